@@ -69,6 +69,7 @@ std::vector<Ledger> buildLedgers(const LedgerOptions& o) {
     q.challan = firmChallanRule();
     q.values = true;
     const std::map<std::string, std::vector<Move>> moves = gatherMoves(q);
+    const bool k = editionK();
     std::vector<Ledger> out;
     for (const auto& [item, list] : moves) {
         const ItemFacts f = itemFacts(item);
@@ -86,9 +87,13 @@ std::vector<Ledger> buildLedgers(const LedgerOptions& o) {
             }
             const double qty = m.qty * factor;
             const double value = m.receipt() ? m.value : -m.value;
+            // Edition K keeps bags, the others an extra quantity, in the movement's bags.
+            const double bags = k ? m.bags : 0, extra = k ? 0 : m.bags;
             if (m.opening || m.date < o.start) {
                 l.opening += qty;
                 l.openingValue += value;
+                l.openingBags += bags;
+                l.openingExtra += extra;
                 if (m.opening)
                     l.yearOpening += qty;
                 else
@@ -100,6 +105,8 @@ std::vector<Ledger> buildLedgers(const LedgerOptions& o) {
             line.date = m.date;
             (qty >= 0 ? line.in : line.out) = std::fabs(qty);
             (qty >= 0 ? line.valueIn : line.valueOut) = m.value;
+            (bags >= 0 ? line.bagsIn : line.bagsOut) = std::fabs(bags);
+            (extra >= 0 ? line.extraIn : line.extraOut) = std::fabs(extra);
             if (o.detail != LedgerDetail::Entries && !l.lines.empty() &&
                 mergeKey(o.detail, l.lines.back().date) == mergeKey(o.detail, m.date)) {
                 LedgerLine& last = l.lines.back();
@@ -107,16 +114,22 @@ std::vector<Ledger> buildLedgers(const LedgerOptions& o) {
                 last.out += line.out;
                 last.valueIn += line.valueIn;
                 last.valueOut += line.valueOut;
+                last.bagsIn += line.bagsIn;
+                last.bagsOut += line.bagsOut;
+                last.extraIn += line.extraIn;
+                last.extraOut += line.extraOut;
                 continue;
             }
             l.lines.push_back(std::move(line));
         }
         for (auto& [head, l] : byHead) {
             if (o.moving && l.lines.empty()) continue;
-            double balance = l.opening, value = l.openingValue;
+            double balance = l.opening, value = l.openingValue, bags = l.openingBags, extra = l.openingExtra;
             for (LedgerLine& line : l.lines) {
                 balance += line.in - line.out;
                 value += line.valueIn - line.valueOut;
+                line.bags = bags += line.bagsIn - line.bagsOut;
+                line.extra = extra += line.extraIn - line.extraOut;
                 line.balance = balance;
                 line.value = std::round(value * 100) / 100;
             }
@@ -160,6 +173,8 @@ std::string numberText(double n) { return xb::alltrim(MAKESTR(n, 10, 0)); }
 struct Totals {
     double purchQty = 0, purchValue = 0, recQty = 0, recValue = 0, saleQty = 0, saleCost = 0, saleAmount = 0,
            issQty = 0, issValue = 0;
+    double excise[6] = {};  // excise value, duty, cess, value without duty, purchases without and with duty
+    double higherCess = 0, addDuty = 0;
     std::vector<std::pair<std::string, double>> issueKinds, receiptKinds;
     static void count(std::vector<std::pair<std::string, double>>& kinds, const std::string& kind, double q) {
         for (auto& k : kinds)
@@ -199,8 +214,11 @@ void lineValues(const Ledger& l, const LedgerLine& line, bool first, Totals& t, 
     for (const char* v :
          {"C003", "C004", "C005", "C006", "C007", "C008", "C015", "C015A", "C016", "C032", "C033", "C039",
           "C040", "C041", "C042", "C104", "C105", "C111", "C112", "C113",  "C114", "C115", "C116", "C117",
-          "C118", "C119", "C120", "C121", "C122", "C123", "C124", "C125",  "C126", "C130", "C131"})
+          "C118", "C119", "C120", "C121", "C122", "C123", "C124", "C125",  "C126", "C130", "C131", "C009",
+          "C010", "C011", "C012", "C013", "C014", "C035", "C036", "C037",  "C038", "C043", "C044"})
         setVar(v, "");
+    const bool k = editionK();
+    const bool duty = m.exDuty != 0;
     setVar("C001", xb::dtoc(xb::dateFromDtos(line.date)));
     setVar("C002", std::string(1, m.kind));
     const Party p = partyOf(m.party);
@@ -237,9 +255,23 @@ void lineValues(const Ledger& l, const LedgerLine& line, bool first, Totals& t, 
         setVar("C003", "Sales");
         setVar("C004", GETBNO(m.doc));
         setVar("C005", xb::dtoc(xb::dateFromDtos(m.billDate)));
-        kind = receipt ? "Sal-Return" : "Sales-Qty";
-        setVar("C015", kind);
+        setVar("C015", receipt ? "Sal-Return" : "Sales-Qty");
+        kind = k ? (receipt ? "Sal-Return" : "Sales-Qty") : duty ? "Sl.Qty(Exc)" : "Qty(NotExc)";
         setVar("C015A", "S" + kind);
+        if (!k) {
+            const double qty = line.out - line.in;
+            setVar(duty ? "C009" : "C012", amountText(duty ? m.exValue : m.amount));
+            setVar("C010", amountText(m.exDuty));
+            setVar("C011", amountText(m.exCess));
+            setVar("C043", amountText(m.exHigherCess));
+            setVar("C044", amountText(m.exAddDuty));
+            setVar(duty ? "C035" : "C036", qtyText(qty, dec));
+            t.excise[duty ? 0 : 3] += duty ? m.exValue : m.amount;
+            t.excise[1] += m.exDuty;
+            t.excise[2] += m.exCess;
+            t.higherCess += m.exHigherCess;
+            t.addDuty += m.exAddDuty;
+        }
         if (m.amount < 0)
             setVar("C040", amountText(-m.amount));
         else
@@ -256,14 +288,18 @@ void lineValues(const Ledger& l, const LedgerLine& line, bool first, Totals& t, 
         t.saleAmount += m.amount;
     } else {
         const PurchaseInvoice inv = purchaseInvoice(m.doc);
-        const bool k = xb::upper(xb::left(xb::alltrim(rs::MVL.text()), 1)) == "K";
         const std::string doct = k ? std::string() : xb::rtrim(seekText("PBTEMP", m.doc, "DOCT"));
         setVar("C003", k ? "Purch" : doct.empty() ? "Inv" : doct);
         setVar("C004", inv.text);
         setVar("C005", inv.date.empty() ? std::string() : xb::dtoc(xb::dateFromDtos(inv.date)));
-        kind = receipt ? "Purch-Qty" : "Pur-Return";
-        setVar("C015", kind);
+        setVar("C015", receipt ? "Purch-Qty" : "Pur-Return");
+        kind = k ? (receipt ? "Purch-Qty" : "Pur-Return") : duty ? "Pur.Qty(CV)" : "PQty(NotCV)";
         setVar("C015A", "P" + kind);
+        if (!k) {
+            setVar(duty ? "C013" : "C014", amountText(m.amount));
+            setVar(duty ? "C037" : "C038", qtyText(line.in - line.out, dec));
+            t.excise[duty ? 5 : 4] += m.amount;
+        }
         if (m.amount < 0 || !receipt)
             setVar("C042", amountText(std::fabs(m.amount)));
         else
@@ -280,6 +316,12 @@ void lineValues(const Ledger& l, const LedgerLine& line, bool first, Totals& t, 
     setVar("C017", blankZero(line.out, qtyText(line.out, dec)));
     setVar("C018", blankZero(line.in, qtyText(line.in, dec)));
     setVar("C019", qtyText(line.balance, dec));
+    setVar("C023", blankZero(line.bagsOut, qtyText(line.bagsOut, 0)));
+    setVar("C024", blankZero(line.bagsIn, qtyText(line.bagsIn, 0)));
+    setVar("C025", qtyText(line.bags, 0));
+    setVar("C029", blankZero(line.extraOut, qtyText(line.extraOut, dec)));
+    setVar("C030", blankZero(line.extraIn, qtyText(line.extraIn, dec)));
+    setVar("C031", qtyText(line.extra, dec));
     setVar("C127", qtyText(line.balance, dec));
     setVar("C101", blankZero(line.valueOut, amountText(line.valueOut)));
     setVar("C102", blankZero(line.valueIn, amountText(line.valueIn)));
@@ -295,7 +337,7 @@ void lineValues(const Ledger& l, const LedgerLine& line, bool first, Totals& t, 
 }
 
 std::string unitName(const ItemFacts& f, int unit) {
-    const bool k = xb::upper(xb::left(xb::alltrim(rs::MVL.text()), 1)) == "K";
+    const bool k = editionK();
     if (unit == 2) return f.unitBulk;
     if (unit == 3) return k ? std::string() : f.unit2;
     if (unit == 4) return "Mixed";
@@ -316,6 +358,8 @@ void printLedger(body::Frame& frame, const Ledger& l, const LedgerOptions& o) {
     setVar("H016", amountText(l.openingValue));
     setVar("H017", rateText(l.openingValue, l.opening));
     setVar("H010", unitName(l.facts, o.unit));
+    setVar("H012", qtyText(l.openingBags, 0));
+    setVar("H013", qtyText(l.openingExtra, dec));
     setVar("H015",
            l.head == "00000" ? std::string("Consolidated stock") : xb::rtrim(seekText("MASTER", l.head, "MNE")));
     setVar("H018", l.openingText);
@@ -352,6 +396,9 @@ void printLedger(body::Frame& frame, const Ledger& l, const LedgerOptions& o) {
     setVar("B127", qtyText(l.closing(), dec));
     setVar("B129", amountText(l.closingValue()));
     setVar("B128", rateText(l.closingValue(), l.closing()));
+    for (int i = 0; i < 6; ++i) setVar(xb::padl(std::to_string(i + 1), 3, '0').insert(0, "B"), amountText(t.excise[i]));
+    setVar("B020", amountText(t.higherCess));
+    setVar("B021", amountText(t.addDuty));
     setVar("B130", amountText(t.saleAmount - t.saleCost));
     setVar("B131", std::fabs(t.saleCost) < 0.005 ? std::string()
                                                  : MAKESTR((t.saleAmount - t.saleCost) * 100 / t.saleCost, 8, 2));

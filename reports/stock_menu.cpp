@@ -40,7 +40,7 @@ std::string enterText() { return "<Enter>"; }
 // The items marked on the item pick list (list "05"): empty with every item; false on Esc.
 bool pickItems(std::set<std::string>& items) {
     areas::Keep keep;
-    const bool k = xb::upper(xb::left(xb::alltrim(rs::MVL.text()), 1)) == "K";
+    const bool k = editionK();
     areas::OpenIfNeeded p("PRODUCT", k ? "kiic" : "xiic", "xiin");
     rs::WIND_YSTART.setPublic(Value::str(""));
     bool all = false;
@@ -175,7 +175,7 @@ bool askStatement(Dialog& d, bool ledger) {
     d.last = Value::date(std::min(xb::today(), yEnd ? yEnd : xb::today()));
     BOX(4, 10, 20, 74);
     const std::string help = "To select= " + enterText();
-    const bool k = xb::upper(xb::left(xb::alltrim(rs::MVL.text()), 1)) == "K";
+    const bool k = editionK();
     std::vector<std::string> units = {"First unit ", "Bulk unit  ", "Second unit"};
     if (!k) units.push_back("Mixed unit ");
     auto master = [](const std::string& filter, std::set<std::string>& out) {

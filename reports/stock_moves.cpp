@@ -21,7 +21,6 @@ namespace {
 
 using xb::Value;
 
-bool editionK() { return xb::upper(xb::left(xb::alltrim(rs::MVL.text()), 1)) == "K"; }
 const char* itemIndex() { return editionK() ? "kiic" : "xiic"; }
 
 bool dead(const std::string& key) { return key.empty() || key[0] == '*' || key.compare(0, 7, "0000000") == 0; }
@@ -120,6 +119,8 @@ bool earlier(const Move& a, const Move& b) {
 }
 
 }  // namespace
+
+bool editionK() { return xb::upper(xb::left(xb::alltrim(rs::MVL.text()), 1)) == "K"; }
 
 double ItemFacts::factor(int unit) const {
     if (unit == 2) return bulk == 0 ? 1 : bulk;
@@ -242,14 +243,14 @@ void forEachMove(const MoveQuery& q, const MoveSink& sink) {
             const double sign = sale ? -1 : 1;
             if (counts) v.freeQty = v.free ? v.qty : sale && !k ? sign * (fnum("FREE") + fnum("FREE1")) : 0;
             v.bags = sign * (k ? std::atof(ftextTrim("BED").c_str()) : fnum("EXQT"));
-            if (sale && !k) {
+            if (!k) {
                 v.exValue = fnum("EVALUE");
                 v.exDuty = fnum("EXAMT");
                 v.exCess = fnum("EDCESS");
                 v.exHigherCess = fnum("HEDCESS");
                 v.exAddDuty = fnum("ADDUTY");
                 v.exRate = fnum("EXRATE");
-                v.exempt = exemptHead(v.goods);
+                v.exempt = sale && exemptHead(v.goods);
             }
             v.rec = xb::recNo();
             if (q.values) {

@@ -39,8 +39,8 @@ struct Move {
     std::string costText;
     double freeQty = 0;  // the free part of qty (same sign): FREE + FREE1 of a sale, a line without rate
     double bags = 0;     // bags, signed as qty (edition K: BAGS, a bill line's count in BED; else EXQT)
-    // Excise figures of a sale line (edition A): value, duty, cess, higher cess, additional duty,
-    // rate; exempt: its goods head is marked excise-exempt (GP1 "5").
+    // Excise figures of a bill line (edition A): value, duty, cess, higher cess, additional duty,
+    // rate; exempt: a sale line's goods head is marked excise-exempt (GP1 "5").
     double exValue = 0, exDuty = 0, exCess = 0, exHigherCess = 0, exAddDuty = 0, exRate = 0;
     bool exempt = false;
     bool opening = false;  // an opening entry (GOC "N")
@@ -104,6 +104,9 @@ FifoEntry costEntry(const Move& m);
 // Values the entries of one item and stock head (the movements in the order read) from their own
 // list; texts: the matching texts too. Returns each entry's value (positive) and text by tag.
 std::vector<std::pair<double, std::string>> valueEntries(std::vector<FifoEntry> entries, int decimals, bool texts);
+
+// Whether the run is of edition K.
+bool editionK();
 
 // The rule of the firm's F_STKDT for the statement and Item Ledger-2 ("1": the challan date).
 ChallanRule firmChallanRule();

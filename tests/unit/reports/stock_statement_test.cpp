@@ -70,6 +70,16 @@ protected:
                       {"BAT", Value::num(amount)},
                       {"BDE", Value::str(on(n))}});
     }
+    // A bill line of item 00003 (sales G0002, purchases G0004) of qty at rate with more fields.
+    void line(const char* table, const char* key, int n, double qty, double rate, kxtest::Fields more = {}) {
+        kxtest::Fields f = {
+            {"BBN", Value::str(key)},        {"ENT", Value::str("001")},
+            {"BIC", Value::str("00003")},    {"BGC", Value::str(std::string(table) == "bills" ? "G0002" : "G0004")},
+            {"BQY", Value::num(qty)},        {"BPE", Value::num(rate)},
+            {"BAT", Value::num(qty * rate)}, {"BDE", Value::str(on(n))}};
+        f.insert(f.end(), more.begin(), more.end());
+        add(table, f);
+    }
     // The worked example's April.
     void april() {
         voucherOf(1, "N", "0", 10, 900.00);
@@ -343,15 +353,6 @@ TEST_F(StockStatement, ReturnsOfBusinessFGoBackToTheirSide) {
 // figures of the sales and the cumulative figures from day 4 of a statement from day 11.
 TEST_F(StockStatement, FreeQuantitiesBagsExciseAndCumulativeFigures) {
     voucherOf(1, "N", "0", 10, 900.00);
-    auto line = [this](const char* table, const char* key, int n, double qty, double rate, kxtest::Fields more) {
-        kxtest::Fields f = {
-            {"BBN", Value::str(key)},        {"ENT", Value::str("001")},
-            {"BIC", Value::str("00003")},    {"BGC", Value::str(std::string(table) == "bills" ? "G0002" : "G0004")},
-            {"BQY", Value::num(qty)},        {"BPE", Value::num(rate)},
-            {"BAT", Value::num(qty * rate)}, {"BDE", Value::str(on(n))}};
-        f.insert(f.end(), more.begin(), more.end());
-        add(table, f);
-    };
     line("pbills", "z000001", 2, 6, 100, {{"EXQT", Value::num(2)}});  // before the cumulative start
     line("pbills", "z000002", 5, 4, 0, {{"EXQT", Value::num(1)}});    // free, cumulative
     line("bills", "x000001", 6, 3, 50, {{"FREE", Value::num(1)}});    // 4 out, 1 free, cumulative
@@ -509,6 +510,60 @@ TEST_F(StockStatement, PriceTableValuesAndTheOpeningOfTheYear) {
     o.priceTable = true;
     print(o, kx::stock::buildStatement(o));
     expectVars({{"B159", "9000.00"}, {"B161", "19000.00"}});
+}
+
+// Item Ledger-2 in edition A: the extra quantity (EXQT) out, in and running, and the excise
+// columns of sales with and without duty and of a purchase with duty, with their totals.
+TEST_F(StockStatement, ItemLedgerTwoExtraQuantityAndExcise) {
+    voucherOf(1, "N", "0", 10, 900.00);
+    line("pbills", "z000001", 5, 20, 950, {{"EXQT", Value::num(4)}, {"EXAMT", Value::num(100)}});
+    line("bills", "x000001", 10, 15, 1250,
+         {{"EXQT", Value::num(3)},
+          {"EVALUE", Value::num(18000)},
+          {"EXAMT", Value::num(1800)},
+          {"EDCESS", Value::num(36)},
+          {"HEDCESS", Value::num(18)},
+          {"ADDUTY", Value::num(5)}});
+    line("bills", "x000002", 20, 8, 1250, {{"EXQT", Value::num(1)}});
+    const kx::stock::LedgerOptions o = ledgerOptions(on(1), on(30));
+    const auto ledgers = kx::stock::buildLedgers(o);
+    ASSERT_EQ(ledgers.size(), 1u);
+    ASSERT_EQ(ledgers[0].lines.size(), 3u);
+    const std::vector<std::vector<std::pair<const char*, const char*>>> lines = {
+        {{"C030", "4"}, {"C029", ""}, {"C031", "4"}, {"C013", "19000.00"}, {"C037", "20"}, {"C015A", "PPur.Qty(CV)"}},
+        {{"C029", "3"},
+         {"C031", "1"},
+         {"C009", "18000.00"},
+         {"C010", "1800.00"},
+         {"C011", "36.00"},
+         {"C043", "18.00"},
+         {"C044", "5.00"},
+         {"C035", "15"},
+         {"C012", ""},
+         {"C015A", "SSl.Qty(Exc)"}},
+        {{"C029", "1"}, {"C031", "0"}, {"C012", "10000.00"}, {"C036", "8"}, {"C009", ""}, {"C015A", "SQty(NotExc)"}},
+    };
+    for (size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(i);
+        kx::stock::Ledger one = ledgers[0];
+        one.lines = {ledgers[0].lines[i]};
+        kx::stock::setLedgers({one}, o);
+        kx::stock::REPO027();
+        for (const auto& [name, value] : lines[i]) EXPECT_EQ(var(name), value) << name;
+    }
+    kx::stock::setLedgers(ledgers, o);
+    kx::stock::REPO027();
+    expectVars({{"H013", "0"},
+                {"B001", "18000.00"},
+                {"B002", "1800.00"},
+                {"B003", "36.00"},
+                {"B004", "10000.00"},
+                {"B005", "0.00"},
+                {"B006", "19000.00"},
+                {"B020", "18.00"},
+                {"B021", "5.00"},
+                {"B007", "Sl.Qty(Exc)  Qty(NotExc)"},
+                {"B008", "Pur.Qty(CV)"}});
 }
 
 TEST(StockUnits, WholeUnitsAndRemainder) {
