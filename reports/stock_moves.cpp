@@ -43,6 +43,8 @@ ItemFacts factsHere() {
     f.ipe3 = fnum("IPE3");
     f.ipe1a = k ? 0 : fnum("IPE1A");
     f.bagWeight = k ? fnum("SBAG") : 0;
+    const char* const groups[3] = {k ? "IIG1" : "IGP3", k ? "IIG" : "IGP5", k ? "IIV" : "IVC"};
+    for (int i = 0; i < 3; ++i) f.groupCode[i] = ftextTrim(groups[i]);
     f.lotKind = ftextTrim("LOTDTL");
     f.type = ftextTrim("PBASE");
     const std::string sale = ftextTrim("SGSTSALE");

@@ -76,7 +76,8 @@ struct ItemFacts {
     std::string code, name, userCode, unit1, unitBulk, unit2, saleHead, lotKind, type;
     int decimals = 0;
     double bulk = 1, second = 1, ipe1 = 0, ipe1a = 0, ipe2 = 0, ipe3 = 0;
-    double bagWeight = 0;  // SBAG (edition K)
+    double bagWeight = 0;      // SBAG (edition K)
+    std::string groupCode[3];  // GR1 to GR3: edition A IGP3, IGP5, IVC; edition K IIG1, IIG, IIV
     bool found = false;
     // The factor of a reporting unit (1 first, 2 bulk, 3 second): the bulk factor multiplies, the
     // second-unit factor divides; a factor of 0 counts as 1.

@@ -504,21 +504,135 @@ void REPO025A(const StatementBills& bills) {
     side(bills.purchases, "x", '2', 191, 201);
 }
 
+namespace {
+
+// The group keys of items: the first 5 characters of the group's name + its code, and the names.
+class Groups {
+public:
+    // The key of group g (1 to 3) of the item.
+    const std::string& key(const ItemFacts& f, int g) { return entry(f, g).first; }
+    const std::string& name(const ItemFacts& f, int g) { return entry(f, g).second; }
+
+private:
+    const std::pair<std::string, std::string>& entry(const ItemFacts& f, int g) {
+        const std::string& code = f.groupCode[size_t(g - 1)];
+        auto it = known_.find({g, code});
+        if (it == known_.end()) {
+            // Edition A: the areas of IGP3 and IGP5, code-book "0" + IVC; edition K: code-book "1" +
+            // IIG1, "7" + IIG, the area of IIV.
+            const bool k = editionK();
+            std::string name;
+            if (g == 3 && !k)
+                name = body::codeBookName("0" + code);
+            else if (k && g < 3)
+                name = body::codeBookName((g == 1 ? "1" : "7") + code);
+            else
+                name = xb::rtrim(seekText("AREA1", code, "ANE"));
+            it = known_.emplace(std::make_pair(g, code), std::make_pair(xb::padr(xb::left(name, 5), 5) + code, name))
+                     .first;
+        }
+        return it->second;
+    }
+    std::map<std::pair<int, std::string>, std::pair<std::string, std::string>> known_;
+};
+
+// The key a row is ordered by, its statement line and its group (rows of one group value share
+// the sub-total).
+struct Placed {
+    const StatementRow* row;
+    std::string order, line, group, groupName;
+};
+
+std::vector<Placed> placeRows(const std::vector<StatementRow>& rows, const StatementOptions& o, Groups& groups) {
+    std::vector<Placed> out;
+    out.reserve(rows.size());
+    for (const StatementRow& r : rows) {
+        Placed p{&r, {}, {}, {}, {}};
+        const std::string tail = r.head + r.date;
+        if (o.contents > 1) {
+            const int g = o.contents - 1;
+            const std::string& key = groups.key(r.facts, g);
+            p.order = key + tail;
+            p.line = key + tail;
+            if (o.period != Period::Summary) {
+                p.group = key;
+                p.groupName = groups.name(r.facts, g);
+            }
+        } else {
+            for (int option : o.indexOn) switch (option) {
+                case 1:
+                    p.order += xb::padr(xb::left(r.facts.name, 15), 15);
+                    break;
+                case 2:
+                    p.order += MAKESTR(1000000000 + std::atof(r.facts.userCode.c_str()), 10, 0);
+                    break;
+                case 3:
+                    p.order += xb::padr(r.facts.userCode, 10);
+                    break;
+                case 4:
+                case 5:
+                case 6:
+                    p.order += groups.key(r.facts, option - 3);
+                    break;
+                default:
+                    p.order += r.item;
+                }
+            if (o.indexOn.empty()) p.order = xb::padr(xb::left(r.facts.name, 10), 10) + r.item;
+            p.order += tail;
+            p.line = r.item + tail;
+            const int first = o.indexOn.empty() ? 0 : o.indexOn.front();
+            if (first >= 4 && first <= 6) {
+                p.group = groups.key(r.facts, first - 3);
+                p.groupName = groups.name(r.facts, first - 3);
+            } else if (o.period != Period::Summary) {
+                p.group = r.item;
+                p.groupName = r.facts.name;
+            }
+        }
+        out.push_back(std::move(p));
+    }
+    std::stable_sort(out.begin(), out.end(), [](const Placed& a, const Placed& b) { return a.order < b.order; });
+    return out;
+}
+
+}  // namespace
+
 void REPO025() {
-    areas::OpenIfNeeded m("MASTER", "mce");
+    areas::OpenIfNeeded m("MASTER", "mce"), a("AREA1", "ace1");
     const Kept& k = kept();
     const StatementOptions& o = k.options;
     body::Frame frame("H003");
     heads(o);
     frame.header();
-    Sums total;
+    Groups groups;
+    const std::vector<Placed> placed = placeRows(k.rows, o, groups);
+    Sums total, groupTotal;
     long serial = 0;
-    int decimals = 0;
+    int decimals = 0, groupDecimals = 0;
     std::string lastItem;
-    for (const StatementRow& r : k.rows) {
+    // A group's sub-total, and the page eject after it when asked.
+    auto subTotal = [&](const Placed& p) {
+        if (!o.subTotals || p.group.empty()) return;
+        putSums('B', groupTotal, groupDecimals, 1, 1);
+        setVar("B135", p.groupName);
+        frame.footer();
+        if (o.eject) {
+            frame.newPage();
+            frame.header();
+        }
+    };
+    for (size_t i = 0; i < placed.size();) {
+        // One statement line: the rows of one line key; its values from the first row.
+        const Placed& first = placed[i];
+        const StatementRow& r = *first.row;
         const ItemFacts& f = r.facts;
+        Sums s;
+        for (; i < placed.size() && placed[i].line == first.line && placed[i].group == first.group; ++i)
+            s.add(sumsOf(*placed[i].row));
+        const bool groupLine = o.contents > 1;
+        const int dec = groupLine ? 2 : f.decimals;
         setVar("C001", std::to_string(++serial));
-        setVar("C002", f.name);
+        setVar("C002", groupLine ? groups.name(f, o.contents - 1) : f.name);
         setVar("C003", f.unit1);
         setVar("C004", f.userCode);
         setVar("C005", xb::rtrim(f.code));
@@ -537,15 +651,22 @@ void REPO025() {
         setVar("C125", "");
         setVar("C126", r.item != lastItem ? "Y" : "N");
         lastItem = r.item;
-        const Sums s = sumsOf(r);
-        putSums('C', s, f.decimals, f.bulk, f.second, o.unit == 4);
-        for (int i = 0; i < 9; ++i) setVar(var3('C', 171 + i), UNIT1XX(s.q[i], f.bulk));
+        putSums('C', s, dec, f.bulk, f.second, o.unit == 4 && !groupLine);
+        for (int j = 0; j < 9; ++j) setVar(var3('C', 171 + j), UNIT1XX(s.q[j], f.bulk));
         total.add(s);
-        decimals = std::max(decimals, f.decimals);
+        groupTotal.add(s);
+        decimals = std::max(decimals, dec);
+        groupDecimals = std::max(groupDecimals, dec);
         frame.breakIfFull();
         frame.detail();
+        if (i == placed.size() || placed[i].group != first.group) {
+            subTotal(first);
+            groupTotal = Sums();
+            groupDecimals = 0;
+        }
     }
     putSums('B', total, decimals, 1, 1);
+    setVar("B135", "");
     // At the year start the opening value is each stock head's stored opening, counted once.
     const int32_t yearStart = ask::runDate(rs::DATE1);
     if (o.priceTable && yearStart && o.start <= xb::dateToDtos(yearStart)) {

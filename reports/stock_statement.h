@@ -24,9 +24,13 @@ struct StatementOptions {
     bool consolidate = false;     // the stock heads of an item merged ("00000")
     Scope scope = Scope::NonZero;
     Period period = Period::Summary;
-    bool values = false;      // first-in first-out values
-    std::string cumulative;   // "yyyymmdd": the start of the cumulative figures ("" none)
-    bool priceTable = false;  // the price-table rates and values of the day before the start and the last date
+    bool values = false;       // first-in first-out values
+    std::string cumulative;    // "yyyymmdd": the start of the cumulative figures ("" none)
+    bool priceTable = false;   // the price-table rates and values of the day before the start and the last date
+    int contents = 1;          // line contents: 1 items, 2 to 4 the groups GR1 to GR3
+    std::vector<int> indexOn;  // individual items ordered by: 1 name, 2 numeric user code, 3 user code,
+                               // 4 to 6 the groups, 7 code
+    bool subTotals = false, eject = false;  // a sub-total after each group, a new page after it
     int unit = 1;  // 1 first, 2 bulk, 3 second unit, 4 mixed (first unit, printed as bulk units and remainder)
 };
 

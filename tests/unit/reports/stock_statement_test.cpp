@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <tuple>
 
 #include "print/bodies.h"
 #include "print/section.h"
+#include "reports/engine.h"
 #include "reports/stock_closing.h"
 #include "reports/stock_ledger.h"
 #include "reports/stock_statement.h"
@@ -564,6 +566,84 @@ TEST_F(StockStatement, ItemLedgerTwoExtraQuantityAndExcise) {
                 {"B021", "5.00"},
                 {"B007", "Sl.Qty(Exc)  Qty(NotExc)"},
                 {"B008", "Pur.Qty(CV)"}});
+}
+
+// On the demo tree with its saved bills, which installs the firm's statement format "0251"
+// (totals band "Total").
+class StockStatementPrinted : public StockStatement {
+protected:
+    void SetUp() override {
+        withSavedBills = true;
+        StockStatement::SetUp();
+        if (HasFatalFailure()) return;
+        april();
+        voucherOf(1, "N", "0", 20, 310.00, "00004");
+        if (xb::areaOf("area1") == 0) open("area1");
+        add("area1", {{"ACE", Value::str("S0001")}, {"ANE", Value::str("SOAPS")}});
+        add("area1", {{"ACE", Value::str("S0002")}, {"ANE", Value::str("OILS")}});
+    }
+    // The statement of items 00003 and 00004 through "0251" into a print file: its lines.
+    std::vector<std::string> printed(kx::stock::StatementOptions o) {
+        o.items = {"00003", "00004"};
+        kx::stock::setStatementRows(kx::stock::buildStatement(o), o);
+        kx::rs::PCONTROL.set(Value::str("1"));
+        kx::rs::SCN1.set(Value::logic(true));
+        kx::rs::MFNAME.set(Value::str("C:\\STOCK.TXT"));
+        kx::A_PRINT3("0251");
+        std::ifstream in(root / "stock.txt");
+        std::vector<std::string> lines;
+        for (std::string l; std::getline(in, l);) {
+            if (!l.empty() && l.back() == '\r') l.pop_back();
+            lines.push_back(l);
+        }
+        return lines;
+    }
+    static std::vector<std::string> starting(const std::vector<std::string>& lines, const std::string& text) {
+        std::vector<std::string> out;
+        for (const std::string& l : lines)
+            if (l.rfind(text, 0) == 0) out.push_back(l);
+        return out;
+    }
+    // The last figure of a line (the closing).
+    static std::string closingOf(const std::string& line) {
+        const size_t at = line.find_last_not_of(' ');
+        return line.substr(line.find_last_of(' ', at) + 1, at - line.find_last_of(' ', at));
+    }
+};
+
+// Group lines: both items of the stock group "SOAPS" make one line of 2 decimals; individual items
+// ordered by the stock group with sub-totals: a "Total" after each group and one for the statement.
+TEST_F(StockStatementPrinted, GroupLinesAndSubTotals) {
+    setItem("00003", "IGP3", Value::str("S0001"));
+    setItem("00004", "IGP3", Value::str("S0001"));
+    kx::stock::StatementOptions o = options(30);
+    o.values = false;
+    const auto rows = kx::stock::buildStatement([&] {
+        auto each = o;
+        each.items = {"00003", "00004"};
+        return each;
+    }());
+    ASSERT_EQ(rows.size(), 2u);
+    const double closing = rows[0].closing() + rows[1].closing();
+    o.contents = 2;
+    auto lines = printed(o);
+    const auto soaps = starting(lines, "SOAPS");
+    ASSERT_EQ(soaps.size(), 1u);
+    const std::string groupClosing = closingOf(soaps[0]);
+    EXPECT_EQ(std::stod(groupClosing), closing) << soaps[0];
+    EXPECT_EQ(groupClosing.substr(groupClosing.size() - 3, 1), ".") << "2 decimals: " << soaps[0];
+
+    setItem("00004", "IGP3", Value::str("S0002"));
+    o.contents = 1;
+    o.indexOn = {4};
+    o.subTotals = true;
+    lines = printed(o);
+    const auto totals = starting(lines, "Total");
+    ASSERT_EQ(totals.size(), 3u);
+    // OILS (00004) comes first: its sub-total is its own closing.
+    const auto& oil = rows[0].item == "00004" ? rows[0] : rows[1];
+    EXPECT_EQ(std::stod(closingOf(totals[0])), oil.closing());
+    EXPECT_EQ(std::stod(closingOf(totals[2])), closing);
 }
 
 TEST(StockUnits, WholeUnitsAndRemainder) {
