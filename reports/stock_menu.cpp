@@ -110,6 +110,7 @@ enum class Out { Printer = 0, Disk = 1, View = 2 };
 struct Dialog {
     Value cumulative, start, last;
     bool askCumulative = false;
+    int contents = 0, indexOn = 0, subTotals = 0, eject = 0;
     int consolidate = 0, godowns = 0, heads = 0, parties = 0, activities = 0, scope = 0, unit = 0, period = 0,
         series = 0, output = 0;
     Value saleSeries = Value::str("     "), purchaseSeries = Value::str("     "), stockSeries = Value::str("     ");
@@ -173,11 +174,12 @@ bool askStatement(Dialog& d, bool ledger) {
     d.cumulative = Value::date(yStart);
     d.start = Value::date(yStart);
     d.last = Value::date(std::min(xb::today(), yEnd ? yEnd : xb::today()));
-    BOX(4, 10, 20, 74);
+    BOX(3, 10, 22, 74);
     const std::string help = "To select= " + enterText();
     const bool k = editionK();
-    std::vector<std::string> units = {"First unit ", "Bulk unit  ", "Second unit"};
-    if (!k) units.push_back("Mixed unit ");
+    const std::string groupNames[3] = {k ? "Group2-name      " : "Stock-group      ",
+                                       k ? "Group1-name      " : "Other-group      ",
+                                       k ? "Group3-name      " : "Group0-name      "};
     auto master = [](const std::string& filter, std::set<std::string>& out) {
         areas::OpenIfNeeded m("MASTER", "mce", "mne");
         return pickCodes(
@@ -186,14 +188,22 @@ bool askStatement(Dialog& d, bool ledger) {
     return steps::run({
         [&] {
             if (!d.askCumulative) return Step::Skip;
-            return askDate(5, "Start Date for cumulative figures:", "Enter cumulative starting date for Stock stmt. ",
+            return askDate(4, "Start Date for cumulative figures:", "Enter cumulative starting date for Stock stmt. ",
                            d.cumulative, nullptr);
         },
         [&] {
-            return askDate(6, "Start Date:", "Enter starting date for Stock stmt./Ledger", d.start, nullptr,
+            return askDate(5, "Start Date:", "Enter starting date for Stock stmt./Ledger", d.start, nullptr,
                            d.askCumulative ? &d.cumulative : nullptr);
         },
-        [&] { return askDate(7, "Last Date :", "Enter ending date for Stock stmt./Ledger", d.last, &d.start); },
+        [&] { return askDate(6, "Last Date :", "Enter ending date for Stock stmt./Ledger", d.last, &d.start); },
+        [&] {
+            if (ledger) return Step::Skip;
+            return steps::choose(
+                7, 12, 30, "line contents  :", help,
+                k ? std::vector<std::string>{"Indl. Item ", "Group2-name", "Group1-name", "Group3-name"}
+                  : std::vector<std::string>{"Indl. Item ", "Stock-group", "Other-group", "Group0-name"},
+                d.contents);
+        },
         [&] {
             return steps::choose(8, 12, 30, "Avoid stk heads:",
                                  "Wish you consolidate the various stock heads of item,To select= " + enterText(),
@@ -228,19 +238,45 @@ bool askStatement(Dialog& d, bool ledger) {
                                  {ledger ? "All selective " : "Non zero items", "Moving items  ", "All items     "},
                                  d.scope);
         },
-        [&] { return steps::choose(14, 12, 30, "Reporting qty:", help, units, d.unit); },
+        [&] {
+            // "Mixed unit" outside edition K for individual items only.
+            std::vector<std::string> units = {"First unit ", "Bulk unit  ", "Second unit"};
+            if (!k && d.contents == 0) units.push_back("Mixed unit ");
+            if (d.unit >= int(units.size())) d.unit = 0;
+            return steps::choose(14, 12, 30, "Reporting qty:", help, units, d.unit);
+        },
         [&] {
             return steps::choose(15, 12, 30, "Qty details:", help,
                                  {ledger ? "Entry-wise" : "Summary   ", "Date-wise ", "Month-wise"}, d.period);
         },
         [&] {
-            return steps::choose(16, 12, 30, "Input series   :", help, {"All active", "Selective "}, d.series);
+            if (ledger || d.contents != 0) return Step::Skip;
+            return steps::choose(16, 12, 30, "Index on :", help,
+                                 {"None             ", "Alphabetic       ", "Numeric user code", "User code        ",
+                                  groupNames[0], groupNames[1], groupNames[2], "Code wise        "},
+                                 d.indexOn);
         },
-        [&] { return d.series == 0 ? Step::Skip : askSeries(16, "Bill  series: ", d.saleSeries); },
-        [&] { return d.series == 0 ? Step::Skip : askSeries(17, "Purch series: ", d.purchaseSeries); },
-        [&] { return d.series == 0 ? Step::Skip : askSeries(18, "Stock series: ", d.stockSeries); },
         [&] {
-            return steps::choose(19, 12, 30, "Output         :", help, {"Printer  ", "Disk-file", "View      "},
+            // Sub-totals where the order starts with a group (edition A) or quantities go by date or month.
+            const bool groupFirst = !k && d.contents == 0 && d.indexOn >= 4 && d.indexOn <= 6;
+            if (ledger || !(groupFirst || d.period != 0)) {
+                d.subTotals = 0;
+                return Step::Skip;
+            }
+            return steps::choose(17, 12, 30, " Sub total:", help, {"No ", "Yes"}, d.subTotals);
+        },
+        [&] {
+            if (ledger || d.subTotals == 0) return Step::Skip;
+            return steps::choose(17, 44, 52, "Eject:", help, {"No ", "Yes"}, d.eject);
+        },
+        [&] {
+            return steps::choose(18, 12, 30, "Input series   :", help, {"All active", "Selective "}, d.series);
+        },
+        [&] { return d.series == 0 ? Step::Skip : askSeries(18, "Bill  series: ", d.saleSeries); },
+        [&] { return d.series == 0 ? Step::Skip : askSeries(19, "Purch series: ", d.purchaseSeries); },
+        [&] { return d.series == 0 ? Step::Skip : askSeries(20, "Stock series: ", d.stockSeries); },
+        [&] {
+            return steps::choose(21, 12, 30, "Output         :", help, {"Printer  ", "Disk-file", "View      "},
                                  d.output);
         },
     });
@@ -294,6 +330,10 @@ void statement() {
     if (needs.cumulative) o.cumulative = xb::dateToDtos(d.cumulative.j());
     o.choice = choiceOf(d);
     o.consolidate = d.consolidate == 1;
+    o.contents = d.contents + 1;
+    if (d.contents == 0 && d.indexOn > 0) o.indexOn = {d.indexOn};
+    o.subTotals = d.subTotals == 1;
+    o.eject = o.subTotals && d.eject == 1;
     o.scope = Scope(d.scope);
     o.unit = d.unit + 1;
     o.period = Period(d.period);
