@@ -155,7 +155,11 @@ std::string amountText(double v) { return MAKESTR(v, 12, 2); }
 std::string rateText(double value, double qty) {
     return std::fabs(qty) < 0.0000005 ? std::string() : MAKESTR(value / std::fabs(qty), 12, 2);
 }
-std::string blankZero(double v, const std::string& text) { return std::fabs(v) < 0.0000005 ? std::string() : text; }
+// A quantity (dec decimals) or an amount (dec < 0), blank when 0.
+std::string blankZero(double v, int dec) {
+    if (std::fabs(v) < 0.0000005) return {};
+    return dec < 0 ? amountText(v) : qtyText(v, dec);
+}
 
 struct Party {
     std::string name, place, userCode, ecc;
@@ -208,7 +212,7 @@ struct ActivityNames {
     }
 };
 
-void lineValues(const Ledger& l, const LedgerLine& line, bool first, Totals& t, ActivityNames& activities) {
+void lineValues(const Ledger& l, const LedgerLine& line, bool first, bool k, Totals& t, ActivityNames& activities) {
     const Move& m = line.move;
     const int dec = l.facts.decimals;
     for (const char* v :
@@ -217,7 +221,6 @@ void lineValues(const Ledger& l, const LedgerLine& line, bool first, Totals& t, 
           "C118", "C119", "C120", "C121", "C122", "C123", "C124", "C125",  "C126", "C130", "C131", "C009",
           "C010", "C011", "C012", "C013", "C014", "C035", "C036", "C037",  "C038", "C043", "C044"})
         setVar(v, "");
-    const bool k = editionK();
     const bool duty = m.exDuty != 0;
     setVar("C001", xb::dtoc(xb::dateFromDtos(line.date)));
     setVar("C002", std::string(1, m.kind));
@@ -313,18 +316,18 @@ void lineValues(const Ledger& l, const LedgerLine& line, bool first, Totals& t, 
     }
     if (line.out > 0) Totals::count(t.issueKinds, kind, line.out);
     if (line.in > 0) Totals::count(t.receiptKinds, kind, line.in);
-    setVar("C017", blankZero(line.out, qtyText(line.out, dec)));
-    setVar("C018", blankZero(line.in, qtyText(line.in, dec)));
+    setVar("C017", blankZero(line.out, dec));
+    setVar("C018", blankZero(line.in, dec));
     setVar("C019", qtyText(line.balance, dec));
-    setVar("C023", blankZero(line.bagsOut, qtyText(line.bagsOut, 0)));
-    setVar("C024", blankZero(line.bagsIn, qtyText(line.bagsIn, 0)));
+    setVar("C023", blankZero(line.bagsOut, 0));
+    setVar("C024", blankZero(line.bagsIn, 0));
     setVar("C025", qtyText(line.bags, 0));
-    setVar("C029", blankZero(line.extraOut, qtyText(line.extraOut, dec)));
-    setVar("C030", blankZero(line.extraIn, qtyText(line.extraIn, dec)));
+    setVar("C029", blankZero(line.extraOut, dec));
+    setVar("C030", blankZero(line.extraIn, dec));
     setVar("C031", qtyText(line.extra, dec));
     setVar("C127", qtyText(line.balance, dec));
-    setVar("C101", blankZero(line.valueOut, amountText(line.valueOut)));
-    setVar("C102", blankZero(line.valueIn, amountText(line.valueIn)));
+    setVar("C101", blankZero(line.valueOut, -1));
+    setVar("C102", blankZero(line.valueIn, -1));
     setVar("C103", amountText(line.value));
     setVar(receipt ? "C105" : "C104", m.valueText);
     setVar("C129", amountText(line.value));
@@ -366,9 +369,10 @@ void printLedger(body::Frame& frame, const Ledger& l, const LedgerOptions& o) {
     frame.header();
     Totals t;
     ActivityNames activities;
+    const bool k = editionK();
     bool first = true;
     for (const LedgerLine& line : l.lines) {
-        lineValues(l, line, first, t, activities);
+        lineValues(l, line, first, k, t, activities);
         first = false;
         frame.breakIfFull();
         frame.detail();

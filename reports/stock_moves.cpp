@@ -134,8 +134,7 @@ bool MoveChoice::passes(const Move& m) const {
     auto in = [](const std::set<std::string>& chosen, const std::string& code) {
         return chosen.empty() || chosen.count(xb::alltrim(code)) > 0;
     };
-    const std::string& letters = m.kind == 'V' ? stockSeries : m.kind == 'P' ? purchaseSeries : saleSeries;
-    const std::string series = xb::alltrim(letters);
+    const std::string& series = m.kind == 'V' ? stockSeries : m.kind == 'P' ? purchaseSeries : saleSeries;
     return in(godowns, m.godown) && in(heads, m.head) && in(parties, m.party) && in(activities, m.activity) &&
            (series.empty() || (!m.series.empty() && series.find(m.series[0]) != std::string::npos));
 }
@@ -248,10 +247,13 @@ void forEachMove(const MoveQuery& q, const MoveSink& sink) {
             if (!k) {
                 v.exValue = fnum("EVALUE");
                 v.exDuty = fnum("EXAMT");
-                v.exCess = fnum("EDCESS");
-                v.exHigherCess = fnum("HEDCESS");
-                v.exAddDuty = fnum("ADDUTY");
-                v.exRate = fnum("EXRATE");
+                // The other excise figures of a line that bears excise.
+                if (v.exValue != 0 || v.exDuty != 0) {
+                    v.exCess = fnum("EDCESS");
+                    v.exHigherCess = fnum("HEDCESS");
+                    v.exAddDuty = fnum("ADDUTY");
+                    v.exRate = fnum("EXRATE");
+                }
                 v.exempt = sale && exemptHead(v.goods);
             }
             v.rec = xb::recNo();

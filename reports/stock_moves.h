@@ -67,7 +67,7 @@ struct MoveQuery {
 // sales, purchases and stock vouchers.
 struct MoveChoice {
     std::set<std::string> godowns{}, heads{}, parties{}, activities{};
-    std::string saleSeries{}, purchaseSeries{}, stockSeries{};
+    std::string saleSeries{}, purchaseSeries{}, stockSeries{};  // letters, no blanks
     bool passes(const Move& m) const;
 };
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <tuple>
 #include <utility>
 
@@ -472,7 +473,9 @@ void heads(const StatementOptions& o) {
 }  // namespace
 
 void REPO025A(const StatementBills& bills) {
-    areas::OpenIfNeeded n("NARA1", "nara1");
+    // The narration rows are read only when bills took part.
+    std::optional<areas::OpenIfNeeded> n;
+    if (!bills.sales.empty() || !bills.purchases.empty()) n.emplace("NARA1", "nara1");
     // Sales: the rows of kind "3" of each bill; purchases kind "2"; summed by charge code.
     auto side = [](const std::set<std::string>& keys, const char* prefix, char kind, int names, int amounts) {
         for (int i = 0; i < 10; ++i) {
@@ -526,8 +529,10 @@ private:
                 name = body::codeBookName("0" + code);
             else if (k && g < 3)
                 name = body::codeBookName((g == 1 ? "1" : "7") + code);
-            else
+            else {
+                areas::OpenIfNeeded a("AREA1", "ace1");
                 name = xb::rtrim(seekText("AREA1", code, "ANE"));
+            }
             it = known_.emplace(std::make_pair(g, code), std::make_pair(xb::padr(xb::left(name, 5), 5) + code, name))
                      .first;
         }
@@ -598,7 +603,7 @@ std::vector<Placed> placeRows(const std::vector<StatementRow>& rows, const State
 }  // namespace
 
 void REPO025() {
-    areas::OpenIfNeeded m("MASTER", "mce"), a("AREA1", "ace1");
+    areas::OpenIfNeeded m("MASTER", "mce");
     const Kept& k = kept();
     const StatementOptions& o = k.options;
     body::Frame frame("H003");
