@@ -63,6 +63,7 @@ struct FormatNeeds {
     bool cumulative = false;  // cumulative figures
     bool charges = false;     // the bottom charges of the bills
     bool priceTable = false;  // price-table values
+    bool details = false;     // free quantities, bags, excise figures
 };
 
 FormatNeeds formatNeeds(const std::string& key) {
@@ -76,6 +77,9 @@ FormatNeeds formatNeeds(const std::string& key) {
             needs.values = true;
         if (name[0] == 'C' && ((num >= 137 && num <= 139) || (num >= 142 && num <= 145))) needs.cumulative = true;
         if (name == "B171" || name == "B172" || name == "B191" || name == "B192") needs.charges = true;
+        if ((name[0] == 'C' || name[0] == 'B') &&
+            ((num >= 111 && num <= 124) || (num >= 127 && num <= 136) || (num >= 146 && num <= 157)))
+            needs.details = true;
         if ((name[0] == 'C' && num >= 158 && num <= 161) || name == "B159" || name == "B161") needs.priceTable = true;
     }
     return needs;
@@ -339,6 +343,7 @@ void statement() {
     o.period = Period(d.period);
     o.values = needs.values;
     o.priceTable = needs.priceTable;
+    o.details = needs.details;
     if (!chooseOutput(d.output, "STOCK")) return;
     WARN(23, "Processing:=");
     StatementBills bills;

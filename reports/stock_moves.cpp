@@ -206,7 +206,7 @@ void forEachMove(const MoveQuery& q, const MoveSink& sink) {
         if (v.godown.empty()) v.godown = ftextTrim("GOD");
         v.narration = ftextRtrim("GNN");
         v.qty = m == "1" ? -fnum("GQY") : fnum("GQY");
-        v.bags = fnum(k ? "BAGS" : "EXQT") * (m == "1" ? -1 : 1);
+        if (q.details) v.bags = fnum(k ? "BAGS" : "EXQT") * (m == "1" ? -1 : 1);
         v.rate = fnum("GPE");
         v.number = fnum("VNO");
         v.rec = xb::recNo();
@@ -242,9 +242,10 @@ void forEachMove(const MoveQuery& q, const MoveSink& sink) {
             v.amount = fnum("BAT");
             v.free = fnum("BPE") == 0;
             const double sign = sale ? -1 : 1;
-            if (counts) v.freeQty = v.free ? v.qty : sale && !k ? sign * (fnum("FREE") + fnum("FREE1")) : 0;
-            v.bags = sign * (k ? std::atof(ftextTrim("BED").c_str()) : fnum("EXQT"));
-            if (!k) {
+            if (counts && q.details)
+                v.freeQty = v.free ? v.qty : sale && !k ? sign * (fnum("FREE") + fnum("FREE1")) : 0;
+            if (q.details) v.bags = sign * (k ? std::atof(ftextTrim("BED").c_str()) : fnum("EXQT"));
+            if (!k && q.details) {
                 v.exValue = fnum("EVALUE");
                 v.exDuty = fnum("EXAMT");
                 // The other excise figures of a line that bears excise.

@@ -59,6 +59,7 @@ struct MoveQuery {
     ChallanRule challan = ChallanRule::BillDate;
     bool values = false;     // first-in first-out values
     bool valueTexts = true;  // with their matching texts
+    bool details = true;     // free quantities, bags and excise figures
     bool ordered = true;     // each item's movements in date order (else as read)
 };
 

@@ -110,6 +110,7 @@ std::vector<StatementRow> buildStatement(const StatementOptions& o, StatementBil
     const std::string startKey = dateKey(o.period, o.start);
     q.values = o.values;
     q.valueTexts = false;
+    q.details = o.details;
     // A movement to be valued once every movement of its item and stock head is read: its costing
     // entry and the row value it adds to (with its sign).
     struct Pending {

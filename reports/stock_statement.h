@@ -26,6 +26,7 @@ struct StatementOptions {
     Period period = Period::Summary;
     bool values = false;       // first-in first-out values
     std::string cumulative;    // "yyyymmdd": the start of the cumulative figures ("" none)
+    bool details = true;       // free quantities, bags and excise figures (C111 to C157)
     bool priceTable = false;   // the price-table rates and values of the day before the start and the last date
     int contents = 1;          // line contents: 1 items, 2 to 4 the groups GR1 to GR3
     std::vector<int> indexOn;  // individual items ordered by: 1 name, 2 numeric user code, 3 user code,
