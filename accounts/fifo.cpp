@@ -85,20 +85,8 @@ void gatherVouchers(const std::string& item, const std::string& head, const std:
         if (xb::deleted() || ftext("GSH") != head || dead(ftext("GVR"))) continue;
         const std::string m = ftextTrim("GAF");
         if (m != "0" && m != "1") continue;
-        FifoEntry e;
-        e.kind = 's';
-        e.receipt = m == "0";
-        e.date = ftext("GDE");
-        if (!upTo.empty() && e.date > upTo) continue;
-        e.doc = ftext("GVR").substr(1, 7);
-        e.line = ftext("ENT");
-        e.qty1 = e.qty = fnum("GQY");
-        e.docText = ftextTrim("VTYPE") + "-" + numberText(fnum("VNO"));
-        e.docDate = e.date;
-        if (e.receipt) {
-            e.rate = fnum("GPE") != 0 ? fnum("GPE") : ipe2;
-            e.value = e.rate * e.qty;
-        }
+        if (!upTo.empty() && ftext("GDE") > upTo) continue;
+        FifoEntry e = voucherCostEntry(ipe2, true);
         (e.receipt ? list.receipts : list.issues).push_back(std::move(e));
     }
     if (!saved.empty()) xb::dbSetFilter(saved);
@@ -120,17 +108,8 @@ void gatherPurchases(const std::string& item, const std::string& head, const std
     for (xb::dbSeek(Value::str(item), 0); !xb::eof() && ftext("BIC") == item; xb::dbSkip(1)) {
         if (xb::deleted() || dead(ftext("BBN")) || ftextTrim("STOCK") == "1") continue;
         if (!feeds(ftext("BGC"), head, memo)) continue;
-        FifoEntry e;
-        e.kind = 'y';
-        const double q = fnum("BQY");
-        e.receipt = q >= 0;
-        e.date = byChallan && !xb::alltrim(ftext("CHLD")).empty() ? ftext("CHLD") : ftext("BDE");
+        FifoEntry e = purchaseCostEntry(byChallan);
         if (!upTo.empty() && e.date > upTo) continue;
-        e.doc = ftext("BBN");
-        e.line = ftext("ENT");
-        e.qty1 = e.qty = std::fabs(q);
-        e.value = fnum("BAT");
-        if (e.receipt) e.rate = q != 0 ? (fnum("BAT") + fnum("NRATE")) / q : 0;
         found.push_back(std::move(e));
     }
     if (!saved.empty()) xb::dbSetFilter(saved);
@@ -163,21 +142,8 @@ void gatherSales(const std::string& item, const std::string& head, const std::st
     for (; !xb::eof() && (!byItem || ftext("BIC") == item); xb::dbSkip(1)) {
         if (xb::deleted() || ftext("BIC") != item || dead(ftext("BBN")) || ftextTrim("STOCK") == "1") continue;
         if (!feeds(ftext("BGC"), head, memo)) continue;
-        FifoEntry e;
-        e.kind = 'x';
-        const double q = fnum("BQY");
-        e.receipt = q < 0;
-        e.date = byChallan && !xb::alltrim(ftext("CHLD")).empty() ? ftext("CHLD") : ftext("BDE");
+        FifoEntry e = saleCostEntry(byChallan);
         if (!upTo.empty() && e.date > upTo) continue;
-        e.doc = ftext("BBN");
-        e.line = ftext("ENT");
-        e.qty1 = e.qty = std::fabs(q);
-        e.value = std::fabs(fnum("BAT"));
-        if (e.receipt) {
-            e.rate = e.qty != 0 ? e.value / e.qty : 0;
-            e.docText = "sales";
-            e.docDate = e.date;
-        }
         (e.receipt ? list.receipts : list.issues).push_back(std::move(e));
     }
     if (!saved.empty()) xb::dbSetFilter(saved);
@@ -188,9 +154,11 @@ bool earlier(const FifoEntry& a, const FifoEntry& b) {
     return a.kind < b.kind;
 }
 
+}  // namespace
+
 // Values every issue from the receipts in date order, the oldest still available first. A receipt
 // dated after the issue is reached only when every earlier one is used up (the stock ran short).
-void match(FifoList& list, int decimals) {
+void matchFifo(FifoList& list, int decimals, bool texts) {
     std::stable_sort(list.receipts.begin(), list.receipts.end(), earlier);
     std::stable_sort(list.issues.begin(), list.issues.end(), earlier);
     size_t first = 0;  // receipts before it are used up
@@ -206,9 +174,11 @@ void match(FifoList& list, int decimals) {
             }
             const double take = std::min(need, rc.qty);
             issue.value += rc.rate * take;
-            const char* tag = rc.kind == 'y' ? "Inv:" : rc.kind == 's' ? "Stk:" : "";
-            issue.text +=
-                std::string("(") + tag + rc.docText + ":" + fixed(take, decimals) + "*" + fixed(rc.rate, 2) + ")";
+            if (texts) {
+                const char* tag = rc.kind == 'y' ? "Inv:" : rc.kind == 's' ? "Stk:" : "";
+                issue.text +=
+                    std::string("(") + tag + rc.docText + ":" + fixed(take, decimals) + "*" + fixed(rc.rate, 2) + ")";
+            }
             rc.qty -= take;
             need -= take;
             if (rc.qty <= 0.0000005 && r == first) ++first;
@@ -217,7 +187,54 @@ void match(FifoList& list, int decimals) {
     }
 }
 
-}  // namespace
+FifoEntry voucherCostEntry(double ipe2, bool texts) {
+    FifoEntry e;
+    e.kind = 's';
+    e.receipt = ftextTrim("GAF") == "0";
+    e.date = ftext("GDE");
+    e.doc = ftext("GVR").substr(1, 7);
+    e.line = ftext("ENT");
+    e.qty1 = e.qty = fnum("GQY");
+    if (texts) e.docText = ftextTrim("VTYPE") + "-" + numberText(fnum("VNO"));
+    e.docDate = e.date;
+    if (e.receipt) {
+        e.rate = fnum("GPE") != 0 ? fnum("GPE") : ipe2;
+        e.value = e.rate * e.qty;
+    }
+    return e;
+}
+
+FifoEntry purchaseCostEntry(bool byChallan) {
+    FifoEntry e;
+    e.kind = 'y';
+    const double q = fnum("BQY");
+    e.receipt = q >= 0;
+    e.date = byChallan && !xb::alltrim(ftext("CHLD")).empty() ? ftext("CHLD") : ftext("BDE");
+    e.doc = ftext("BBN");
+    e.line = ftext("ENT");
+    e.qty1 = e.qty = std::fabs(q);
+    e.value = fnum("BAT");
+    if (e.receipt) e.rate = q != 0 ? (fnum("BAT") + fnum("NRATE")) / q : 0;
+    return e;
+}
+
+FifoEntry saleCostEntry(bool byChallan) {
+    FifoEntry e;
+    e.kind = 'x';
+    const double q = fnum("BQY");
+    e.receipt = q < 0;
+    e.date = byChallan && !xb::alltrim(ftext("CHLD")).empty() ? ftext("CHLD") : ftext("BDE");
+    e.doc = ftext("BBN");
+    e.line = ftext("ENT");
+    e.qty1 = e.qty = std::fabs(q);
+    e.value = std::fabs(fnum("BAT"));
+    if (e.receipt) {
+        e.rate = e.qty != 0 ? e.value / e.qty : 0;
+        e.docText = "sales";
+        e.docDate = e.date;
+    }
+    return e;
+}
 
 PurchaseInvoice purchaseInvoice(std::string_view billArg) {
     const std::string bill = xb::padr(billArg, 7);
@@ -240,7 +257,7 @@ FifoList buildFifo(std::string_view itemArg, std::string_view headArg, std::stri
     gatherVouchers(item, head, until, cost.ipe2, list);
     gatherPurchases(item, head, until, memo, list);
     gatherSales(item, head, until, memo, list);
-    match(list, cost.decimals);
+    matchFifo(list, cost.decimals);
     return list;
 }
 

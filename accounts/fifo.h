@@ -4,6 +4,7 @@
 // drop its lists.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,7 @@ struct FifoEntry {
     double rate = 0;   // receipts
     double value = 0;  // receipts: amount; issues: FIFO value
     std::string text;  // issues: the matching text
+    size_t tag = 0;    // the caller's mark of the entry
 };
 
 // The list of one item and stock head.
@@ -39,6 +41,18 @@ struct FifoList {
 // head and that carry stock, then matches the issues. Tables are opened when not open; orders,
 // filters and positions are put back.
 FifoList buildFifo(std::string_view item, std::string_view stockHead, std::string_view upTo = {});
+
+// The costing entry of the current row: a stock-voucher row of godown (a receipt for movement "0"
+// at its rate GPE, else at the item's cost price ipe2; texts: its series-number as the document
+// text), a purchase line of pbills or a sale line of bills (dated by the challan date when
+// byChallan and there is one). A purchase's document text is left to purchaseInvoice.
+FifoEntry voucherCostEntry(double ipe2, bool texts);
+FifoEntry purchaseCostEntry(bool byChallan);
+FifoEntry saleCostEntry(bool byChallan);
+
+// Puts the receipts and issues of a list in date order (ties by kind letter, then as given) and
+// values every issue from the oldest receipts still available; texts: the matching texts too.
+void matchFifo(FifoList& list, int decimals, bool texts = true);
 
 // The supplier's invoice of a purchase bill (key): series + "-" + number and its date; the key and
 // no date when the bill is not in pbtemp.

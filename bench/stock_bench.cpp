@@ -174,6 +174,7 @@ void statement(bool values) {
     o.start = "20240401";
     o.last = "20250331";
     o.values = values;
+    o.details = false;  // the format prints no free quantities, bags or excise
     std::vector<kx::stock::StatementRow> rows = kx::stock::buildStatement(o);
     if (rows.size() != size_t(kItems)) std::abort();
     kx::stock::setStatementRows(std::move(rows), o);

@@ -69,6 +69,7 @@ std::vector<Ledger> buildLedgers(const LedgerOptions& o) {
     q.challan = firmChallanRule();
     q.values = true;
     const std::map<std::string, std::vector<Move>> moves = gatherMoves(q);
+    const bool k = editionK();
     std::vector<Ledger> out;
     for (const auto& [item, list] : moves) {
         const ItemFacts f = itemFacts(item);
@@ -76,6 +77,7 @@ std::vector<Ledger> buildLedgers(const LedgerOptions& o) {
         const double factor = f.factor(o.unit);
         std::map<std::string, Ledger> byHead;
         for (const Move& m : list) {
+            if (!o.choice.passes(m)) continue;
             const std::string head = o.consolidate ? "00000" : m.head;
             Ledger& l = byHead[head];
             if (l.item.empty()) {
@@ -85,9 +87,13 @@ std::vector<Ledger> buildLedgers(const LedgerOptions& o) {
             }
             const double qty = m.qty * factor;
             const double value = m.receipt() ? m.value : -m.value;
+            // Edition K keeps bags, the others an extra quantity, in the movement's bags.
+            const double bags = k ? m.bags : 0, extra = k ? 0 : m.bags;
             if (m.opening || m.date < o.start) {
                 l.opening += qty;
                 l.openingValue += value;
+                l.openingBags += bags;
+                l.openingExtra += extra;
                 if (m.opening)
                     l.yearOpening += qty;
                 else
@@ -99,6 +105,8 @@ std::vector<Ledger> buildLedgers(const LedgerOptions& o) {
             line.date = m.date;
             (qty >= 0 ? line.in : line.out) = std::fabs(qty);
             (qty >= 0 ? line.valueIn : line.valueOut) = m.value;
+            (bags >= 0 ? line.bagsIn : line.bagsOut) = std::fabs(bags);
+            (extra >= 0 ? line.extraIn : line.extraOut) = std::fabs(extra);
             if (o.detail != LedgerDetail::Entries && !l.lines.empty() &&
                 mergeKey(o.detail, l.lines.back().date) == mergeKey(o.detail, m.date)) {
                 LedgerLine& last = l.lines.back();
@@ -106,16 +114,22 @@ std::vector<Ledger> buildLedgers(const LedgerOptions& o) {
                 last.out += line.out;
                 last.valueIn += line.valueIn;
                 last.valueOut += line.valueOut;
+                last.bagsIn += line.bagsIn;
+                last.bagsOut += line.bagsOut;
+                last.extraIn += line.extraIn;
+                last.extraOut += line.extraOut;
                 continue;
             }
             l.lines.push_back(std::move(line));
         }
         for (auto& [head, l] : byHead) {
             if (o.moving && l.lines.empty()) continue;
-            double balance = l.opening, value = l.openingValue;
+            double balance = l.opening, value = l.openingValue, bags = l.openingBags, extra = l.openingExtra;
             for (LedgerLine& line : l.lines) {
                 balance += line.in - line.out;
                 value += line.valueIn - line.valueOut;
+                line.bags = bags += line.bagsIn - line.bagsOut;
+                line.extra = extra += line.extraIn - line.extraOut;
                 line.balance = balance;
                 line.value = std::round(value * 100) / 100;
             }
@@ -141,7 +155,11 @@ std::string amountText(double v) { return MAKESTR(v, 12, 2); }
 std::string rateText(double value, double qty) {
     return std::fabs(qty) < 0.0000005 ? std::string() : MAKESTR(value / std::fabs(qty), 12, 2);
 }
-std::string blankZero(double v, const std::string& text) { return std::fabs(v) < 0.0000005 ? std::string() : text; }
+// A quantity (dec decimals) or an amount (dec < 0), blank when 0.
+std::string blankZero(double v, int dec) {
+    if (std::fabs(v) < 0.0000005) return {};
+    return dec < 0 ? amountText(v) : qtyText(v, dec);
+}
 
 struct Party {
     std::string name, place, userCode, ecc;
@@ -155,19 +173,12 @@ Party partyOf(const std::string& code) {
 
 std::string numberText(double n) { return xb::alltrim(MAKESTR(n, 10, 0)); }
 
-// The series and number of a stock voucher row.
-std::string voucherNumber(const Move& m) {
-    areas::Keep keep;
-    if (!keep.select("GODOWN") || m.rec == 0 || m.rec > xb::lastRec()) return m.series;
-    keep.keep(xb::currentArea());
-    xb::dbGoTo(m.rec);
-    return ftextTrim("VTYPE") + "-" + numberText(fnum("VNO"));
-}
-
 // Totals of one ledger.
 struct Totals {
     double purchQty = 0, purchValue = 0, recQty = 0, recValue = 0, saleQty = 0, saleCost = 0, saleAmount = 0,
            issQty = 0, issValue = 0;
+    double excise[6] = {};  // excise value, duty, cess, value without duty, purchases without and with duty
+    double higherCess = 0, addDuty = 0;
     std::vector<std::pair<std::string, double>> issueKinds, receiptKinds;
     static void count(std::vector<std::pair<std::string, double>>& kinds, const std::string& kind, double q) {
         for (auto& k : kinds)
@@ -191,14 +202,26 @@ std::string kindQtys(const std::vector<std::pair<std::string, double>>& kinds, i
     return s;
 }
 
-void lineValues(const Ledger& l, const LedgerLine& line, bool first, Totals& t) {
+// The names of the activities a ledger prints, each looked up once.
+struct ActivityNames {
+    std::map<std::string, std::string> names;
+    const std::string& of(const std::string& code) {
+        auto it = names.find(code);
+        if (it == names.end()) it = names.emplace(code, body::codeBookName("5" + code)).first;
+        return it->second;
+    }
+};
+
+void lineValues(const Ledger& l, const LedgerLine& line, bool first, bool k, Totals& t, ActivityNames& activities) {
     const Move& m = line.move;
     const int dec = l.facts.decimals;
     for (const char* v :
          {"C003", "C004", "C005", "C006", "C007", "C008", "C015", "C015A", "C016", "C032", "C033", "C039",
           "C040", "C041", "C042", "C104", "C105", "C111", "C112", "C113",  "C114", "C115", "C116", "C117",
-          "C118", "C119", "C120", "C121", "C122", "C123", "C124", "C125",  "C126", "C130", "C131"})
+          "C118", "C119", "C120", "C121", "C122", "C123", "C124", "C125",  "C126", "C130", "C131", "C009",
+          "C010", "C011", "C012", "C013", "C014", "C035", "C036", "C037",  "C038", "C043", "C044"})
         setVar(v, "");
+    const bool duty = m.exDuty != 0;
     setVar("C001", xb::dtoc(xb::dateFromDtos(line.date)));
     setVar("C002", std::string(1, m.kind));
     const Party p = partyOf(m.party);
@@ -209,9 +232,9 @@ void lineValues(const Ledger& l, const LedgerLine& line, bool first, Totals& t) 
     const bool receipt = line.in > 0 || (line.out == 0 && m.receipt());
     std::string kind;
     if (m.kind == 'V') {
-        const std::string activity = body::codeBookName("5" + m.activity);
+        const std::string& activity = activities.of(m.activity);
         setVar("C003", "StkV");
-        setVar("C004", voucherNumber(m));
+        setVar("C004", m.series + "-" + numberText(m.number));
         setVar("C005", xb::dtoc(xb::dateFromDtos(m.billDate)));
         setVar("C015", xb::padr(activity, 11));
         kind = activity;
@@ -235,9 +258,23 @@ void lineValues(const Ledger& l, const LedgerLine& line, bool first, Totals& t) 
         setVar("C003", "Sales");
         setVar("C004", GETBNO(m.doc));
         setVar("C005", xb::dtoc(xb::dateFromDtos(m.billDate)));
-        kind = receipt ? "Sal-Return" : "Sales-Qty";
-        setVar("C015", kind);
+        setVar("C015", receipt ? "Sal-Return" : "Sales-Qty");
+        kind = k ? (receipt ? "Sal-Return" : "Sales-Qty") : duty ? "Sl.Qty(Exc)" : "Qty(NotExc)";
         setVar("C015A", "S" + kind);
+        if (!k) {
+            const double qty = line.out - line.in;
+            setVar(duty ? "C009" : "C012", amountText(duty ? m.exValue : m.amount));
+            setVar("C010", amountText(m.exDuty));
+            setVar("C011", amountText(m.exCess));
+            setVar("C043", amountText(m.exHigherCess));
+            setVar("C044", amountText(m.exAddDuty));
+            setVar(duty ? "C035" : "C036", qtyText(qty, dec));
+            t.excise[duty ? 0 : 3] += duty ? m.exValue : m.amount;
+            t.excise[1] += m.exDuty;
+            t.excise[2] += m.exCess;
+            t.higherCess += m.exHigherCess;
+            t.addDuty += m.exAddDuty;
+        }
         if (m.amount < 0)
             setVar("C040", amountText(-m.amount));
         else
@@ -254,14 +291,18 @@ void lineValues(const Ledger& l, const LedgerLine& line, bool first, Totals& t) 
         t.saleAmount += m.amount;
     } else {
         const PurchaseInvoice inv = purchaseInvoice(m.doc);
-        const bool k = xb::upper(xb::left(xb::alltrim(rs::MVL.text()), 1)) == "K";
         const std::string doct = k ? std::string() : xb::rtrim(seekText("PBTEMP", m.doc, "DOCT"));
         setVar("C003", k ? "Purch" : doct.empty() ? "Inv" : doct);
         setVar("C004", inv.text);
         setVar("C005", inv.date.empty() ? std::string() : xb::dtoc(xb::dateFromDtos(inv.date)));
-        kind = receipt ? "Purch-Qty" : "Pur-Return";
-        setVar("C015", kind);
+        setVar("C015", receipt ? "Purch-Qty" : "Pur-Return");
+        kind = k ? (receipt ? "Purch-Qty" : "Pur-Return") : duty ? "Pur.Qty(CV)" : "PQty(NotCV)";
         setVar("C015A", "P" + kind);
+        if (!k) {
+            setVar(duty ? "C013" : "C014", amountText(m.amount));
+            setVar(duty ? "C037" : "C038", qtyText(line.in - line.out, dec));
+            t.excise[duty ? 5 : 4] += m.amount;
+        }
         if (m.amount < 0 || !receipt)
             setVar("C042", amountText(std::fabs(m.amount)));
         else
@@ -275,12 +316,18 @@ void lineValues(const Ledger& l, const LedgerLine& line, bool first, Totals& t) 
     }
     if (line.out > 0) Totals::count(t.issueKinds, kind, line.out);
     if (line.in > 0) Totals::count(t.receiptKinds, kind, line.in);
-    setVar("C017", blankZero(line.out, qtyText(line.out, dec)));
-    setVar("C018", blankZero(line.in, qtyText(line.in, dec)));
+    setVar("C017", blankZero(line.out, dec));
+    setVar("C018", blankZero(line.in, dec));
     setVar("C019", qtyText(line.balance, dec));
+    setVar("C023", blankZero(line.bagsOut, 0));
+    setVar("C024", blankZero(line.bagsIn, 0));
+    setVar("C025", qtyText(line.bags, 0));
+    setVar("C029", blankZero(line.extraOut, dec));
+    setVar("C030", blankZero(line.extraIn, dec));
+    setVar("C031", qtyText(line.extra, dec));
     setVar("C127", qtyText(line.balance, dec));
-    setVar("C101", blankZero(line.valueOut, amountText(line.valueOut)));
-    setVar("C102", blankZero(line.valueIn, amountText(line.valueIn)));
+    setVar("C101", blankZero(line.valueOut, -1));
+    setVar("C102", blankZero(line.valueIn, -1));
     setVar("C103", amountText(line.value));
     setVar(receipt ? "C105" : "C104", m.valueText);
     setVar("C129", amountText(line.value));
@@ -293,7 +340,7 @@ void lineValues(const Ledger& l, const LedgerLine& line, bool first, Totals& t) 
 }
 
 std::string unitName(const ItemFacts& f, int unit) {
-    const bool k = xb::upper(xb::left(xb::alltrim(rs::MVL.text()), 1)) == "K";
+    const bool k = editionK();
     if (unit == 2) return f.unitBulk;
     if (unit == 3) return k ? std::string() : f.unit2;
     if (unit == 4) return "Mixed";
@@ -314,14 +361,18 @@ void printLedger(body::Frame& frame, const Ledger& l, const LedgerOptions& o) {
     setVar("H016", amountText(l.openingValue));
     setVar("H017", rateText(l.openingValue, l.opening));
     setVar("H010", unitName(l.facts, o.unit));
+    setVar("H012", qtyText(l.openingBags, 0));
+    setVar("H013", qtyText(l.openingExtra, dec));
     setVar("H015",
            l.head == "00000" ? std::string("Consolidated stock") : xb::rtrim(seekText("MASTER", l.head, "MNE")));
     setVar("H018", l.openingText);
     frame.header();
     Totals t;
+    ActivityNames activities;
+    const bool k = editionK();
     bool first = true;
     for (const LedgerLine& line : l.lines) {
-        lineValues(l, line, first, t);
+        lineValues(l, line, first, k, t, activities);
         first = false;
         frame.breakIfFull();
         frame.detail();
@@ -349,6 +400,9 @@ void printLedger(body::Frame& frame, const Ledger& l, const LedgerOptions& o) {
     setVar("B127", qtyText(l.closing(), dec));
     setVar("B129", amountText(l.closingValue()));
     setVar("B128", rateText(l.closingValue(), l.closing()));
+    for (int i = 0; i < 6; ++i) setVar(xb::padl(std::to_string(i + 1), 3, '0').insert(0, "B"), amountText(t.excise[i]));
+    setVar("B020", amountText(t.higherCess));
+    setVar("B021", amountText(t.addDuty));
     setVar("B130", amountText(t.saleAmount - t.saleCost));
     setVar("B131", std::fabs(t.saleCost) < 0.005 ? std::string()
                                                  : MAKESTR((t.saleAmount - t.saleCost) * 100 / t.saleCost, 8, 2));

@@ -15,6 +15,7 @@ enum class LedgerDetail { Entries, DateWise, MonthWise };
 struct LedgerOptions {
     std::string start, last;      // "yyyymmdd"
     std::set<std::string> items;  // empty: every item
+    MoveChoice choice;            // godowns, stock heads, parties, activities, series
     bool consolidate = false;
     bool moving = false;  // only items with a movement in the period
     LedgerDetail detail = LedgerDetail::Entries;
@@ -28,13 +29,15 @@ struct LedgerLine {
     double in = 0, out = 0;            // quantities received and issued (positive)
     double valueIn = 0, valueOut = 0;  // their first-in first-out values
     double balance = 0, value = 0;     // running quantity and value after the line
+    // Bags (edition K) and the extra quantity (edition A): out, in and running after the line.
+    double bagsIn = 0, bagsOut = 0, bags = 0, extraIn = 0, extraOut = 0, extra = 0;
 };
 
 struct Ledger {
     std::string item, head;  // head "00000" when consolidated
     ItemFacts facts;
     double yearOpening = 0, receiptsBefore = 0, issuesBefore = 0;
-    double opening = 0, openingValue = 0;
+    double opening = 0, openingValue = 0, openingBags = 0, openingExtra = 0;
     std::string openingText;  // "BALANCE  B/F" or the opening's parts
     std::vector<LedgerLine> lines;
     double closing() const { return lines.empty() ? opening : lines.back().balance; }

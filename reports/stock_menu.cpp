@@ -1,5 +1,6 @@
 // The stock statements' menu of the reports program (NRPRG6) and the statement's dialog.
 #include <algorithm>
+#include <functional>
 
 #include "core/dates_text.h"
 #include "core/fields.h"
@@ -39,7 +40,7 @@ std::string enterText() { return "<Enter>"; }
 // The items marked on the item pick list (list "05"): empty with every item; false on Esc.
 bool pickItems(std::set<std::string>& items) {
     areas::Keep keep;
-    const bool k = xb::upper(xb::left(xb::alltrim(rs::MVL.text()), 1)) == "K";
+    const bool k = editionK();
     areas::OpenIfNeeded p("PRODUCT", k ? "kiic" : "xiic", "xiin");
     rs::WIND_YSTART.setPublic(Value::str(""));
     bool all = false;
@@ -56,35 +57,85 @@ bool pickItems(std::set<std::string>& items) {
     return !items.empty();
 }
 
-// Whether the chosen format prints first-in first-out values.
-bool formatAsksValues(const std::string& key) {
+// What the chosen format prints beyond the plain quantities.
+struct FormatNeeds {
+    bool values = false;      // first-in first-out values
+    bool cumulative = false;  // cumulative figures
+    bool charges = false;     // the bottom charges of the bills
+    bool priceTable = false;  // price-table values
+    bool details = false;     // free quantities, bags, excise figures
+};
+
+FormatNeeds formatNeeds(const std::string& key) {
     areas::OpenIfNeeded c("chforms", "chforms");
     const FormatNames n = scanFormatNames(key.substr(0, 4), "", "", "", "");
+    FormatNeeds needs;
     for (const std::string& name : variableNamesIn(n.all)) {
         const int num = std::atoi(name.substr(1).c_str());
         if (name == "H100" ||
             (name[0] == 'C' && (num == 274 || (num >= 251 && num <= 259) || (num >= 261 && num <= 269))))
-            return true;
+            needs.values = true;
+        if (name[0] == 'C' && ((num >= 137 && num <= 139) || (num >= 142 && num <= 145))) needs.cumulative = true;
+        if (name == "B171" || name == "B172" || name == "B191" || name == "B192") needs.charges = true;
+        if ((name[0] == 'C' || name[0] == 'B') &&
+            ((num >= 111 && num <= 124) || (num >= 127 && num <= 136) || (num >= 146 && num <= 157)))
+            needs.details = true;
+        if ((name[0] == 'C' && num >= 158 && num <= 161) || name == "B159" || name == "B161") needs.priceTable = true;
     }
-    return false;
+    return needs;
+}
+
+// The codes of the rows picked on a pick list (list code) of the table under alias, its rows
+// narrowed by filter; empty when every row was taken. False on Esc.
+bool pickCodes(const char* alias, const std::string& list, const std::string& ystart, const std::string& filter,
+               const std::function<std::string()>& code, std::set<std::string>& out) {
+    areas::Keep keep;
+    if (!keep.select(alias)) return false;
+    keep.keep(xb::currentArea());
+    if (!filter.empty()) xb::dbSetFilter(filter);
+    rs::WIND_YSTART.setPublic(Value::str(ystart));
+    bool all = false;
+    std::vector<uint32_t> recs;
+    const bool picked = finals::pickRecords(list, all, recs);
+    rs::WIND_YSTART.setPublic(Value::str(""));
+    keep.select(alias);
+    out.clear();
+    if (picked && !all)
+        for (uint32_t r : recs) {
+            xb::dbGoTo(r);
+            if (!xb::eof() && !xb::deleted()) out.insert(code());
+        }
+    if (!filter.empty()) xb::dbClearFilter();
+    return picked && (all || !out.empty());
 }
 
 enum class Out { Printer = 0, Disk = 1, View = 2 };
 
 struct Dialog {
-    Value start, last;
-    int consolidate = 0, scope = 0, unit = 0, period = 0, output = 0;
+    Value cumulative, start, last;
+    bool askCumulative = false;
+    int contents = 0, indexOn = 0, subTotals = 0, eject = 0;
+    int consolidate = 0, godowns = 0, heads = 0, parties = 0, activities = 0, scope = 0, unit = 0, period = 0,
+        series = 0, output = 0;
+    Value saleSeries = Value::str("     "), purchaseSeries = Value::str("     "), stockSeries = Value::str("     ");
+    MoveChoice choice;
 };
 
-// A date of the dialog: refused outside the year, before the start for the last date.
-Step askDate(int row, const char* prompt, const char* help, Value& v, const Value* start) {
+// A date of the dialog: refused outside the year, before the cumulative start for the start and
+// before the start for the last date.
+Step askDate(int row, const char* prompt, const char* help, Value& v, const Value* start,
+             const Value* cumulative = nullptr) {
     xb::dispOutAt(row, 12, prompt);
     for (;;) {
         WARN(23, help);
-        if (steps::dateField(row, 30, v)) return Step::Back;
+        if (steps::dateField(row, std::max(30, 13 + int(std::string(prompt).size())), v)) return Step::Back;
         const std::string ymd = xb::dateToDtos(v.j());
         if (!finals::dateRefusal(ymd).empty()) {
             BWARN(23, "Beyond the financial year:Press any key to acknowledge");
+            continue;
+        }
+        if (cumulative && v.j() < cumulative->j()) {
+            BWARN(23, "Cumulative starting date exceeds starting date:Press any key to acknowledge");
             continue;
         }
         if (start && v.j() < start->j()) {
@@ -95,39 +146,159 @@ Step askDate(int row, const char* prompt, const char* help, Value& v, const Valu
     }
 }
 
+bool godownsKept() {
+    const std::string x = xb::alltrim(rs::MVLX.text());
+    return xb::alltrim(rs::I_GOD.text()) == "Y" || x == "I" || x == "V" || x == "H" ||
+           xb::alltrim(rs::MVLX1.text()) == "c";
+}
+
+// "All active" or "Selective " with the pick list of the selective choice; a pick list left with
+// Esc asks again.
+Step askChoice(int row, const char* prompt, int& choice, const std::function<bool()>& pick) {
+    for (;;) {
+        const Step s =
+            steps::choose(row, 12, 30, prompt, "To select= " + enterText(), {"All active", "Selective "}, choice);
+        if (s != Step::Next || choice == 0 || pick()) return s;
+    }
+}
+
+// A series field of 5 letters.
+Step askSeries(int row, const char* prompt, Value& v) {
+    xb::dispOutAt(row, 44, prompt);
+    GetsField f;
+    f.row = row;
+    f.col = 44 + int(std::string(prompt).size());
+    GETS(v, f);
+    return f.esc || f.back ? Step::Back : Step::Next;
+}
+
 // The dialog rows B and C share; ledger asks Item Ledger-2's variants.
 bool askStatement(Dialog& d, bool ledger) {
     const int32_t yStart = ask::runDate(rs::DATE1), yEnd = ask::runDate(rs::DATE2);
+    d.cumulative = Value::date(yStart);
     d.start = Value::date(yStart);
     d.last = Value::date(std::min(xb::today(), yEnd ? yEnd : xb::today()));
-    BOX(8, 10, 17, 72);
+    BOX(3, 10, 22, 74);
     const std::string help = "To select= " + enterText();
+    const bool k = editionK();
+    const std::string groupNames[3] = {k ? "Group2-name      " : "Stock-group      ",
+                                       k ? "Group1-name      " : "Other-group      ",
+                                       k ? "Group3-name      " : "Group0-name      "};
+    auto master = [](const std::string& filter, std::set<std::string>& out) {
+        areas::OpenIfNeeded m("MASTER", "mce", "mne");
+        return pickCodes(
+            "MASTER", "2", "", filter, [] { return ftextTrim("MCE"); }, out);
+    };
     return steps::run({
-        [&] { return askDate(9, "Start Date:", "Enter starting date for Stock stmt./Ledger", d.start, nullptr); },
-        [&] { return askDate(10, "Last Date :", "Enter ending date for Stock stmt./Ledger", d.last, &d.start); },
         [&] {
-            return steps::choose(11, 12, 30, "Avoid stk heads:",
+            if (!d.askCumulative) return Step::Skip;
+            return askDate(4, "Start Date for cumulative figures:", "Enter cumulative starting date for Stock stmt. ",
+                           d.cumulative, nullptr);
+        },
+        [&] {
+            return askDate(5, "Start Date:", "Enter starting date for Stock stmt./Ledger", d.start, nullptr,
+                           d.askCumulative ? &d.cumulative : nullptr);
+        },
+        [&] { return askDate(6, "Last Date :", "Enter ending date for Stock stmt./Ledger", d.last, &d.start); },
+        [&] {
+            if (ledger) return Step::Skip;
+            return steps::choose(
+                7, 12, 30, "line contents  :", help,
+                k ? std::vector<std::string>{"Indl. Item ", "Group2-name", "Group1-name", "Group3-name"}
+                  : std::vector<std::string>{"Indl. Item ", "Stock-group", "Other-group", "Group0-name"},
+                d.contents);
+        },
+        [&] {
+            return steps::choose(8, 12, 30, "Avoid stk heads:",
                                  "Wish you consolidate the various stock heads of item,To select= " + enterText(),
                                  {"No ", "Yes"}, d.consolidate);
         },
         [&] {
-            return steps::choose(12, 12, 30, "Items-scope    :", help,
+            if (!godownsKept()) return Step::Skip;
+            return askChoice(9, "Godowns        :", d.godowns, [&] {
+                areas::OpenIfNeeded a("AREA1", "ace1", "ane1");
+                return pickCodes(
+                    "AREA1", "9", "D", "", [] { return xb::alltrim(xb::substr(ftext("ACE"), 2)); }, d.choice.godowns);
+            });
+        },
+        [&] {
+            return askChoice(10, "Stock-heads    :", d.heads,
+                             [&] { return master("LEFT(MCE,1)==\"0\"", d.choice.heads); });
+        },
+        [&] {
+            return askChoice(11, "Party/Dealers  :", d.parties,
+                             [&] { return master("!LEFT(MCE,1)$\"0G\"", d.choice.parties); });
+        },
+        [&] {
+            return askChoice(12, "Stk Activities:", d.activities, [&] {
+                areas::OpenIfNeeded f("SYSFIRM", "sysfirm");
+                return pickCodes(
+                    "SYSFIRM", "0", "", "LEFT(VN,1)==\"5\"",
+                    [] { return xb::alltrim(xb::substr(ftext("VN"), 2, 1, true)); }, d.choice.activities);
+            });
+        },
+        [&] {
+            return steps::choose(13, 12, 30, "Items-scope    :", help,
                                  {ledger ? "All selective " : "Non zero items", "Moving items  ", "All items     "},
                                  d.scope);
         },
         [&] {
-            return steps::choose(13, 12, 30, "Reporting qty:", help, {"First unit ", "Bulk unit  ", "Second unit"},
-                                 d.unit);
+            // "Mixed unit" outside edition K for individual items only.
+            std::vector<std::string> units = {"First unit ", "Bulk unit  ", "Second unit"};
+            if (!k && d.contents == 0) units.push_back("Mixed unit ");
+            if (d.unit >= int(units.size())) d.unit = 0;
+            return steps::choose(14, 12, 30, "Reporting qty:", help, units, d.unit);
         },
         [&] {
-            return steps::choose(14, 12, 30, "Qty details:", help,
+            return steps::choose(15, 12, 30, "Qty details:", help,
                                  {ledger ? "Entry-wise" : "Summary   ", "Date-wise ", "Month-wise"}, d.period);
         },
         [&] {
-            return steps::choose(15, 12, 30, "Output         :", help, {"Printer  ", "Disk-file", "View      "},
+            if (ledger || d.contents != 0) return Step::Skip;
+            return steps::choose(16, 12, 30, "Index on :", help,
+                                 {"None             ", "Alphabetic       ", "Numeric user code", "User code        ",
+                                  groupNames[0], groupNames[1], groupNames[2], "Code wise        "},
+                                 d.indexOn);
+        },
+        [&] {
+            // Sub-totals where the order starts with a group (edition A) or quantities go by date or month.
+            const bool groupFirst = !k && d.contents == 0 && d.indexOn >= 4 && d.indexOn <= 6;
+            if (ledger || !(groupFirst || d.period != 0)) {
+                d.subTotals = 0;
+                return Step::Skip;
+            }
+            return steps::choose(17, 12, 30, " Sub total:", help, {"No ", "Yes"}, d.subTotals);
+        },
+        [&] {
+            if (ledger || d.subTotals == 0) return Step::Skip;
+            return steps::choose(17, 44, 52, "Eject:", help, {"No ", "Yes"}, d.eject);
+        },
+        [&] {
+            return steps::choose(18, 12, 30, "Input series   :", help, {"All active", "Selective "}, d.series);
+        },
+        [&] { return d.series == 0 ? Step::Skip : askSeries(18, "Bill  series: ", d.saleSeries); },
+        [&] { return d.series == 0 ? Step::Skip : askSeries(19, "Purch series: ", d.purchaseSeries); },
+        [&] { return d.series == 0 ? Step::Skip : askSeries(20, "Stock series: ", d.stockSeries); },
+        [&] {
+            return steps::choose(21, 12, 30, "Output         :", help, {"Printer  ", "Disk-file", "View      "},
                                  d.output);
         },
     });
+}
+
+// The choices the dialog made: every list of a choice left at "All active" is emptied.
+MoveChoice choiceOf(const Dialog& d) {
+    MoveChoice c = d.choice;
+    if (d.godowns == 0) c.godowns.clear();
+    if (d.heads == 0) c.heads.clear();
+    if (d.parties == 0) c.parties.clear();
+    if (d.activities == 0) c.activities.clear();
+    if (d.series != 0) {
+        c.saleSeries = xb::alltrim(d.saleSeries.s());
+        c.purchaseSeries = xb::alltrim(d.purchaseSeries.s());
+        c.stockSeries = xb::alltrim(d.stockSeries.s());
+    }
+    return c;
 }
 
 // The output the dialog chose: a disk file (its name asked), the view file or the printer; false
@@ -154,18 +325,30 @@ void statement() {
     std::string key = "025";
     RFORMAT(key);
     if (key.size() < 4) return;
+    const FormatNeeds needs = formatNeeds(key);
     Dialog d;
+    d.askCumulative = needs.cumulative;
     if (!askStatement(d, false)) return;
     o.start = xb::dateToDtos(d.start.j());
     o.last = xb::dateToDtos(d.last.j());
+    if (needs.cumulative) o.cumulative = xb::dateToDtos(d.cumulative.j());
+    o.choice = choiceOf(d);
     o.consolidate = d.consolidate == 1;
+    o.contents = d.contents + 1;
+    if (d.contents == 0 && d.indexOn > 0) o.indexOn = {d.indexOn};
+    o.subTotals = d.subTotals == 1;
+    o.eject = o.subTotals && d.eject == 1;
     o.scope = Scope(d.scope);
     o.unit = d.unit + 1;
     o.period = Period(d.period);
-    o.values = formatAsksValues(key);
+    o.values = needs.values;
+    o.priceTable = needs.priceTable;
+    o.details = needs.details;
     if (!chooseOutput(d.output, "STOCK")) return;
     WARN(23, "Processing:=");
-    setStatementRows(buildStatement(o), o);
+    StatementBills bills;
+    std::vector<StatementRow> rows = buildStatement(o, needs.charges ? &bills : nullptr);
+    setStatementRows(std::move(rows), o, std::move(bills));
     A_PRINT3(key);
     setStatementRows({}, o);
 }
@@ -181,6 +364,7 @@ void ledger() {
     if (!askStatement(d, true)) return;
     o.start = xb::dateToDtos(d.start.j());
     o.last = xb::dateToDtos(d.last.j());
+    o.choice = choiceOf(d);
     o.consolidate = d.consolidate == 1;
     o.moving = d.scope == 1;
     o.unit = d.unit + 1;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "accounts/fifo.h"
 #include "accounts/godown.h"
@@ -20,7 +21,6 @@ namespace {
 
 using xb::Value;
 
-bool editionK() { return xb::upper(xb::left(xb::alltrim(rs::MVL.text()), 1)) == "K"; }
 const char* itemIndex() { return editionK() ? "kiic" : "xiic"; }
 
 bool dead(const std::string& key) { return key.empty() || key[0] == '*' || key.compare(0, 7, "0000000") == 0; }
@@ -42,6 +42,9 @@ ItemFacts factsHere() {
     f.ipe2 = fnum("IPE2");
     f.ipe3 = fnum("IPE3");
     f.ipe1a = k ? 0 : fnum("IPE1A");
+    f.bagWeight = k ? fnum("SBAG") : 0;
+    const char* const groups[3] = {k ? "IIG1" : "IGP3", k ? "IIG" : "IGP5", k ? "IIV" : "IVC"};
+    for (int i = 0; i < 3; ++i) f.groupCode[i] = ftextTrim(groups[i]);
     f.lotKind = ftextTrim("LOTDTL");
     f.type = ftextTrim("PBASE");
     const std::string sale = ftextTrim("SGSTSALE");
@@ -103,6 +106,15 @@ std::map<std::string, Header> headers(const char* alias, const char* seriesField
     return out;
 }
 
+// The costing's view of the line just read.
+void costOf(const FifoEntry& e, Move& m) {
+    m.costReceipt = e.receipt;
+    m.costQty = e.qty1;
+    m.costRate = e.rate;
+    m.costAmount = e.value;
+    m.costText = e.docText;
+}
+
 bool earlier(const Move& a, const Move& b) {
     if (a.date != b.date) return a.date < b.date;
     return a.receipt() && !b.receipt();
@@ -110,10 +122,21 @@ bool earlier(const Move& a, const Move& b) {
 
 }  // namespace
 
+bool editionK() { return xb::upper(xb::left(xb::alltrim(rs::MVL.text()), 1)) == "K"; }
+
 double ItemFacts::factor(int unit) const {
     if (unit == 2) return bulk == 0 ? 1 : bulk;
     if (unit == 3) return second == 0 ? 1 : 1 / second;
     return 1;
+}
+
+bool MoveChoice::passes(const Move& m) const {
+    auto in = [](const std::set<std::string>& chosen, const std::string& code) {
+        return chosen.empty() || chosen.count(xb::alltrim(code)) > 0;
+    };
+    const std::string& series = m.kind == 'V' ? stockSeries : m.kind == 'P' ? purchaseSeries : saleSeries;
+    return in(godowns, m.godown) && in(heads, m.head) && in(parties, m.party) && in(activities, m.activity) &&
+           (series.empty() || (!m.series.empty() && series.find(m.series[0]) != std::string::npos));
 }
 
 ChallanRule firmChallanRule() {
@@ -153,7 +176,14 @@ void forEachMove(const MoveQuery& q, const MoveSink& sink) {
         if (it == heads.end()) it = heads.emplace(goods, xb::padr(stockHeadOf(goods), 5)).first;
         return it->second;
     };
+    std::map<std::string, bool> exempt;
+    auto exemptHead = [&exempt](const std::string& goods) {
+        auto it = exempt.find(goods);
+        if (it == exempt.end()) it = exempt.emplace(goods, xb::left(seekText("MASTER", goods, "GP1"), 1) == "5").first;
+        return it->second;
+    };
     const bool k = editionK();
+    const bool byChallan = q.challan == ChallanRule::Challan;
 
     areas::OpenIfNeeded g("GODOWN", "gpc"), pb("PBILLS", "pbbn", "pbic"), ph("PBTEMP", "pbbn1"),
         b("BILLS", "bbn", "bic"), bh("BTEMP", "bbn1"), p("PRODUCT", itemIndex());
@@ -176,8 +206,11 @@ void forEachMove(const MoveQuery& q, const MoveSink& sink) {
         if (v.godown.empty()) v.godown = ftextTrim("GOD");
         v.narration = ftextRtrim("GNN");
         v.qty = m == "1" ? -fnum("GQY") : fnum("GQY");
+        if (q.details) v.bags = fnum(k ? "BAGS" : "EXQT") * (m == "1" ? -1 : 1);
         v.rate = fnum("GPE");
+        v.number = fnum("VNO");
         v.rec = xb::recNo();
+        if (q.values) costOf(voucherCostEntry(factsOf(item).ipe2, q.valueTexts), v);
         sink(item, v);
     });
 
@@ -196,7 +229,7 @@ void forEachMove(const MoveQuery& q, const MoveSink& sink) {
             v.head = headOf(v.goods);
             v.doc = key;
             v.line = ftext("ENT");
-            v.activity = sale ? "s" : "p";
+            v.activity.assign(1, sale ? 's' : 'p');
             auto h = billHeads.find(key);
             if (h != billHeads.end()) v.series = h->second.series;
             v.party = ftextTrim("BSC");
@@ -208,7 +241,27 @@ void forEachMove(const MoveQuery& q, const MoveSink& sink) {
             v.qty = counts ? (sale ? -qty : qty) : 0;
             v.amount = fnum("BAT");
             v.free = fnum("BPE") == 0;
+            const double sign = sale ? -1 : 1;
+            if (counts && q.details)
+                v.freeQty = v.free ? v.qty : sale && !k ? sign * (fnum("FREE") + fnum("FREE1")) : 0;
+            if (q.details) v.bags = sign * (k ? std::atof(ftextTrim("BED").c_str()) : fnum("EXQT"));
+            if (!k && q.details) {
+                v.exValue = fnum("EVALUE");
+                v.exDuty = fnum("EXAMT");
+                // The other excise figures of a line that bears excise.
+                if (v.exValue != 0 || v.exDuty != 0) {
+                    v.exCess = fnum("EDCESS");
+                    v.exHigherCess = fnum("HEDCESS");
+                    v.exAddDuty = fnum("ADDUTY");
+                    v.exRate = fnum("EXRATE");
+                }
+                v.exempt = sale && exemptHead(v.goods);
+            }
             v.rec = xb::recNo();
+            if (q.values) {
+                costOf(sale ? saleCostEntry(byChallan) : purchaseCostEntry(byChallan), v);
+                if (!sale && q.valueTexts) v.costText = purchaseInvoice(key).text;
+            }
             sink(item, v);
         });
     };
@@ -216,39 +269,52 @@ void forEachMove(const MoveQuery& q, const MoveSink& sink) {
     billLines("BILLS", "BTEMP", "BTI", true);
 }
 
-namespace {
-
-std::string docKey(const std::string& head, char kind, const std::string& doc, const std::string& line) {
-    return head + kind + xb::alltrim(doc) + "|" + xb::alltrim(line);
+FifoEntry costEntry(const Move& m) {
+    FifoEntry e;
+    e.kind = m.kind == 'V' ? 's' : m.kind == 'P' ? 'y' : 'x';
+    e.receipt = m.costReceipt;
+    e.date = m.date;
+    e.qty1 = e.qty = m.costQty;
+    e.rate = m.costRate;
+    e.value = m.costAmount;
+    e.docText = m.costText;
+    return e;
 }
 
-}  // namespace
-
-void FifoValues::value(const std::string& item, Move& m) {
-    auto& list = lists_[item + m.head];
-    if (list.empty()) {
-        const FifoList l = buildFifo(item, m.head, last_);
-        for (const auto* part : {&l.receipts, &l.issues})
-            for (const FifoEntry& e : *part)
-                list[docKey(m.head, e.kind, e.doc, e.line)] = {std::fabs(e.value), texts_ ? e.text : std::string()};
-        if (list.empty()) list[""] = {0, {}};  // built, nothing in it
+std::vector<std::pair<double, std::string>> valueEntries(std::vector<FifoEntry> entries, int decimals, bool texts) {
+    FifoList list;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        entries[i].tag = i;
+        (entries[i].receipt ? list.receipts : list.issues).push_back(std::move(entries[i]));
     }
-    const char kind = m.kind == 'V' ? 's' : m.kind == 'P' ? 'y' : 'x';
-    const std::string doc = m.kind == 'V' && m.doc.size() == 8 ? m.doc.substr(1) : m.doc;
-    auto it = list.find(docKey(m.head, kind, doc, m.line));
-    if (it == list.end()) return;
-    m.value = it->second.first;
-    m.valueText = it->second.second;
+    matchFifo(list, decimals, texts);
+    std::vector<std::pair<double, std::string>> out(entries.size());
+    for (std::vector<FifoEntry>* part : {&list.receipts, &list.issues})
+        for (FifoEntry& e : *part) out[e.tag] = {std::fabs(e.value), std::move(e.text)};
+    return out;
 }
 
 std::map<std::string, std::vector<Move>> gatherMoves(const MoveQuery& q) {
     std::map<std::string, std::vector<Move>> out;
     forEachMove(q, [&out](const std::string& item, Move& m) { out[item].push_back(std::move(m)); });
-    FifoValues values(q.last, true);
     for (auto& [item, moves] : out) {
+        if (q.values) {
+            // One list an item and stock head, its movements as read.
+            std::map<std::string, std::vector<Move*>> byHead;
+            for (Move& m : moves) byHead[m.head].push_back(&m);
+            const int decimals = itemFacts(item).decimals;
+            for (auto& [head, list] : byHead) {
+                std::vector<FifoEntry> entries;
+                entries.reserve(list.size());
+                for (const Move* m : list) entries.push_back(costEntry(*m));
+                auto values = valueEntries(std::move(entries), decimals, q.valueTexts);
+                for (size_t i = 0; i < list.size(); ++i) {
+                    list[i]->value = values[i].first;
+                    list[i]->valueText = std::move(values[i].second);
+                }
+            }
+        }
         if (q.ordered) std::stable_sort(moves.begin(), moves.end(), earlier);
-        if (q.values)
-            for (Move& m : moves) values.value(item, m);
     }
     return out;
 }

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "accounts/fifo.h"
+
 namespace kx::stock {
 
 // One document line of an item in a stock head.
@@ -26,8 +28,21 @@ struct Move {
     double qty = 0;     // signed: receipts positive, issues negative
     double amount = 0;  // line amount (BAT) of a bill line
     double rate = 0;    // a stock voucher's rate (GPE)
+    double number = 0;  // a stock voucher's number (VNO)
     double value = 0;   // first-in first-out value (positive) when asked
     std::string valueText;
+    // How the first-in first-out costing counts the line (read when values are asked): a receipt
+    // or an issue, its quantity, rate and amount; a voucher's series-number, "sales" for a sale
+    // return.
+    bool costReceipt = false;
+    double costQty = 0, costRate = 0, costAmount = 0;
+    std::string costText;
+    double freeQty = 0;  // the free part of qty (same sign): FREE + FREE1 of a sale, a line without rate
+    double bags = 0;     // bags, signed as qty (edition K: BAGS, a bill line's count in BED; else EXQT)
+    // Excise figures of a bill line (edition A): value, duty, cess, higher cess, additional duty,
+    // rate; exempt: a sale line's goods head is marked excise-exempt (GP1 "5").
+    double exValue = 0, exDuty = 0, exCess = 0, exHigherCess = 0, exAddDuty = 0, exRate = 0;
+    bool exempt = false;
     bool opening = false;  // an opening entry (GOC "N")
     bool free = false;     // a bill line without rate
     uint32_t rec = 0;      // record of the source row
@@ -42,8 +57,19 @@ struct MoveQuery {
     std::set<std::string> items;  // empty: every item
     std::string last;             // "yyyymmdd": nothing later
     ChallanRule challan = ChallanRule::BillDate;
-    bool values = false;  // first-in first-out values
-    bool ordered = true;  // each item's movements in date order (else as read)
+    bool values = false;     // first-in first-out values
+    bool valueTexts = true;  // with their matching texts
+    bool details = true;     // free quantities, bags and excise figures
+    bool ordered = true;     // each item's movements in date order (else as read)
+};
+
+// The choices a movement must pass (each empty: all): its godown, stock head, party and activity
+// ("s" sales, "p" purchases, a voucher's activity code), and the series letters allowed for
+// sales, purchases and stock vouchers.
+struct MoveChoice {
+    std::set<std::string> godowns{}, heads{}, parties{}, activities{};
+    std::string saleSeries{}, purchaseSeries{}, stockSeries{};  // letters, no blanks
+    bool passes(const Move& m) const;
 };
 
 // The item's facts the reports print.
@@ -51,6 +77,8 @@ struct ItemFacts {
     std::string code, name, userCode, unit1, unitBulk, unit2, saleHead, lotKind, type;
     int decimals = 0;
     double bulk = 1, second = 1, ipe1 = 0, ipe1a = 0, ipe2 = 0, ipe3 = 0;
+    double bagWeight = 0;      // SBAG (edition K)
+    std::string groupCode[3];  // GR1 to GR3: edition A IGP3, IGP5, IVC; edition K IIG1, IIG, IIV
     bool found = false;
     // The factor of a reporting unit (1 first, 2 bulk, 3 second): the bulk factor multiplies, the
     // second-unit factor divides; a factor of 0 counts as 1.
@@ -72,19 +100,15 @@ std::map<std::string, std::vector<Move>> gatherMoves(const MoveQuery& q);
 using MoveSink = std::function<void(const std::string& item, Move& m)>;
 void forEachMove(const MoveQuery& q, const MoveSink& sink);
 
-// The first-in first-out values of movements: one list an item and stock head, built on first
-// use from the documents dated up to last.
-class FifoValues {
-public:
-    FifoValues(std::string last, bool texts) : last_(std::move(last)), texts_(texts) {}
-    // Sets the movement's value (and its matching text when texts are kept).
-    void value(const std::string& item, Move& m);
+// The first-in first-out costing entry of a movement read with values asked.
+FifoEntry costEntry(const Move& m);
 
-private:
-    std::string last_;
-    bool texts_;
-    std::map<std::string, std::map<std::string, std::pair<double, std::string>>> lists_;
-};
+// Values the entries of one item and stock head (the movements in the order read) from their own
+// list; texts: the matching texts too. Returns each entry's value (positive) and text by tag.
+std::vector<std::pair<double, std::string>> valueEntries(std::vector<FifoEntry> entries, int decimals, bool texts);
+
+// Whether the run is of edition K.
+bool editionK();
 
 // The rule of the firm's F_STKDT for the statement and Item Ledger-2 ("1": the challan date).
 ChallanRule firmChallanRule();

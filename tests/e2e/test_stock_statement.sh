@@ -15,18 +15,35 @@ E2E_DEMO_FLAGS="" e2e_demo_tree "$BUILD" "$SRC"
 YEAR=$(date +%Y)
 [ "$(date +%m)" -ge 4 ] || YEAR=$((YEAR - 1))
 
-# The dialog of rows B and C: the year, the proposed answers, a disk file named $1.
+# The dialog of rows B and C: the year, the proposed answers, a disk file named $1; $2 "statement"
+# or "ledger".
 dialog() {
     e2e_wait "Enter starting date for Stock stmt./Ledger" 20
     e2e_keys C-y
     e2e_text "0104$YEAR"
     e2e_keys C-y
     e2e_type "3103$((YEAR + 1))"
+    # The statement asks its line contents; the ledger does not.
+    if [ "$2" = statement ]; then
+        e2e_wait "line contents"
+        e2e_step Enter
+    fi
     e2e_wait "Wish you consolidate"
     e2e_step Enter
+    # Godowns are asked only where the firm keeps them; every choice stays "All active".
+    if [[ "$(e2e_capture)" == *"Godowns"* ]]; then e2e_step Enter; fi
+    local prompt
+    for prompt in "Stock-heads" "Party/Dealers" "Stk Activities" "Items-scope" "Reporting qty" "Qty details"; do
+        e2e_wait "$prompt"
+        e2e_step Enter
+    done
+    if [ "$2" = statement ]; then
+        e2e_wait "Index on"
+        e2e_step Enter
+    fi
+    e2e_wait "Input series"
     e2e_step Enter
-    e2e_step Enter
-    e2e_step Enter
+    e2e_wait "Output"
     e2e_step Right Enter
     e2e_wait "Enter file name DOS convention permissible"
     e2e_keys C-y
@@ -49,7 +66,7 @@ e2e_keys Right Enter
 # Every item of the pick list, the firm's only statement format, the year.
 e2e_wait "WIRELESS KEYBOARD" 20
 e2e_type "A"
-dialog STOCKYR
+dialog STOCKYR statement
 FILE=$(find "$WORK/demo" -iname "stockyr.txt" | head -1)
 [ -n "$FILE" ] || e2e_fail "no stock statement file"
 grep -qF "STOCK STATEMENT FROM 01/04/$YEAR TO 31/03/$((YEAR + 1))" "$FILE" || { cat "$FILE"; e2e_fail "no heading"; }
@@ -72,7 +89,7 @@ e2e_wait "WIRELESS KEYBOARD" 20
 # The first item of the list marked, then on.
 e2e_keys Enter
 e2e_type "G"
-dialog LEDGER1
+dialog LEDGER1 ledger
 FILE=$(find "$WORK/demo" -iname "ledger1.txt" | head -1)
 [ -n "$FILE" ] || e2e_fail "no item ledger file"
 grep -qF "ITEM LEDGER:" "$FILE" || { cat "$FILE"; e2e_fail "no ledger heading"; }

@@ -129,11 +129,11 @@ TEST_F(StockDialog, TheStatementDialogRefusesBadDatesAndStepsBack) {
                             {"last before the start", "{Ctrl-Y}" + typed(on(5))},
                             {"acknowledged", "{Enter}"},
                             {"last", "{Ctrl-Y}" + typed(on(30))},
-                            {"consolidate: back to the last date", "{Esc}"},
+                            {"line contents: back to the last date", "{Esc}"},
                             {"last date kept", "{Enter}"},
-                            {"consolidate", "{Enter}"},
-                            {"scope: back", "{Esc}"},
+                            {"line contents", "{Enter}"},
                             {"consolidate: back", "{Esc}"},
+                            {"line contents: back", "{Esc}"},
                             {"last date: back", "{Esc}"},
                             {"start: leaves", "{Esc}"},
                             {"menu: leaves", "{Esc}"}},
@@ -144,6 +144,47 @@ TEST_F(StockDialog, TheStatementDialogRefusesBadDatesAndStepsBack) {
     EXPECT_TRUE(seen("Beyond the financial year:"));
     EXPECT_TRUE(seen("Starting date exceeds ending date:"));
     EXPECT_TRUE(seen("Wish you consolidate the various stock heads of item"));
+    EXPECT_FALSE(seen("Making print-file"));
+}
+
+// The statement's choices: line contents and the index are asked; with godowns kept the godown question comes; a
+// selective stock-head choice opens the account list (Esc on it asks again); parties and activities are kept whole;
+// "Mixed unit" is offered; selective series ask the three series fields; Esc steps back through
+// every question and leaves without a file.
+TEST_F(StockDialog, TheChoicesOfTheStatementDialog) {
+    kx::rs::I_GOD.set(Value::str("Y"));
+    std::vector<kxtest::Answer> keys = {{"menu: B.Stock stmt.", "{Right}{Enter}"},
+                                        {"every item", "A"},
+                                        {"start", "{Enter}"},
+                                        {"last", "{Enter}"},
+                                        {"line contents: items", "{Enter}"},
+                                        {"consolidate", "{Enter}"},
+                                        {"godowns: all", "{Enter}"},
+                                        {"stock heads: selective", "{Right}{Enter}"},
+                                        {"account list left", "{Esc}"},
+                                        {"stock heads: selective again", "{Enter}"},
+                                        {"the first head marked", "{Enter}G"},
+                                        {"parties: all", "{Enter}"},
+                                        {"activities: all", "{Enter}"},
+                                        {"scope", "{Enter}"},
+                                        {"unit", "{Enter}"},
+                                        {"details", "{Enter}"},
+                                        {"index on: none", "{Enter}"},
+                                        {"series: selective", "{Right}{Enter}"},
+                                        {"bill series", "Z{Enter}"},
+                                        {"purchase series", "{Enter}"},
+                                        {"stock series", "{Enter}"}};
+    // Back from the output through every question to the menu.
+    for (int i = 0; i < 18; ++i) keys.push_back({"back", "{Esc}"});
+    const bool ran = h.run(keys, kx::stock::NRPRG6);
+    dump();
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    for (const char* text :
+         {"line contents  :", "Index on :", "Godowns        :", "Stock-heads    :", "Account list  for selection",
+          "Party/Dealers  :", "Stk Activities:", "Mixed unit", "Input series   :", "Bill  series: Z",
+          "Purch series: ", "Stock series: ", "Output         :"})
+        EXPECT_TRUE(seen(text)) << text;
     EXPECT_FALSE(seen("Making print-file"));
 }
 

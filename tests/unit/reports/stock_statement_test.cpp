@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <set>
 #include <string>
 #include <tuple>
 
+#include "print/bodies.h"
 #include "print/section.h"
+#include "reports/engine.h"
 #include "reports/stock_closing.h"
 #include "reports/stock_ledger.h"
 #include "reports/stock_statement.h"
@@ -21,6 +25,11 @@ using xb::Value;
 std::string var(const char* name) {
     const xb::Value* v = xb::findMemvar(name);
     return v && v->isStr() ? xb::alltrim(v->s()) : std::string();
+}
+
+// Each print variable named holds its text.
+void expectVars(std::initializer_list<std::pair<const char*, const char*>> expected) {
+    for (const auto& [name, value] : expected) EXPECT_EQ(var(name), value) << name;
 }
 
 class StockStatement : public kxtest::StockSet {
@@ -63,6 +72,16 @@ protected:
                       {"BAT", Value::num(amount)},
                       {"BDE", Value::str(on(n))}});
     }
+    // A bill line of item 00003 (sales G0002, purchases G0004) of qty at rate with more fields.
+    void line(const char* table, const char* key, int n, double qty, double rate, kxtest::Fields more = {}) {
+        kxtest::Fields f = {
+            {"BBN", Value::str(key)},        {"ENT", Value::str("001")},
+            {"BIC", Value::str("00003")},    {"BGC", Value::str(std::string(table) == "bills" ? "G0002" : "G0004")},
+            {"BQY", Value::num(qty)},        {"BPE", Value::num(rate)},
+            {"BAT", Value::num(qty * rate)}, {"BDE", Value::str(on(n))}};
+        f.insert(f.end(), more.begin(), more.end());
+        add(table, f);
+    }
     // The worked example's April.
     void april() {
         voucherOf(1, "N", "0", 10, 900.00);
@@ -93,15 +112,14 @@ TEST_F(StockStatement, TheWorkedExampleSummaryWithFirstInFirstOutValues) {
     const auto rows = kx::stock::buildStatement(o);
     ASSERT_EQ(rows.size(), 1u);
     print(o, rows);
-    const std::pair<const char*, const char*> expected[] = {
+    expectVars({
         {"C012", "10"},       {"C013", "30"},       {"C014", "0"},        {"C017", "23"},       {"C018", "3"},
         {"C020", "14"},       {"C022", "13160.00"}, {"C023", "28750.00"}, {"C024", "29000.00"}, {"C162", "1250.00"},
         {"C251", "9000.00"},  {"C252", "29000.00"}, {"C256", "21350.00"}, {"C257", "2850.00"},  {"C258", "24200.00"},
         {"C259", "13800.00"}, {"C261", "900.00"},   {"C262", "966.67"},   {"C266", "928.26"},   {"C269", "985.71"},
         {"C274", "7400.00"},  {"C275", "34.66%"},   {"B020", "14"},       {"B256", "21350.00"}, {"B275", "34.66%"},
         {"C005", "00003"},    {"C126", "Y"},
-    };
-    for (const auto& [name, value] : expected) EXPECT_EQ(var(name), value) << name;
+    });
 }
 
 TEST_F(StockStatement, MonthWiseTheSecondMonthOpensWithTheFirstsClosing) {
@@ -194,13 +212,25 @@ TEST_F(StockStatement, ItemLedgerTwoOfTheWorkedExample) {
     }
     kx::stock::setLedgers(ledgers, o);
     kx::stock::REPO027();
-    const std::pair<const char*, const char*> expected[] = {
-        {"H009", "10"},       {"H016", "9000.00"},   {"H017", "900.00"},   {"C019", "14"},      {"C103", "13800.00"},
-        {"B122", "21350.00"}, {"B121", "928.26"},    {"B123", "28750.00"}, {"B124", "3"},       {"B125", "950.00"},
-        {"B127", "14"},       {"B128", "985.71"},    {"B129", "13800.00"}, {"B130", "7400.00"}, {"B131", "34.66"},
-        {"C002", "P"},        {"C015", "Purch-Qty"},
-    };
-    for (const auto& [name, value] : expected) EXPECT_EQ(var(name), value) << name;
+    expectVars({
+        {"H009", "10"},
+        {"H016", "9000.00"},
+        {"H017", "900.00"},
+        {"C019", "14"},
+        {"C103", "13800.00"},
+        {"B122", "21350.00"},
+        {"B121", "928.26"},
+        {"B123", "28750.00"},
+        {"B124", "3"},
+        {"B125", "950.00"},
+        {"B127", "14"},
+        {"B128", "985.71"},
+        {"B129", "13800.00"},
+        {"B130", "7400.00"},
+        {"B131", "34.66"},
+        {"C002", "P"},
+        {"C015", "Purch-Qty"},
+    });
 }
 
 TEST_F(StockStatement, ItemLedgerTwoStartedLaterAndWithoutSales) {
@@ -321,6 +351,301 @@ TEST_F(StockStatement, ReturnsOfBusinessFGoBackToTheirSide) {
         EXPECT_EQ(var("C020"), "16");
     }
     kx::rs::MFCODE.set(Value::str(""));
+}
+
+// Free quantities (the free fields of a sale, a line without rate), bags (EXQT), the excise
+// figures of the sales and the cumulative figures from day 4 of a statement from day 11.
+TEST_F(StockStatement, FreeQuantitiesBagsExciseAndCumulativeFigures) {
+    voucherOf(1, "N", "0", 10, 900.00);
+    line("pbills", "z000001", 2, 6, 100, {{"EXQT", Value::num(2)}});  // before the cumulative start
+    line("pbills", "z000002", 5, 4, 0, {{"EXQT", Value::num(1)}});    // free, cumulative
+    line("bills", "x000001", 6, 3, 50, {{"FREE", Value::num(1)}});    // 4 out, 1 free, cumulative
+    line("bills", "x000002", 15, 5, 50,
+         {{"FREE", Value::num(2)},
+          {"FREE1", Value::num(1)},
+          {"EXQT", Value::num(1)},
+          {"EVALUE", Value::num(250)},
+          {"EXAMT", Value::num(30)},
+          {"EDCESS", Value::num(3)},
+          {"HEDCESS", Value::num(1)},
+          {"ADDUTY", Value::num(2)},
+          {"EXRATE", Value::num(12)}});
+    line("pbills", "z000003", 20, 10, 0, {{"EXQT", Value::num(3)}});
+    kx::stock::StatementOptions o = options(30);
+    o.start = on(11);
+    o.cumulative = on(4);
+    o.values = false;
+    print(o, kx::stock::buildStatement(o));
+    expectVars({
+        {"C012", "16"},     {"C013", "10"},     {"C017", "8"},     {"C020", "18"},   {"C137", "16"},
+        {"C138", "4"},      {"C139", "0"},      {"C140", "20"},    {"C141", "4"},    {"C142", "4"},
+        {"C143", "0"},      {"C144", "4"},      {"C145", "16"},    {"C111", "3"},    {"C112", "10"},
+        {"C113", "3"},      {"C114", "10"},     {"C117", "3"},     {"C118", "3"},    {"C119", "0"},
+        {"C120", "6"},      {"C121", "1"},      {"C122", "0"},     {"C123", "1"},    {"C124", "5"},
+        {"C131", "0.00"},   {"C132", "250.00"}, {"C133", "30.00"}, {"C134", "3.00"}, {"C135", "12.00"},
+        {"C136", "250.00"}, {"C146", "1.00"},   {"C147", "2.00"},  {"B137", "16"},   {"B114", "10"},
+        {"B124", "5"},      {"B132", "250.00"},
+    });
+    EXPECT_EQ(var("H011"), xb::alltrim(kx::body::slashedDate(on(4))));
+}
+
+// The choices of godowns, stock heads, parties, activities and series keep a movement or leave it
+// out; the first-in first-out values still come from every movement of the item.
+TEST_F(StockStatement, TheChoicesKeepOrLeaveOutMovements) {
+    april();
+    struct Case {
+        const char* name;
+        kx::stock::MoveChoice choice;
+        size_t rows;
+        double opening, purchases, sales, issues;
+    } cases[] = {
+        {"the item's head", {.heads = {"00001"}}, 1, 10, 30, 23, -3},
+        {"another head", {.heads = {"00002"}}, 0, 0, 0, 0, 0},
+        {"sales only", {.activities = {"s"}}, 1, 0, 0, 23, 0},
+        {"openings and purchases", {.activities = {"N", "p"}}, 1, 10, 30, 0, 0},
+        {"the supplier", {.parties = {"C0001"}}, 1, 0, 30, 0, 0},
+        {"another godown", {.godowns = {"D0009"}}, 0, 0, 0, 0, 0},
+        {"stock series B", {.stockSeries = "B"}, 1, 0, 30, 23, 0},
+        {"sale series X", {.saleSeries = "X"}, 1, 10, 30, 0, -3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kx::stock::StatementOptions o = options(30);
+        o.choice = c.choice;
+        const auto rows = kx::stock::buildStatement(o);
+        ASSERT_EQ(rows.size(), c.rows);
+        if (rows.empty()) continue;
+        EXPECT_EQ(rows[0].opening, c.opening);
+        EXPECT_EQ(rows[0].purchases, c.purchases);
+        EXPECT_EQ(rows[0].sales, c.sales);
+        EXPECT_EQ(rows[0].issues, c.issues);
+        if (c.sales != 0) {
+            EXPECT_DOUBLE_EQ(rows[0].saleValue, 21350.00);
+        }
+    }
+    // Item Ledger-2 passes the same choices.
+    kx::stock::LedgerOptions l = ledgerOptions(on(1), on(30));
+    l.choice.activities = {"s"};
+    const auto ledgers = kx::stock::buildLedgers(l);
+    ASSERT_EQ(ledgers.size(), 1u);
+    EXPECT_EQ(ledgers[0].opening, 0);
+    ASSERT_EQ(ledgers[0].lines.size(), 2u);
+    EXPECT_DOUBLE_EQ(ledgers[0].lines[0].valueOut, 13750.00);
+}
+
+// "Mixed unit": a line's quantities as whole units and the remainder in bulk units (IGP6 12: 13.5
+// is 13 and 6); the totals stay in the first unit.
+TEST_F(StockStatement, MixedUnitWritesWholeUnitsAndRemainder) {
+    april();
+    sale("x000003", 22, 0.5, 625.00);
+    setItem("00003", "IGP6", Value::num(12));
+    setItem("00003", "NODC", Value::num(1));
+    kx::stock::StatementOptions o = options(30);
+    o.unit = 4;
+    print(o, kx::stock::buildStatement(o));
+    expectVars({{"C012", "10.0"}, {"C013", "30.0"}, {"C017", "23.6"}, {"C020", "13.6"}, {"B020", "13.5"}});
+}
+
+// The bottom charges of the bills counted in the statement, summed by charge code: a bill outside
+// the period stays out.
+TEST_F(StockStatement, BottomChargesOfTheStatementsBills) {
+    april();
+    sale("x000009", 40, 1, 1250.00);
+    if (xb::areaOf("nara1") == 0) open("nara1");
+    const struct {
+        const char *bill, *kind, *sub;
+        double amount;
+    } charges[] = {{"sx000001", "3A", "0", 100},
+                   {"sx000001", "3B", "0", 20},
+                   {"sx000002", "3A", "0", 50},
+                   {"sx000009", "3A", "0", 1000},
+                   {"xz000001", "2F", "0", 30}};
+    for (const auto& c : charges)
+        add("nara1", {{"BBN", Value::str(c.bill)},
+                      {"BDC", Value::str(c.kind)},
+                      {"SUBT", Value::str(c.sub)},
+                      {"BNET", Value::num(c.amount)}});
+    const kx::stock::StatementOptions o = options(30);
+    kx::stock::StatementBills bills;
+    auto rows = kx::stock::buildStatement(o, &bills);
+    EXPECT_EQ(bills.sales, (std::set<std::string>{"x000001", "x000002"}));
+    EXPECT_EQ(bills.purchases, (std::set<std::string>{"z000001", "z000002"}));
+    kx::stock::setStatementRows(std::move(rows), o, bills);
+    kx::stock::REPO025();
+    expectVars({{"B181", "150.00"}, {"B182", "20.00"}, {"B183", ""}, {"B201", "30.00"}, {"B202", ""}});
+    EXPECT_EQ(var("B171"), xb::alltrim(kx::body::codeBookName("3A")));
+    EXPECT_EQ(var("B191"), xb::alltrim(kx::body::codeBookName("2F")));
+}
+
+// Price-table values: the item's rows of the day before the start and of the last date; from the
+// year start the opening total is the stock head's stored opening, once however many rows the
+// head has.
+TEST_F(StockStatement, PriceTableValuesAndTheOpeningOfTheYear) {
+    april();
+    sale("x000003", 35, 4, 5000.00);
+    const std::string yearEve = xb::dateToDtos(xb::dateFromDtos(on(1)) - 1);
+    const struct {
+        const char *kind, *item;
+        std::string date;
+        double rate, amount;
+    } prices[] = {{"0", "00003", on(10), 950, 15200},
+                  {"0", "00003", on(30), 985.71, 13800},
+                  {"1", "00000", yearEve, 900, 9000},
+                  {"0", "00003", on(61), 950, 9500}};
+    for (const auto& p : prices)
+        add("cstock", {{"CTE", Value::str(p.kind)},
+                       {"IIC", Value::str(p.item)},
+                       {"ISH", Value::str("00001")},
+                       {"DTE", Value::str(p.date)},
+                       {"RATE", Value::num(p.rate)},
+                       {"AMT", Value::num(p.amount)}});
+    kx::stock::StatementOptions o = options(30);
+    o.start = on(11);
+    o.priceTable = true;
+    print(o, kx::stock::buildStatement(o));
+    expectVars({{"C158", "950.00"},
+                {"C159", "15200.00"},
+                {"C160", "985.71"},
+                {"C161", "13800.00"},
+                {"B159", "15200.00"},
+                {"B161", "13800.00"}});
+    // Month-wise from the year start: two rows of the head, its opening counted once.
+    o = options(61, kx::stock::Period::MonthWise);
+    o.priceTable = true;
+    print(o, kx::stock::buildStatement(o));
+    expectVars({{"B159", "9000.00"}, {"B161", "19000.00"}});
+}
+
+// Item Ledger-2 in edition A: the extra quantity (EXQT) out, in and running, and the excise
+// columns of sales with and without duty and of a purchase with duty, with their totals.
+TEST_F(StockStatement, ItemLedgerTwoExtraQuantityAndExcise) {
+    voucherOf(1, "N", "0", 10, 900.00);
+    line("pbills", "z000001", 5, 20, 950, {{"EXQT", Value::num(4)}, {"EXAMT", Value::num(100)}});
+    line("bills", "x000001", 10, 15, 1250,
+         {{"EXQT", Value::num(3)},
+          {"EVALUE", Value::num(18000)},
+          {"EXAMT", Value::num(1800)},
+          {"EDCESS", Value::num(36)},
+          {"HEDCESS", Value::num(18)},
+          {"ADDUTY", Value::num(5)}});
+    line("bills", "x000002", 20, 8, 1250, {{"EXQT", Value::num(1)}});
+    const kx::stock::LedgerOptions o = ledgerOptions(on(1), on(30));
+    const auto ledgers = kx::stock::buildLedgers(o);
+    ASSERT_EQ(ledgers.size(), 1u);
+    ASSERT_EQ(ledgers[0].lines.size(), 3u);
+    const std::vector<std::vector<std::pair<const char*, const char*>>> lines = {
+        {{"C030", "4"}, {"C029", ""}, {"C031", "4"}, {"C013", "19000.00"}, {"C037", "20"}, {"C015A", "PPur.Qty(CV)"}},
+        {{"C029", "3"},
+         {"C031", "1"},
+         {"C009", "18000.00"},
+         {"C010", "1800.00"},
+         {"C011", "36.00"},
+         {"C043", "18.00"},
+         {"C044", "5.00"},
+         {"C035", "15"},
+         {"C012", ""},
+         {"C015A", "SSl.Qty(Exc)"}},
+        {{"C029", "1"}, {"C031", "0"}, {"C012", "10000.00"}, {"C036", "8"}, {"C009", ""}, {"C015A", "SQty(NotExc)"}},
+    };
+    for (size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(i);
+        kx::stock::Ledger one = ledgers[0];
+        one.lines = {ledgers[0].lines[i]};
+        kx::stock::setLedgers({one}, o);
+        kx::stock::REPO027();
+        for (const auto& [name, value] : lines[i]) EXPECT_EQ(var(name), value) << name;
+    }
+    kx::stock::setLedgers(ledgers, o);
+    kx::stock::REPO027();
+    expectVars({{"H013", "0"},
+                {"B001", "18000.00"},
+                {"B002", "1800.00"},
+                {"B003", "36.00"},
+                {"B004", "10000.00"},
+                {"B005", "0.00"},
+                {"B006", "19000.00"},
+                {"B020", "18.00"},
+                {"B021", "5.00"},
+                {"B007", "Sl.Qty(Exc)  Qty(NotExc)"},
+                {"B008", "Pur.Qty(CV)"}});
+}
+
+// On the demo tree with its saved bills, which installs the firm's statement format "0251"
+// (totals band "Total").
+class StockStatementPrinted : public StockStatement {
+protected:
+    void SetUp() override {
+        withSavedBills = true;
+        StockStatement::SetUp();
+        if (HasFatalFailure()) return;
+        april();
+        voucherOf(1, "N", "0", 20, 310.00, "00004");
+        if (xb::areaOf("area1") == 0) open("area1");
+        add("area1", {{"ACE", Value::str("S0001")}, {"ANE", Value::str("SOAPS")}});
+        add("area1", {{"ACE", Value::str("S0002")}, {"ANE", Value::str("OILS")}});
+    }
+    // The statement of items 00003 and 00004 through "0251" into a print file: its lines.
+    std::vector<std::string> printed(kx::stock::StatementOptions o) {
+        o.items = {"00003", "00004"};
+        kx::stock::setStatementRows(kx::stock::buildStatement(o), o);
+        kx::rs::PCONTROL.set(Value::str("1"));
+        kx::rs::SCN1.set(Value::logic(true));
+        kx::rs::MFNAME.set(Value::str("C:\\STOCK.TXT"));
+        kx::A_PRINT3("0251");
+        std::ifstream in(root / "stock.txt");
+        std::vector<std::string> lines;
+        for (std::string l; std::getline(in, l);) {
+            if (!l.empty() && l.back() == '\r') l.pop_back();
+            lines.push_back(l);
+        }
+        return lines;
+    }
+    static std::vector<std::string> starting(const std::vector<std::string>& lines, const std::string& text) {
+        std::vector<std::string> out;
+        for (const std::string& l : lines)
+            if (l.rfind(text, 0) == 0) out.push_back(l);
+        return out;
+    }
+    // The last figure of a line (the closing).
+    static std::string closingOf(const std::string& line) {
+        const size_t at = line.find_last_not_of(' ');
+        return line.substr(line.find_last_of(' ', at) + 1, at - line.find_last_of(' ', at));
+    }
+};
+
+// Group lines: both items of the stock group "SOAPS" make one line of 2 decimals; individual items
+// ordered by the stock group with sub-totals: a "Total" after each group and one for the statement.
+TEST_F(StockStatementPrinted, GroupLinesAndSubTotals) {
+    setItem("00003", "IGP3", Value::str("S0001"));
+    setItem("00004", "IGP3", Value::str("S0001"));
+    kx::stock::StatementOptions o = options(30);
+    o.values = false;
+    const auto rows = kx::stock::buildStatement([&] {
+        auto each = o;
+        each.items = {"00003", "00004"};
+        return each;
+    }());
+    ASSERT_EQ(rows.size(), 2u);
+    const double closing = rows[0].closing() + rows[1].closing();
+    o.contents = 2;
+    auto lines = printed(o);
+    const auto soaps = starting(lines, "SOAPS");
+    ASSERT_EQ(soaps.size(), 1u);
+    const std::string groupClosing = closingOf(soaps[0]);
+    EXPECT_EQ(std::stod(groupClosing), closing) << soaps[0];
+    EXPECT_EQ(groupClosing.substr(groupClosing.size() - 3, 1), ".") << "2 decimals: " << soaps[0];
+
+    setItem("00004", "IGP3", Value::str("S0002"));
+    o.contents = 1;
+    o.indexOn = {4};
+    o.subTotals = true;
+    lines = printed(o);
+    const auto totals = starting(lines, "Total");
+    ASSERT_EQ(totals.size(), 3u);
+    // OILS (00004) comes first: its sub-total is its own closing.
+    const auto& oil = rows[0].item == "00004" ? rows[0] : rows[1];
+    EXPECT_EQ(std::stod(closingOf(totals[0])), oil.closing());
+    EXPECT_EQ(std::stod(closingOf(totals[2])), closing);
 }
 
 TEST(StockUnits, WholeUnitsAndRemainder) {
