@@ -207,6 +207,31 @@ TEST_F(SchemeLines, ThePartysTableThenItsAreasThenAllDealers) {
     EXPECT_DOUBLE_EQ(got()[0].bsd, 0);
 }
 
+// The question on finishing the lines comes only to a firm that keeps invoice-mode rows on the
+// sale side; Y applies them.
+TEST_F(SchemeLines, TheSchemeQuestionOnlyWhereInvoiceSchemesAreKept) {
+    line("00004", 3, 450, "G0002");
+    scheme({.sre = 4, .san = "0"});                     // a credit-note row
+    scheme({.scope = "S0001", .sre = 4, .smv1 = "0"});  // purchase side below
+    xb::dbSelectArea("scheme");
+    xb::dbGoBottom();
+    kx::RECLOCK();
+    xb::fieldPut("SSC", Value::str("1"));
+    xb::dbCommit();
+    xb::dbUnlock();
+    kx::askSchemes();
+    EXPECT_FALSE(term.saw("Press <Y> to activate scheme table"));
+    EXPECT_DOUBLE_EQ(got()[0].bsd, 0);
+    scheme({.sre = 6});
+    term.type("N");
+    kx::askSchemes();
+    EXPECT_TRUE(term.saw("Press <Y> to activate scheme table"));
+    EXPECT_DOUBLE_EQ(got()[0].bsd, 0);
+    term.type("Y");
+    kx::askSchemes();
+    EXPECT_DOUBLE_EQ(got()[0].bsd, 6);
+}
+
 TEST_F(SchemeLines, NoTableIsTold) {
     line("00004", 3, 450, "G0002");
     kx::HIKE1();
