@@ -10,6 +10,7 @@ std::span<const xb::ProcTable> backofficeProcTables() {
         kTaxFormBodyProcs,   // taxforms_bodies.cpp
         kChecklistProcs,     // checklist.cpp
         kVoucherPrintProcs,  // vprint.cpp
+        kSchemeProcs,        // schemes.cpp
     };
     return tables;
 }

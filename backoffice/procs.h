@@ -23,5 +23,6 @@ extern const xb::ProcTable kTaxFormProcs;       // taxforms.cpp: MFPRG1, MFPRG2,
 extern const xb::ProcTable kTaxFormBodyProcs;   // taxforms_bodies.cpp: REPO028, REPO029
 extern const xb::ProcTable kChecklistProcs;     // checklist.cpp: the voucher checklist body
 extern const xb::ProcTable kVoucherPrintProcs;  // vprint.cpp: MTPRG4, MTPRG
+extern const xb::ProcTable kSchemeProcs;        // schemes.cpp: RIPRG, REPO030
 
 }  // namespace kx

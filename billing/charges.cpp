@@ -1019,7 +1019,8 @@ bool goodsMatches(const std::string& scope, const std::string& code, const std::
 std::string PFIXCALC(std::string_view side, std::string_view series, std::string_view party) {
     const char s = side.empty() ? '3' : side[0];
     const char entType = s == '3' ? '0' : s == '2' ? '1' : '2';
-    const char seriesKind = s == '3' ? '8' : s == '2' ? 'j' : 'p';
+    // Sales rules name their series by kind "8", purchase and parata rules by kind "j".
+    const char seriesKind = s == '3' ? '8' : 'j';
     const std::string cch = s == '2' ? std::string("x") : rs::CCH.text().empty() ? std::string("s") : rs::CCH.text();
     const std::string key = xb::padr(rs::SBBN.text(), 7), bbn = bottomKey(cch, key);
     const Party p = readParty(std::string(party));

@@ -40,6 +40,7 @@
 #include "sales/header.h"
 #include "sales/lines.h"
 #include "sales/payments.h"
+#include "sales/schemes.h"
 #include "ui/browse.h"
 #include "ui/ui.h"
 
@@ -207,6 +208,7 @@ bool grid(bool isNew) {
             const bool all = key == xb::K_F4 || key == '+' || kot;
             finishKey() = key;
             if (!all && !linesFinishCheck()) continue;
+            askSchemes();
             rs::ZNW0.setPublic(Value::str(all ? "4" : "3"));
             const std::string screen = xb::saveScreen();
             bool accepted = false;

@@ -634,6 +634,8 @@ std::string nextEntry() {
 
 }  // namespace
 
+std::string nextLineEntry() { return nextEntry(); }
+
 // The line variables from the tbill record rec, or empty for a new line.
 void loadLine(uint32_t rec) {
     areas::Keep keep;

@@ -199,6 +199,9 @@ bool SPL_WIND();
 bool linesFinishCheck();
 
 // Procedures of lines.cpp by name.
+// The next line number of the bill being entered (SBBN in tbill), three zero-filled digits.
+std::string nextLineEntry();
+
 extern const xb::ProcTable kLinesProcs;
 
 }  // namespace kx

@@ -9,6 +9,7 @@
 #include "sales/payments.h"
 #include "sales/purchase.h"
 #include "sales/repeat.h"
+#include "sales/schemes.h"
 #include "sales/units.h"
 #include "sales/viewcodes.h"
 
@@ -17,8 +18,8 @@ namespace kx {
 std::span<const xb::ProcTable> salesProcTables() {
     // One entry a file that defines procedures.
     static const xb::ProcTable tables[] = {
-        kHeaderProcs,   kLinesProcs,    kUnitsProcs,  kDriverProcs,    kCompletionProcs,
-        kPaymentsProcs, kPurchaseProcs, kRepeatProcs, kLineFieldProcs, kGridViewProcs,
+        kHeaderProcs,   kLinesProcs,  kUnitsProcs,     kDriverProcs,   kCompletionProcs, kPaymentsProcs,
+        kPurchaseProcs, kRepeatProcs, kLineFieldProcs, kGridViewProcs, kSchemeLineProcs,
     };
     return tables;
 }

@@ -8,6 +8,7 @@
 
 #include "backoffice/procs.h"
 #include "backoffice/taxforms.h"
+#include "format_lines.h"
 #include "reports/engine.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/value/strings.h"
@@ -41,50 +42,11 @@ protected:
         term.reset();
         TaxFormFirm::TearDown();
     }
-    // A format of the code with a header, a detail and a footer line.
     static void format(const std::string& key, const std::string& header, const std::string& detail,
                        const std::string& footer) {
-        xb::dbSelectArea("crforms");
-        ASSERT_TRUE(xb::dbAppend());
-        const std::pair<const char*, std::string> fields[] = {{"FCO", key.substr(0, 3)},
-                                                              {"FNO", key.substr(3, 1)},
-                                                              {"FNA", "TEST"},
-                                                              {"ACT", "Y"},
-                                                              {"PTR", "0"},
-                                                              {"FHD1", "H"},
-                                                              {"FHD2", "B"},
-                                                              {"FHD3", "D"}};
-        for (const auto& [name, v] : fields) xb::fieldPut(name, Value::str(v));
-        xb::fieldPut("FWD", Value::num(8, 2));
-        xb::fieldPut("FLN", Value::num(11, 2));
-        xb::fieldPut("FBR", Value::num(11, 2));
-        xb::dbCommit();
-        xb::dbUnlock();
-        xb::dbSelectArea("chforms");
-        for (const auto& [section, nd1] : {std::pair{'H', header}, {'D', detail}, {'B', footer}}) {
-            ASSERT_TRUE(xb::dbAppend());
-            xb::fieldPut("NN", Value::str(key + section));
-            xb::fieldPut("SEQ", Value::num(5));
-            xb::fieldPut("NR", Value::num(1));
-            xb::fieldPut("ND1", Value::str(nd1));
-            xb::dbCommit();
-            xb::dbUnlock();
-        }
+        designertest::writeFormat(key, header, detail, footer);
     }
-    std::vector<std::string> print(const std::string& key) {
-        kx::rs::PCONTROL.set(Value::str("1"));
-        kx::rs::SCN1.set(Value::logic(false));
-        const std::string file = "tf" + xb::lower(key) + ".out";
-        kx::rs::MPRINTER.set(Value::str("C:\\" + file));
-        kx::A_PRINT2(key);
-        xb::closePrinterFiles();
-        std::vector<std::string> out;
-        for (std::string l : kxtest::printedLines(kxtest::readBytes(root / file))) {
-            std::erase(l, '\f');
-            if (!l.empty() && l[0] != '\x1b') out.push_back(l);
-        }
-        return out;
-    }
+    std::vector<std::string> print(const std::string& key) { return designertest::printThroughEngine(root, key); }
     std::unique_ptr<xb::HeadlessTerminal> term;
 };
 

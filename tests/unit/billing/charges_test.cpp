@@ -283,6 +283,34 @@ TEST_F(Charges, PredefinedChargesFollowTheMostSpecificRule) {
     EXPECT_EQ(kx::PFIXCALC("3", "A", "S0002"), "D");
 }
 
+// Parata invoices read their rules as the rules screen stores them: series kind "j", like
+// purchases; a rule of another kind is not theirs.
+TEST_F(Charges, ParataRulesNameTheirSeriesLikePurchases) {
+    openSet(false);
+    kx::rs::CCH.set(Value::str("s"));
+    open("fixchrg");
+    for (const char* series : {"j*", "p*", "8*"}) {
+        kx::ADDREC();
+        xb::fieldPut("ENTTYPE", Value::str("2"));
+        xb::fieldPut("SRSCODE", Value::str(series));
+        xb::fieldPut("PTYFIX", Value::str("6"));
+        xb::fieldPut("PTYCODE", Value::str("**********"));
+        xb::fieldPut("ITMFIX", Value::str("4"));
+        xb::fieldPut("ITMCODE", Value::str("**********"));
+        xb::fieldPut("GDSFIX", Value::str("3"));
+        xb::fieldPut("GDSCODE", Value::str("**********"));
+        xb::fieldPut("CHRGCODE", Value::str(series[0] == 'j' ? "K" : "Z"));
+        xb::dbCommit();
+        xb::dbUnlock();
+    }
+    xb::dbCloseArea();
+    line("00004", 6, 450, "G0002");
+    kx::PFIXCALC("w", "A", "S0001");
+    xb::dbSelectArea("tbill");
+    xb::dbGoTop();
+    EXPECT_EQ(xb::rtrim(ftext("BHEAD")), "K");
+}
+
 // The table sets: the work tables made empty in the work folder, the bill's variables declared.
 TEST_F(Charges, TableSetsMakeTheWorkTablesAndDeclareTheBill) {
     openSet(false);
