@@ -1,10 +1,13 @@
 #include "sales/procs.h"
 
+#include "sales/billutils.h"
 #include "sales/completion.h"
 #include "sales/driver.h"
+#include "sales/figures.h"
 #include "sales/gridview.h"
 #include "sales/header.h"
 #include "sales/lines.h"
+#include "sales/lotsearch.h"
 #include "sales/payments.h"
 #include "sales/purchase.h"
 #include "sales/repeat.h"
@@ -16,8 +19,8 @@ namespace kx {
 std::span<const xb::ProcTable> salesProcTables() {
     // One entry a file that defines procedures.
     static const xb::ProcTable tables[] = {
-        kHeaderProcs,     kLinesProcs,    kUnitsProcs,    kDriverProcs,
-        kCompletionProcs, kPaymentsProcs, kPurchaseProcs, kRepeatProcs,
+        kHeaderProcs,   kLinesProcs,  kUnitsProcs,    kDriverProcs, kCompletionProcs, kPaymentsProcs,
+        kPurchaseProcs, kRepeatProcs, kBillUtilProcs, kFigureProcs, kLotSearchProcs,
     };
     return tables;
 }
