@@ -1,5 +1,6 @@
 #include "sales/procs.h"
 
+#include "sales/billnote.h"
 #include "sales/billutils.h"
 #include "sales/completion.h"
 #include "sales/driver.h"
@@ -20,7 +21,7 @@ std::span<const xb::ProcTable> salesProcTables() {
     // One entry a file that defines procedures.
     static const xb::ProcTable tables[] = {
         kHeaderProcs,   kLinesProcs,  kUnitsProcs,    kDriverProcs, kCompletionProcs, kPaymentsProcs,
-        kPurchaseProcs, kRepeatProcs, kBillUtilProcs, kFigureProcs, kLotSearchProcs,
+        kPurchaseProcs, kRepeatProcs, kBillUtilProcs, kFigureProcs, kLotSearchProcs,  kBillNoteProcs,
     };
     return tables;
 }

@@ -324,7 +324,7 @@ TEST(MenuRows, TheCheckFindsAMisspeltNameAndAnUnwiredProcedure) {
 // up first and say "Incomplete Module :" or go on without them.
 TEST(Registry, EveryProcedureCalledByNameExists) {
     kx::registerSystemProcs();
-    const std::set<std::string> notBuilt = {"BILLNOTE", "EMAILGET", "HELPDESK", "HIKE1E", "ORDER2"};
+    const std::set<std::string> notBuilt = {"EMAILGET", "HELPDESK", "HIKE1E", "ORDER2"};
     const std::regex call(R"re(\b(?:callProc|findProc|runHotProc|runByName)\("([A-Z][A-Z0-9_]*)")re");
     std::set<std::string> names;
     for (const auto& e : fs::recursive_directory_iterator(KX_SOURCE_DIR)) {
