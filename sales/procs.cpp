@@ -2,6 +2,7 @@
 
 #include "sales/billnote.h"
 #include "sales/billutils.h"
+#include "sales/commonchange.h"
 #include "sales/completion.h"
 #include "sales/driver.h"
 #include "sales/figures.h"
@@ -20,8 +21,9 @@ namespace kx {
 std::span<const xb::ProcTable> salesProcTables() {
     // One entry a file that defines procedures.
     static const xb::ProcTable tables[] = {
-        kHeaderProcs,   kLinesProcs,  kUnitsProcs,    kDriverProcs, kCompletionProcs, kPaymentsProcs,
-        kPurchaseProcs, kRepeatProcs, kBillUtilProcs, kFigureProcs, kLotSearchProcs,  kBillNoteProcs,
+        kHeaderProcs,    kLinesProcs,    kUnitsProcs,        kDriverProcs,   kCompletionProcs,
+        kPaymentsProcs,  kPurchaseProcs, kRepeatProcs,       kBillUtilProcs, kFigureProcs,
+        kLotSearchProcs, kBillNoteProcs, kCommonChangeProcs,
     };
     return tables;
 }
