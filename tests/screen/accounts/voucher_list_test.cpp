@@ -109,13 +109,15 @@ TEST_F(VoucherList, TabFindsAVoucherByItsNumber) {
     EXPECT_TRUE(kxtest::shownAtAKey(rec, "Credit total:       100.00   Debit total:         0.00"));
 }
 
-// The module the list reaches by name is told as incomplete until it is there; nothing changes.
-TEST_F(VoucherList, KeysOfLaterModulesAreToldIncomplete) {
+// The finalisation key reaches FINAL by name, which refuses a user other than the administrator;
+// nothing changes.
+TEST_F(VoucherList, FinalisationKeyRefusesOtherUsers) {
+    kx::rs::MUCODE.set(xb::Value::str("3"));
     const std::string key = receipt(100, day);
     const struct {
         const char* keys;
         const char* told;
-    } cases[] = {{"{F10}", "Incomplete Module :FINAL"}};
+    } cases[] = {{"{F10}", "Only administrator has right to execute this option"}};
     for (const auto& c : cases) {
         auto keys = toList();
         keys.push_back({"the receipt", downsTo(lineOf(key)) + c.keys});

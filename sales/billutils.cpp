@@ -1,0 +1,211 @@
+#include "sales/billutils.h"
+
+#include <algorithm>
+
+#include "core/dates_text.h"
+#include "core/fields.h"
+#include "core/locking.h"
+#include "core/runstate_firm.h"
+#include "core/workareas.h"
+#include "runtime/dbf/dbf.h"
+#include "runtime/term/keys.h"
+#include "runtime/term/screen.h"
+#include "runtime/value/strings.h"
+#include "ui/picklist.h"
+#include "ui/ui.h"
+
+namespace kx {
+
+using xb::Value;
+
+namespace {
+
+constexpr size_t kPiece = 18, kFirst = 6;
+
+// nara1 on its key order for the life of the guard (opened when no area holds it).
+struct Nara1 {
+    areas::OpenIfNeeded open{"NARA1", "nara1"};
+    areas::Keep keep;
+    bool ok = false;
+    Nara1() {
+        ok = keep.select("NARA1");
+        if (ok) SETORDER("BBN+BDC");
+    }
+};
+
+std::vector<uint32_t> rowsOf(const std::string& key) {
+    std::vector<uint32_t> rows;
+    for (xb::dbSeek(Value::str(key), 0); !xb::eof() && ftext("BBN") + ftext("BDC") == key; xb::dbSkip())
+        rows.push_back(xb::recNo());
+    return rows;
+}
+
+}  // namespace
+
+void writeLongText(const std::string& key10, const std::string& text) {
+    Nara1 n;
+    if (!n.ok) return;
+    const std::string key = xb::padr(key10, 10);
+    // One table lock over the removal and the new rows: another node reads the old text or the
+    // new one, never half of each.
+    FILELOCK();
+    for (uint32_t r : rowsOf(key)) {
+        xb::dbGoTo(r);
+        xb::fieldPut("BBN", Value::str("00000000"));
+        xb::fieldPut("BDC", Value::str("00"));
+        xb::dbDelete();
+    }
+    xb::dbCommit();
+    const std::string t = xb::rtrim(text);
+    int row = 1;
+    for (size_t at = 0; at < t.size(); at += kPiece, ++row) {
+        const std::string piece = t.substr(at, kPiece);
+        GHOST2();
+        xb::fieldPut("BBN", Value::str(key.substr(0, 8)));
+        xb::fieldPut("BDC", Value::str(key.substr(8, 2)));
+        xb::fieldPut("SUBT", Value::str(std::string(1, static_cast<char>(48 + row))));
+        xb::fieldPut("BGC", Value::str(piece.substr(0, std::min(kFirst, piece.size()))));
+        xb::fieldPut("BOA", Value::str(piece.size() > kFirst ? piece.substr(kFirst) : std::string()));
+    }
+    xb::dbCommit();
+    UN_LOCK();
+}
+
+std::string readLongText(const std::string& key10) {
+    Nara1 n;
+    if (!n.ok) return {};
+    const std::string key = xb::padr(key10, 10);
+    std::vector<std::pair<std::string, std::string>> parts;
+    for (uint32_t r : rowsOf(key)) {
+        xb::dbGoTo(r);
+        parts.emplace_back(ftext("SUBT"), xb::padr(ftext("BGC"), kFirst) + xb::padr(ftext("BOA"), kPiece - kFirst));
+    }
+    std::stable_sort(parts.begin(), parts.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::string out;
+    for (const auto& p : parts) out += p.second;
+    return xb::rtrim(out);
+}
+
+std::string codeName(const char* alias, const char* order, const std::string& code, const char* field) {
+    if (xb::alltrim(code).empty()) return {};
+    areas::Keep keep;
+    if (!keep.select(alias)) return {};
+    SETORDER(order);
+    return xb::dbSeek(Value::str(code), 0) ? xb::alltrim(ftext(field)) : std::string();
+}
+
+std::string finaliseRefusal() {
+    if (xb::alltrim(rs::MUCODE.text()) != "0") return "Only administrator has right to execute this option";
+    return {};
+}
+
+void setFinalFlag(const std::vector<uint32_t>& records, bool clear) {
+    const bool vouchers = xb::upper(xb::aliasName()) == "TRANS";
+    const std::string series = vouchers ? "VTYPE" : "BTI";
+    const Value flag = Value::str(clear ? "" : "Y");
+    for (uint32_t r : records) {
+        xb::dbGoTo(r);
+        if (xb::eof() || xb::deleted()) continue;
+        const std::string number = vouchers ? xb::alltrim(MAKESTR(fnum("VNO"), 10, 0)) : xb::alltrim(ftext("BNK"));
+        WARN(23, "Replacing finalisation flag! Please do not interrupt " + xb::alltrim(ftext(series)) + "-" + number);
+        if (!vouchers) {
+            RECLOCK();
+            xb::fieldPut("O_FLG", flag);
+            xb::dbCommit();
+            UN_LOCK();
+            continue;
+        }
+        // Every row of the voucher carries the flag.
+        const std::string tvr = ftext("TVR");
+        std::vector<uint32_t> rows;
+        {
+            areas::Keep keep;
+            keep.keep(xb::currentArea());
+            const std::string filter = xb::dbFilter();
+            xb::dbClearFilter();
+            SETORDER("TVR");
+            for (xb::dbSeek(Value::str(tvr), 0); !xb::eof() && ftext("TVR") == tvr; xb::dbSkip())
+                rows.push_back(xb::recNo());
+            if (!filter.empty()) xb::dbSetFilter(filter);
+        }
+        for (uint32_t v : rows) {
+            xb::dbGoTo(v);
+            RECLOCK();
+            xb::fieldPut("O_FLG", flag);
+            xb::dbCommit();
+            UN_LOCK();
+        }
+    }
+}
+
+void FINAL() {
+    if (const std::string why = finaliseRefusal(); !why.empty()) {
+        BWARN(23, why);
+        return;
+    }
+    // The list it is called from: purchase bills, vouchers, else sales bills.
+    std::string alias = xb::upper(xb::aliasName());
+    if (alias != "PBTEMP" && alias != "TRANS") alias = "BTEMP";
+    areas::Keep keep;
+    if (!keep.select(alias) || !openVcash2()) return;
+    keep.select(alias);
+    const bool vouchers = alias == "TRANS";
+    // The list's own selection stays; vouchers are offered once, by their first row.
+    const std::string listFilter = xb::dbFilter();
+    if (vouchers) {
+        const std::string first = "LEFT(TVR,1)==\"T\" .and. ENT==\"001\"";
+        xb::dbSetFilter(listFilter.empty() ? first : "(" + listFilter + ") .and. " + first);
+    }
+    const std::string screen = xb::saveScreen();
+    xb::dbGoTop();
+    WindCall w;
+    w.fl = vouchers ? "Z" : (alias == "PBTEMP" ? "Y" : "X");
+    WIND(w);
+    xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, screen);
+    keep.select(alias);
+    std::vector<uint32_t> picked;
+    if (w.k != xb::K_ESC) {
+        if (!w.alll) {
+            areas::Keep marks;
+            if (marks.select("VCASH2"))
+                for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+                    if (!xb::deleted() && fnum("NU") > 0) picked.push_back(uint32_t(fnum("NU")));
+        }
+        if (w.alll || picked.empty())
+            for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+                if (!xb::deleted()) picked.push_back(xb::recNo());
+    }
+    if (vouchers) listFilter.empty() ? void(xb::dbClearFilter()) : void(xb::dbSetFilter(listFilter));
+    if (w.k == xb::K_ESC || picked.empty()) return;
+    const bool clear = xb::upper(BWARN(23, "Press Any key to finalise,<Y> to remove finalization flag")) == "Y";
+    setFinalFlag(picked, clear);
+    WARN(23, "");
+}
+
+namespace {
+
+// NARA1(mode, key, @text): "1" writes the text, "0" reads it into the slot; a receiving text
+// longer than 10 characters keeps its length.
+Value nara1Proc(xb::Args& a) {
+    const std::string mode = a.text(0), key = a.text(1);
+    if (mode == "1") {
+        writeLongText(key, a.text(2));
+        return Value::logic(true);
+    }
+    std::string t = readLongText(key);
+    const size_t was = a.text(2).size();
+    if (was > 10) t = xb::padr(t, was);
+    a[2] = Value::str(t);
+    return Value::logic(true);
+}
+
+const xb::ProcDef kProcs[] = {
+    {"NARA1", nara1Proc, xb::PROC_NOT_FROM_TEXT},
+    {"FINAL", xb::adapt<FINAL>, xb::PROC_NOT_FROM_TEXT},
+};
+
+}  // namespace
+
+const xb::ProcTable kBillUtilProcs = kProcs;
+
+}  // namespace kx

@@ -1,0 +1,35 @@
+// The utilities around bill entry that the bill lists and the grid call by name: the long texts of
+// the additional-details table and the finalisation of bills.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "runtime/vars/procs.h"
+
+namespace kx {
+
+// NARA1 with mode "1": replaces the long text of key (BBN 8 + BDC 2) in nara1 by text, one row per
+// 18 characters (BGC 6 + BOA 12, SUBT "1", "2", ...); an empty (trimmed) text leaves no row.
+void writeLongText(const std::string& key, const std::string& text);
+// NARA1 with mode "0": the text of key joined from its rows in SUBT order (trailing blanks cut).
+std::string readLongText(const std::string& key);
+
+// The name field of code in the firm table under alias on its order (the area opened when none
+// holds it); "" for a blank code or one not found.
+std::string codeName(const char* alias, const char* order, const std::string& code, const char* field);
+
+// The refusal of the finalisation key for the user signed in ("" for the administrator "0").
+std::string finaliseRefusal();
+// Sets (or, with clear, removes) the finalisation flag O_FLG "Y" of the records of the selected
+// bill header table, each under its record lock.
+void setFinalFlag(const std::vector<uint32_t>& records, bool clear);
+
+// FINAL: the finalisation key of the sales and purchase lists and of the voucher entry (the
+// table selected tells which): the administrator picks records (all or some, within the list's
+// selection) and sets or removes their finalisation flag.
+void FINAL();
+
+extern const xb::ProcTable kBillUtilProcs;  // billutils.cpp
+
+}  // namespace kx
