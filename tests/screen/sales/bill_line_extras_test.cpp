@@ -224,7 +224,8 @@ TEST_F(BillKot, F6PrintsTheTicketAndSavesTheBill) {
     kx::rs::MVL0.set(Value::str("A"));
     kx::takePrinterNotice();
     std::vector<kxtest::Answer> script = toTheGrid("S0001");
-    script.insert(script.end(), {{"grid: a new item", "{Home}{Enter}"},
+    script.insert(script.end(), {{"members at the table", "{Enter}"},
+                                 {"grid: a new item", "{Home}{Enter}"},
                                  {"item", "00003"},
                                  {"KOT 4", "4{Enter}"},
                                  {"goods, quantity", "{Enter}2{Enter}"},
