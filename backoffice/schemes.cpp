@@ -161,15 +161,18 @@ void saveSchemeScope(std::string_view side, std::string_view scope, std::string_
     for (const SchemeRow& r : rows) writeRow(r, key.substr(0, 1), key.substr(1), name, base);
 }
 
+// The scope RIPRG removes and the one REPO030 lists, as their callers set them.
+const xb::Var MSSC{"MSSC"}, MSCC{"MSCC"}, XPARTY{"XPARTY"};
+
 void RIPRG() {
-    const Value* side = xb::findMemvar("MSSC");
-    const Value* scope = xb::findMemvar("MSCC");
-    if (!side || !scope || !side->isStr() || !scope->isStr()) return;
+    const Value& side = MSSC.value();
+    const Value& scope = MSCC.value();
+    if (!side.isStr() || !scope.isStr()) return;
     areas::Keep keep;
     keep.keepAlias("scheme");
     keep.keepAlias("scheme0");
     ScopeLock lock;
-    removeScope(scopeKey(xb::alltrim(side->s()), scope->s()));
+    removeScope(scopeKey(xb::alltrim(side.s()), scope.s()));
 }
 
 namespace {
@@ -195,8 +198,8 @@ std::pair<std::string, std::string> scopeParty(const std::string& scope, const s
 // scope in the list order of their descriptions.
 void REPO030() {
     body::Frame frame;
-    const Value* which = xb::findMemvar("XPARTY");
-    const std::string selected = which && which->isStr() ? xb::alltrim(which->s()) : std::string("ALL");
+    const Value& which = XPARTY.value();
+    const std::string selected = which.isStr() ? xb::alltrim(which.s()) : std::string("ALL");
     struct Listed {
         std::string key, name;
         SchemeRow row;

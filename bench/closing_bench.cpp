@@ -40,25 +40,8 @@ constexpr int kLines = 5;
 
 char gDir[80];
 
-void append(std::initializer_list<std::pair<const char*, Value>> fields) {
-    xb::dbAppend();
-    for (const auto& [f, v] : fields) xb::fieldPut(f, v);
-}
-
-template <class Fill>
-void filled(const char* name, Fill fill) {
-    benchtables::makeTable(name);
-    std::vector<std::pair<std::string, std::string>> orders;
-    for (int i = 1; i <= xb::ordCount(); ++i) orders.emplace_back(xb::ordBagName(i), xb::indexKey(i));
-    xb::dbClearIndex();
-    fill();
-    xb::dbCommit();
-    for (const auto& [file, key] : orders)
-        if (!xb::dbCreateIndex("C:\\" + file, key)) std::abort();
-    xb::dbClearIndex();
-    for (const auto& o : orders) xb::dbSetIndex("C:\\" + o.first);
-    xb::dbSetOrder(1);
-}
+using benchtables::append;
+using benchtables::filled;
 
 std::string num(const char* fmt, int i) {
     char c[16];
@@ -71,14 +54,7 @@ void setUp() {
     if (gDir[0]) return;
     xb::initRuntime();
     kx::registerReportsProcs();
-    std::strcpy(gDir, std::filesystem::is_directory("/dev/shm") ? "/dev/shm/kx_closing_bench_XXXXXX"
-                                                                : "/tmp/kx_closing_bench_XXXXXX");
-    if (!mkdtemp(gDir)) std::abort();
-    xb::setDriveMapping('C', gDir);
-    std::atexit([] {
-        std::error_code ec;
-        std::filesystem::remove_all(gDir, ec);
-    });
+    benchtables::tempDrive(gDir, "closing_bench");
     kx::declareRunState();
     kx::declareMainRunState();
     kx::declareLibRunState();

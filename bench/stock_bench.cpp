@@ -42,25 +42,8 @@ constexpr int kBusyMoves = 20000;  // extra voucher rows of item 00001 for Item 
 
 char gDir[80];
 
-void append(std::initializer_list<std::pair<const char*, Value>> fields) {
-    xb::dbAppend();
-    for (const auto& [f, v] : fields) xb::fieldPut(f, v);
-}
-
-template <class Fill>
-void filled(const char* name, Fill fill) {
-    benchtables::makeTable(name);
-    std::vector<std::pair<std::string, std::string>> orders;
-    for (int i = 1; i <= xb::ordCount(); ++i) orders.emplace_back(xb::ordBagName(i), xb::indexKey(i));
-    xb::dbClearIndex();
-    fill();
-    xb::dbCommit();
-    for (const auto& [file, key] : orders)
-        if (!xb::dbCreateIndex("C:\\" + file, key)) std::abort();
-    xb::dbClearIndex();
-    for (const auto& o : orders) xb::dbSetIndex("C:\\" + o.first);
-    xb::dbSetOrder(1);
-}
+using benchtables::append;
+using benchtables::filled;
 
 std::string num(const char* fmt, int i) {
     char c[16];
@@ -73,14 +56,7 @@ void setUp() {
     if (gDir[0]) return;
     xb::initRuntime();
     kx::registerReportsProcs();
-    std::strcpy(gDir, std::filesystem::is_directory("/dev/shm") ? "/dev/shm/kx_stock_bench_XXXXXX"
-                                                                : "/tmp/kx_stock_bench_XXXXXX");
-    if (!mkdtemp(gDir)) std::abort();
-    xb::setDriveMapping('C', gDir);
-    std::atexit([] {
-        std::error_code ec;
-        std::filesystem::remove_all(gDir, ec);
-    });
+    benchtables::tempDrive(gDir, "stock_bench");
     kx::declareRunState();
     kx::declareMainRunState();
     kx::declareLibRunState();
