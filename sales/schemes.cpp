@@ -51,6 +51,27 @@ struct BillLine {
     double amount() const { return std::round(qty * rate * 100) / 100; }
 };
 
+// The free lines already on the bill (rate 0) by item and quantity, each taken once: a scheme run
+// again (F9 pressed twice) finds the line it gave before and adds none.
+class FreeLinesGiven {
+public:
+    explicit FreeLinesGiven(const std::vector<BillLine>& lines) {
+        for (const BillLine& l : lines)
+            if (l.rate == 0) given_.push_back({l.item, l.qty});
+    }
+    bool take(const std::string& item, double qty) {
+        const auto it = std::find_if(given_.begin(), given_.end(), [&](const auto& g) {
+            return g.first == item && std::abs(g.second - qty) < 0.0005;
+        });
+        if (it == given_.end()) return false;
+        given_.erase(it);
+        return true;
+    }
+
+private:
+    std::vector<std::pair<std::string, double>> given_;
+};
+
 std::vector<BillLine> schemedLines() {
     std::vector<BillLine> out;
     areas::Keep keep;
@@ -96,8 +117,9 @@ void addFreeLine(uint32_t rec, const std::string& item, double qty) {
     xb::dbUnlock();
 }
 
-// Applies row to the line; false when the row changes nothing (the next row is tried).
-bool applyRow(const SchemeRow& row, const BillLine& l) {
+// Applies row to the line; false when the row changes nothing (the next row is tried). A free line
+// the bill already has is not added again.
+bool applyRow(const SchemeRow& row, const BillLine& l, FreeLinesGiven& given) {
     areas::Keep keep;
     if (!keep.select("tbill")) return false;
     keep.keep(xb::currentArea());
@@ -126,7 +148,7 @@ bool applyRow(const SchemeRow& row, const BillLine& l) {
     if (free.empty()) return false;
     const double qty = roundFree(row.sre * l.qty, row.sre1);
     if (qty == 0) return false;
-    addFreeLine(l.rec, free, qty);
+    if (!given.take(free, qty)) addFreeLine(l.rec, free, qty);
     return true;
 }
 
@@ -207,6 +229,7 @@ void HIKE1() {
     }
     const std::vector<SchemeRow> rows = schemeRows("0", scope, xb::alltrim(rs::MBDE.text()), "1");
     const std::vector<BillLine> lines = schemedLines();
+    FreeLinesGiven given(lines);
     struct Groups {
         std::string igp3, igp5, ivc;
     };
@@ -248,7 +271,7 @@ void HIKE1() {
                 }
                 applies = value >= r->smv;
             }
-            if (applies && applyRow(*r, l)) break;
+            if (applies && applyRow(*r, l, given)) break;
         }
     }
     ECALC1();
