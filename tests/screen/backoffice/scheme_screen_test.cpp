@@ -1,0 +1,129 @@
+// The scheme structure screens driven by key scripts on the demo firm: a new all-dealers scope
+// with one invoice row saved with F3, its rows repeated onto a dealer with F8, a row deleted and
+// the question before leaving unsaved rows.
+#include <string>
+#include <vector>
+
+#include "backoffice/scheme_screen.h"
+#include "backoffice/schemes.h"
+#include "core/errhandler.h"
+#include "core/runstate.h"
+#include "runtime/dbf/dbf.h"
+#include "runtime/value/strings.h"
+#include "screen_harness.h"
+#include "support/demo_firm.h"
+
+namespace {
+
+using xb::Value;
+
+class SchemeScreen : public kxtest::DemoFirm {
+protected:
+    void SetUp() override {
+        DemoFirm::SetUp();
+        if (HasFatalFailure()) return;
+        kx::ERRORSYS();
+        ASSERT_TRUE(kx::openSchemeTables());
+    }
+    static bool shows(const kxtest::ScreenHarness& h, const std::string& text) {
+        return h.dump().find(text) != std::string::npos;
+    }
+    // The answers that add one row: invoice mode, item 00004, its name as description, percent,
+    // ledger E0002, rate, no minimum.
+    static std::vector<kxtest::Answer> addRow(const std::string& rate) {
+        return {{"rows: add", "{Enter}"},
+                {"mode: Invoices", "{Down}{Enter}"},
+                {"base: Item-wise", "{Enter}"},
+                {"item", "00004{Enter}"},
+                {"description: the item's name", "{Enter}"},
+                {"type: Disc percent", "{Enter}"},
+                {"ledger", "E0002{Enter}"},
+                {"rate", rate + "{Enter}"},
+                {"base: Base amt", "{Enter}"},
+                {"dates", "{Enter}{Enter}"},
+                {"minimum: none", "{Enter}"},
+                {"less per day, free days", "{Enter}{Enter}"},
+                {"confirm", "Y"}};
+    }
+    static std::vector<kxtest::Answer> script(std::vector<kxtest::Answer> head,
+                                              const std::vector<std::vector<kxtest::Answer>>& parts) {
+        for (const auto& p : parts) head.insert(head.end(), p.begin(), p.end());
+        return head;
+    }
+};
+
+TEST_F(SchemeScreen, AnAllDealersRowSavedWithF3) {
+    kxtest::ScreenHarness h;
+    ASSERT_TRUE(
+        h.run(script({{"side: sale bills", "{Enter}"}, {"scopes: add", "{Enter}"}, {"scope: All Dealers", "{Enter}"}},
+                     {addRow("10"), {{"rows: save", "{F3}"}, {"scopes: leave", "{Esc}"}}}),
+              [] { kx::AIPRG5(); }))
+        << h.stoppedAt() << h.dump();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    const std::vector<kx::SchemeRow> rows = kx::storedScope("0", "C0000");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].san, "1");
+    EXPECT_EQ(rows[0].sigf, "0");
+    EXPECT_EQ(rows[0].sigc, "00004");
+    EXPECT_EQ(rows[0].sst, "1");
+    EXPECT_EQ(rows[0].sah, "E0002");
+    EXPECT_DOUBLE_EQ(rows[0].sre, 10);
+    EXPECT_DOUBLE_EQ(rows[0].spp, 21);
+    EXPECT_FALSE(rows[0].iin.empty());
+    EXPECT_TRUE(kx::storedScope("1", "C0000").empty()) << "the purchase side is untouched";
+}
+
+// F8 on a scope copies its rows onto the dealer picked in the account list; picking all is refused.
+TEST_F(SchemeScreen, F8RepeatsTheRowsOntoADealer) {
+    kx::SchemeRow r;
+    r.san = "1";
+    r.sigf = "0";
+    r.sigc = "00004";
+    r.sst = "1";
+    r.iin = "TEN ON 00004";
+    r.sre = 10;
+    kx::saveSchemeScope("0", "C0000", "ALL", {r});
+    kx::saveSchemeScope("0", "S0002", "OLD", {r, r});
+    kxtest::ScreenHarness h;
+    EXPECT_FALSE(h.run({{"side: sale bills", "{Enter}"},
+                        {"scopes: the all-dealers scope, repeat", "{Down}{F8}"},
+                        {"accounts: all", "A"}},
+                       [] { kx::AIPRG5(); }));
+    EXPECT_TRUE(shows(h, "All option not suppoarted")) << h.dump();
+    EXPECT_EQ(kx::storedScope("0", "S0002").size(), 2u);
+
+    ASSERT_TRUE(h.run({{"side: sale bills", "{Enter}"},
+                       {"scopes: the all-dealers scope, repeat", "{Down}{F8}"},
+                       {"accounts: S0002 found by code and marked", "{Tab}S0002{Enter}{Enter}"},
+                       {"accounts: done", "G"},
+                       {"scopes: leave", "{Esc}"}},
+                      [] { kx::AIPRG5(); }))
+        << h.stoppedAt() << h.dump();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    const std::vector<kx::SchemeRow> copied = kx::storedScope("0", "S0002");
+    ASSERT_EQ(copied.size(), 1u) << "the dealer's old rows are replaced";
+    EXPECT_EQ(copied[0].iin, "TEN ON 00004");
+    EXPECT_EQ(kx::storedScope("0", "C0000").size(), 1u);
+}
+
+// Esc in the rows asks before leaving them: any key stays, Y leaves and nothing is written; Del
+// asks before removing a row.
+TEST_F(SchemeScreen, EscAsksBeforeLeavingUnsavedRows) {
+    kxtest::ScreenHarness h;
+    ASSERT_TRUE(h.run(
+        script({{"side: purchase bills", "{Down}{Enter}"}, {"scopes: add", "{Ins}"}, {"scope: All Dealers", "{Enter}"}},
+               {addRow("5"),
+                {{"rows: leave", "{Esc}"},
+                 {"exit without save? no", "N"},
+                 {"rows: still there, delete the row", "{Down}{Del}"},
+                 {"confirm deletion? no", "N"},
+                 {"rows: leave", "{Esc}"},
+                 {"exit without save? yes", "Y"},
+                 {"scopes: leave", "{Esc}"}}}),
+        [] { kx::AIPRG5(); }))
+        << h.stoppedAt() << h.dump();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(kx::storedScope("1", "C0000").empty());
+}
+
+}  // namespace
