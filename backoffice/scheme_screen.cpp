@@ -139,7 +139,7 @@ std::string yearEnd() {
     return d.isDate() && d.j() != 0 ? xb::dateToDtos(d.j()) : today();
 }
 
-// A number asked at row with the picture; refused below 0 with " Invalid value".
+// A number asked at row with the picture; refused below 0 with "Negative value not allowed".
 Step askNumber(int row, const std::string& caption, const std::string& prompt, const std::string& picture,
                double& value) {
     xb::dispOutAt(row, kLeft + 2, caption);
@@ -169,8 +169,10 @@ Step askDate(int row, const std::string& caption, const std::string& prompt, std
         WARN(23, prompt);
         if (steps::dateField(row, 36, v)) return Step::Back;
         const std::string d = ymd(v);
-        if (d.empty()) {
-            BWARN(23, "Invalid date" + rs::GM.text());
+        const Value &first = rs::DATE1.value(), &last = rs::DATE2.value();
+        if (d.empty() || (first.isDate() && first.j() != 0 && v.j() < first.j()) ||
+            (last.isDate() && last.j() != 0 && v.j() > last.j())) {
+            BWARN(23, " Beyond the financial year" + rs::GM.text());
             continue;
         }
         if (!notBefore.empty() && d < notBefore) {

@@ -126,4 +126,41 @@ TEST_F(SchemeScreen, EscAsksBeforeLeavingUnsavedRows) {
     EXPECT_TRUE(kx::storedScope("1", "C0000").empty());
 }
 
+// Bad input in the row is refused, and nothing is written: an unknown item or ledger account opens
+// its list to pick from, a blank description and a date outside the financial year are refused
+// with their messages.
+TEST_F(SchemeScreen, BadInputIsRefusedAndNothingIsWritten) {
+    struct Case {
+        const char* what;
+        std::vector<kxtest::Answer> keys;
+        const char* refusal;
+    };
+    const std::vector<kxtest::Answer> toItem = {{"side: sale bills", "{Enter}"},     {"scopes: add", "{Enter}"},
+                                                {"scope: All Dealers", "{Enter}"},   {"rows: add", "{Enter}"},
+                                                {"mode: Invoices", "{Down}{Enter}"}, {"base: Item-wise", "{Enter}"}};
+    const std::vector<kxtest::Answer> toLedger = {
+        {"item", "00004{Enter}"}, {"description", "{Enter}"}, {"type", "{Enter}"}};
+    const Case cases[] = {
+        {"unknown item: the item list opens", script(toItem, {{{"item", "99999{Enter}"}}}),
+         "<Select Product or add New>"},
+        {"blank description", script(toItem, {{{"item", "00004{Enter}"}, {"description: cleared", "{Ctrl-Y}{Enter}"}}}),
+         "Invalid description"},
+        {"unknown ledger: the account list opens", script(toItem, {toLedger, {{"ledger", "Z9999{Enter}"}}}),
+         "PGDN=Next page"},
+        {"start date outside the year",
+         script(toItem, {toLedger,
+                         {{"ledger", "E0002{Enter}"},
+                          {"rate", "10{Enter}"},
+                          {"base", "{Enter}"},
+                          {"start date: the field is full", "01011990"}}}),
+         " Beyond the financial year"},
+    };
+    for (const Case& c : cases) {
+        kxtest::ScreenHarness h;
+        EXPECT_FALSE(h.run(c.keys, [] { kx::AIPRG5(); })) << c.what << ": " << h.stoppedAt();
+        EXPECT_TRUE(shows(h, c.refusal)) << c.what << h.dump();
+        EXPECT_TRUE(kx::storedScope("0", "C0000").empty()) << c.what;
+    }
+}
+
 }  // namespace
