@@ -488,6 +488,11 @@ void PIPRG5() {
     RFORMAT(key, false);
     key = xb::alltrim(key);
     if (key.empty()) return;
+    if (key == "DEF" || key == "DEFAULT") {
+        // The structure list has no built-in layout: it prints only through a user format.
+        BWARN(23, "No print format of report 030 defined" + rs::GM.text());
+        return;
+    }
     rs::SCN1.set(Value::logic(false));
     if (output == 2) {
         std::string file, control = xb::alltrim(rs::PCONTROL.text()), pdf;

@@ -8,10 +8,14 @@
 #include "backoffice/schemes.h"
 #include "core/errhandler.h"
 #include "core/runstate.h"
+#include "core/runstate_firm.h"
 #include "runtime/dbf/dbf.h"
+#include "runtime/out/printer.h"
 #include "runtime/value/strings.h"
 #include "screen_harness.h"
 #include "support/demo_firm.h"
+#include "support/format_printing.h"
+#include "unit/backoffice/format_lines.h"
 
 namespace {
 
@@ -124,6 +128,52 @@ TEST_F(SchemeScreen, EscAsksBeforeLeavingUnsavedRows) {
         << h.stoppedAt() << h.dump();
     EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
     EXPECT_TRUE(kx::storedScope("1", "C0000").empty());
+}
+
+// F3 on a scope prints its rows through the format of report 030 (to the printer, here a file);
+// without a format of 030 the list is not printed and the user is told.
+TEST_F(SchemeScreen, F3PrintsTheChosenScope) {
+    for (const char* t : {"crforms", "chforms", "cvforms"})
+        if (!xb::areaOf(t)) open(t);
+    kxtest::startFormatPrinting();
+    kx::SchemeRow r;
+    r.san = "1";
+    r.sigf = "0";
+    r.sigc = "00004";
+    r.sst = "1";
+    r.sre = 10;
+    r.iin = "ALL DEALERS ROW";
+    kx::saveSchemeScope("0", "C0000", "ALL", {r});
+    r.iin = "OWN ROW";
+    kx::saveSchemeScope("0", "S0001", "SHREE", {r});
+    // The scope of S0001 printed: the keys up to the output, then leave.
+    auto printScopeTwo = [&](bool leave) {
+        kxtest::ScreenHarness h;
+        std::vector<kxtest::Answer> keys = {{"side: sale bills", "{Enter}"},
+                                            {"scopes: S0001, print", "{Down}{Down}{F3}"},
+                                            {"output: printer", "{Enter}"}};
+        if (leave) keys.push_back({"scopes: leave", "{Esc}"});
+        const bool done = h.run(keys, [] { kx::AIPRG5(); });
+        return std::make_pair(done, h.dump());
+    };
+    const auto [none, noneScreen] = printScopeTwo(false);
+    EXPECT_FALSE(none);
+    EXPECT_NE(noneScreen.find("No print format of report 030 defined"), std::string::npos) << noneScreen;
+
+    designertest::writeFormat("030A", "'SCHEMES'", "C003+' '+TRIM(C006)", "'END'");
+    kx::rs::PCONTROL.set(Value::str("1"));
+    kx::rs::MPRINTER.set(Value::str("C:\\SCHEMES.OUT"));
+    const auto [done, screen] = printScopeTwo(true);
+    ASSERT_TRUE(done) << screen;
+    xb::closePrinterFiles();
+    std::vector<std::string> lines;
+    for (std::string l : kxtest::printedLines(kxtest::readBytes(root / "schemes.out"))) {
+        std::erase(l, '\f');
+        l = xb::alltrim(l);
+        if (!l.empty() && l[0] != '\x1b') lines.push_back(l);
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"SCHEMES", "S0001 OWN ROW", "END"}));
+    kxtest::endFormatPrinting();
 }
 
 // Bad input in the row is refused, and nothing is written: an unknown item or ledger account opens
