@@ -26,6 +26,7 @@
 #include "runtime/value/dates.h"
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
+#include "sales/schemes.h"
 #include "ui/steps.h"
 #include "ui/ui.h"
 
@@ -132,7 +133,11 @@ std::vector<Row> gather(const Request& r) {
         row.value += value;
         if (cash) row.cash += value;
     };
-    if (r.products == Products::Scheme && !byItem(r.statement)) {
+    if (r.products == Products::Scheme && !byItem(r.statement) && r.purchase) {
+        // A row a scheme: the scheme lines each purchase bill earns (purchases keep none).
+        for (const Bill& b : bills)
+            for (const SchemeCredit& c : purchaseCredits(b.key)) add(c.name, c.name, c.qty, c.amount, b.cash);
+    } else if (r.products == Products::Scheme && !byItem(r.statement)) {
         // A row a scheme: the scheme lines of the bills.
         OpenIfNeeded c("CBILLS", "cbbn");
         const BillLines schemeLines("CBILLS", "BBN");

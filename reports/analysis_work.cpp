@@ -99,6 +99,7 @@ CodeTable tableOf(CodeKind kind) {
     case CodeKind::Item:
         return {"PRODUCT", k ? "kiic" : "xiic", "IIC", "IIN", k ? "K" : "I"};
     case CodeKind::Group:
+    case CodeKind::OtherGroup:
         return {"AREA1", "ace1", "ACE", "ANE", "9"};
     case CodeKind::Area:
         break;
@@ -228,6 +229,7 @@ bool askCode(CodeKind kind, int row, int col, const std::string& prompt, const s
         f.kind = t.lookupKind;
         if (kind == CodeKind::Area) f.group = "0";
         if (kind == CodeKind::Group) f.group = "C";
+        if (kind == CodeKind::OtherGroup) f.group = "L";
         {
             areas::Keep keep;
             keep.select(t.alias);

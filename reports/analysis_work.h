@@ -42,7 +42,8 @@ steps::Step askPeriod(int row, int col, int at, const PeriodText& t, bool inYear
 // kind "0"), the prompt on row 23: a code its table lacks is refused with refusal (":Press any key
 // to acknowledge" added) and asked again, as is one that check (when given) answers with a
 // refusal of its own. code holds the code taken; false after Esc.
-enum class CodeKind { Account, Item, Area, Group };  // Group: the stock groups of area1 ("C")
+// Group: the stock groups of area1 ("C"); OtherGroup: its other groups ("L").
+enum class CodeKind { Account, Item, Area, Group, OtherGroup };
 bool askCode(CodeKind kind, int row, int col, const std::string& prompt, const std::string& refusal, std::string& code,
              const std::function<std::string(const std::string&)>& check = {});
 // The live bill headers (not deleted, nor with a freed or cancelled key) of the table under alias

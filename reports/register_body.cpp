@@ -29,6 +29,7 @@
 #include "runtime/value/numbers.h"
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
+#include "runtime/vars/procs.h"
 #include "ui/picklist.h"
 #include "ui/ui.h"
 
@@ -180,7 +181,7 @@ private:
     // and line bands (C451..C455, D395..D407).
     bool lotRows_ = false, lotValues_ = false;
     // The scheme rows of a purchase: asked by the format, the missing routine told once a run.
-    bool schemes_ = false, schemeTold_ = false;
+    bool schemes_ = false, schemeTold_ = false, schemesOn_ = false;
     // The second item-group list beside the lines and its number of columns (0 none).
     int groupSide_ = 0;
     // Purchase totals by party type and class ("f" + party type + class), kept in wtemp.
@@ -686,6 +687,15 @@ void RegisterBody::bill(int serial) {
         setVar("C087", voucher ? xb::alltrim(xb::strNum(fnum("QYTOT"), 12, 3)) : std::string());
     }
     if (paymentDays_) payments(bbn, date, total);
+    if (schemesOn_) {
+        // The scheme routine reads the bill from the current header row.
+        xb::Value supplier = xb::Value::str(party), on = xb::Value::str(date), key = xb::Value::str(bbn),
+                  earned = xb::Value::num(0, 2);
+        xb::ArgList args;
+        for (xb::Value* v : {&supplier, &on, &key, &earned}) args.addRef(*v);
+        xb::callProc("HIKE1E", std::move(args));
+        setVar("C294", xb::strNum(earned.isNum() ? earned.n() : 0, 10, 2));
+    }
     if (balances_) balances(party, date, bbn, total);
     if (interest_) interest(bbn, party, date, total);
     setVar("C054", xb::strNum(total, std::fabs(total) > 9999999 ? 11 : 10, 2));
@@ -1079,7 +1089,8 @@ void RegisterBody::run() {
         const std::string off = cashd && cashd->isStr() ? xb::upper(xb::alltrim(cashd->s())) : std::string();
         const bool schemesOn = xb::upper(xb::left(xb::alltrim(rs::MVL.text()), 1)) == "A" &&
                                !(cashd && ((cashd->isLogic() && !cashd->l()) || off == "0" || off == "N"));
-        if (schemesOn && !xb::findProc("HIKE1E") && !schemeTold_) {
+        schemesOn_ = schemesOn && xb::findProc("HIKE1E");
+        if (schemesOn && !schemesOn_ && !schemeTold_) {
             WARN(23, "Incomplete Module :HIKE1E");
             schemeTold_ = true;
         }

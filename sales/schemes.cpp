@@ -17,6 +17,7 @@
 #include "runtime/value/numbers.h"
 #include "runtime/value/strings.h"
 #include "sales/lines.h"
+#include "ui/picklist.h"
 #include "ui/ui.h"
 
 namespace kx {
@@ -49,6 +50,27 @@ struct BillLine {
     std::string item;
     double qty = 0, rate = 0;
     double amount() const { return std::round(qty * rate * 100) / 100; }
+};
+
+// The free lines already on the bill (rate 0) by item and quantity, each taken once: a scheme run
+// again (F9 pressed twice) finds the line it gave before and adds none.
+class FreeLinesGiven {
+public:
+    explicit FreeLinesGiven(const std::vector<BillLine>& lines) {
+        for (const BillLine& l : lines)
+            if (l.rate == 0) given_.push_back({l.item, l.qty});
+    }
+    bool take(const std::string& item, double qty) {
+        const auto it = std::find_if(given_.begin(), given_.end(), [&](const auto& g) {
+            return g.first == item && std::abs(g.second - qty) < 0.0005;
+        });
+        if (it == given_.end()) return false;
+        given_.erase(it);
+        return true;
+    }
+
+private:
+    std::vector<std::pair<std::string, double>> given_;
 };
 
 std::vector<BillLine> schemedLines() {
@@ -96,8 +118,9 @@ void addFreeLine(uint32_t rec, const std::string& item, double qty) {
     xb::dbUnlock();
 }
 
-// Applies row to the line; false when the row changes nothing (the next row is tried).
-bool applyRow(const SchemeRow& row, const BillLine& l) {
+// Applies row to the line; false when the row changes nothing (the next row is tried). A free line
+// the bill already has is not added again.
+bool applyRow(const SchemeRow& row, const BillLine& l, FreeLinesGiven& given) {
     areas::Keep keep;
     if (!keep.select("tbill")) return false;
     keep.keep(xb::currentArea());
@@ -126,7 +149,7 @@ bool applyRow(const SchemeRow& row, const BillLine& l) {
     if (free.empty()) return false;
     const double qty = roundFree(row.sre * l.qty, row.sre1);
     if (qty == 0) return false;
-    addFreeLine(l.rec, free, qty);
+    if (!given.take(free, qty)) addFreeLine(l.rec, free, qty);
     return true;
 }
 
@@ -207,6 +230,7 @@ void HIKE1() {
     }
     const std::vector<SchemeRow> rows = schemeRows("0", scope, xb::alltrim(rs::MBDE.text()), "1");
     const std::vector<BillLine> lines = schemedLines();
+    FreeLinesGiven given(lines);
     struct Groups {
         std::string igp3, igp5, ivc;
     };
@@ -248,10 +272,262 @@ void HIKE1() {
                 }
                 applies = value >= r->smv;
             }
-            if (applies && applyRow(*r, l)) break;
+            if (applies && applyRow(*r, l, given)) break;
         }
     }
     ECALC1();
+}
+
+namespace {
+
+double r2(double v) { return std::round(v * 100) / 100; }
+
+// The days from one "yyyymmdd" date to another, not below 0.
+double daysBetween(const std::string& from, const std::string& to) {
+    if (from.empty() || to.empty()) return 0;
+    return std::max(0, xb::dateFromDtos(to) - xb::dateFromDtos(from));
+}
+
+// The value of the row's minimum items over the lines: quantity, amount or bulk by SMV1.
+double measuredOver(const SchemeRow& r, const std::vector<CreditedLine>& lines) {
+    double v = 0;
+    for (const CreditedLine& l : lines) {
+        if (!r.items.count(l.item)) continue;
+        v += r.smv1 == "0" ? l.qty : r.smv1 == "1" ? r2(l.qty * l.rate) : l.qty * l.bulk;
+    }
+    return v;
+}
+
+SchemeCredit creditOf(const char* kind, const SchemeRow& r, double base, double amount, double qty, double bulk,
+                      double value) {
+    SchemeCredit c;
+    c.kind = kind;
+    c.name = r.iin;
+    c.sst = r.sst;
+    c.account = r.sah;
+    c.rate = r.sre;
+    c.base = base;
+    c.amount = amount;
+    c.qty = qty;
+    c.bulk = bulk;
+    c.measured = value;
+    c.freeDays = r.spp;
+    return c;
+}
+
+}  // namespace
+
+std::vector<SchemeCredit> schemeCredits(
+    std::string_view side, const std::string& party, const std::string& date, double total,
+    const std::vector<CreditedLine>& lines, const std::vector<CreditPayment>& payments,
+    const std::function<std::vector<CreditedLine>(const std::string& from, const std::string& to)>& period) {
+    std::vector<SchemeCredit> out;
+    const std::string scope = schemeScope(side, party);
+    if (scope.empty()) return out;
+    const std::vector<SchemeRow> rows = schemeRows(side, scope, date, "0");
+    auto measured = [&](const SchemeRow& r) {
+        return measuredOver(r, r.mincal == "1" && period ? period(r.per1, r.per2) : lines);
+    };
+    // Item pass: the first level with rows for the item, the first row whose minimum is reached.
+    for (const CreditedLine& l : lines) {
+        if (l.rate == 0) continue;
+        const std::string levels[] = {"0" + l.item, "1" + seekText("product", l.item, "IGP3"),
+                                      "4" + seekText("product", l.item, "IGP5"),
+                                      "3" + seekText("product", l.item, "IVC")};
+        std::vector<const SchemeRow*> level;
+        for (const std::string& key : levels) {
+            if (key.size() < 2) continue;
+            for (const SchemeRow& r : rows)
+                if (r.sigf + r.sigc == key && (((r.fbase == "0" || r.fbase == "1") && r.sst == "1") ||
+                                               ((r.sst == "0" || r.sst == "3") && r.fbase == "0")))
+                    level.push_back(&r);
+            if (!level.empty()) break;
+        }
+        const double a = r2(l.qty * l.rate), bulk = l.qty * l.bulk;
+        for (const SchemeRow* r : level) {
+            const double v = r->smv > 0 ? measured(*r) : 0;
+            if (r->smv > 0 && v < r->smv) continue;
+            const double base = r->sst == "0" ? l.qty : r->sst == "1" ? (r->fbase == "0" ? a : l.bat) : bulk;
+            out.push_back(creditOf("A", *r, base, r2(base * r->sre * (r->sst == "1" ? 0.01 : 1)), l.qty, bulk, v));
+            break;
+        }
+    }
+    // Payment pass: each settlement against the payment rows, highest minimum first.
+    double qty = 0, bulk = 0;
+    for (const CreditedLine& l : lines) {
+        qty += l.qty;
+        bulk += l.qty * l.bulk;
+    }
+    for (const CreditPayment& p : payments) {
+        if (total == 0) break;
+        const double days = daysBetween(date, p.date);
+        for (const SchemeRow& r : rows) {
+            if (r.sigf != "2" ||
+                !((r.fbase == "2" && r.sst == "1") || ((r.sst == "0" || r.sst == "3") && r.fbase == "1")))
+                continue;
+            const double v = r.smv1 == "3" ? p.amount : r.smv1 == "4" ? days : 0;
+            if (r.smv > 0 && v < r.smv) continue;
+            const double rate = std::max(0.0, r.sre - r.lsre * (days - (r.smv1 == "4" ? r.smv : 0)));
+            const double q = p.amount * qty / total, b = p.amount * bulk / total;
+            const double amount = r2(r.sst == "1" ? p.amount * rate * 0.01 : r.sst == "0" ? q * rate : b * rate);
+            SchemeCredit c = creditOf("P", r, p.amount, amount, q, b, v);
+            c.rate = rate;
+            c.days = days;
+            c.paidOn = p.date;
+            c.voucher = p.voucher;
+            c.entry = p.entry;
+            c.rowRate = r.sre;
+            c.lessPerDay = r.lsre;
+            out.push_back(std::move(c));
+            break;
+        }
+    }
+    // Bill pass: the bill total against the bill rows.
+    for (const SchemeRow& r : rows) {
+        if (r.fbase != "3" || r.sst != "1" || r.sigf != "3") continue;
+        if (r.smv > 0 && total < r.smv) continue;
+        out.push_back(creditOf("C", r, total, r2(total * r.sre * 0.01), 0, 0, total));
+        break;
+    }
+    return out;
+}
+
+namespace {
+
+// A purchase line as the credit-note rows read it.
+CreditedLine purchaseLine() {
+    const std::string item = ftextTrim("BIC");
+    return {item, fnum("BQY"), fnum("BPE"), fnum("BAT"), bulkFactor(item)};
+}
+
+// The lines of the purchase bill bbn.
+std::vector<CreditedLine> purchaseLines(const std::string& bbn) {
+    std::vector<CreditedLine> out;
+    areas::Keep keep;
+    if (!keep.select("pbills")) return out;
+    keep.keep(xb::currentArea());
+    SETORDER("BBN");
+    for (xb::dbSeek(Value::str(bbn), 1); !xb::eof() && ftext("BBN") == bbn; xb::dbSkip())
+        if (!xb::deleted()) out.push_back(purchaseLine());
+    return out;
+}
+
+// The lines of the live purchase bills dated from..to.
+std::vector<CreditedLine> purchaseLinesDated(const std::string& from, const std::string& to) {
+    std::vector<CreditedLine> out;
+    areas::Keep keep;
+    if (!keep.select("pbills")) return out;
+    keep.keep(xb::currentArea());
+    xb::dbSetOrder(0);
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+        const std::string d = ftextTrim("BDE");
+        if (!xb::deleted() && d >= from && d <= to && xb::left(ftext("BBN"), 1) != "0") out.push_back(purchaseLine());
+    }
+    return out;
+}
+
+// The settlements (kind "B") of the purchase bill bbn in date order: a voucher's date from its
+// posting, else the date its key ends with.
+std::vector<CreditPayment> purchasePayments(const std::string& bbn) {
+    std::vector<CreditPayment> out;
+    areas::Keep keep;
+    if (!keep.select("bpaid")) return out;
+    keep.keep(xb::currentArea());
+    SETORDER("BILLCODE");
+    const std::string key = "B" + bbn;
+    for (xb::dbSeek(Value::str(key), 1); !xb::eof() && ftext("BILLCODE") + ftext("BBN") == key; xb::dbSkip())
+        if (!xb::deleted()) out.push_back({{}, ftext("TVR"), ftext("ENT"), fnum("TAT")});
+    const Value& first = rs::DATE1.value();
+    const std::string year = first.isDate() ? xb::dateToDtos(first.j()) : xb::alltrim(rs::DATE1.text());
+    const bool postings = keep.select("trans");
+    if (postings) {
+        keep.keep(xb::currentArea());
+        SETORDER("TVR");
+    }
+    for (CreditPayment& p : out) {
+        if (postings && xb::left(p.voucher, 1) == "T" && xb::dbSeek(Value::str(p.voucher), 1) &&
+            ftext("TVR") == p.voucher) {
+            p.date = ftextTrim("TDE");
+            continue;
+        }
+        if (p.voucher.size() >= 8 && !year.empty()) p.date = year.substr(0, 1) + p.voucher.substr(p.voucher.size() - 7);
+    }
+    std::stable_sort(out.begin(), out.end(),
+                     [](const CreditPayment& a, const CreditPayment& b) { return a.date < b.date; });
+    return out;
+}
+
+const WorkField kTcbills[] = {{"BBN", 'C', 7, 0},   {"SCHT", 'C', 1, 0},  {"SCHN", 'C', 40, 0}, {"SCHR", 'N', 9, 4},
+                              {"SCHB", 'N', 13, 2}, {"SCHA", 'N', 13, 2}, {"SCHM", 'C', 1, 0},  {"SCHQ", 'N', 12, 3},
+                              {"BULK", 'N', 12, 3}, {"SCHH", 'C', 5, 0},  {"TVAL", 'N', 13, 2}, {"SMV", 'N', 3, 0},
+                              {"PDY", 'N', 4, 0},   {"DPAY", 'C', 8, 0},  {"TVR", 'C', 8, 0},   {"ENT", 'C', 3, 0},
+                              {"SRE", 'N', 9, 4},   {"LSRE", 'N', 9, 4}};
+
+}  // namespace
+
+namespace {
+
+// The scheme lines of the purchase bill bbn of party dated date (total its bill total).
+std::vector<SchemeCredit> purchaseCreditsOf(const std::string& party, const std::string& date, const std::string& bbn,
+                                            double total) {
+    areas::OpenIfNeeded scheme("scheme", "sch1"), scheme0("scheme0", "ent"), master("master", "mce"),
+        product("product", "xiic"), lines("pbills", "pbbn"), paid("bpaid", "bpaid2"), trans("trans", "tvr");
+    const std::string key = xb::padr(bbn, 7);
+    return schemeCredits("1", xb::alltrim(party), xb::alltrim(date), total, purchaseLines(key), purchasePayments(key),
+                         purchaseLinesDated);
+}
+
+}  // namespace
+
+std::vector<SchemeCredit> purchaseCredits(const std::string& bbn) {
+    areas::OpenIfNeeded headers("pbtemp", "pbbn1");
+    std::string party, date;
+    double total = 0;
+    {
+        areas::Keep keep;
+        if (!keep.select("pbtemp")) return {};
+        keep.keep(xb::currentArea());
+        SETORDER("BBN");
+        if (!xb::dbSeek(Value::str(xb::padr(bbn, 7)), 0)) return {};
+        party = ftextTrim("BSC");
+        date = ftextTrim("BDE");
+        total = fnum("BTOT");
+    }
+    return purchaseCreditsOf(party, date, bbn, total);
+}
+
+void HIKE1E(std::string& party, std::string& date, std::string& bbn, double& total) {
+    double billTotal = 0;
+    {
+        areas::Keep keep;
+        if (keep.select("pbtemp") && !xb::eof()) {
+            if (xb::alltrim(party).empty()) party = ftextTrim("BSC");
+            if (xb::alltrim(date).empty()) date = ftextTrim("BDE");
+            if (xb::alltrim(bbn).empty()) bbn = ftext("BBN");
+            billTotal = fnum("BTOT");
+        }
+    }
+    const std::string key = xb::padr(bbn, 7);
+    const std::vector<SchemeCredit> credits = purchaseCreditsOf(party, date, key, billTotal);
+    total = 0;
+    areas::Keep keep;
+    if (!openWorkTable("tcbills", std::vector<WorkField>(std::begin(kTcbills), std::end(kTcbills)), "tcbills", "BBN"))
+        return;
+    keep.keep(xb::currentArea());
+    for (const SchemeCredit& c : credits) {
+        xb::dbAppend();
+        const std::pair<const char*, std::string> texts[] = {
+            {"BBN", key},        {"SCHT", c.kind},   {"SCHN", c.name},   {"SCHM", c.sst},
+            {"SCHH", c.account}, {"DPAY", c.paidOn}, {"TVR", c.voucher}, {"ENT", c.entry}};
+        for (const auto& [f, v] : texts) xb::fieldPut(f, Value::str(v));
+        const std::pair<const char*, double> nums[] = {
+            {"SCHR", c.rate},     {"SCHB", c.base},    {"SCHA", c.amount}, {"SCHQ", c.qty},    {"BULK", c.bulk},
+            {"TVAL", c.measured}, {"SMV", c.freeDays}, {"PDY", c.days},    {"SRE", c.rowRate}, {"LSRE", c.lessPerDay}};
+        for (const auto& [f, v] : nums) xb::fieldPut(f, Value::num(v, 4));
+        total += c.amount;
+    }
+    xb::dbCommit();
+    total = r2(total);
 }
 
 void askSchemes() {
@@ -265,8 +541,21 @@ Value hike1Proc(xb::Args&) {
     return Value();
 }
 
+// HIKE1E with its four arguments by reference (blank ones are taken from the pbtemp row).
+Value hike1eProc(xb::Args& a) {
+    std::string party = a.text(0), date = a.text(1), bbn = a.text(2);
+    double total = a.num(3, 0);
+    HIKE1E(party, date, bbn, total);
+    a[0] = Value::str(party);
+    a[1] = Value::str(date);
+    a[2] = Value::str(bbn);
+    a[3] = Value::num(total, 2);
+    return Value::num(total, 2);
+}
+
 const xb::ProcDef kProcs[] = {
     {"HIKE1", hike1Proc, xb::PROC_NOT_FROM_TEXT},
+    {"HIKE1E", hike1eProc, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 // invoice-mode rows of the bill's party to the lines of the bill being entered.
 #pragma once
 
+#include <functional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -44,6 +45,44 @@ void HIKE1();
 // On finishing the lines of a firm that keeps invoice-mode schemes: "Press <Y> to activate scheme
 // table", and Y applies them (HIKE1).
 void askSchemes();
+
+// One scheme line a bill earns from credit-note rows: kind "A" on an item line, "P" on a payment,
+// "C" on the bill total; a payment line also names its days, date and voucher and the row's rates.
+struct SchemeCredit {
+    std::string kind, name, sst, account;
+    double rate = 0, base = 0, amount = 0, qty = 0, bulk = 0, measured = 0, freeDays = 0;
+    double days = 0, rowRate = 0, lessPerDay = 0;
+    std::string paidOn, voucher, entry;
+};
+// A line of a saved bill as the credit-note rows read it (bulk: quantity x the item's IGP6, 0
+// counting 1), and a settlement of the bill (its date "yyyymmdd", the paying voucher and line).
+struct CreditedLine {
+    std::string item;
+    double qty = 0, rate = 0, bat = 0, bulk = 0;
+};
+struct CreditPayment {
+    std::string date, voucher, entry;
+    double amount = 0;
+};
+
+// The scheme lines of a bill of side (party, date, total, lines, settlements in date order) from
+// the party's credit-note rows (its own, else its area's, else the all-dealers rows): the item
+// pass, the payment pass and the bill pass. period gives the lines of the side's bills dated
+// from..to, for rows whose minimum is measured over a period. Needs scheme, scheme0, master and
+// product open.
+std::vector<SchemeCredit> schemeCredits(
+    std::string_view side, const std::string& party, const std::string& date, double total,
+    const std::vector<CreditedLine>& lines, const std::vector<CreditPayment>& payments,
+    const std::function<std::vector<CreditedLine>(const std::string& from, const std::string& to)>& period);
+
+// The scheme lines the saved purchase bill bbn (its pbtemp row) earns from the purchase side's
+// credit-note rows; opens the firm tables it reads when they are not open.
+std::vector<SchemeCredit> purchaseCredits(const std::string& bbn);
+
+// HIKE1E (party, bill date, bill key, total; by reference): the scheme lines the purchase bill of
+// the current pbtemp row earns, written into the work table tcbills (emptied first); total becomes
+// the sum of their amounts. Opens the firm tables it reads when they are not open.
+void HIKE1E(std::string& party, std::string& date, std::string& bbn, double& total);
 
 extern const xb::ProcTable kSchemeLineProcs;
 

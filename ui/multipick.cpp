@@ -44,7 +44,7 @@ bool wind3Add(std::vector<PickMember>& list, const PickMember& m) {
     return true;
 }
 
-bool WIND3(std::vector<PickMember>& list, const std::string& code, const std::string& ystart) {
+bool WIND3(std::vector<PickMember>& list, const std::string& code, const std::string& ystart, bool noAll) {
     areas::Keep keep;
     const std::string screen = xb::saveScreen();
     if (xb::areaOf("vcash2") == 0 && !openVcash2()) return false;
@@ -62,6 +62,10 @@ bool WIND3(std::vector<PickMember>& list, const std::string& code, const std::st
     WIND(w);
     xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, screen);
     if (w.k == xb::K_ESC && !w.alll) return false;
+    if (w.alll && noAll) {
+        BWARN(23, "All option not suppoarted" + rs::GM.text());
+        return false;
+    }
     std::vector<uint32_t> recs;
     if (w.alll) {
         xb::dbSelectArea(area);

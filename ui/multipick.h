@@ -24,7 +24,8 @@ bool wind3Add(std::vector<PickMember>& list, const PickMember& m);
 // group when given), and adds the marked rows (G ends the marking), or
 // every row of the list with A, to list in table order. The code, name and second name are the
 // table's MCE, MNE, CA2 (accounts), IIC, IIN, IIN1 (items) or ACE, ANE, ANE1 (coded lists). False
-// after Esc (list unchanged) or when the table is not open.
-bool WIND3(std::vector<PickMember>& list, const std::string& code, const std::string& ystart);
+// after Esc (list unchanged) or when the table is not open. With noAll, A is refused ("All option
+// not suppoarted") and nothing is added (false).
+bool WIND3(std::vector<PickMember>& list, const std::string& code, const std::string& ystart, bool noAll = false);
 
 }  // namespace kx

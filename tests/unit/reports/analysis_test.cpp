@@ -108,7 +108,9 @@ TEST_F(Analysis, MonthWiseRowsAndTheWorkTable) {
     EXPECT_DOUBLE_EQ(kx::fnum("DRAT"), 5000);
 }
 
-// Purchases are read from the purchase bills: a cash purchase of 3 x 00003 from S0001 on 7 April.
+// Purchases are read from the purchase bills: a cash purchase of 3 x 00003 from S0001 on 7 April;
+// scheme-wise, a row a scheme from the scheme lines the purchase earns from the purchase side's
+// credit-note rows (2 % of 2820.00).
 TEST_F(Analysis, PurchasesAreReadFromThePurchaseBills) {
     if (!xb::areaOf("pbtemp")) open("pbtemp");
     if (!xb::areaOf("pbills")) open("pbills");
@@ -129,6 +131,7 @@ TEST_F(Analysis, PurchasesAreReadFromThePurchaseBills) {
                    {"ENT", Value::str("001")},
                    {"BIC", Value::str("00003")},
                    {"BQY", Value::num(3, 3)},
+                   {"BPE", Value::num(940, 2)},
                    {"BAT", Value::num(2820, 2)}});
     kx::analysis::Request r = request(Statement::DealerProducts);
     r.purchase = true;
@@ -142,6 +145,27 @@ TEST_F(Analysis, PurchasesAreReadFromThePurchaseBills) {
     const std::vector<kx::analysis::Row> bills = kx::analysis::gather(r);
     ASSERT_EQ(bills.size(), 1u);
     EXPECT_EQ(bills[0].text, "Bill no.B-12 Dated:" + kx::reg::slashed(date(4, 7)));
+
+    if (!xb::areaOf("scheme")) open("scheme");
+    put("scheme", {{"SSC", Value::str("1")},
+                   {"SCC", Value::str("C0000")},
+                   {"SIGF", Value::str("0")},
+                   {"SIGC", Value::str("00003")},
+                   {"SST", Value::str("1")},
+                   {"SAN", Value::str("0")},
+                   {"FBASE", Value::str("0")},
+                   {"SVY", Value::str(date(4, 1))},
+                   {"SVY0", Value::str(date(6, 30))},
+                   {"IIN", Value::str("MONSOON REBATE")},
+                   {"SRE", Value::num(2, 4)}});
+    r.statement = Statement::DealerProducts;
+    r.products = kx::analysis::Products::Scheme;
+    const std::vector<kx::analysis::Row> schemes = kx::analysis::gather(r);
+    ASSERT_EQ(schemes.size(), 1u);
+    EXPECT_EQ(schemes[0].text, "MONSOON REBATE");
+    EXPECT_DOUBLE_EQ(schemes[0].qty, 3);
+    EXPECT_DOUBLE_EQ(schemes[0].value, 56.40);
+    EXPECT_DOUBLE_EQ(schemes[0].cash, 56.40);
 }
 
 TEST_F(Analysis, PrintedStatementCarriesTheGrandTotal) {

@@ -656,22 +656,40 @@ TEST_F(SalesRegister, PurchaseLinesShowTheirCostCentres) {
     EXPECT_EQ(kx::reg::centreText({}), "");
 }
 
-// Without the scheme routine the purchase register tells so once and prints everything else, the
-// scheme total blank.
-TEST_F(SalesRegister, PurchaseSchemesWithoutTheSchemeRoutine) {
-    ASSERT_EQ(xb::findProc("HIKE1E"), nullptr);
+// The purchase register asks the scheme routine for each bill's scheme total (C294): the
+// purchase side's credit-note rows of the supplier's table, an item row of 2 % on the line amount
+// and a payment row of 1 % on the amount paid, and no "Incomplete Module" message.
+TEST_F(SalesRegister, PurchaseSchemesThroughTheSchemeRoutine) {
+    ASSERT_NE(xb::findProc("HIKE1E"), nullptr);
+    if (!xb::areaOf("scheme")) open("scheme");
+    struct SchemeRowText {
+        const char *sigf, *sigc, *fbase;
+        double sre;
+    };
+    for (const SchemeRowText& r : {SchemeRowText{"0", "00003", "0", 2}, SchemeRowText{"2", "P0001", "2", 1}}) {
+        ASSERT_TRUE(xb::dbSelectArea(std::string_view("scheme")));
+        ASSERT_TRUE(xb::dbAppend());
+        const std::pair<const char*, std::string> texts[] = {
+            {"SSC", "1"}, {"SCC", "C0000"},   {"SIGF", r.sigf},   {"SIGC", r.sigc},      {"SST", "1"},
+            {"SAN", "0"}, {"FBASE", r.fbase}, {"SVY", day(4, 1)}, {"SVY0", day(12, 31)}, {"IIN", "SCHEME"}};
+        for (const auto& [f, v] : texts) xb::fieldPut(f, Value::str(v));
+        xb::fieldPut("SRE", Value::num(r.sre, 4));
+        xb::dbCommit();
+        xb::dbUnlock();
+    }
     addPurchase("z000101", day(5, 5), "S0001", "A", 77, "0", " ", " ", "00003", "G0004", 10, 1000);
     addPurchase("z000102", day(5, 20), "S0002", "A", 78, "0", " ", " ", "00004", "G0003", 2, 500);
+    settle("B", "z000101", "T0000901", day(5, 15), 5000);
     addFormLine("0121C", "'SCHEME:['+C294+']'");
-    // The message line as each bill prints.
     std::vector<std::string> told;
     kx::reg::setBandWatcher([&](const std::string& band) {
         if (band == "0121C") told.push_back(term->rowText(23));
     });
     const std::string file = print("0121", day(5, 1), day(5, 31), nullptr, "0", true);
     ASSERT_EQ(told.size(), 2u) << file;
-    EXPECT_NE(told[0].find("Incomplete Module :HIKE1E"), std::string::npos) << told[0];
-    for (const char* text : {"SCHEME:[]", "A-77", "SHREE GANESH STORES", "12980.00"})
+    for (const std::string& t : told) EXPECT_EQ(t.find("Incomplete Module"), std::string::npos) << t;
+    // 2 % of 10000.00 and 1 % of the 5000.00 paid; the second bill's item has no row.
+    for (const char* text : {"SCHEME:[250.00]", "SCHEME:[0.00]", "A-77", "12980.00"})
         EXPECT_NE(file.find(text), std::string::npos) << text << file;
 }
 

@@ -191,6 +191,23 @@ TEST_F(SchemeLines, FreeGoods) {
     }
 }
 
+// F9 pressed again applies the scheme again: the free line given the first time stays the only
+// one, and a line keyed at rate 0 of another quantity is no free line of the scheme.
+TEST_F(SchemeLines, AppliedTwiceGivesTheFreeLineOnce) {
+    scheme({.sst = "2", .sre = 0.1, .sre1 = "2", .figc = "00003"});
+    line("00004", 25, 450, "G0002");
+    line("00003", 5, 0, "G0002");
+    for (int run = 1; run <= 3; ++run) {
+        kx::HIKE1();
+        const std::vector<Got> g = got();
+        ASSERT_EQ(g.size(), 3u) << "run " << run;
+        EXPECT_DOUBLE_EQ(g[1].qty, 5) << "run " << run;
+        EXPECT_EQ(g[2].item, "00003") << "run " << run;
+        EXPECT_DOUBLE_EQ(g[2].qty, 2) << "run " << run;
+        EXPECT_DOUBLE_EQ(g[2].rate, 0) << "run " << run;
+    }
+}
+
 TEST_F(SchemeLines, ThePartysTableThenItsAreasThenAllDealers) {
     putMaster("S0001", {{"CA3", "R0001"}});
     EXPECT_EQ(kx::schemeScope("0", "S0001"), "");
