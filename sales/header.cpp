@@ -56,14 +56,6 @@ bool noTcsHead(std::string_view head) {
     return h.empty() || h == "TZ001" || h == "TZ006";
 }
 
-// The series type (CH1 of the series row: "0" sales, "1" returns, "2" consignment or job card).
-std::string seriesTypeOf(const std::string& series) {
-    areas::Keep keep;
-    if (!keep.select("sysfirm")) return {};
-    xb::dbSetOrder(1);
-    return xb::dbSeek(Value::str("8" + series), 0) ? ftextTrim("CH1") : std::string();
-}
-
 // The date of the latest saved sale bill ("" when none).
 std::string lastBillDate() {
     areas::Keep keep;
@@ -107,6 +99,13 @@ std::string partyRefusal(std::string_view party) {
     if (code.empty() || !p.found) return "Not a valid Customer code:" + code;
     if (p.hold == "H") return "Party is excluded for sales billing";
     return {};
+}
+
+std::string seriesType(const std::string& series) {
+    areas::Keep keep;
+    if (!keep.select("sysfirm")) return {};
+    xb::dbSetOrder(1);
+    return xb::dbSeek(Value::str("8" + series), 0) ? ftextTrim("CH1") : std::string();
 }
 
 std::string seriesRefusal(std::string_view series, std::string_view docType) {
@@ -620,7 +619,7 @@ struct Header {
         const std::string proposed = xb::alltrim(rs::MBTI.text());
         const bool changed = s != proposed;
         put(rs::MBTI, Value::str(s));
-        put(rs::MSALER, Value::str(seriesTypeOf(s)));
+        put(rs::MSALER, Value::str(seriesType(s)));
         // The proposed series' options were read with the header; another series brings its own.
         if (changed && !proposed.empty()) loadScreenOptions(s);
         if (changed || rs::MBNK.number() == 0) ADDNUM(s, billDate(), "8");
