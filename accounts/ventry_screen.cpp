@@ -894,7 +894,7 @@ void KTPRG1() {
                 if (const std::string why = seriesRefusal(xb::alltrim(to.s())); !why.empty())
                     BWARN(23, why);
                 else
-                    books::runNamed("FINAL");
+                    books::runNamed("FINAL", {Value::str(xb::alltrim(to.s()))});
             }
         } else if (p.key == xb::K_F3) {
             if (onVoucher) printVoucher(p.tvr);

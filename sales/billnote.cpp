@@ -171,8 +171,10 @@ Value billnoteProc(xb::Args& a) {
         return Value::logic(ok);
     }
     // The header being entered.
+    // A note of a document type "1" to "4", or any bill of a return series (type "1").
     const std::string docType = xb::alltrim(pkit::vtext("MDOCTYPE"));
-    if (docType < "1" || docType > "4" || docType.size() != 1) return Value::logic(false);
+    const bool note = docType.size() == 1 && docType >= "1" && docType <= "4";
+    if (!note && xb::alltrim(pkit::vtext("MSALER")) != "1") return Value::logic(false);
     NoteRef r{pkit::vtext("MREF_INV"), pkit::vtext("MREASON"), pkit::vtext("MREF_DT"), pkit::vtext("MPDOCTYPE"),
               pkit::vtext("MPSTATE")};
     const bool purchase = xb::upper(xb::aliasName(13)) == "PBTEMP";

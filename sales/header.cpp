@@ -28,6 +28,7 @@
 #include "runtime/value/dates.h"
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
+#include "runtime/vars/procs.h"
 #include "sales/lines.h"
 #include "sales/payments.h"
 #include "sales/units.h"
@@ -632,6 +633,10 @@ struct Header {
         const std::string self = rs::XCW.text() == "O" ? rs::SBBN.text() : std::string();
         if (Step s = refused(billNumberRefusal(rs::MBTI.text(), n, self)); s != kit::kNext) return s;
         put(rs::MBNK, Value::num(n, 0));
+        // A return series or a note asks the bill it refers to (Esc there keeps what it held).
+        const std::string doc = xb::alltrim(rs::MDOCTYPE.text());
+        if (rs::MSALER.text() == "1" || (doc.size() == 1 && doc >= "1" && doc <= "4"))
+            xb::callProc("BILLNOTE", {Value::str(doc == "4" ? "D" : "C")});
         return kit::kNext;
     }
     Step currency() {
