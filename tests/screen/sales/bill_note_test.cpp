@@ -131,4 +131,20 @@ TEST_F(BillNoteScreen, AReturnSeriesAsksTheBill) {
     EXPECT_EQ(var("MREF_INV"), invoice);
 }
 
+// The list scrolls over every bill of the party up to the note, the oldest too.
+TEST_F(BillNoteScreen, EveryBillOfThePartyIsOffered) {
+    for (int i = 0; i < 18; ++i) saveBill("S0001", "0", {{"00004", 1, 450}});
+    startBill("S0001", "0");
+    xb::assignMemvar("MDOCTYPE", Value::str("1"));
+    note({{"list: the first bill of the note date", "{Enter}"},
+          {"reason: one letter, taken at once", "H"},
+          {"confirm: Yes", "{Enter}"}});
+    EXPECT_EQ(var("MREF_INV"), invoice);
+    note({{"list: the last bill", "{End}{Enter}"},
+          {"reason: one letter, taken at once", "H"},
+          {"confirm: Yes", "{Enter}"}});
+    EXPECT_NE(var("MREF_INV"), invoice);
+    EXPECT_EQ(var("MREF_INV"), newestKey());
+}
+
 }  // namespace
