@@ -242,7 +242,11 @@ bool billRetailOpening(RetailOpening& opening, const std::string& series, std::s
                 line::MBIL.setPublic(Value::str("0"));
                 line::MBGQ.setPublic(Value::str("0"));
             });
-            if (!added) return why = "Not a valid item code:" + e.item, false;
+            // An item the masters lack, or one whose lots are given line by line (told as it is met).
+            if (!added)
+                return why = itemFacts(e.item).found ? "Lots to be given in the line of item :" + e.name
+                                                     : "Not a valid item code:" + e.item,
+                       false;
         }
         const std::string k = xb::padr(rs::SBBN.text(), 7);
         OTHR1B(k, "3");
