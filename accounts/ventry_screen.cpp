@@ -884,6 +884,8 @@ void KTPRG1() {
         if (p.key == xb::K_F9) {
             VOUSUMM();
         } else if (p.key == xb::K_F10) {
+            // The finalisation works on the table selected: the vouchers.
+            xb::dbSelectArea(std::string_view("TRANS"));
             books::runNamed("FINAL");
         } else if (p.key == xb::K_F7) {
             if (books::runNamed("MRP5Z")) books::runNamed("MRP5ZZ");
@@ -893,8 +895,8 @@ void KTPRG1() {
             if (!fieldEscaped(to, 4, 15, "X")) {
                 if (const std::string why = seriesRefusal(xb::alltrim(to.s())); !why.empty())
                     BWARN(23, why);
-                else
-                    books::runNamed("FINAL");
+                else if (xb::dbSelectArea(std::string_view("TRANS")))
+                    books::runNamed("FINAL", {Value::str(xb::alltrim(to.s()))});
             }
         } else if (p.key == xb::K_F3) {
             if (onVoucher) printVoucher(p.tvr);

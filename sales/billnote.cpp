@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "accounts/packing.h"
 #include "core/dates_text.h"
 #include "core/fields.h"
 #include "core/workareas.h"
@@ -22,7 +23,6 @@ using xb::Value;
 namespace {
 
 constexpr const char* kOldBill = "<OldBill>";
-constexpr size_t kShown = 17;  // bills offered besides the old bill: rows 4 to 21
 
 std::string dmy(const std::string& d) { return DTC0(Value::str(d), 2).s(); }
 
@@ -73,12 +73,11 @@ bool askNoteRef(const std::string& party, const std::string& noteType, const std
     const std::string screen = xb::saveScreen();
     const auto restore = [&] { xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, screen); };
     NoteRef r = ref;
-    // The party's bills up to the note, the last ones, after the outside bill.
+    // The party's bills up to the note, after the outside bill, in a list that scrolls.
     std::vector<NoteBill> bills = noteBills(party, purchase);
     bills.erase(
         std::remove_if(bills.begin(), bills.end(), [&](const NoteBill& b) { return !date.empty() && b.date > date; }),
         bills.end());
-    if (bills.size() > kShown) bills.erase(bills.begin(), bills.end() - long(kShown));
     std::vector<std::string> options = {xb::padr(kOldBill, 44)};
     int first = 1;
     for (size_t i = 0; i < bills.size(); ++i) {
@@ -86,9 +85,12 @@ bool askNoteRef(const std::string& party, const std::string& noteType, const std
         if (bills[i].key == xb::left(r.bill, 7) || (first == 1 && bills[i].date == date)) first = int(i) + 2;
     }
     if (xb::left(r.bill, 1) == "@") first = 1;
-    const int chosen =
-        chooseOption(4, 20, "Select bill no for which db/cr note raised<ESC>= EXIT without updation", options, first);
-    if (chosen == 0) return restore(), false;
+    int cur = first - 1;
+    WARN(23, "Select bill no for which db/cr note raised<ESC>= EXIT without updation");
+    if (listBox("Select bill no for which db/cr note raised<ESC>= EXIT without updation", options, {}, cur) ==
+        xb::K_ESC)
+        return restore(), false;
+    const int chosen = cur + 1;
     const bool outside = chosen == 1;
     if (!outside) {
         const NoteBill& b = bills[size_t(chosen - 2)];
@@ -171,8 +173,10 @@ Value billnoteProc(xb::Args& a) {
         return Value::logic(ok);
     }
     // The header being entered.
+    // A note of a document type "1" to "4", or any bill of a return series (type "1").
     const std::string docType = xb::alltrim(pkit::vtext("MDOCTYPE"));
-    if (docType < "1" || docType > "4" || docType.size() != 1) return Value::logic(false);
+    const bool note = docType.size() == 1 && docType >= "1" && docType <= "4";
+    if (!note && xb::alltrim(pkit::vtext("MSALER")) != "1") return Value::logic(false);
     NoteRef r{pkit::vtext("MREF_INV"), pkit::vtext("MREASON"), pkit::vtext("MREF_DT"), pkit::vtext("MPDOCTYPE"),
               pkit::vtext("MPSTATE")};
     const bool purchase = xb::upper(xb::aliasName(13)) == "PBTEMP";

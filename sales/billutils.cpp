@@ -5,6 +5,7 @@
 #include "core/dates_text.h"
 #include "core/fields.h"
 #include "core/locking.h"
+#include "core/numbering.h"
 #include "core/runstate_firm.h"
 #include "core/workareas.h"
 #include "runtime/dbf/dbf.h"
@@ -99,6 +100,57 @@ std::string finaliseRefusal() {
     return {};
 }
 
+namespace {
+
+// The records of every row of the voucher tvr in the selected trans, whatever the list's filter.
+std::vector<uint32_t> voucherRows(const std::string& tvr) {
+    std::vector<uint32_t> rows;
+    areas::Keep keep;
+    keep.keep(xb::currentArea());
+    const std::string filter = xb::dbFilter();
+    xb::dbClearFilter();
+    SETORDER("TVR");
+    for (xb::dbSeek(Value::str(tvr), 0); !xb::eof() && ftext("TVR") == tvr; xb::dbSkip()) rows.push_back(xb::recNo());
+    if (!filter.empty()) xb::dbSetFilter(filter);
+    return rows;
+}
+
+}  // namespace
+
+std::vector<std::string> moveVouchers(const std::vector<uint32_t>& records, const std::string& target) {
+    std::vector<std::string> left;
+    const std::string to = xb::alltrim(target);
+    for (uint32_t r : records) {
+        xb::dbGoTo(r);
+        if (xb::eof() || xb::deleted()) continue;
+        const std::string tvr = ftext("TVR"), from = xb::alltrim(ftext("VTYPE")), date = xb::alltrim(ftext("TDE"));
+        const double number = fnum("VNO");
+        const std::string shown = xb::alltrim(MAKESTR(number, 10, 0));
+        if (from == to) continue;
+        WARN(23, "Changing voucher series! Please do not interrupt " + from + "-" + shown);
+        // The number's check and the move under the table's lock: no other node moves or saves a
+        // voucher of that number into the series meanwhile.
+        FILELOCK();
+        uint32_t taken = 0;
+        if (CHKNUM(to, date, "k", number, &taken) && taken != 0) {
+            xb::dbGoTo(taken);
+            const bool itself = ftext("TVR") == tvr;
+            if (!itself) {
+                UN_LOCK();
+                left.push_back("Voucher no. already exists in series " + to + "-" + shown);
+                continue;
+            }
+        }
+        for (uint32_t v : voucherRows(tvr)) {
+            xb::dbGoTo(v);
+            xb::fieldPut("VTYPE", Value::str(to));
+        }
+        xb::dbCommit();
+        UN_LOCK();
+    }
+    return left;
+}
+
 void setFinalFlag(const std::vector<uint32_t>& records, bool clear) {
     const bool vouchers = xb::upper(xb::aliasName()) == "TRANS";
     const std::string series = vouchers ? "VTYPE" : "BTI";
@@ -116,19 +168,7 @@ void setFinalFlag(const std::vector<uint32_t>& records, bool clear) {
             continue;
         }
         // Every row of the voucher carries the flag.
-        const std::string tvr = ftext("TVR");
-        std::vector<uint32_t> rows;
-        {
-            areas::Keep keep;
-            keep.keep(xb::currentArea());
-            const std::string filter = xb::dbFilter();
-            xb::dbClearFilter();
-            SETORDER("TVR");
-            for (xb::dbSeek(Value::str(tvr), 0); !xb::eof() && ftext("TVR") == tvr; xb::dbSkip())
-                rows.push_back(xb::recNo());
-            if (!filter.empty()) xb::dbSetFilter(filter);
-        }
-        for (uint32_t v : rows) {
+        for (uint32_t v : voucherRows(ftext("TVR"))) {
             xb::dbGoTo(v);
             RECLOCK();
             xb::fieldPut("O_FLG", flag);
@@ -138,7 +178,7 @@ void setFinalFlag(const std::vector<uint32_t>& records, bool clear) {
     }
 }
 
-void FINAL() {
+void FINAL(const std::string& target) {
     if (const std::string why = finaliseRefusal(); !why.empty()) {
         BWARN(23, why);
         return;
@@ -177,6 +217,11 @@ void FINAL() {
     }
     if (vouchers) listFilter.empty() ? void(xb::dbClearFilter()) : void(xb::dbSetFilter(listFilter));
     if (w.k == xb::K_ESC || picked.empty()) return;
+    if (vouchers && !xb::alltrim(target).empty()) {
+        for (const std::string& why : moveVouchers(picked, target)) BWARN(23, why);
+        WARN(23, "");
+        return;
+    }
     const bool clear = xb::upper(BWARN(23, "Press Any key to finalise,<Y> to remove finalization flag")) == "Y";
     setFinalFlag(picked, clear);
     WARN(23, "");
@@ -201,7 +246,7 @@ Value nara1Proc(xb::Args& a) {
 
 const xb::ProcDef kProcs[] = {
     {"NARA1", nara1Proc, xb::PROC_NOT_FROM_TEXT},
-    {"FINAL", xb::adapt<FINAL>, xb::PROC_NOT_FROM_TEXT},
+    {"FINAL", [](xb::Args& a) { return FINAL(a.text(0)), Value(); }, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace

@@ -25,10 +25,17 @@ std::string finaliseRefusal();
 // bill header table, each under its record lock.
 void setFinalFlag(const std::vector<uint32_t>& records, bool clear);
 
+// Moves the vouchers whose first rows (of the selected trans) are records to the voucher series
+// target: every row of each voucher takes VTYPE target, voucher by voucher under the table's lock.
+// A voucher whose number the target series already holds in its numbering period is left; the
+// result names each ("Voucher no. already exists in series " + series + "-" + number).
+std::vector<std::string> moveVouchers(const std::vector<uint32_t>& records, const std::string& target);
+
 // FINAL: the finalisation key of the sales and purchase lists and of the voucher entry (the
 // table selected tells which): the administrator picks records (all or some, within the list's
-// selection) and sets or removes their finalisation flag.
-void FINAL();
+// selection) and sets or removes their finalisation flag. From the voucher entry with a target
+// series (FINAL(series) by name), the picked vouchers move to that series instead.
+void FINAL(const std::string& target = {});
 
 extern const xb::ProcTable kBillUtilProcs;  // billutils.cpp
 

@@ -1,6 +1,7 @@
 #include "sales/commonchange.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "core/fields.h"
 #include "core/locking.h"
@@ -9,9 +10,11 @@
 #include "core/runstate_main.h"
 #include "core/workareas.h"
 #include "masters/areas_kit.h"
+#include "masters/chargeheads.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/term/keys.h"
 #include "runtime/term/screen.h"
+#include "runtime/value/numbers.h"
 #include "runtime/value/strings.h"
 #include "sales/lines.h"
 #include "ui/picklist.h"
@@ -38,9 +41,46 @@ std::string goodsHeadRefusal(const std::string& code, std::string& tax, std::str
     return {};
 }
 
+namespace {
+
+// The line of record r appended again as received back into godown: quantity and an amount discount
+// negated, the bag counts of quantity units "8" and "9" too. The new record (0 when none was made).
+uint32_t receiptLine(uint32_t r, const std::string& godown) {
+    areas::Keep keep;
+    if (!keep.select("tbill")) return 0;
+    xb::dbGoTo(r);
+    std::vector<Value> values;
+    for (int i = 1; i <= xb::fieldCount(); ++i) values.push_back(xb::fieldGet(i));
+    const std::string ent = nextLineEntry();
+    ADDREC();
+    for (size_t i = 0; i < values.size(); ++i) xb::fieldPut(int(i + 1), values[i]);
+    xb::fieldPut("ENT", Value::str(ent));
+    xb::fieldPut("BQY", Value::num(-fnum("BQY"), 3));
+    // A discount of an amount ("1") is negated with the quantity; a percent or a discount per
+    // quantity follows the negated quantity by itself, and negating it too would grow the receipt.
+    if (ftextTrim("BSD1") == "1") xb::fieldPut("BSD", Value::num(-fnum("BSD"), 2));
+    xb::fieldPut("BED", Value::str(xb::padr(godown, 5)));
+    const std::string unit = ftextTrim("EQTY");
+    if (unit == "8" || unit == "9") {
+        std::string bbh = xb::padr(ftext("BBH"), 20);
+        const double bags = std::atof(bbh.substr(15, 5).c_str());
+        if (bags != 0) {
+            bbh = bbh.substr(0, 15) + xb::strNum(-bags, 5, 0);
+            xb::fieldPut("BBH", Value::str(bbh));
+        }
+    }
+    xb::dbCommit();
+    xb::dbUnlock();
+    return xb::recNo();
+}
+
+}  // namespace
+
 void applyCommonChange(const CommonChange& c, const std::vector<uint32_t>& lines) {
     static const xb::Var MERATE{"MERATE"};
-    for (uint32_t r : lines) {
+    for (uint32_t picked : lines) {
+        const uint32_t r = c.kind == CommonChange::Receipt ? receiptLine(picked, c.godown) : picked;
+        if (r == 0) continue;
         loadLine(r);
         switch (c.kind) {
         case CommonChange::Rate:
@@ -53,6 +93,7 @@ void applyCommonChange(const CommonChange& c, const std::vector<uint32_t>& lines
             line::MBTC1.setPublic(Value::str(c.tax2));
             break;
         case CommonChange::Godown:
+        case CommonChange::Receipt:
             line::MBED.setPublic(Value::str(xb::padr(c.godown, 5)));
             break;
         }
@@ -65,7 +106,11 @@ void COMMCH() {
     const std::string screen = xb::saveScreen();
     const auto restore = [&] { xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, screen); };
     std::vector<std::string> options = {"Rate      ", "Goods head"};
+    // A sale's lines may also come back into a godown (the purchase's consumption against production
+    // is not offered here).
+    const bool sale = rs::CCH.text() != "x";
     if (rs::I_GOD.text() == "Y") options.push_back("Godown    ");
+    if (rs::I_GOD.text() == "Y" && sale) options.push_back("Receipt against despatch");
     const int choice = chooseOption(6, 30, "Pickup head for common change,To select= &e ", options, 1);
     if (choice == 0) return restore();
     CommonChange c;
@@ -94,8 +139,10 @@ void COMMCH() {
     } else if (c.kind == CommonChange::GoodsHead) {
         for (;;) {
             std::string code;
-            if (!kit::askText(row, "Goods head", "Enter Goods a/c code  or  search letters", code, 5, back) || back)
-                return restore();
+            const kit::Step s =
+                kit::askCode(row, "Goods head", "Enter Goods a/c code  or  search letters", "master", "1", code, 5);
+            if (s == kit::kBack) return restore();
+            if (s != kit::kNext) continue;
             const std::string why = goodsHeadRefusal(xb::upper(code), c.tax, c.tax2);
             if (why.empty()) {
                 c.goods = xb::upper(xb::alltrim(code));

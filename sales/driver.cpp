@@ -143,7 +143,9 @@ bool grid(bool isNew) {
         // its own.
         const bool byProducts = !counter && rs::MVL0.text() != "G";
         std::vector<int> keys{xb::K_F3, '-', xb::K_F4, '+', xb::K_DEL, xb::K_F8, '/', '#', '@', '\\'};
-        keys.push_back(counter ? xb::K_F7 : xb::K_F9);
+        // The common change is F9 at the counter, F6 elsewhere; "!" loads the retail sheet's rows, F10
+        // opens the sheet.
+        keys.insert(keys.end(), {counter ? xb::K_F7 : xb::K_F9, counter ? xb::K_F9 : xb::K_F6, '!', xb::K_F10});
         if (byProducts) keys.push_back(xb::K_F7);
         // At the counter F6 (or F1) prints the kitchen order ticket and finishes the bill.
         if (counter) keys.insert(keys.end(), {xb::K_F6, xb::K_F1});
@@ -177,6 +179,10 @@ bool grid(bool isNew) {
             }
             if (key == '\\') {
                 SPL_WIND();
+                continue;
+            }
+            if (key == (counter ? xb::K_F9 : xb::K_F6) || key == '!' || key == xb::K_F10) {
+                callLater(key == '!' ? "I_WIND0" : key == xb::K_F10 ? "R_SHEET" : "COMMCH");
                 continue;
             }
             if (key == '#' || (key == xb::K_F9 && !counter)) {

@@ -12,8 +12,12 @@
 #include "core/runstate.h"
 #include "core/runstate_firm.h"
 #include "core/workareas.h"
+#include "print/diskf.h"
+#include "print/heading.h"
 #include "print/output.h"
+#include "print/section.h"
 #include "runtime/dbf/dbf.h"
+#include "runtime/out/printer.h"
 #include "runtime/sys/files.h"
 #include "runtime/term/keys.h"
 #include "runtime/term/screen.h"
@@ -241,6 +245,41 @@ std::vector<std::string> figureText(const FigureAsk& ask, const std::vector<Figu
     return out;
 }
 
+void printFigures(const FigureAsk& ask, const std::vector<std::string>& text) {
+    static const xb::Var HDR{"HDR"}, F_HEAD{"F_HEAD"}, F_COLS{"F_COLS"}, F_LINE{"F_LINE"};
+    if (text.size() < 3) return;
+    const bool series = ask.letter == 'S';
+    const std::string head = series ? "S01" : "s01", row = series ? "D01" : "d01", foot = series ? "F01" : "f01";
+    F_HEAD.setPublic(Value::str(text[0]));
+    F_COLS.setPublic(Value::str(text[1]));
+    const int pageEnd =
+        60 - (xb::alltrim(rs::PRNTYPE.text()) == "1" || xb::alltrim(rs::PCONTROL.text()) == "3" ? 10 : 0);
+    double at = xb::prow();
+    const auto print = [&](const std::string& key) {
+        HDR.setPublic(Value::str(key));
+        std::string font = "A";
+        bool abort = false;
+        PHEAD(false, font, 80, at, abort);
+    };
+    prs::PG.set(Value::num(1));
+    print(head);
+    for (size_t i = 2; i + 1 < text.size(); ++i) {
+        if (at > pageEnd) {
+            xb::printerPos(int(at), 70);
+            xb::printerOut("Contd.");
+            xb::eject();
+            prs::PG.set(Value::num(prs::PG.number() + 1));
+            at = 0;
+            print(head);
+        }
+        F_LINE.setPublic(Value::str(text[i]));
+        print(row);
+    }
+    F_LINE.setPublic(Value::str(text.back()));
+    print(foot);
+    if (!plainTextOutput()) xb::eject();
+}
+
 void DPROFIT() {
     const std::string letters = figureLetters(xb::upper(xb::aliasName()) == "PBTEMP");
     if (letters.empty()) return;
@@ -310,6 +349,26 @@ void DPROFIT() {
     const std::string file = viewPrintFile();
     xb::memoWrit(file, body, false);
     DVIEW(file);
+    const std::string answer = xb::upper(BWARN(23, "Press <Y> to print summary,<D> to diskfile,Any key to procced"));
+    if (answer == "Y" || answer == "D") {
+        std::string disk = file;
+        if (answer == "D") {
+            bool taken = false;
+            std::string control, pdf;
+            DISKF(disk, taken, control, pdf, "FIGURES");
+            if (!taken || disk.empty()) return restore();
+            rs::MFNAME.set(Value::str(disk));
+        } else {
+            WARN(23, "Printing in progress press <P> to stop print");
+        }
+        rs::SCN1.set(Value::logic(answer == "D"));
+        OPRINT("0");
+        printFigures(ask, text);
+        OPRINT("1");
+        xb::setPrinterTo("");
+        if (answer == "D") DVIEW(disk);
+        rs::SCN1.set(Value::logic(false));
+    }
     restore();
 }
 

@@ -34,7 +34,12 @@ std::vector<FigureRow> gatherFigures(const FigureAsk& ask);
 // The summary as 80-column text: heading, columns, rows and totals.
 std::vector<std::string> figureText(const FigureAsk& ask, const std::vector<FigureRow>& rows);
 
-// DPROFIT: asks the dates and the letter, gathers and shows the summary.
+// Prints the summary text (figureText) into the open output through the heading rows of sys3:
+// "S01" (title and columns), "D01" a row, "F01" the totals for series-wise figures, "s01", "d01",
+// "f01" for the others; a new page with the title again after row 60 (50 on a laser printer or PDF).
+void printFigures(const FigureAsk& ask, const std::vector<std::string>& text);
+// DPROFIT: asks the dates and the letter, gathers and shows the summary, then offers to print it
+// or write it to a disk file.
 void DPROFIT();
 
 extern const xb::ProcTable kFigureProcs;  // figures.cpp

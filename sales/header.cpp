@@ -28,6 +28,7 @@
 #include "runtime/value/dates.h"
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
+#include "runtime/vars/procs.h"
 #include "sales/lines.h"
 #include "sales/payments.h"
 #include "sales/units.h"
@@ -54,14 +55,6 @@ std::string pad5(std::string_view code) { return xb::padr(xb::alltrim(std::strin
 bool noTcsHead(std::string_view head) {
     const std::string h = xb::alltrim(std::string(head));
     return h.empty() || h == "TZ001" || h == "TZ006";
-}
-
-// The series type (CH1 of the series row: "0" sales, "1" returns, "2" consignment or job card).
-std::string seriesTypeOf(const std::string& series) {
-    areas::Keep keep;
-    if (!keep.select("sysfirm")) return {};
-    xb::dbSetOrder(1);
-    return xb::dbSeek(Value::str("8" + series), 0) ? ftextTrim("CH1") : std::string();
 }
 
 // The date of the latest saved sale bill ("" when none).
@@ -107,6 +100,13 @@ std::string partyRefusal(std::string_view party) {
     if (code.empty() || !p.found) return "Not a valid Customer code:" + code;
     if (p.hold == "H") return "Party is excluded for sales billing";
     return {};
+}
+
+std::string seriesType(const std::string& series) {
+    areas::Keep keep;
+    if (!keep.select("sysfirm")) return {};
+    xb::dbSetOrder(1);
+    return xb::dbSeek(Value::str("8" + series), 0) ? ftextTrim("CH1") : std::string();
 }
 
 std::string seriesRefusal(std::string_view series, std::string_view docType) {
@@ -620,7 +620,7 @@ struct Header {
         const std::string proposed = xb::alltrim(rs::MBTI.text());
         const bool changed = s != proposed;
         put(rs::MBTI, Value::str(s));
-        put(rs::MSALER, Value::str(seriesTypeOf(s)));
+        put(rs::MSALER, Value::str(seriesType(s)));
         // The proposed series' options were read with the header; another series brings its own.
         if (changed && !proposed.empty()) loadScreenOptions(s);
         if (changed || rs::MBNK.number() == 0) ADDNUM(s, billDate(), "8");
@@ -633,6 +633,10 @@ struct Header {
         const std::string self = rs::XCW.text() == "O" ? rs::SBBN.text() : std::string();
         if (Step s = refused(billNumberRefusal(rs::MBTI.text(), n, self)); s != kit::kNext) return s;
         put(rs::MBNK, Value::num(n, 0));
+        // A return series or a note asks the bill it refers to (Esc there keeps what it held).
+        const std::string doc = xb::alltrim(rs::MDOCTYPE.text());
+        if (rs::MSALER.text() == "1" || (doc.size() == 1 && doc >= "1" && doc <= "4"))
+            xb::callProc("BILLNOTE", {Value::str(doc == "4" ? "D" : "C")});
         return kit::kNext;
     }
     Step currency() {

@@ -57,6 +57,9 @@ std::string billDateRefusal(std::string_view date);
 // label + " code:"), the cash account ("Cash in hand can't be a customer"), a held party ("Party is
 // excluded for sales billing").
 std::string partyRefusal(std::string_view party);
+// The series type (CH1 of the series row of the code book: "0" sales, "1" returns, "2" consignment
+// or job card); "" when the series has no row.
+std::string seriesType(const std::string& series);
 // The refusal of a series for the user and the document type ("Bill series not allowed").
 std::string seriesRefusal(std::string_view series, std::string_view docType);
 // The refusal of a bill number of a series in the period (" Invalid bill no.", " Bill no. already

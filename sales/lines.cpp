@@ -651,7 +651,8 @@ void loadLine(uint32_t rec) {
     txt(line::MBOD, "BOD");
     txt(line::MBOD1, "BOD1");
     txt(line::MBSD1, "BSD1");
-    txt(line::MBBH, "BBH");
+    // The particulars keep their leading blanks: bag counts and sizes stand at fixed places in them.
+    line::MBBH.setPublic(Value::str(found ? ftextRtrim("BBH") : ""));
     txt(line::MBED, "BED");
     txt(line::MSIZERULE, "SIZERULE");
     txt(line::MBGQ, "BGQ");

@@ -4,6 +4,7 @@
 #include "sales/billutils.h"
 #include "sales/commonchange.h"
 #include "sales/completion.h"
+#include "sales/counter.h"
 #include "sales/driver.h"
 #include "sales/figures.h"
 #include "sales/gridview.h"
@@ -25,7 +26,7 @@ std::span<const xb::ProcTable> salesProcTables() {
     static const xb::ProcTable tables[] = {
         kHeaderProcs,   kLinesProcs,     kUnitsProcs,     kDriverProcs,       kCompletionProcs, kPaymentsProcs,
         kPurchaseProcs, kRepeatProcs,    kLineFieldProcs, kGridViewProcs,     kSchemeLineProcs, kBillUtilProcs,
-        kFigureProcs,   kLotSearchProcs, kBillNoteProcs,  kCommonChangeProcs,
+        kFigureProcs,   kLotSearchProcs, kBillNoteProcs,  kCommonChangeProcs, kCounterProcs,
     };
     return tables;
 }

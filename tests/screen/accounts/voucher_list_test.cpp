@@ -195,4 +195,52 @@ TEST_F(VoucherList, ViewCodesShowTheVoucherColumns) {
     EXPECT_EQ(kx::HVIEW("D"), "Ent Code  Name                   Cr/Dr        Amount Narration");
 }
 
+// F6 moves the picked vouchers to the series typed: the receipt's number is free in series "B" and
+// it moves; a second move back is refused for the number that series "A" holds meanwhile.
+TEST_F(VoucherList, F6MovesThePickedVouchersToAnotherSeries) {
+    kx::rs::MUCODE.set(Value::str("0"));
+    const std::string key = receipt(100, day);
+    const auto move = [&](const char* to, const std::vector<kxtest::Answer>& after) {
+        auto keys = toList();
+        keys.push_back({"the receipt: F6", downsTo(lineOf(key)) + "{F6}"});
+        keys.push_back({"series to change to: the field fills", to});
+        keys.push_back({"pick list: all", "A"});
+        keys.insert(keys.end(), after.begin(), after.end());
+        keys.push_back({"date: leave", "{Esc}"});
+        kxtest::ScreenHarness h;
+        kxtest::KeyRecorder rec(h.term());
+        h.run(keys, [] { kx::KTPRG1(); });
+        EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+        return kxtest::shownAtAKey(rec, "Voucher no. already exists in series A-");
+    };
+    EXPECT_FALSE(move("B", {}));
+    const auto lines = where("trans", "TVR", key);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].text("VTYPE"), "B");
+    // Series "A" takes the same number again.
+    const std::string other = receipt(50, day);
+    const auto taken = where("trans", "TVR", other);
+    ASSERT_EQ(taken.size(), 1u);
+    if (taken[0].num("VNO") != lines[0].num("VNO")) GTEST_SKIP() << "series A numbered the new receipt apart";
+    EXPECT_TRUE(move("A", {{"told", "x"}}));
+    EXPECT_EQ(where("trans", "TVR", key)[0].text("VTYPE"), "B");
+}
+
+// F10 by the administrator finalises the picked vouchers: the flag on every row.
+TEST_F(VoucherList, F10FinalisesThePickedVouchers) {
+    kx::rs::MUCODE.set(Value::str("0"));
+    const std::string key = receipt(100, day);
+    auto keys = toList();
+    keys.push_back({"the receipt: F10", downsTo(lineOf(key)) + "{F10}"});
+    keys.push_back({"pick list: all", "A"});
+    keys.push_back({"finalise", "{Enter}"});
+    keys.push_back({"date: leave", "{Esc}"});
+    kxtest::ScreenHarness h;
+    h.run(keys, [] { kx::KTPRG1(); });
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    const auto lines = where("trans", "TVR", key);
+    ASSERT_FALSE(lines.empty());
+    for (const auto& l : lines) EXPECT_EQ(l.text("O_FLG"), "Y");
+}
+
 }  // namespace

@@ -76,4 +76,75 @@ TEST_F(BillNoteScreen, EscAndNoKeepTheReferences) {
     EXPECT_EQ(var("MREASON"), "");
 }
 
+// The sales header asks the note's bill after the number: for a credit note, and for any bill of
+// a return series (type "1"); not for an ordinary sale.
+TEST_F(BillNoteScreen, TheHeaderAsksTheNotesBill) {
+    xb::dbSelectArea("sysfirm");
+    ASSERT_TRUE(xb::dbAppend());
+    for (const auto& [f, v] : {std::pair{"VN", "8R"}, {"VV", "SALES RETURN"}, {"CH1", "1"}, {"DOCTYPE", "1"}})
+        xb::fieldPut(f, Value::str(v));
+    xb::dbCommit();
+    xb::dbUnlock();
+    // The return series skips the header's fields as series "A" does.
+    xb::dbSelectArea("customer");
+    std::vector<Value> options;
+    for (xb::dbGoTop(); !xb::eof() && options.empty(); xb::dbSkip())
+        if (xb::alltrim(kx::ftext("CCC")) == "jjs0a")
+            for (int i = 1; i <= xb::fieldCount(); ++i) options.push_back(xb::fieldGet(i));
+    ASSERT_FALSE(options.empty());
+    ASSERT_TRUE(xb::dbAppend());
+    for (size_t i = 0; i < options.size(); ++i) xb::fieldPut(int(i + 1), options[i]);
+    xb::fieldPut("CCC", Value::str("jjs0r"));
+    xb::dbCommit();
+    xb::dbUnlock();
+    struct Case {
+        const char* document;  // keys at the document type
+        const char* series;
+        bool asked;
+    };
+    for (const Case& c : {Case{"{Down}{Enter}", "R", true}, Case{"{Enter}", "{Enter}", false}}) {
+        SCOPED_TRACE(c.series);
+        rec.shots.clear();
+        std::vector<kxtest::Answer> s = {{"billing date", "{Enter}"}, {"list: a new bill", "{Home}{Enter}"},
+                                         {"date", "{Enter}"},         {"document", c.document},
+                                         {"party", "S0001"},          {"payment", "{Enter}"},
+                                         {"series", c.series},        {"number", "{Enter}"}};
+        if (c.asked) s.push_back({"note: the list left", "{Esc}"});
+        s.insert(
+            s.end(),
+            {{"grid: leave", "{Esc}"}, {"exit without saving", "Y"}, {"list", "{Esc}"}, {"billing date", "{Esc}"}});
+        run(s);
+        EXPECT_EQ(shown("Select bill no for which db/cr note raised"), c.asked) << h.dump();
+    }
+}
+
+// A bill of a return series (type "1") asks the bill it refers to whatever its document type; an
+// ordinary sale does not.
+TEST_F(BillNoteScreen, AReturnSeriesAsksTheBill) {
+    xb::assignMemvar("MDOCTYPE", Value::str("0"));
+    xb::assignMemvar("MSALER", Value::str("0"));
+    note({});
+    EXPECT_FALSE(shown("Select bill no for which db/cr note raised"));
+    xb::assignMemvar("MSALER", Value::str("1"));
+    note({{"list: the bill of the note date", "{Enter}"}});
+    EXPECT_TRUE(shown("Select bill no for which db/cr note raised"));
+    EXPECT_EQ(var("MREF_INV"), invoice);
+}
+
+// The list scrolls over every bill of the party up to the note, the oldest too.
+TEST_F(BillNoteScreen, EveryBillOfThePartyIsOffered) {
+    for (int i = 0; i < 18; ++i) saveBill("S0001", "0", {{"00004", 1, 450}});
+    startBill("S0001", "0");
+    xb::assignMemvar("MDOCTYPE", Value::str("1"));
+    note({{"list: the first bill of the note date", "{Enter}"},
+          {"reason: one letter, taken at once", "H"},
+          {"confirm: Yes", "{Enter}"}});
+    EXPECT_EQ(var("MREF_INV"), invoice);
+    note({{"list: the last bill", "{End}{Enter}"},
+          {"reason: one letter, taken at once", "H"},
+          {"confirm: Yes", "{Enter}"}});
+    EXPECT_NE(var("MREF_INV"), invoice);
+    EXPECT_EQ(var("MREF_INV"), newestKey());
+}
+
 }  // namespace

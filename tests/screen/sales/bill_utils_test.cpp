@@ -5,6 +5,7 @@
 #include <string>
 
 #include "sales/billutils.h"
+#include "sales/figures.h"
 #include "sales_fixture.h"
 
 namespace {
@@ -62,6 +63,29 @@ TEST_F(BillUtilsScreen, MarkedBillsAreFinalisedAndAllCleared) {
     EXPECT_EQ(flag(second), "");
     finalise({{"pick list: left", "{Esc}"}});
     EXPECT_EQ(flag(first), "");
+}
+
+}  // namespace
+
+namespace {
+
+// The figures of the day shown, then the print question; any other key leaves without printing.
+TEST_F(BillUtilsScreen, TheFiguresOfferTheirPrint) {
+    kx::rs::MVL.set(Value::str("A"));
+    onTheList();
+    EXPECT_TRUE(h.run({{"start date", "{Enter}"},
+                       {"ending date", "{Enter}"},
+                       {"report: series-wise", "S{Enter}"},
+                       {"viewer", "{Esc}"},
+                       {"print question: no", "x"}},
+                      [] { kx::DPROFIT(); }))
+        << h.stoppedAt() << "\n"
+        << h.dump();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(shown("Sales figures w.e.f.")) << h.dump();
+    EXPECT_TRUE(shown("Press <Y> to print summary,<D> to diskfile,Any key to procced")) << h.dump();
+    xb::dbSelectArea("btemp");
+    xb::dbClearFilter();
 }
 
 }  // namespace

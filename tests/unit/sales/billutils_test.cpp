@@ -9,6 +9,7 @@
 #include "core/fields.h"
 #include "core/runstate_firm.h"
 #include "runtime/dbf/dbf.h"
+#include "runtime/value/dates.h"
 #include "runtime/value/strings.h"
 #include "runtime/vars/procs.h"
 #include "sales/billutils.h"
@@ -116,6 +117,40 @@ TEST_F(BillUtils, TheFinalisationFlagIsSetAndCleared) {
     kx::setFinalFlag({first}, true);
     xb::dbGoTo(first);
     EXPECT_EQ(xb::rtrim(ftext("O_FLG")), "");
+}
+
+// Vouchers moved to another series keep their numbers: every row of a voucher moves; one whose
+// number the target series holds already is left and named.
+TEST_F(BillUtils, VouchersMoveToAnotherSeriesUnlessTheirNumberIsTaken) {
+    xb::dbSelectArea(std::string_view("trans"));
+    const std::string day = xb::dateToDtos(xb::today());
+    const auto row = [&](const char* tvr, const char* ent, const char* series, double number) {
+        xb::dbSelectArea(std::string_view("trans"));
+        EXPECT_TRUE(xb::dbAppend());
+        xb::fieldPut("TVR", Value::str(tvr));
+        xb::fieldPut("ENT", Value::str(ent));
+        xb::fieldPut("VTYPE", Value::str(series));
+        xb::fieldPut("VNO", Value::num(number));
+        xb::fieldPut("TDE", Value::str(day));
+        xb::fieldPut("TCE", Value::str("ACASH"));
+        xb::dbCommit();
+        xb::dbUnlock();
+        return xb::recNo();
+    };
+    const uint32_t five = row("T9000001", "001", "Q", 5);
+    row("T9000001", "002", "Q", 5);
+    const uint32_t six = row("T9000002", "001", "Q", 6);
+    row("T9000003", "001", "W", 6);
+    xb::dbSelectArea(std::string_view("trans"));
+    const std::vector<std::string> left = kx::moveVouchers({five, six}, "W");
+    EXPECT_EQ(left, (std::vector<std::string>{"Voucher no. already exists in series W-6"}));
+    std::vector<std::string> got;
+    xb::dbSelectArea(std::string_view("trans"));
+    xb::dbSetOrder(0);
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (!xb::deleted() && ftext("TVR").substr(0, 2) == "T9")
+            got.push_back(ftext("TVR") + " " + xb::alltrim(ftext("VTYPE")));
+    EXPECT_EQ(got, (std::vector<std::string>{"T9000001 W", "T9000001 W", "T9000002 Q", "T9000003 W"}));
 }
 
 }  // namespace

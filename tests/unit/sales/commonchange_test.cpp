@@ -73,4 +73,45 @@ TEST_F(CommonChangeTest, TheGodownIsSet) {
     EXPECT_EQ(ftext("BED"), "D0001");
 }
 
+// A receipt against despatch appends each picked line again, received back into the godown: its
+// quantity negated, a discount of an amount too (a percent follows the quantity), the bag counts of
+// units "8" and "9" negated, re-priced to the despatch's amount negated; the despatched line stays.
+TEST_F(CommonChangeTest, AReceiptAppendsThePickedLinesNegatedIntoTheGodown) {
+    struct Case {
+        const char* unit;
+        const char* kind;  // discount kind: 10 % or 270.00 off 2700.00
+        double disc, received;
+        const char* bags;  // characters 16-20 of BBH after the receipt
+    };
+    for (const Case& k : {Case{"8", "0", 10, 10, "   -4"}, Case{"0", "1", 270, -270, "    4"}}) {
+        SCOPED_TRACE(std::string(k.unit) + "/" + k.kind);
+        xb::dbSelectArea("tbill");
+        xb::dbZap();
+        line("00004", 6, 450, "G0002");
+        xb::dbSelectArea("tbill");
+        xb::dbGoTo(kx::billLines().front());
+        xb::fieldPut("BSD", Value::num(k.disc, 2));
+        xb::fieldPut("BSD1", Value::str(k.kind));
+        xb::fieldPut("EQTY", Value::str(k.unit));
+        xb::fieldPut("BBH", Value::str(std::string(15, ' ') + "    4"));
+        xb::dbCommit();
+        kx::CommonChange c;
+        c.kind = kx::CommonChange::Receipt;
+        c.godown = "D0001";
+        kx::applyCommonChange(c, kx::billLines());
+        const std::vector<uint32_t> lines = kx::billLines();
+        ASSERT_EQ(lines.size(), 2u);
+        xb::dbGoTo(lines[0]);
+        EXPECT_DOUBLE_EQ(fnum("BQY"), 6);
+        EXPECT_EQ(xb::alltrim(ftext("BED")), "");
+        xb::dbGoTo(lines[1]);
+        EXPECT_DOUBLE_EQ(fnum("BQY"), -6);
+        EXPECT_DOUBLE_EQ(fnum("BSD"), k.received);
+        EXPECT_EQ(ftext("BED"), "D0001");
+        EXPECT_EQ(ftext("BBH").substr(15), k.bags);
+        EXPECT_DOUBLE_EQ(fnum("BAT"), -2430);
+        EXPECT_EQ(ftext("BIC"), "00004");
+    }
+}
+
 }  // namespace

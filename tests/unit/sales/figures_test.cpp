@@ -12,7 +12,10 @@
 #include "core/locking.h"
 #include "core/runstate.h"
 #include "core/runstate_firm.h"
+#include "print/output.h"
 #include "runtime/dbf/dbf.h"
+#include "runtime/out/printer.h"
+#include "runtime/sys/files.h"
 #include "runtime/value/strings.h"
 #include "runtime/vars/procs.h"
 #include "sales/figures.h"
@@ -145,6 +148,47 @@ TEST_F(Figures, OnlyEditionsAAndKHaveFigures) {
     EXPECT_EQ(kx::figureLetters(false), "ISG");
     kx::rs::MVL.set(Value::str("X"));
     EXPECT_EQ(kx::figureLetters(false), "");
+}
+
+// The summary printed into a text file through the heading rows of sys3: the firm, the title and
+// the columns under "S01" (series-wise) or "s01", each row, then the totals between rules.
+TEST_F(Figures, TheSummaryPrintsThroughItsHeadingRows) {
+    for (const char letter : {'S', 'I'}) {
+        SCOPED_TRACE(letter);
+        const kx::FigureAsk ask{false, letter, "20260501", "20260531"};
+        const std::vector<std::string> text = kx::figureText(ask, kx::gatherFigures(ask));
+        kx::rs::SCN1.set(Value::logic(true));
+        kx::rs::MFNAME.set(Value::str(firm + "\\figures.txt"));
+        kx::rs::PCONTROL.set(Value::str("1"));
+        kx::OPRINT("0");
+        kx::printFigures(ask, text);
+        kx::OPRINT("1");
+        xb::setPrinterTo("");
+        kx::rs::SCN1.set(Value::logic(false));
+        kx::rs::PCONTROL.set(Value::str("0"));
+        const std::string printed = xb::memoRead(firm + "\\figures.txt");
+        std::vector<std::string> lines;
+        for (size_t at = 0; at < printed.size();) {
+            size_t end = printed.find('\n', at);
+            if (end == std::string::npos) end = printed.size();
+            std::string l = printed.substr(at, end - at);
+            if (!l.empty() && l.back() == '\r') l.pop_back();
+            l = xb::rtrim(l);
+            if (!l.empty()) lines.push_back(l);
+            at = end + 1;
+        }
+        const std::string rule(80, '-');
+        ASSERT_GE(lines.size(), text.size() + 4);
+        EXPECT_NE(lines[0].find("DEMO TRADERS"), std::string::npos);
+        EXPECT_NE(lines[1].find(text[0]), std::string::npos);
+        EXPECT_NE(lines[1].find("Page : 1"), std::string::npos);
+        EXPECT_EQ(lines[2], rule);
+        EXPECT_EQ(lines[3], xb::rtrim(text[1]));
+        EXPECT_EQ(lines[4], rule);
+        for (size_t i = 2; i + 1 < text.size(); ++i) EXPECT_EQ(lines[i + 3], xb::rtrim(text[i]));
+        EXPECT_EQ(lines[text.size() + 2], rule);
+        EXPECT_EQ(lines[text.size() + 3], xb::rtrim(text.back()));
+    }
 }
 
 }  // namespace
