@@ -24,5 +24,6 @@ extern const xb::ProcTable kTaxFormBodyProcs;   // taxforms_bodies.cpp: REPO028,
 extern const xb::ProcTable kChecklistProcs;     // checklist.cpp: the voucher checklist body
 extern const xb::ProcTable kVoucherPrintProcs;  // vprint.cpp: MTPRG4, MTPRG
 extern const xb::ProcTable kSchemeProcs;        // schemes.cpp: RIPRG, REPO030
+extern const xb::ProcTable kCreditProcs;        // credit_screen.cpp: AIPRG6, VIPRG6, PIPRG6, REPO068
 
 }  // namespace kx

@@ -4,71 +4,33 @@
 // against the bill, which its cancellation takes back; payment rows earn on each payment.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "backoffice/credits.h"
+#include "backoffice/procs.h"
 #include "backoffice/schemes.h"
 #include "core/fields.h"
 #include "core/locking.h"
 #include "core/narration.h"
 #include "runtime/dbf/dbf.h"
+#include "runtime/term/headless.h"
 #include "runtime/value/numbers.h"
 #include "runtime/value/strings.h"
 #include "support/demo_firm.h"
+#include "support/format_printing.h"
 #include "support/nodes.h"
+#include "unit/backoffice/credits_fixture.h"
+#include "unit/backoffice/format_lines.h"
 
 namespace {
 
 using xb::Value;
 
-const std::string kBill = "0009001";
+using creditstest::kBill;
 
-class SchemeCredits : public kxtest::DemoFirm {
-protected:
-    void SetUp() override {
-        DemoFirm::SetUp();
-        if (HasFatalFailure()) return;
-        for (const char* t : {"btemp", "bills", "product", "master"}) open(t);
-        ASSERT_TRUE(kx::openCreditTables());
-        put("btemp", {{"BBN", kBill}, {"BSC", "S0001"}, {"BDE", "20260401"}, {"BTI", "A"}},
-            {{"BTOT", 53100}, {"BNK", 901}});
-        put("bills", {{"BBN", kBill}, {"ENT", "001"}, {"BIC", "00004"}, {"BDE", "20260401"}, {"BSC", "S0001"}},
-            {{"BQY", 100}, {"BPE", 450}, {"BAT", 45000}});
-        kx::SchemeRow item, bill;
-        item.sigf = "0", item.sigc = "00004", item.sst = "1", item.fbase = "0", item.san = "0", item.sah = "E0002";
-        item.iin = "ITEM 2", item.sre = 2, item.svy = "20260401", item.svy0 = "20270331";
-        bill = item;
-        bill.sigf = "3", bill.sigc = "", bill.fbase = "3", bill.iin = "BILL 1", bill.sre = 1;
-        kx::saveSchemeScope("0", "C0000", "ALL", {item, bill});
-    }
-    static void put(const char* alias, const std::vector<std::pair<const char*, std::string>>& texts,
-                    const std::vector<std::pair<const char*, double>>& nums) {
-        xb::dbSelectArea(std::string_view(alias));
-        kx::ADDREC();
-        for (const auto& [f, v] : texts) xb::fieldPut(f, Value::str(v));
-        for (const auto& [f, v] : nums) xb::fieldPut(f, Value::num(v, 2));
-        xb::dbCommit();
-        kx::UN_LOCK();
-    }
-    struct Note {
-        int notes = 0;
-        double total = 0;
-        std::vector<std::string> lines;
-    };
-    static Note note() {
-        Note n;
-        xb::dbSelectArea(std::string_view("cbtemp"));
-        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
-            if (!xb::deleted() && kx::ftext("BBN") == kBill) ++n.notes, n.total += kx::fnum("BTOT");
-        xb::dbSelectArea(std::string_view("cbills"));
-        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
-            if (!xb::deleted() && kx::ftext("BBN") == kBill)
-                n.lines.push_back(kx::ftextTrim("SCHT") + " " + xb::alltrim(xb::strNum(kx::fnum("SCHA"), 13, 2)) + " " +
-                                  kx::ftextTrim("SCHH"));
-        return n;
-    }
-};
+class SchemeCredits : public creditstest::CreditFirm {};
 
 TEST_F(SchemeCredits, ABillEarnsItsItemAndBillLinesOnce) {
     std::string told;
@@ -244,6 +206,47 @@ TEST_F(SchemeCredits, APaymentEarnsAtTheRateOfItsDays) {
                       l.voucher);
     // The row's minimum is 30 days: the payment after 9 days does not reach it.
     EXPECT_EQ(got, (std::vector<std::string>{"P 20260511 40 1.50 150.00 T0000077"}));
+}
+
+// The print of the notes through a user format of report "068": party by party with its footer,
+// the notes counted in C001 and the groups in C024, the first scheme line on the detail line
+// (C011), and the grand footer.
+class CreditList : public SchemeCredits {
+protected:
+    void SetUp() override {
+        SchemeCredits::SetUp();
+        if (HasFatalFailure()) return;
+        term = std::make_unique<xb::HeadlessTerminal>();
+        for (const char* t : {"area", "crforms", "chforms", "cvforms"}) open(t);
+        kxtest::startFormatPrinting();
+        kx::registerBackofficeProcs();
+    }
+    void TearDown() override {
+        kxtest::endFormatPrinting();
+        term.reset();
+        SchemeCredits::TearDown();
+    }
+    std::unique_ptr<xb::HeadlessTerminal> term;
+};
+
+TEST_F(CreditList, NotesPrintPartyByPartyWithTheirFirstSchemeLine) {
+    put("btemp", {{"BBN", "0009002"}, {"BSC", "S0002"}, {"BDE", "20260402"}, {"BTI", "A"}},
+        {{"BTOT", 5310}, {"BNK", 902}});
+    put("bills", {{"BBN", "0009002"}, {"ENT", "001"}, {"BIC", "00004"}, {"BDE", "20260402"}, {"BSC", "S0002"}},
+        {{"BQY", 10}, {"BPE", 450}, {"BAT", 4500}});
+    ASSERT_TRUE(kx::addBillCredit(kBill, "20260415", nullptr));
+    ASSERT_TRUE(kx::addBillCredit("0009002", "20260415", nullptr));
+    designertest::writeFormat("068A", "'NOTES'", "C024+' '+C001+' '+C002+' '+C021+C012+C011+' '+C015+C018",
+                              "B006+' '+B012+B020");
+    std::vector<std::string> printed = designertest::printThroughEngine(root, "068A");
+    for (std::string& l : printed) l = xb::alltrim(l);
+    // Parties in name order: S0002 (JAYANAGAR) before S0001 (DADAR); 90.00 + 53.10 and
+    // 900.00 + 531.00.
+    EXPECT_EQ(printed, (std::vector<std::string>{"NOTES", "1 1 A-902 Sale      143.10       90.00 ITEM 2     10.00",
+                                                 "JAYANAGAR, BENGALURU 143.10    5310.00",
+                                                 "2 1 A-901 Sale     1431.00      900.00 ITEM 2    100.00",
+                                                 "DADAR, MUMBAI 1431.00   53100.00", "Total: 1574.10   58410.00"}))
+        << term->dump();
 }
 
 }  // namespace
