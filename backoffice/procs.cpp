@@ -12,6 +12,7 @@ std::span<const xb::ProcTable> backofficeProcTables() {
         kVoucherPrintProcs,  // vprint.cpp
         kSchemeProcs,        // schemes.cpp
         kCreditProcs,        // credit_screen.cpp
+        kFixChargeProcs,     // fixcharges.cpp
     };
     return tables;
 }
