@@ -133,6 +133,24 @@ BillHead headOf(const std::string& bbn) {
     return {ftextTrim("BSC"), ftextTrim("BDE"), GETBILLNO(ftextTrim("BTI"), xb::fieldGet("BNK")), fnum("BTOT")};
 }
 
+// The table locks of cbtemp and cbills, taken in that order and given back on leaving.
+struct CreditTablesLock {
+    CreditTablesLock() {
+        for (const char* t : {"cbtemp", "cbills"}) {
+            xb::dbSelectArea(std::string_view(t));
+            FILELOCK();
+        }
+    }
+    ~CreditTablesLock() {
+        for (const char* t : {"cbtemp", "cbills"}) {
+            xb::dbSelectArea(std::string_view(t));
+            UN_LOCK();
+        }
+    }
+    CreditTablesLock(const CreditTablesLock&) = delete;
+    CreditTablesLock& operator=(const CreditTablesLock&) = delete;
+};
+
 }  // namespace
 
 bool openCreditTables() {
@@ -231,18 +249,7 @@ bool addBillCredit(const std::string& bbn, const std::string& date, std::string*
     areas::Keep keep;
     keep.keepAlias("cbtemp");
     keep.keepAlias("cbills");
-    for (const char* t : {"cbtemp", "cbills"}) {
-        xb::dbSelectArea(std::string_view(t));
-        FILELOCK();
-    }
-    struct Unlock {
-        ~Unlock() {
-            for (const char* t : {"cbtemp", "cbills"}) {
-                xb::dbSelectArea(std::string_view(t));
-                UN_LOCK();
-            }
-        }
-    } unlock;
+    const CreditTablesLock lock;
     xb::dbSelectArea(std::string_view("cbtemp"));
     SETORDER("BBN");
     for (xb::dbSeek(Value::str(bbn), 0); !xb::eof() && ftext("BBN") == bbn; xb::dbSkip()) {
@@ -411,26 +418,21 @@ void cancelCreditNote(uint32_t rec, bool withNote) {
     keep.keepAlias("cbtemp");
     keep.keepAlias("cbills");
     ledger::BooksOpen books(true);
-    std::string bbn;
-    {
-        const NoteLock lock(rec);
+    // The whole cancellation under the table locks of both, as the note was written: no node
+    // posts its voucher or reads half its lines meanwhile.
+    const CreditTablesLock lock;
+    xb::dbSelectArea(std::string_view("cbtemp"));
+    xb::dbGoTo(rec);
+    if (xb::eof() || xb::deleted() || ftext("BBN") == kFreedNote) return;
+    const std::string bbn = ftext("BBN");
+    if (const std::string tvr = ftextTrim("TVR"); !tvr.empty()) {
+        RTRANS(tvr, true);
         xb::dbSelectArea(std::string_view("cbtemp"));
-        if (xb::deleted() || ftext("BBN") == kFreedNote) return;
-        bbn = ftext("BBN");
-        if (const std::string tvr = ftextTrim("TVR"); !tvr.empty()) {
-            RTRANS(tvr, true);
-            xb::dbSelectArea(std::string_view("cbtemp"));
-            xb::dbGoTo(rec);
-            xb::fieldPut("TVR", Value::str(""));
-            xb::dbCommit();
-        }
+        xb::dbGoTo(rec);
+        xb::fieldPut("TVR", Value::str(""));
+        xb::dbCommit();
     }
     if (!withNote) return;
-    // The lines and the note go under the table locks of both, as they were written.
-    for (const char* t : {"cbtemp", "cbills"}) {
-        xb::dbSelectArea(std::string_view(t));
-        FILELOCK();
-    }
     xb::dbSelectArea(std::string_view("cbills"));
     SETORDER("BBN");
     std::vector<uint32_t> lines;
@@ -444,15 +446,9 @@ void cancelCreditNote(uint32_t rec, bool withNote) {
     xb::dbCommit();
     xb::dbSelectArea(std::string_view("cbtemp"));
     xb::dbGoTo(rec);
-    if (ftext("BBN") == bbn) {
-        xb::fieldPut("BBN", Value::str(kFreedNote));
-        xb::dbDelete();
-        xb::dbCommit();
-    }
-    for (const char* t : {"cbtemp", "cbills"}) {
-        xb::dbSelectArea(std::string_view(t));
-        UN_LOCK();
-    }
+    xb::fieldPut("BBN", Value::str(kFreedNote));
+    xb::dbDelete();
+    xb::dbCommit();
 }
 
 }  // namespace kx

@@ -60,6 +60,7 @@ std::string postCreditVoucher(uint32_t rec, const std::string& series);
 
 // AIPRG6D for one note (record rec of cbtemp): its voucher reversed and removed (RTRANS) and its
 // key cleared; withNote also frees its scheme lines and the note itself (key "0000000", deleted).
+// All under the table locks of cbtemp and cbills.
 void cancelCreditNote(uint32_t rec, bool withNote);
 
 }  // namespace kx
