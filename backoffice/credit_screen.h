@@ -27,7 +27,18 @@ void AIPRG6D(uint32_t rec);
 // PIPRG6: the period, party-wise or date-wise, sub-totals and page eject, the output, and report
 // "068" through its user format.
 void PIPRG6();
-// REPO068: the body of report "068" over the notes PIPRG6 chose (every note when called alone).
+// What the print of the notes covers: the processing dates from to to (blank: every note), party
+// by party or date by date, with a footer after each group (sub-totals) and a page eject after it.
+struct CreditPrintChoice {
+    std::string from, to;
+    bool partyWise = true, subTotals = true, eject = false;
+};
+// Sets what REPO068 prints next (PIPRG6 sets it from its questions).
+void chooseCreditPrint(const CreditPrintChoice& choice);
+// REPO068: the body of report "068" over the notes chosen (every note party by party when none
+// was): per note its bill, party, totals and first scheme line (C024 the number of the group),
+// its further scheme lines (all of them when the detail does not name C011), the group footers
+// and the grand footer "Total:" (with page ejects between groups only over more than one group).
 void REPO068();
 
 extern const xb::ProcTable kCreditProcs;

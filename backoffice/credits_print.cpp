@@ -33,15 +33,8 @@ using xb::Value;
 
 // What PIPRG6 chose for the body: the notes in print order with their group keys, the groups'
 // sub-totals and page ejects.
-struct CreditPrint {
-    bool chosen = false;
-    bool partyWise = true;
-    bool subTotals = true;  // option "0"
-    bool eject = false;     // option "0": an eject after each group footer
-    std::vector<uint32_t> notes;
-};
-CreditPrint& creditPrint() {
-    static CreditPrint p;
+CreditPrintChoice& creditPrint() {
+    static CreditPrintChoice p;
     return p;
 }
 
@@ -182,20 +175,17 @@ void PIPRG6() {
         rs::SCN1.set(Value::logic(true));
         rs::MFNAME.set(Value::str(file));
     }
-    CreditPrint& p = creditPrint();
-    p.chosen = true;
-    p.partyWise = order == "0";
-    p.subTotals = subs == "0";
-    p.eject = eject == "0";
-    p.notes = notesOf(xb::dateToDtos(from.j()), xb::dateToDtos(to.j()), p.partyWise);
+    chooseCreditPrint({xb::dateToDtos(from.j()), xb::dateToDtos(to.j()), order == "0", subs == "0", eject == "0"});
     A_PRINT2(key);
-    p = CreditPrint();
+    chooseCreditPrint({});
 }
+
+void chooseCreditPrint(const CreditPrintChoice& choice) { creditPrint() = choice; }
 
 void REPO068() {
     body::Frame frame;
-    CreditPrint p = creditPrint();
-    if (!p.chosen) p.notes = notesOf("", "", true);
+    const CreditPrintChoice p = creditPrint();
+    const std::vector<uint32_t> notes = notesOf(p.from, p.to, p.partyWise);
     const bool firstOnLine = FormatNames::has(frame.names().detail, "C011");
     setVar("H001", xb::alltrim(rs::CN.text()));
     setVar("H002", xb::alltrim(rs::CN1.text()));
@@ -204,16 +194,20 @@ void REPO068() {
     Sums group, grand;
     std::string lastGroup, groupLabel;
     int serial = 0, running = 0;
-    auto closeGroup = [&] {
+    // A group's footer, and with page ejects a new page when more is printed after it.
+    auto closeGroup = [&](bool more) {
         if (lastGroup.empty()) return;
         if (p.subTotals) {
             footerVars(group, groupLabel);
             frame.footer();
-            if (p.eject) frame.newPage();
+            if (p.eject && more) {
+                frame.newPage();
+                frame.header();
+            }
         }
         group = Sums();
     };
-    for (uint32_t rec : p.notes) {
+    for (uint32_t rec : notes) {
         std::string bbn, party, processed, tvr;
         double noteTotal = 0;
         {
@@ -262,7 +256,7 @@ void REPO068() {
         }
         const std::string groupKey = p.partyWise ? party : processed;
         if (groupKey != lastGroup) {
-            closeGroup();
+            closeGroup(true);
             lastGroup = groupKey;
             groupLabel = p.partyWise ? address : body::slashedDate(processed);
             serial = 0;
@@ -319,11 +313,11 @@ void REPO068() {
             frame.subDetail();
         }
     }
-    const bool eject = p.eject;
-    closeGroup();
     // The grand footer: always without page ejects between groups, with them only over more than
     // one group.
-    if (!eject || running > 1) {
+    const bool grandFooter = !p.eject || running > 1;
+    closeGroup(grandFooter);
+    if (grandFooter) {
         footerVars(grand, "Total:");
         frame.footer();
     }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "backoffice/credit_screen.h"
 #include "backoffice/credits.h"
 #include "backoffice/procs.h"
 #include "backoffice/schemes.h"
@@ -227,15 +228,20 @@ protected:
         SchemeCredits::TearDown();
     }
     std::unique_ptr<xb::HeadlessTerminal> term;
+    // The notes of the bill of S0001 and of a second bill, of S0002 (10 x 00004 at 450.00 on
+    // 2 April, 5310.00: 90.00 + 53.10), both processed on 15 April.
+    static void twoNotes() {
+        put("btemp", {{"BBN", "0009002"}, {"BSC", "S0002"}, {"BDE", "20260402"}, {"BTI", "A"}},
+            {{"BTOT", 5310}, {"BNK", 902}});
+        put("bills", {{"BBN", "0009002"}, {"ENT", "001"}, {"BIC", "00004"}, {"BDE", "20260402"}, {"BSC", "S0002"}},
+            {{"BQY", 10}, {"BPE", 450}, {"BAT", 4500}});
+        ASSERT_TRUE(kx::addBillCredit(kBill, "20260415", nullptr));
+        ASSERT_TRUE(kx::addBillCredit("0009002", "20260415", nullptr));
+    }
 };
 
 TEST_F(CreditList, NotesPrintPartyByPartyWithTheirFirstSchemeLine) {
-    put("btemp", {{"BBN", "0009002"}, {"BSC", "S0002"}, {"BDE", "20260402"}, {"BTI", "A"}},
-        {{"BTOT", 5310}, {"BNK", 902}});
-    put("bills", {{"BBN", "0009002"}, {"ENT", "001"}, {"BIC", "00004"}, {"BDE", "20260402"}, {"BSC", "S0002"}},
-        {{"BQY", 10}, {"BPE", 450}, {"BAT", 4500}});
-    ASSERT_TRUE(kx::addBillCredit(kBill, "20260415", nullptr));
-    ASSERT_TRUE(kx::addBillCredit("0009002", "20260415", nullptr));
+    twoNotes();
     designertest::writeFormat("068A", "'NOTES'", "C024+' '+C001+' '+C002+' '+C021+C012+C011+' '+C015+C018",
                               "B006+' '+B012+B020");
     std::vector<std::string> printed = designertest::printThroughEngine(root, "068A");
@@ -247,6 +253,31 @@ TEST_F(CreditList, NotesPrintPartyByPartyWithTheirFirstSchemeLine) {
                                                  "2 1 A-901 Sale     1431.00      900.00 ITEM 2    100.00",
                                                  "DADAR, MUMBAI 1431.00   53100.00", "Total: 1574.10   58410.00"}))
         << term->dump();
+}
+
+// The grand footer: always without page ejects between groups; with them only over more than one
+// group (C024 counts the groups).
+TEST_F(CreditList, TheGrandFooterWithPageEjectsNeedsMoreThanOneGroup) {
+    twoNotes();
+    designertest::writeFormat("068A", "'NOTES'", "C024+' '+C001+' '+C002", "B006+' '+B012");
+    const struct {
+        bool partyWise, eject;
+        std::vector<std::string> printed;
+    } cases[] = {
+        {false, false, {"NOTES", "1 1 A-901", "1 2 A-902", "15/04/2026 1574.10", "Total: 1574.10"}},
+        {false, true, {"NOTES", "1 1 A-901", "1 2 A-902", "15/04/2026 1574.10"}},
+        {true,
+         true,
+         {"NOTES", "1 1 A-902", "JAYANAGAR, BENGALURU 143.10", "NOTES", "2 1 A-901", "DADAR, MUMBAI 1431.00", "NOTES",
+          "Total: 1574.10"}},
+    };
+    for (const auto& c : cases) {
+        kx::chooseCreditPrint({"20260401", "20260430", c.partyWise, true, c.eject});
+        std::vector<std::string> printed = designertest::printThroughEngine(root, "068A");
+        for (std::string& l : printed) l = xb::alltrim(l);
+        EXPECT_EQ(printed, c.printed) << "party-wise " << c.partyWise << ", eject " << c.eject;
+    }
+    kx::chooseCreditPrint({});
 }
 
 }  // namespace

@@ -17,8 +17,8 @@ inline std::vector<std::string> storedRules() {
     for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
         if (xb::deleted()) continue;
         std::string row;
-        for (const char* f :
-             {"ENTTYPE", "SRSFIX", "SRSCODE", "PTYFIX", "PTYCODE", "ITMFIX", "ITMCODE", "GDSFIX", "GDSCODE", "CHRGCODE"})
+        for (const char* f : {"ENTTYPE", "SRSFIX", "SRSCODE", "PTYFIX", "PTYCODE", "ITMFIX", "ITMCODE", "GDSFIX",
+                              "GDSCODE", "CHRGCODE"})
             row += std::string(row.empty() ? "" : " ") + xb::rtrim(kx::ftext(f));
         out.push_back(row);
     }
