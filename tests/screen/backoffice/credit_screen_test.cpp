@@ -76,6 +76,35 @@ TEST_F(CreditScreens, ABillAddedPostedAndCancelledFromTheList) {
     EXPECT_TRUE(note().lines.empty());
 }
 
+// Esc at the window of bills adds nothing; Esc at the voucher series posts nothing.
+TEST_F(CreditScreens, EscAtTheWindowOrTheSeriesLeavesTheNotes) {
+    kxtest::ScreenHarness h;
+    ASSERT_TRUE(h.run({{"processing date", "{Ctrl-Y}04152026"},
+                       {"the list: add", "{Ins}"},
+                       {"the window: Esc", "{Esc}"},
+                       {"the list: leave", "{Esc}"}},
+                      [] { kx::AIPRG6(); }))
+        << h.stoppedAt() << h.dump();
+    EXPECT_EQ(note().notes, 0);
+    std::vector<kxtest::Answer> keys = addTheBill();
+    keys.insert(keys.end(), {{"the list: vouchers", "{F8}"},
+                             {"the window: the note, proceed", "{Enter}G"},
+                             {"series: Esc", "{Esc}"},
+                             {"the list: leave", "{Esc}"}});
+    ASSERT_TRUE(h.run(keys, [] { kx::AIPRG6(); })) << h.stoppedAt() << h.dump();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_EQ(note().notes, 1);
+    EXPECT_EQ(voucherOfTheNote(), "");
+}
+
+// The print's period: a last date before the start is refused.
+TEST_F(CreditScreens, ALastDateBeforeTheStartIsRefused) {
+    kxtest::ScreenHarness h;
+    EXPECT_FALSE(
+        h.run({{"start", "{Ctrl-Y}04152026"}, {"last: before the start", "{Ctrl-Y}04012026"}}, [] { kx::PIPRG6(); }));
+    EXPECT_TRUE(shows(h, "Last date exceeds the start date")) << h.dump();
+}
+
 // Another node (a real process) gives the bill its credit while this node's window is open: the
 // bill is refused here and keeps one note.
 TEST_F(CreditScreens, ABillAnotherNodeAddedMeanwhileIsRefused) {
