@@ -4,16 +4,29 @@
 // give one bill its credit twice.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "sales/schemes.h"
+
 namespace kx {
 
-// One earned scheme line: kind "A" on an item line, "C" on the bill total.
+// One earned scheme line: kind "A" on an item line, "P" on a payment, "C" on the bill total. A
+// payment line also keeps the days from bill to payment, the payment's date and voucher line, and
+// the row's rate and its reduction per day.
 struct CreditLine {
     std::string kind, name, sst, account;
     double rate = 0, base = 0, amount = 0, qty = 0, bulk = 0, measured = 0, freeDays = 0;
+    double days = 0, rowRate = 0, rowLess = 0;
+    std::string payDate, voucher, ent;
+};
+
+// A bill and an amount: its unpaid balance, or what a credit settles on it.
+struct Settled {
+    std::string bill;
+    double amount = 0;
 };
 
 // Opens cbtemp (cbde1, cbbn1) and cbills (cbbn) of the firm folder, and the scheme tables, when
@@ -24,9 +37,30 @@ bool openCreditTables();
 // credit-note rows: the item pass and the bill pass.
 std::vector<CreditLine> billCredits(const std::string& bbn);
 
+// The rate of a payment row for a payment days after the bill: SRE less LSRE for each day beyond
+// the row's minimum days (SMV when measured in days, SMV1 "4"), never below 0.
+double paymentRate(const SchemeRow& row, int days);
+
+// What a credit settles on bills with the open balances given, in order: each takes the smaller
+// of its balance and the credit left, until the credit is used up.
+std::vector<Settled> settleCredit(const std::vector<Settled>& open, double credit);
+
 // Adds the bill to the credit notes of processing date date ("yyyymmdd"): its scheme lines and
 // its note, when it earns anything. A bill already given its credit is refused with "Scheme
 // already given on bill no:" + number + " on date " + date in *told. True when a note was written.
 bool addBillCredit(const std::string& bbn, const std::string& date, std::string* told);
+
+// VIPRG6 for one note (record rec of cbtemp, without a voucher): a journal voucher of series on the
+// processing date, "Scheme discount on bill no.:" + the bill's number, the party with the note's
+// total and each scheme account with minus its lines' sum, settled against the note's bill and
+// then the party's later unpaid bills (settleCredit). The note takes the voucher key, which is
+// returned; "" when nothing was posted (a note with a voucher, freed, or of total 0). The note is
+// held under its record lock throughout.
+std::string postCreditVoucher(uint32_t rec, const std::string& series);
+
+// AIPRG6D for one note (record rec of cbtemp): its voucher reversed and removed (RTRANS) and its
+// key cleared; withNote also frees its scheme lines and the note itself (key "0000000", deleted).
+// All under the table locks of cbtemp and cbills.
+void cancelCreditNote(uint32_t rec, bool withNote);
 
 }  // namespace kx

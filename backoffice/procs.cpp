@@ -12,6 +12,8 @@ std::span<const xb::ProcTable> backofficeProcTables() {
         kVoucherPrintProcs,  // vprint.cpp
         kSchemeProcs,        // schemes.cpp
         kSchemeScreenProcs,  // scheme_screen.cpp
+        kCreditProcs,        // credit_screen.cpp
+        kFixChargeProcs,     // fixcharges.cpp
     };
     return tables;
 }

@@ -25,5 +25,7 @@ extern const xb::ProcTable kChecklistProcs;     // checklist.cpp: the voucher ch
 extern const xb::ProcTable kVoucherPrintProcs;  // vprint.cpp: MTPRG4, MTPRG
 extern const xb::ProcTable kSchemeProcs;        // schemes.cpp: RIPRG, REPO030
 extern const xb::ProcTable kSchemeScreenProcs;  // scheme_screen.cpp: AIPRG5, PIPRG5
+extern const xb::ProcTable kCreditProcs;        // credit_screen.cpp: AIPRG6, VIPRG6, PIPRG6, REPO068
+extern const xb::ProcTable kFixChargeProcs;     // fixcharges.cpp: FIXBOTM
 
 }  // namespace kx

@@ -78,13 +78,18 @@ std::string lastBillDate() {
 
 // --- checks of the fields --------------------------------------------------------------------------
 
-std::string billDateRefusal(std::string_view date) {
+std::string workingDayRefusal(std::string_view date) {
     const int32_t day = xb::dateFromDtos(date);
     const Value &from = rs::DATE1.value(), &to = rs::DATE2.value();
     if (day == 0 || (from.isDate() && from.j() != 0 && day < from.j()) || (to.isDate() && to.j() != 0 && day > to.j()))
         return " Beyond the financial year";
     const std::string holiday = xb::alltrim(rs::CCH3.text());
     if (!holiday.empty() && holiday != "0" && holiday == std::to_string(xb::dateDow(day))) return "Not a working day";
+    return {};
+}
+
+std::string billDateRefusal(std::string_view date) {
+    if (std::string why = workingDayRefusal(date); !why.empty()) return why;
     if (xb::alltrim(rs::Z_ALLOW.text()) == "N") {
         std::string allowed = lastBillDate();
         if (allowed.empty()) allowed = xb::dateToDtos(xb::today());

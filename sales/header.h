@@ -53,6 +53,8 @@ void keepJobLines(const std::vector<std::string>& lines);
 // The refusal of a bill date ("yyyymmdd") in the open year and firm, "" when it is accepted:
 // " Beyond the financial year", "Not a working day", "Working not allowed on entered date".
 std::string billDateRefusal(std::string_view date);
+// The first two of those: a date outside the open year, or the firm's weekly off day (CCH3).
+std::string workingDayRefusal(std::string_view date);
 // The refusal of a party code for a sales bill, "" when accepted: unknown code ("Not a valid " +
 // label + " code:"), the cash account ("Cash in hand can't be a customer"), a held party ("Party is
 // excluded for sales billing").

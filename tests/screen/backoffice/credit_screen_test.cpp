@@ -1,0 +1,135 @@
+// The scheme credit notes driven by key scripts: the processing date refused on the weekly off
+// day, a bill added from the list, made a voucher with F8 and cancelled with Del; a bill another
+// node adds while the list's window is open is refused here.
+#include <string>
+#include <vector>
+
+#include "accounts/shots.h"
+#include "backoffice/credit_screen.h"
+#include "backoffice/credits.h"
+#include "core/fields.h"
+#include "core/runstate_firm.h"
+#include "nodes_fixture.h"
+#include "runtime/dbf/dbf.h"
+#include "runtime/value/strings.h"
+#include "screen_harness.h"
+#include "unit/backoffice/credits_fixture.h"
+
+namespace {
+
+using creditstest::kBill;
+using xb::Value;
+
+class CreditScreens : public creditstest::CreditFirm {
+protected:
+    static bool shows(const kxtest::ScreenHarness& h, const std::string& text) {
+        return h.dump().find(text) != std::string::npos;
+    }
+    // The date 15/04/2026 (month first as the test's date format takes it), then Ins and the
+    // bill picked in the window (keys 0 to 11: G is key 11).
+    static std::vector<kxtest::Answer> addTheBill() {
+        return {{"processing date", "{Ctrl-Y}04152026"},
+                {"the list: add", "{Ins}"},
+                {"the window: the bill, proceed", "{Enter}G"}};
+    }
+    static std::string voucherOfTheNote() {
+        xb::dbSelectArea(std::string_view("cbtemp"));
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (!xb::deleted() && kx::ftext("BBN") == kBill) return kx::ftextTrim("TVR");
+        return "(none)";
+    }
+};
+
+TEST_F(CreditScreens, TheWeeklyOffDayIsNotAWorkingDay) {
+    kx::rs::CCH3.set(Value::str("4"));  // Wednesday: 15/04/2026
+    kxtest::ScreenHarness h;
+    EXPECT_FALSE(h.run({{"processing date: a Wednesday", "{Ctrl-Y}04152026"}}, [] { kx::AIPRG6(); }));
+    EXPECT_TRUE(shows(h, "Not a working day")) << h.dump();
+    EXPECT_EQ(note().notes, 0);
+}
+
+TEST_F(CreditScreens, ABillAddedPostedAndCancelledFromTheList) {
+    kxtest::ScreenHarness h;
+    std::vector<kxtest::Answer> keys = addTheBill();
+    keys.insert(keys.end(), {{"the list: vouchers", "{F8}"},
+                             {"the window: the note, proceed", "{Enter}G"},
+                             {"series A", "A{Enter}"},
+                             {"confirm", "Y"},
+                             {"the list: leave", "{Esc}"}});
+    ASSERT_TRUE(h.run(keys, [] { kx::AIPRG6(); })) << h.stoppedAt() << h.dump();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    const Note n = note();
+    EXPECT_EQ(n.notes, 1);
+    EXPECT_DOUBLE_EQ(n.total, 1431.00);
+    const std::string tvr = voucherOfTheNote();
+    EXPECT_FALSE(tvr.empty());
+
+    ASSERT_TRUE(h.run({{"processing date", "{Ctrl-Y}04152026"},
+                       {"the list: Del on the note", "{Down}{Del}"},
+                       {"not several", "N"},
+                       {"with the voucher", "Y"},
+                       {"the list: leave", "{Esc}"}},
+                      [] { kx::AIPRG6(); }))
+        << h.stoppedAt() << h.dump();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_EQ(note().notes, 0);
+    EXPECT_TRUE(note().lines.empty());
+}
+
+// Esc at the window of bills adds nothing; Esc at the voucher series posts nothing.
+TEST_F(CreditScreens, EscAtTheWindowOrTheSeriesLeavesTheNotes) {
+    kxtest::ScreenHarness h;
+    ASSERT_TRUE(h.run({{"processing date", "{Ctrl-Y}04152026"},
+                       {"the list: add", "{Ins}"},
+                       {"the window: Esc", "{Esc}"},
+                       {"the list: leave", "{Esc}"}},
+                      [] { kx::AIPRG6(); }))
+        << h.stoppedAt() << h.dump();
+    EXPECT_EQ(note().notes, 0);
+    std::vector<kxtest::Answer> keys = addTheBill();
+    keys.insert(keys.end(), {{"the list: vouchers", "{F8}"},
+                             {"the window: the note, proceed", "{Enter}G"},
+                             {"series: Esc", "{Esc}"},
+                             {"the list: leave", "{Esc}"}});
+    ASSERT_TRUE(h.run(keys, [] { kx::AIPRG6(); })) << h.stoppedAt() << h.dump();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_EQ(note().notes, 1);
+    EXPECT_EQ(voucherOfTheNote(), "");
+}
+
+// The print's period: a last date before the start is refused.
+TEST_F(CreditScreens, ALastDateBeforeTheStartIsRefused) {
+    kxtest::ScreenHarness h;
+    EXPECT_FALSE(
+        h.run({{"start", "{Ctrl-Y}04152026"}, {"last: before the start", "{Ctrl-Y}04012026"}}, [] { kx::PIPRG6(); }));
+    EXPECT_TRUE(shows(h, "Last date exceeds the start date")) << h.dump();
+}
+
+// Another node (a real process) gives the bill its credit while this node's window is open: the
+// bill is refused here and keeps one note.
+TEST_F(CreditScreens, ABillAnotherNodeAddedMeanwhileIsRefused) {
+    kxtest::ScreenHarness h;
+    bool otherAdded = false;
+    kxtest::KeyRecorder rec{h.term()};
+    kxtest::HookAtKey beforeProceeding(rec, 11, [&] {
+        kxtest::OtherNode other([this](const std::function<void()>&) {
+            xb::dbCloseAll();
+            for (const char* t : {"btemp", "bills", "product", "master"}) open(t);
+            if (!kx::openCreditTables() || !kx::addBillCredit(kBill, "20260414", nullptr))
+                throw std::runtime_error("the other node did not add the bill");
+        });
+        other.start();
+        otherAdded = other.finish();
+    });
+    std::vector<kxtest::Answer> keys = addTheBill();
+    keys.insert(keys.end(), {{"the refusal", "x"}, {"the list: leave", "{Esc}"}});
+    ASSERT_TRUE(h.run(keys, [] { kx::AIPRG6(); })) << h.stoppedAt() << h.dump();
+    EXPECT_TRUE(otherAdded);
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(kxtest::shownAtAKey(rec, "Scheme already given on bill no:A-901 on date 14/04/2026")) << h.dump();
+    const Note n = note();
+    EXPECT_EQ(n.notes, 1);
+    EXPECT_EQ(n.lines.size(), 2u);
+}
+
+}  // namespace
