@@ -1,0 +1,228 @@
+// The prints of orders through user formats by the back-office program's engine, on order rows
+// written straight into the demo firm's order tables: the worked customer order through "058"
+// (its GST heads on the discounted amount, an old-style head's tax on the tax), a quotation in
+// quotation-serial order, and the registers by sequence with sub-totals and the pending columns
+// of a line executed beyond its order.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "backoffice/order_print.h"
+#include "backoffice/procs.h"
+#include "format_lines.h"
+#include "reports/engine.h"
+#include "runtime/dbf/dbf.h"
+#include "runtime/value/strings.h"
+#include "runtime/vars/memvar.h"
+#include "sales/billutils.h"
+#include "support/demo_firm.h"
+#include "support/format_printing.h"
+
+namespace {
+
+using xb::Value;
+
+// One line of an entry as the tests write it.
+struct OrderPrintLine {
+    std::string line, item;
+    double qty, rate, disc = 0, executed = 0, quoteSerial = 0;
+    std::string account = "G0002";
+};
+
+class OrderPrint : public kxtest::DemoFirm {
+protected:
+    void SetUp() override {
+        DemoFirm::SetUp();
+        if (HasFatalFailure()) return;
+        term = std::make_unique<xb::HeadlessTerminal>();
+        for (const char* t : {"master", "customer", "product", "prodn", "area", "area1", "nara1", "order", "order2",
+                              "rawfile", "crforms", "chforms", "cvforms"})
+            open(t);
+        kxtest::startFormatPrinting();
+        kx::registerBackofficeProcs();
+    }
+    void TearDown() override {
+        kxtest::endFormatPrinting();
+        term.reset();
+        DemoFirm::TearDown();
+    }
+    // Writes the lines of an entry into the table (open under its name).
+    static void orderPrintEntry(const std::string& table, const std::string& oen, const std::string& party,
+                                const std::string& date, double number, const std::vector<OrderPrintLine>& lines) {
+        xb::dbSelectArea(table);
+        for (const OrderPrintLine& l : lines) {
+            ASSERT_TRUE(xb::dbAppend());
+            const std::pair<const char*, std::string> texts[] = {
+                {"OEN", oen},    {"OREC1", l.line},  {"OOD", date}, {"VTYPE", "A"}, {"OBC", party},
+                {"OPC", l.item}, {"OGS", l.account}, {"DSE1", "0"}, {"FLG", "1"},
+            };
+            for (const auto& [name, v] : texts) xb::fieldPut(name, Value::str(v));
+            xb::fieldPut("VNO", Value::num(number));
+            xb::fieldPut("OQY", Value::num(l.qty));
+            xb::fieldPut("OEX", Value::num(l.executed));
+            xb::fieldPut("OPE", Value::num(l.rate));
+            xb::fieldPut("DSE", Value::num(l.disc));
+            xb::fieldPut("OSN1", Value::num(l.quoteSerial));
+            xb::dbCommit();
+            xb::dbUnlock();
+        }
+    }
+    // Adds a line to a section of the format key (code + letter + section letter).
+    static void orderPrintFormatLine(const std::string& nn, double seq, const std::string& nd1, double nr = 1) {
+        xb::dbSelectArea("chforms");
+        ASSERT_TRUE(xb::dbAppend());
+        xb::fieldPut("NN", Value::str(nn));
+        xb::fieldPut("SEQ", Value::num(seq));
+        xb::fieldPut("NR", Value::num(nr));
+        xb::fieldPut("ND1", Value::str(nd1));
+        xb::dbCommit();
+        xb::dbUnlock();
+    }
+    // Writes the format key with its header, detail and footer lines, each given in pieces that
+    // the section joins into one printed line (a stored line holds 70 characters).
+    static void orderPrintFormat(const std::string& key, const std::vector<std::string>& header,
+                                 const std::vector<std::string>& detail, const std::vector<std::string>& footer) {
+        designertest::writeFormat(key, header[0], detail[0], footer[0]);
+        for (const auto& [section, parts] : {std::pair{'H', header}, {'D', detail}, {'B', footer}})
+            for (size_t i = 1; i < parts.size(); ++i) orderPrintFormatLine(key + section, 5 + double(i), parts[i], 0);
+    }
+    // The worked customer order of S0001: 10 x 00003 at 1250.00 and 20 x 00004 at 449.90 less 5%.
+    static void orderPrintWorkedOrder(const std::string& account) {
+        orderPrintEntry("order", "a0000001", "S0001", "20261201", 1,
+                        {{"001", "00003", 10, 1250, 0, 0, 0, account}, {"002", "00004", 20, 449.9, 5, 0, 0, account}});
+    }
+    std::vector<std::string> print(const std::string& key) {
+        std::vector<std::string> out = designertest::printThroughEngine(root, key);
+        for (std::string& l : out) l = xb::ltrim(l);
+        return out;
+    }
+    std::unique_ptr<xb::HeadlessTerminal> term;
+};
+
+const std::vector<std::string> kOrderPrintLine = {
+    "TRIM(C002)+'|'+ALLTRIM(C008)+'|'+ALLTRIM(C009)+'|'+ALLTRIM(C013)+'|'",
+    "ALLTRIM(C016)+'|'+ALLTRIM(C011)+'|'+ALLTRIM(C020)+'|'", "ALLTRIM(C012)+'|'+ALLTRIM(C021)+'|'+ALLTRIM(C017)"};
+const std::vector<std::string> kOrderPrintTotals = {"ALLTRIM(B001)+'|'+ALLTRIM(B002)+'|'+ALLTRIM(B004)+'|'",
+                                                    "ALLTRIM(B005)+'|'+ALLTRIM(B003)+'|'+ALLTRIM(B006)+'|'",
+                                                    "ALLTRIM(B007)"};
+
+// The worked customer order through 058: GST heads each on the discounted amount, the totals
+// rounded to rupees and in words.
+TEST_F(OrderPrint, TheWorkedCustomerOrderThrough058) {
+    orderPrintWorkedOrder("G0002");
+    orderPrintFormat("058A", {"TRIM(H016)+'|'+H017+'|'+H031+'|'+H032"}, kOrderPrintLine, kOrderPrintTotals);
+    orderPrintFormatLine("058AB", 10, "TRIM(B008)");
+    orderPrintFormatLine("058AB", 15, "TRIM(B009)");
+    xb::assignMemvar("STVR", Value::str("a0000001"));
+    const std::vector<std::string> want = {
+        "SHREE GANESH STORES|S0001|A-1|01/12/2026",
+        "WIRELESS KEYBOARD|10|1250.00||12500.00|CG9|1125.00|SG9|1125.00|14750.00",
+        "OPTICAL MOUSE|20|449.90|5.00 %|8998.00|CG9|769.33|SG9|769.33|10086.76",
+        "30|21048.10|1894.33|1894.33|24836.76|24837.00|0.24",
+        "TWENTY FOUR THOUSAND EIGHT HUNDRED THIRTY SEVEN ONLY",
+        "TWENTY FOUR THOUSAND EIGHT HUNDRED THIRTY SIX AND PAISE SEVENTY SIX ONLY",
+    };
+    EXPECT_EQ(print("058A"), want) << term->dump();
+}
+
+// The figures of a line by the kind of its account's heads: GST heads (CGST and SGST) each on
+// the discounted amount, IGST alone, an old-style head with its second head on the tax.
+TEST_F(OrderPrint, LineTaxesByTheKindOfHeads) {
+    // An old-style goods account: its tax head in CA2 and the second head in SURHEAD.
+    xb::dbSelectArea("master");
+    ASSERT_TRUE(xb::dbAppend());
+    xb::fieldPut("MCE", Value::str("G0099"));
+    xb::fieldPut("MNE", Value::str("SALES OLD STYLE"));
+    xb::fieldPut("TAXSYSTEM", Value::str("0"));
+    xb::fieldPut("CA2", Value::str("T0002"));
+    xb::fieldPut("SURHEAD", Value::str("T0003"));
+    xb::dbCommit();
+    xb::dbUnlock();
+    struct Case {
+        const char* account;
+        double rate, disc, tax1, tax2, after;
+    };
+    const Case cases[] = {
+        {"G0002", 1250, 0, 1125.00, 1125.00, 14750.00}, {"G0002", 899.8, 5, 769.33, 769.33, 10086.76},
+        {"G0001", 1250, 0, 2250.00, 0, 14750.00},       {"G0099", 1250, 0, 1125.00, 101.25, 13726.25},
+        {"G0099", 899.8, 5, 769.33, 69.24, 9386.67},
+    };
+    for (const Case& c : cases) {
+        kx::OrderRow r;
+        r.qty = 10;
+        r.rate = c.rate;
+        r.disc = c.disc;
+        r.discBase = "0";
+        r.account = c.account;
+        const kx::OrderLineFigures f = kx::orderLineFigures(r);
+        SCOPED_TRACE(std::string(c.account) + " " + std::to_string(c.rate));
+        EXPECT_DOUBLE_EQ(f.tax1, c.tax1);
+        EXPECT_DOUBLE_EQ(f.tax2, c.tax2);
+        EXPECT_DOUBLE_EQ(f.after, c.after);
+    }
+}
+
+// The nara1 codes of the specification lines of the "@" variant: line 7's tenth is "A0".
+TEST(OrderPrintCodes, SpecificationLinesByThePlaceOfTheLine) {
+    struct Case {
+        int i, position;
+        const char* code;
+    };
+    const Case cases[] = {{1, 1, "31"}, {10, 1, "40"}, {1, 7, "91"}, {9, 7, "99"}, {10, 7, "A0"}};
+    for (const Case& c : cases) EXPECT_EQ(kx::specificationCode(c.i, c.position), c.code) << c.i << " " << c.position;
+}
+
+// A quotation prints its lines in quotation-serial order, not in the order of entry.
+TEST_F(OrderPrint, AQuotationInQuotationSerialOrder) {
+    orderPrintEntry(
+        "order2", "d0000001", "S0002", "20261201", 1,
+        {{"001", "00001", 1, 42000, 0, 0, 3}, {"002", "00002", 2, 9800, 0, 0, 1}, {"003", "00003", 3, 1250, 0, 0, 2}});
+    designertest::writeFormat("051A", "TRIM(H016)", "ALLTRIM(C070)+' '+TRIM(C002)", "ALLTRIM(B001)");
+    xb::assignMemvar("STVR", Value::str("d0000001"));
+    const std::vector<std::string> want = {"KAVERI DISTRIBUTORS", "1 LED MONITOR 24 INCH", "2 WIRELESS KEYBOARD",
+                                           "3 LAPTOP 14 INCH", "6"};
+    EXPECT_EQ(print("051A"), want) << term->dump();
+}
+
+// The register of customer orders by party with sub-totals: the first rows of an entry and of a
+// group marked, a party of one line without a sub-total, the pending columns of a line executed
+// beyond its order blank and not counted, and the grand totals.
+TEST_F(OrderPrint, TheRegisterByPartyWithSubTotals) {
+    orderPrintWorkedOrder("G0002");
+    orderPrintEntry("order", "a0000002", "S0002", "20261205", 2, {{"001", "00003", 5, 1250, 0, 7}});
+    orderPrintEntry("order", "a0000003", "S0001", "20261210", 3, {{"001", "00004", 4, 450, 0, 1}});
+    orderPrintFormat("059A", {"'FROM '+H006+' TO '+H007"},
+                     {"C125+C126+C128+'|'+TRIM(C104)+'|'+TRIM(C115)+'|'+TRIM(C002)+'|'",
+                      "ALLTRIM(C008)+'|'+ALLTRIM(C145)+'|'+ALLTRIM(C146)+'|'+ALLTRIM(C017)"},
+                     {"'TOT|'+ALLTRIM(B010)+'|'+ALLTRIM(B011)+'|'+ALLTRIM(B012)+'|'",
+                      "ALLTRIM(B002)+'|'+ALLTRIM(B006)+'|'+ALLTRIM(B007)"});
+    xb::assignMemvar("MFILE", Value::str("order"));
+    xb::assignMemvar("MSEQ", Value::str("1"));
+    xb::assignMemvar("MSEQ1", Value::str("1"));
+    xb::assignMemvar("MSEQ8", Value::str("0"));
+    xb::assignMemvar("MDATE1", Value::str(""));
+    xb::assignMemvar("MDATE2", Value::str(""));
+    const std::vector<std::string> want = {
+        "FROM 01/12/2026 TO 10/12/2026",
+        // KAVERI DISTRIBUTORS sorts before SHREE GANESH STORES; its one line has no sub-total.
+        "YYY|KAVERI DISTRIBUTORS|A-2|WIRELESS KEYBOARD|5|7||7375.00",
+        "YYN|SHREE GANESH STORES|A-1|WIRELESS KEYBOARD|10|0|10|14750.00",
+        "NNY|SHREE GANESH STORES|A-1|OPTICAL MOUSE|20|0|20|10086.76",
+        "YNY|SHREE GANESH STORES|A-3|OPTICAL MOUSE|4|1|3|2124.00",
+        "TOT|34|1|33|22848.10|26961.00|0.24",
+        "TOT|39|8|33|29098.10|34336.00|0.24",
+    };
+    EXPECT_EQ(print("059A"), want) << term->dump();
+    // Date-wise without sub-totals: the lines in date order and the grand totals alone.
+    xb::assignMemvar("MSEQ", Value::str("0"));
+    xb::assignMemvar("MSEQ1", Value::str("0"));
+    const std::vector<std::string> byDate = print("059A");
+    ASSERT_EQ(byDate.size(), 6u);
+    EXPECT_EQ(byDate[1].substr(0, 27), "YYN|SHREE GANESH STORES|A-1");
+    EXPECT_EQ(byDate[3].substr(0, 27), "YYY|KAVERI DISTRIBUTORS|A-2");
+    EXPECT_EQ(byDate[5], "TOT|39|8|33|29098.10|34336.00|0.24");
+}
+
+}  // namespace
