@@ -31,4 +31,13 @@ bool loadLetterBody(const std::string& dosFile, std::string* why = nullptr);
 // from MLREF, MLDATE and MLBODY.
 void REPO050();
 
+// The general letter: the reference, date, body file and output asked, the accounts picked, the
+// format of report "050" chosen, and one letter printed for each account.
+void generalLetters();
+
+// MAIL_X: letters from letter-head texts (area1 kinds "E" head and "F" body) to picked accounts,
+// through the output switch: the head, the heading rows "001", "Kind attention:" and the
+// contact, the body, an eject.
+void MAIL_X();
+
 }  // namespace kx

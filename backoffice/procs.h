@@ -26,6 +26,6 @@ extern const xb::ProcTable kVoucherPrintProcs;   // vprint.cpp: MTPRG4, MTPRG
 extern const xb::ProcTable kSchemeProcs;         // schemes.cpp: RIPRG, REPO030
 extern const xb::ProcTable kOrderPrintProcs;     // order_print.cpp: REPO051, REPO052, REPO052A, REPO058, USPRG14A
 extern const xb::ProcTable kOrderRegisterProcs;  // order_print_registers.cpp: REPO059, REPO060, REPO061
-extern const xb::ProcTable kCircularProcs;       // circulars.cpp: REPO050
+extern const xb::ProcTable kCircularProcs;       // circulars.cpp: REPO050, MAIL_X, LHEAD
 
 }  // namespace kx
