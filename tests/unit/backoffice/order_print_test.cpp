@@ -225,4 +225,70 @@ TEST_F(OrderPrint, TheRegisterByPartyWithSubTotals) {
     EXPECT_EQ(byDate[5], "TOT|39|8|33|29098.10|34336.00|0.24");
 }
 
+// The register's sequences: by date, item, stock group, agent, entry number and destination,
+// entries of one key in their key order; a purchase-order register reads order4 by default.
+TEST_F(OrderPrint, TheRegisterInEachSequence) {
+    open("order4");
+    // Stock groups whose names sort against the items' names.
+    for (const auto& [code, name] : {std::pair{"C0001", "ZZ MICE"}, {"C0002", "INPUT DEVICES"}}) {
+        xb::dbSelectArea("area1");
+        ASSERT_TRUE(xb::dbAppend());
+        xb::fieldPut("ACE", Value::str(code));
+        xb::fieldPut("ANE", Value::str(name));
+        xb::dbCommit();
+        xb::dbUnlock();
+    }
+    xb::dbSelectArea("product");
+    for (const auto& [item, group] : {std::pair{"00004", "C0001"}, {"00003", "C0002"}}) {
+        ASSERT_TRUE(xb::dbSeek(Value::str(item), 0));
+        ASSERT_TRUE(xb::dbRLock());
+        xb::fieldPut("IGP3", Value::str(group));
+        xb::dbCommit();
+        xb::dbUnlock();
+    }
+    orderPrintEntry("order", "a0000001", "S0001", "20261201", 5, {{"001", "00003", 1, 100}, {"002", "00004", 1, 100}});
+    orderPrintEntry("order", "a0000002", "S0002", "20261205", 3, {{"001", "00003", 1, 100}});
+    orderPrintEntry("order", "a0000003", "S0001", "20261210", 4, {{"001", "00004", 1, 100}});
+    // Agents and destinations: a0000002 through DECCAN SUPPLIERS to MUMBAI, a0000001 to PUNE.
+    xb::dbSelectArea("order");
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+        const std::string oen = xb::alltrim(xb::fieldGet("OEN").s());
+        ASSERT_TRUE(xb::dbRLock());
+        xb::fieldPut("AGENT", Value::str(oen == "a0000002" ? "C0001" : ""));
+        xb::fieldPut("D7", Value::str(oen == "a0000002" ? "A0001" : oen == "a0000001" ? "A0002" : ""));
+        xb::dbCommit();
+        xb::dbUnlock();
+    }
+    designertest::writeFormat("059A", "'R'", "TRIM(C115)+' '+TRIM(C001)", "'T'");
+    xb::assignMemvar("MFILE", Value::str("order"));
+    xb::assignMemvar("MSEQ1", Value::str("0"));
+    xb::assignMemvar("MSEQ8", Value::str("0"));
+    xb::assignMemvar("MDATE1", Value::str(""));
+    xb::assignMemvar("MDATE2", Value::str(""));
+    struct Case {
+        const char* seq;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"0", {"A-5 00003", "A-5 00004", "A-3 00003", "A-4 00004"}},
+        {"2", {"A-5 00004", "A-4 00004", "A-5 00003", "A-3 00003"}},
+        {"3", {"A-5 00003", "A-3 00003", "A-5 00004", "A-4 00004"}},
+        {"4", {"A-5 00003", "A-5 00004", "A-4 00004", "A-3 00003"}},
+        {"5", {"A-3 00003", "A-4 00004", "A-5 00003", "A-5 00004"}},
+        {"6", {"A-4 00004", "A-3 00003", "A-5 00003", "A-5 00004"}},
+    };
+    for (const Case& c : cases) {
+        xb::assignMemvar("MSEQ", Value::str(c.seq));
+        std::vector<std::string> want = {"R"};
+        want.insert(want.end(), c.lines.begin(), c.lines.end());
+        want.push_back("T");
+        EXPECT_EQ(print("059A"), want) << "sequence " << c.seq << term->dump();
+    }
+    orderPrintEntry("order4", "b0000001", "C0001", "20261203", 7, {{"001", "00001", 2, 36500, 0, 0, 0, "G0004"}});
+    designertest::writeFormat("060A", "'R'", "TRIM(C104)+' '+TRIM(C115)+' '+ALLTRIM(C017)", "'T'");
+    xb::assignMemvar("MFILE", Value::str(""));
+    const std::vector<std::string> purchase = {"R", "DECCAN SUPPLIERS A-7 86140.00", "T"};
+    EXPECT_EQ(print("060A"), purchase) << term->dump();
+}
+
 }  // namespace
