@@ -113,11 +113,16 @@ const std::vector<std::string> kOrderPrintTotals = {"ALLTRIM(B001)+'|'+ALLTRIM(B
 TEST_F(OrderPrint, TheWorkedCustomerOrderThrough058) {
     orderPrintWorkedOrder("G0002");
     orderPrintFormat("058A", {"TRIM(H016)+'|'+H017+'|'+H031+'|'+H032"}, kOrderPrintLine, kOrderPrintTotals);
+    orderPrintFormatLine("058AH", 10, "TRIM(H033)+'|'+TRIM(H006)+'|'+TRIM(B010)+'|'+TRIM(H039)");
+    kx::writeLongText("a000000101", "PO/77 DT 28/11/2026");
+    kx::writeLongText("a000000102", "We thank you for your order.");
+    kx::writeLongText("a000000125", "DESPATCH BY ROAD");
     orderPrintFormatLine("058AB", 10, "TRIM(B008)");
     orderPrintFormatLine("058AB", 15, "TRIM(B009)");
     xb::assignMemvar("STVR", Value::str("a0000001"));
     const std::vector<std::string> want = {
         "SHREE GANESH STORES|S0001|A-1|01/12/2026",
+        "PO/77 DT 28/11/2026|We thank you for your order.|We thank you for your order.|DESPATCH BY ROAD",
         "WIRELESS KEYBOARD|10|1250.00||12500.00|CG9|1125.00|SG9|1125.00|14750.00",
         "OPTICAL MOUSE|20|449.90|5.00 %|8998.00|CG9|769.33|SG9|769.33|10086.76",
         "30|21048.10|1894.33|1894.33|24836.76|24837.00|0.24",
