@@ -12,7 +12,9 @@
 #include "backoffice/circulars.h"
 #include "backoffice/procs.h"
 #include "core/fields.h"
+#include "core/runstate_firm.h"
 #include "format_lines.h"
+#include "print/output.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
@@ -133,6 +135,35 @@ TEST_F(CircularLetters, OneLetterForEachChosenAccount) {
     std::vector<std::string> printed = designertest::printThroughEngine(root, "050A");
     for (std::string& l : printed) l = xb::ltrim(l);
     EXPECT_EQ(printed, want) << term->dump();
+}
+
+// LHEAD prints the text of its area1 row from the row given; past the page-break row the page
+// ends with the continuation lines and the next starts at row 4.
+TEST_F(CircularLetters, LetterHeadGoesOnToTheNextPage) {
+    open("area1");
+    xb::dbSelectArea("area1");
+    ASSERT_TRUE(xb::dbAppend());
+    xb::fieldPut("ACE", Value::str("E0001"));
+    xb::fieldPut("ANE1", Value::str("c>>DEMO TRADERS"));
+    xb::dbCommit();
+    xb::dbUnlock();
+    kx::rs::PGBREAK.set(Value::num(60));
+    std::string text;
+    double row = 60;
+    const std::vector<std::string> printed = kxtest::printToFile(root, "lhead.prn", [&] {
+        kx::OPRINT("0");
+        kx::LHEAD("E0001", text, row, 5);
+        kx::OPRINT("1");
+    });
+    EXPECT_EQ(text, "c>>DEMO TRADERS");
+    EXPECT_EQ(row, 4);
+    const std::string bytes = kxtest::readBytes(root / "lhead.prn");
+    // The line, the rule and the notice, the eject, the notice and the rule of the next page.
+    const std::string want = "     \x1bGDEMO TRADERS\x1bH\r\n" + std::string(80, '-') + "\r\n" + std::string(60, ' ') +
+                             "Contd.on next page\f" + std::string(60, ' ') + "Contd.from prev. page\r\n" +
+                             std::string(80, '-');
+    EXPECT_NE(bytes.find(want), std::string::npos) << bytes;
+    EXPECT_FALSE(printed.empty());
 }
 
 }  // namespace
