@@ -145,24 +145,36 @@ TEST_F(OrderPrint, LineTaxesByTheKindOfHeads) {
     xb::fieldPut("SURHEAD", Value::str("T0003"));
     xb::dbCommit();
     xb::dbUnlock();
+    // Ten items a case; a discount by its base ("0" percent, "1" net amount, "2" per quantity);
+    // hire days multiply the amount.
     struct Case {
         const char* account;
-        double rate, disc, tax1, tax2, after;
+        double rate, disc;
+        const char* base;
+        double days, amount, discounted, tax1, tax2, after;
     };
     const Case cases[] = {
-        {"G0002", 1250, 0, 1125.00, 1125.00, 14750.00}, {"G0002", 899.8, 5, 769.33, 769.33, 10086.76},
-        {"G0001", 1250, 0, 2250.00, 0, 14750.00},       {"G0099", 1250, 0, 1125.00, 101.25, 13726.25},
-        {"G0099", 899.8, 5, 769.33, 69.24, 9386.67},
+        {"G0002", 1250, 0, "0", 0, 12500, 12500, 1125.00, 1125.00, 14750.00},
+        {"G0002", 899.8, 5, "0", 0, 8998, 8548.10, 769.33, 769.33, 10086.76},
+        {"G0002", 1000, 500, "1", 0, 10000, 9500, 855, 855, 11210},
+        {"G0002", 1000, 20, "2", 0, 10000, 9800, 882, 882, 11564},
+        {"G0002", 100, 0, "0", 3, 3000, 3000, 270, 270, 3540},
+        {"G0001", 1250, 0, "0", 0, 12500, 12500, 2250.00, 0, 14750.00},
+        {"G0099", 1250, 0, "0", 0, 12500, 12500, 1125.00, 101.25, 13726.25},
+        {"G0099", 899.8, 5, "0", 0, 8998, 8548.10, 769.33, 69.24, 9386.67},
     };
     for (const Case& c : cases) {
         kx::OrderRow r;
         r.qty = 10;
         r.rate = c.rate;
         r.disc = c.disc;
-        r.discBase = "0";
+        r.discBase = c.base;
+        r.days = c.days;
         r.account = c.account;
-        const kx::OrderLineFigures f = kx::orderLineFigures(r);
-        SCOPED_TRACE(std::string(c.account) + " " + std::to_string(c.rate));
+        const kx::OrderLineFigures f = kx::orderLineFigures(r, c.days > 0);
+        SCOPED_TRACE(std::string(c.account) + " " + std::to_string(c.rate) + " base " + c.base);
+        EXPECT_DOUBLE_EQ(f.amount, c.amount);
+        EXPECT_DOUBLE_EQ(f.discounted, c.discounted);
         EXPECT_DOUBLE_EQ(f.tax1, c.tax1);
         EXPECT_DOUBLE_EQ(f.tax2, c.tax2);
         EXPECT_DOUBLE_EQ(f.after, c.after);
