@@ -14,6 +14,7 @@
 
 #include "billing/charges.h"
 #include "core/fields.h"
+#include "core/folders.h"
 #include "core/locking.h"
 #include "core/runstate.h"
 #include "core/runstate_firm.h"
@@ -203,6 +204,7 @@ std::string orderTableOfKey(std::string_view key) {
 
 OrderRow readOrderRow() {
     OrderRow r;
+    r.rec = xb::recNo();
     r.oen = ftextTrim("OEN");
     r.line = ftextTrim("OREC1");
     r.date = ftextTrim("OOD");
@@ -530,6 +532,59 @@ void printRawMaterials(body::Frame& frame, const OrderRow& r) {
     }
 }
 
+// Forms across: the entry's rows copied in print order into the work table ordtemp, printed
+// across records at a time side by side with REPO052A filling each; false when the work table
+// cannot be made.
+bool printAcross(body::Frame& frame, const Document& doc, int across) {
+    std::vector<xb::FieldDef> fields;
+    std::vector<std::vector<xb::Value>> records;
+    {
+        areas::Keep keep;
+        if (!keep.select(doc.table)) return false;
+        keep.keep(xb::currentArea());
+        fields = xb::dbStruct();
+        for (const OrderRow& r : doc.rows) {
+            xb::dbGoTo(r.rec);
+            std::vector<xb::Value> values;
+            for (size_t i = 0; i < fields.size(); ++i) values.push_back(xb::fieldGet(fields[i].name));
+            records.push_back(std::move(values));
+        }
+    }
+    const std::string file = folders::ydi() + "\\ordtemp";
+    const int here = xb::currentArea();
+    if (const int open = xb::areaOf("ORDTEMP")) {
+        xb::dbSelectArea(open);
+        xb::dbCloseArea();
+    }
+    if (!xb::dbCreate(file, fields) || !xb::dbUseArea(true, file, "ordtemp", 0)) {
+        xb::dbSelectArea(here);
+        return false;
+    }
+    for (const std::vector<xb::Value>& values : records) {
+        xb::dbAppend();
+        for (size_t i = 0; i < fields.size(); ++i) xb::fieldPut(fields[i].name, values[i]);
+    }
+    xb::dbCommit();
+    const int work = xb::currentArea();
+    xb::dbSelectArea(here);
+    const xb::Var PGSKIP{"PGSKIP"};
+    PGSKIP.setPublic(xb::Value::num(1));
+    xb::dbSelectArea(work);
+    xb::dbGoTop();
+    const std::string detailKey = prs::HDR3.text();
+    while (!xb::eof()) {
+        xb::dbSelectArea(here);
+        frame.breakIfFull();
+        double row = xb::prow();
+        PHEAD00(detailKey, row, "REPO052A", "ordtemp");
+        xb::dbSelectArea(work);
+        xb::dbSkip(across);
+    }
+    xb::dbCloseArea();
+    xb::dbSelectArea(here);
+    return true;
+}
+
 // One document: the header, each line (with its long description and raw materials), the
 // totals and the closing section.
 void printDocument() {
@@ -547,6 +602,12 @@ void printDocument() {
     gTotals = {};
     gLineNo = 0;
     frame.header();
+    const xb::Var MFCOL{"MFCOL"};
+    if (MFCOL.exists() && MFCOL.number() > 1 && printAcross(frame, doc, int(MFCOL.number()))) {
+        fillOrderTotals(gTotals, false);
+        frame.footer();
+        return;
+    }
     int lineNo = 0;
     for (const OrderRow& r : doc.rows) {
         frame.breakIfFull();

@@ -26,6 +26,7 @@
 // order); B010-B021 the ordered, executed and pending quantities and their packs.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,7 @@ struct OrderRow {
     double number = 0, qty = 0, executed = 0, rate = 0, disc = 0, quoteSerial = 0, days = 0;
     double opening = 0, ordered = 0, salesOrdered = 0, customerOrdered = 0;  // NOQTY, POQTY, SOQTY, COQTY
     int position = 0;  // the line's place in its entry (1 upward, in line order)
+    uint32_t rec = 0;  // its record in the order table
 };
 // The row the selected area stands on.
 OrderRow readOrderRow();

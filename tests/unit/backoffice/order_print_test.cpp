@@ -203,6 +203,27 @@ TEST_F(OrderPrint, AQuotationInQuotationSerialOrder) {
     EXPECT_EQ(print("051A"), want) << term->dump();
 }
 
+// A format of several columns prints the lines side by side, each filled by REPO052A, and the
+// totals of them all.
+TEST_F(OrderPrint, AFormatOfTwoColumnsPrintsTheLinesSideBySide) {
+    orderPrintWorkedOrder("G0002");
+    orderPrintEntry("order", "a0000001", "S0001", "20261201", 1, {{"003", "00001", 1, 100}});
+    designertest::writeFormat("058B", "'HEAD'", "PADR(TRIM(C070)+' '+TRIM(C002),25)",
+                              "ALLTRIM(B001)+' '+ALLTRIM(B002)");
+    xb::dbSelectArea("crforms");
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (xb::fieldGet("FCO").s() == "058" && xb::fieldGet("FNO").s() == "B") {
+            ASSERT_TRUE(xb::dbRLock());
+            xb::fieldPut("FCOL", Value::num(2));
+            xb::dbCommit();
+            xb::dbUnlock();
+        }
+    xb::assignMemvar("STVR", Value::str("a0000001"));
+    const std::vector<std::string> want = {"HEAD", "1 WIRELESS KEYBOARD      2 OPTICAL MOUSE", "3 LAPTOP 14 INCH",
+                                           "31 21148.10"};
+    EXPECT_EQ(print("058B"), want) << term->dump();
+}
+
 // The register of customer orders by party with sub-totals: the first rows of an entry and of a
 // group marked, a party of one line without a sub-total, the pending columns of a line executed
 // beyond its order blank and not counted, and the grand totals.
