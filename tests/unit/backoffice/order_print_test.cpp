@@ -5,6 +5,7 @@
 // of a line executed beyond its order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -253,6 +254,16 @@ TEST_F(OrderPrint, TheRegisterByPartyWithSubTotals) {
         "TOT|39|8|33|29098.10|34336.00|0.24",
     };
     EXPECT_EQ(print("059A"), want) << term->dump();
+    // With page eject a group of one line has its sub-total too, and the next group starts a page
+    // under the heading.
+    xb::assignMemvar("MSEQ8", Value::str("1"));
+    const std::vector<std::string> ejected = {
+        want[0], want[1], "TOT|5|7|0|6250.00|7375.00|0.00", want[0], want[2], want[3], want[4], want[5], want[6],
+    };
+    EXPECT_EQ(print("059A"), ejected) << term->dump();
+    const std::string bytes = kxtest::readBytes(root / "tf059a.out");
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\f'), 2) << bytes;
+    xb::assignMemvar("MSEQ8", Value::str("0"));
     // Date-wise without sub-totals: the lines in date order and the grand totals alone.
     xb::assignMemvar("MSEQ", Value::str("0"));
     xb::assignMemvar("MSEQ1", Value::str("0"));
