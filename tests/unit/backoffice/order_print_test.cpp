@@ -225,6 +225,56 @@ TEST_F(OrderPrint, AFormatOfTwoColumnsPrintsTheLinesSideBySide) {
     EXPECT_EQ(print("058B"), want) << term->dump();
 }
 
+// A full page ends with the page-break section and the heading starts the next; a closing
+// section naming B033 goes to a new page when it would not fit, and one naming B032 is preceded
+// by blank lines down to the foot of the page.
+TEST_F(OrderPrint, ADocumentBreaksItsPages) {
+    std::vector<OrderPrintLine> lines;
+    for (int i = 1; i <= 10; ++i) lines.push_back({(i < 10 ? "00" : "0") + std::to_string(i), "00003", double(i), 10});
+    orderPrintEntry("order", "a0000001", "S0001", "20261201", 1, lines);
+    lines.resize(7);
+    orderPrintEntry("order", "a0000002", "S0001", "20261201", 2, lines);
+    auto format = [](const std::string& key, const std::string& footer) {
+        designertest::writeFormat(key, "'HEAD'", "ALLTRIM(C008)", footer);
+        orderPrintFormatLine(key + "P", 5, "'MORE'");
+        orderPrintFormatLine(key + "B", 10, "'LAST'");
+        xb::dbSelectArea("crforms");
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (xb::fieldGet("FCO").s() + xb::fieldGet("FNO").s() == key) {
+                ASSERT_TRUE(xb::dbRLock());
+                xb::fieldPut("FHD5", Value::str("P"));
+                xb::fieldPut("FBR", Value::num(1));  // a break after row 6
+                xb::dbCommit();
+                xb::dbUnlock();
+            }
+    };
+    format("058C", "'TOTAL '+ALLTRIM(B001)");
+    format("058D", "'TOTAL '+ALLTRIM(B001)+IF(.F.,B033,'')");
+    format("058E", "'TOTAL '+ALLTRIM(B001)+IF(.F.,B032,'')");
+    // The first page is the same in each: the heading, six lines and the page-break section.
+    const std::string first = "HEAD\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\nMORE\f\r\nHEAD\r\n7\r\n";
+    struct Case {
+        const char *key, *entry, *rest;
+    };
+    const Case cases[] = {
+        {"058C", "a0000001", "8\r\n9\r\n10\r\nTOTAL 55\r\nLAST\f"},
+        {"058C", "a0000002", "TOTAL 28\r\nLAST\f"},
+        // The closing section does not fit below line 10: a new page.
+        {"058D", "a0000001", "8\r\n9\r\n10\r\nMORE\f\r\nHEAD\r\nTOTAL 55\r\nLAST\f"},
+        {"058D", "a0000002", "TOTAL 28\r\nLAST\f"},
+        // Blank lines down to the foot of the page.
+        {"058E", "a0000002", "\r\n\r\nTOTAL 28\r\nLAST\f"},
+    };
+    for (const Case& c : cases) {
+        xb::assignMemvar("STVR", Value::str(c.entry));
+        print(c.key);
+        const std::string bytes = kxtest::readBytes(root / ("tf" + xb::lower(c.key) + ".out"));
+        const size_t head = bytes.find("HEAD");
+        ASSERT_NE(head, std::string::npos) << c.key;
+        EXPECT_EQ(bytes.substr(head), first + c.rest) << c.key << " " << c.entry;
+    }
+}
+
 // The register of customer orders by party with sub-totals: the first rows of an entry and of a
 // group marked, a party of one line without a sub-total, the pending columns of a line executed
 // beyond its order blank and not counted, and the grand totals.
