@@ -467,7 +467,8 @@ struct Document {
 Document currentDocument() {
     static const xb::Var STVR{"STVR"};
     Document d;
-    d.key = xb::alltrim(STVR.text());
+    // The entry key: its first eight characters (a line number after it is not needed).
+    d.key = xb::left(xb::alltrim(STVR.text()), 8);
     d.table = orderTableOfKey(d.key);
     d.kind = kindOfKey(d.key);
     d.rows = orderprint::entryRows(d.table, d.key);

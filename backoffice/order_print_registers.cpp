@@ -148,7 +148,8 @@ void printRegister(const char* code) {
         const bool firstOfGroup = i == 0 || rows[i - 1].key != rows[i].key;
         const bool lastOfGroup = i + 1 == rows.size() || rows[i + 1].key != rows[i].key;
         frame.breakIfFull();
-        orderprint::fillEntryHeader(r, true, variant);
+        // The header texts are read again only when the entry changes.
+        if (i == 0 || rows[i - 1].row.oen != r.oen) orderprint::fillEntryHeader(r, true, variant);
         setVar("C125", i == 0 || rows[i - 1].row.oen != r.oen ? "Y" : "N");
         setVar("C126", firstOfGroup ? "Y" : "N");
         setVar("C128", i + 1 == rows.size() || rows[i + 1].row.oen != r.oen ? "Y" : "N");
