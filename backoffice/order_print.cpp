@@ -514,10 +514,11 @@ void printRawMaterials(body::Frame& frame, const OrderRow& r) {
         keep.keep(xb::currentArea());
         xb::dbSetOrder(1);
         const std::string key = xb::padr(r.oen, 8) + xb::padr(r.line, 3);
+        // The composition rows ("A"); the despatch schedule ("B") is no raw material.
         for (xb::dbSeek(xb::Value::str(key), 1); !xb::eof() && ftext("OEN") == key; xb::dbSkip())
-            if (!xb::deleted())
-                raws.push_back({ftextTrim("RAWC"), ftextTrim("IIN"), xb::alltrim(xb::strNum(fnum("CPR"), 10, 2)),
-                                ftextTrim("CPD"), fnum("PPR"), fnum("NVAR")});
+            if (!xb::deleted() && ftextTrim("ACT") != "B")
+                raws.push_back({ftextTrim("IIC"), ftextTrim("IIN"), xb::alltrim(xb::strNum(fnum("RAWC"), 6, 2)),
+                                ftextTrim("PPD"), fnum("PPR"), fnum("NVAR")});
     }
     for (size_t i = 0; i < raws.size(); ++i) {
         frame.breakIfFull();
@@ -526,7 +527,7 @@ void printRawMaterials(body::Frame& frame, const OrderRow& r) {
         setVar("D003", raws[i].name);
         setVar("D004", raws[i].comp);
         setVar("D005", xb::strNum(raws[i].price, 10, 2));
-        setVar("D006", xb::strNum(raws[i].variation, 10, 2));
+        setVar("D006", xb::strNum(raws[i].variation, 10, 4));
         setVar("D007", i + 1 == raws.size() ? "Y" : "N");
         setVar("D008", body::slashedDate(raws[i].date));
         frame.subDetail();

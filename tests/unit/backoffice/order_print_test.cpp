@@ -204,6 +204,59 @@ TEST_F(OrderPrint, AQuotationInQuotationSerialOrder) {
     EXPECT_EQ(print("051A"), want) << term->dump();
 }
 
+// A detail line naming C411 is followed by the item's long description; a customer order's line
+// by its raw-material rows through the sub detail (the despatch schedule rows left out).
+TEST_F(OrderPrint, LongDescriptionAndRawMaterials) {
+    orderPrintEntry("order", "a0000001", "S0001", "20261201", 1, {{"001", "00003", 2, 1250}});
+    xb::dbSelectArea("prodn");
+    for (int i = 1; i <= 2; ++i) {
+        ASSERT_TRUE(xb::dbAppend());
+        xb::fieldPut("IIC", Value::str("00003"));
+        xb::fieldPut("SEQ", Value::num(i));
+        xb::fieldPut("D1", Value::str(i == 1 ? "2.4 GHZ WIRELESS" : "WITH NUMERIC PAD"));
+        xb::dbCommit();
+        xb::dbUnlock();
+    }
+    struct Raw {
+        const char *act, *item, *name;
+        double comp, price;
+    };
+    for (const Raw& r : {Raw{"A", "00004", "MOUSE PART", 40, 120}, Raw{"B", "", "SCHEDULE", 0, 0},
+                         Raw{"A", "00002", "PANEL", 60, 800}}) {
+        xb::dbSelectArea("rawfile");
+        ASSERT_TRUE(xb::dbAppend());
+        xb::fieldPut("OEN", Value::str("a0000001001"));
+        xb::fieldPut("ACT", Value::str(r.act));
+        xb::fieldPut("IIC", Value::str(r.item));
+        xb::fieldPut("IIN", Value::str(r.name));
+        xb::fieldPut("RAWC", Value::num(r.comp));
+        xb::fieldPut("PPR", Value::num(r.price));
+        xb::fieldPut("PPD", Value::str("20261115"));
+        xb::dbCommit();
+        xb::dbUnlock();
+    }
+    designertest::writeFormat("058F", "'HEAD'", "IF(C411='Y','  '+TRIM(C412),TRIM(C002))", "'END'");
+    orderPrintFormatLine("058FS", 5, "D002+' '+D001+' '+TRIM(D003)+' '+D004+' '");
+    orderPrintFormatLine("058FS", 6, "ALLTRIM(D005)+' '+D007+' '+D008", 0);
+    xb::dbSelectArea("crforms");
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (xb::fieldGet("FCO").s() + xb::fieldGet("FNO").s() == "058F") {
+            ASSERT_TRUE(xb::dbRLock());
+            xb::fieldPut("FHD4", Value::str("S"));
+            xb::dbCommit();
+            xb::dbUnlock();
+        }
+    xb::assignMemvar("STVR", Value::str("a0000001"));
+    const std::vector<std::string> want = {"HEAD",
+                                           "WIRELESS KEYBOARD",
+                                           "2.4 GHZ WIRELESS",
+                                           "WITH NUMERIC PAD",
+                                           "1 00004 MOUSE PART 40.00 120.00 N 15/11/2026",
+                                           "2 00002 PANEL 60.00 800.00 Y 15/11/2026",
+                                           "END"};
+    EXPECT_EQ(print("058F"), want) << term->dump();
+}
+
 // A format of several columns prints the lines side by side, each filled by REPO052A, and the
 // totals of them all.
 TEST_F(OrderPrint, AFormatOfTwoColumnsPrintsTheLinesSideBySide) {
