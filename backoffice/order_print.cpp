@@ -230,6 +230,11 @@ OrderRow readOrderRow() {
     r.supplier = ftextTrim("SUPL");
     r.rateBase = ftextTrim("RTY");
     r.flag = ftextTrim("FLG");
+    r.contract = ftextTrim("OTYPE");
+    r.priceType = ftextTrim("ORATE");
+    r.inspection = ftextTrim("OINSP");
+    r.penalty = ftextTrim("OPEND");
+    r.payment = ftextTrim("OPTERM");
     r.opening = fnum("NOQTY");
     r.ordered = fnum("POQTY");
     r.salesOrdered = fnum("SOQTY");

@@ -23,7 +23,9 @@
 // salesman, C123 agent, C124 destination; C125/C126/C128 first of entry, first of group, last of
 // entry; C143/C144 days since the entry date and the last date; C145/C146 executed and pending
 // quantities, C147/C148 the same in second-unit packs (pending blank when executed beyond the
-// order); B010-B021 the ordered, executed and pending quantities and their packs.
+// order); C129-C133 the contract, price, inspection, penalty and payment texts of a customer
+// order in the "@" variant; B010-B021 the ordered, executed and pending quantities and their
+// packs.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +39,7 @@ namespace kx {
 struct OrderRow {
     std::string oen, line, date, series, party, agent, item, account, discBase, start, last, serial, consignee,
         destination, salesman, supplier, rateBase, flag;
+    std::string contract, priceType, inspection, penalty, payment;  // OTYPE, ORATE, OINSP, OPEND, OPTERM
     double number = 0, qty = 0, executed = 0, rate = 0, disc = 0, quoteSerial = 0, days = 0;
     double opening = 0, ordered = 0, salesOrdered = 0, customerOrdered = 0;  // NOQTY, POQTY, SOQTY, COQTY
     int position = 0;  // the line's place in its entry (1 upward, in line order)

@@ -3,6 +3,7 @@
 // and pending quantities, sub-totals by group and grand totals.
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,25 @@ int daysSince(const std::string& ymd) {
     return d ? int(xb::today() - d) : 0;
 }
 
+// The text of an option code ("0" the first); "" for a code beyond the list.
+std::string optionText(const std::string& code, std::initializer_list<const char*> texts) {
+    const size_t i = code.size() == 1 && code[0] >= '0' ? size_t(code[0] - '0') : texts.size();
+    return i < texts.size() ? *(texts.begin() + i) : std::string();
+}
+
+// The terms of a customer order in the "@" variant: contract, price, inspection, penalty and
+// payment (C129-C133).
+void fillTerms(const OrderRow& r, bool variant) {
+    const bool shown = variant && !r.oen.empty() && r.oen[0] == 'a';
+    auto put = [shown](const char* name, const std::string& text) { setVar(name, shown ? text : std::string()); };
+    put("C129", optionText(r.contract, {"Direct", "Through Tender", "Through Agent", "Bulk Unit"}));
+    put("C130", optionText(r.priceType, {"Fixed price", "Conversion", "Variable price", "Bulk Unit"}));
+    put("C131", optionText(r.inspection, {"Internal", "Customer", "Third party", "Bulk Unit"}));
+    put("C132", optionText(r.penalty, {"No ", "Yes"}));
+    put("C133",
+        optionText(r.payment, {"Direct", "Letter of credit", "Through Bank", "Against advance", "Profarma invoice"}));
+}
+
 struct Listed {
     std::string key;
     OrderRow row;
@@ -149,7 +169,10 @@ void printRegister(const char* code) {
         const bool lastOfGroup = i + 1 == rows.size() || rows[i + 1].key != rows[i].key;
         frame.breakIfFull();
         // The header texts are read again only when the entry changes.
-        if (i == 0 || rows[i - 1].row.oen != r.oen) orderprint::fillEntryHeader(r, true, variant);
+        if (i == 0 || rows[i - 1].row.oen != r.oen) {
+            orderprint::fillEntryHeader(r, true, variant);
+            fillTerms(r, variant);
+        }
         setVar("C125", i == 0 || rows[i - 1].row.oen != r.oen ? "Y" : "N");
         setVar("C126", firstOfGroup ? "Y" : "N");
         setVar("C128", i + 1 == rows.size() || rows[i + 1].row.oen != r.oen ? "Y" : "N");

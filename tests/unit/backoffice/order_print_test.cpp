@@ -407,6 +407,8 @@ TEST_F(OrderPrint, TheRegisterInEachSequence) {
         const std::string oen = xb::alltrim(xb::fieldGet("OEN").s());
         ASSERT_TRUE(xb::dbRLock());
         xb::fieldPut("AGENT", Value::str(oen == "a0000002" ? "C0001" : ""));
+        xb::fieldPut("OTYPE", Value::str(oen == "a0000002" ? "2" : ""));
+        xb::fieldPut("OPTERM", Value::str(oen == "a0000002" ? "1" : ""));
         xb::fieldPut("D7", Value::str(oen == "a0000002" ? "A0001" : oen == "a0000001" ? "A0002" : ""));
         xb::dbCommit();
         xb::dbUnlock();
@@ -436,6 +438,13 @@ TEST_F(OrderPrint, TheRegisterInEachSequence) {
         want.push_back("T");
         EXPECT_EQ(print("059A"), want) << "sequence " << c.seq << term->dump();
     }
+    // The terms of a customer order in the "@" variant.
+    designertest::writeFormat("059B", "'R'", "TRIM(C115)+' '+TRIM(C129)+'/'+TRIM(C133)", "'T'");
+    xb::assignMemvar("MSEQ", Value::str("5"));
+    xb::assignMemvar("MVLX1", Value::str("@"));
+    const std::vector<std::string> terms = {"R", "A-3 Through Agent/Letter of credit", "A-4 /", "A-5 /", "A-5 /", "T"};
+    EXPECT_EQ(print("059B"), terms) << term->dump();
+    xb::assignMemvar("MVLX1", Value::str(" "));
     orderPrintEntry("order4", "b0000001", "C0001", "20261203", 7, {{"001", "00001", 2, 36500, 0, 0, 0, "G0004"}});
     designertest::writeFormat("060A", "'R'", "TRIM(C104)+' '+TRIM(C115)+' '+ALLTRIM(C017)", "'T'");
     xb::assignMemvar("MFILE", Value::str(""));
