@@ -206,8 +206,9 @@ void REPO050() {
 
 namespace {
 
-// The accounts picked in the list of accounts (WIND code "2"): every account master shows when
-// the pick took all or none, else the marked ones. False after Esc.
+// The accounts picked in the list of accounts (WIND code "2"): the marked ones; with none marked,
+// every account master shows when the pick took all or master is filtered, else none. False after
+// Esc.
 bool pickAccounts(std::vector<std::string>& codes) {
     codes.clear();
     if (!openVcash2()) return false;
@@ -224,8 +225,9 @@ bool pickAccounts(std::vector<std::string>& codes) {
     areas::Keep keep;
     if (!keep.select("master")) return false;
     keep.keep(xb::currentArea());
+    // Nothing marked takes every account only when the pick took all or a filter chose them.
     if (picked.empty()) {
-        codes = chosenAccounts();
+        if (w.alll || !xb::dbFilter().empty()) codes = chosenAccounts();
         return true;
     }
     for (uint32_t rec : picked) {

@@ -59,6 +59,23 @@ TEST_F(CircularScreens, ALetterForThePickedAccount) {
     EXPECT_EQ(printed, want) << h.dump();
 }
 
+// Proceeding with no account marked and no selection prints no letter.
+TEST_F(CircularScreens, NoAccountMarkedPrintsNothing) {
+    kxtest::ScreenHarness h;
+    bool ran = false;
+    const std::vector<std::string> printed = kxtest::printToFile(root, "none.prn", [&] {
+        ran = h.run({{"reference", "CIR/8{Enter}"},
+                     {"date: today", "{Enter}"},
+                     {"body", "C:\\BODY.TXT{Enter}"},
+                     {"output: printer", "{Enter}"},
+                     {"the accounts: none marked, proceed", "G"}},
+                    [] { kx::generalLetters(); });
+    });
+    ASSERT_TRUE(ran) << h.stoppedAt() << h.dump();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(printed.empty());
+}
+
 TEST_F(CircularScreens, ABodyFileThatIsNotThereIsTold) {
     kxtest::ScreenHarness h;
     EXPECT_FALSE(h.run({{"reference", "CIR/7{Enter}"}, {"date: today", "{Enter}"}, {"body", "C:\\NONE.TXT{Enter}"}},
