@@ -5,15 +5,18 @@ namespace kx {
 std::span<const xb::ProcTable> backofficeProcTables() {
     // One entry a file that defines procedures.
     static const xb::ProcTable tables[] = {
-        kDesignerProcs,      // designer.cpp
-        kTaxFormProcs,       // taxforms.cpp
-        kTaxFormBodyProcs,   // taxforms_bodies.cpp
-        kChecklistProcs,     // checklist.cpp
-        kVoucherPrintProcs,  // vprint.cpp
-        kSchemeProcs,        // schemes.cpp
-        kSchemeScreenProcs,  // scheme_screen.cpp
-        kCreditProcs,        // credit_screen.cpp
-        kFixChargeProcs,     // fixcharges.cpp
+        kDesignerProcs,       // designer.cpp
+        kTaxFormProcs,        // taxforms.cpp
+        kTaxFormBodyProcs,    // taxforms_bodies.cpp
+        kChecklistProcs,      // checklist.cpp
+        kVoucherPrintProcs,   // vprint.cpp
+        kSchemeProcs,         // schemes.cpp
+        kSchemeScreenProcs,   // scheme_screen.cpp
+        kCreditProcs,         // credit_screen.cpp
+        kFixChargeProcs,      // fixcharges.cpp
+        kOrderPrintProcs,     // order_print.cpp
+        kOrderRegisterProcs,  // order_print_registers.cpp
+        kCircularProcs,       // circulars.cpp
     };
     return tables;
 }

@@ -18,14 +18,17 @@ void registerTaxFormViewCodes();
 std::span<const xb::ProcTable> backofficeProcTables();
 
 // Each file's table.
-extern const xb::ProcTable kDesignerProcs;      // designer.cpp: DFORMAT, XPREVIEW, RPLFORM, DFORMAT1, F2A
-extern const xb::ProcTable kTaxFormProcs;       // taxforms.cpp: MFPRG1, MFPRG2, MFPRG1A, MFPRG1B
-extern const xb::ProcTable kTaxFormBodyProcs;   // taxforms_bodies.cpp: REPO028, REPO029
-extern const xb::ProcTable kChecklistProcs;     // checklist.cpp: the voucher checklist body
-extern const xb::ProcTable kVoucherPrintProcs;  // vprint.cpp: MTPRG4, MTPRG
-extern const xb::ProcTable kSchemeProcs;        // schemes.cpp: RIPRG, REPO030
-extern const xb::ProcTable kSchemeScreenProcs;  // scheme_screen.cpp: AIPRG5, PIPRG5
-extern const xb::ProcTable kCreditProcs;        // credit_screen.cpp: AIPRG6, VIPRG6, PIPRG6, REPO068
-extern const xb::ProcTable kFixChargeProcs;     // fixcharges.cpp: FIXBOTM
+extern const xb::ProcTable kDesignerProcs;       // designer.cpp: DFORMAT, XPREVIEW, RPLFORM, DFORMAT1, F2A
+extern const xb::ProcTable kTaxFormProcs;        // taxforms.cpp: MFPRG1, MFPRG2, MFPRG1A, MFPRG1B
+extern const xb::ProcTable kTaxFormBodyProcs;    // taxforms_bodies.cpp: REPO028, REPO029
+extern const xb::ProcTable kChecklistProcs;      // checklist.cpp: the voucher checklist body
+extern const xb::ProcTable kVoucherPrintProcs;   // vprint.cpp: MTPRG4, MTPRG
+extern const xb::ProcTable kSchemeProcs;         // schemes.cpp: RIPRG, REPO030
+extern const xb::ProcTable kSchemeScreenProcs;   // scheme_screen.cpp: AIPRG5, PIPRG5
+extern const xb::ProcTable kCreditProcs;         // credit_screen.cpp: AIPRG6, VIPRG6, PIPRG6, REPO068
+extern const xb::ProcTable kFixChargeProcs;      // fixcharges.cpp: FIXBOTM
+extern const xb::ProcTable kOrderPrintProcs;     // order_print.cpp: REPO051, REPO052, REPO052A, REPO058, USPRG14A
+extern const xb::ProcTable kOrderRegisterProcs;  // order_print_registers.cpp: REPO059, REPO060, REPO061
+extern const xb::ProcTable kCircularProcs;       // circulars.cpp: REPO050, MAIL_X, LHEAD
 
 }  // namespace kx
