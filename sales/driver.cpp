@@ -628,7 +628,9 @@ bool saveBillInHand(bool existing, std::string& refusal) {
         return false;
     }
     WARN(23, "Please wait !");
-    if (existing) ERBILL(false);
+    // Challans picked into the bill are consumed with the saved copy (FBBN lists them).
+    const Value& consumed = rs::FBBN.value();
+    if (existing || (consumed.isArray() && !consumed.a().items.empty())) ERBILL(false);
     return ETBILL();  // a refusal of its own is told on the message line
 }
 

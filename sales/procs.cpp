@@ -12,6 +12,7 @@
 #include "sales/lines.h"
 #include "sales/lotsearch.h"
 #include "sales/payments.h"
+#include "sales/pickup.h"
 #include "sales/purchase.h"
 #include "sales/repeat.h"
 #include "sales/schemes.h"
@@ -25,7 +26,7 @@ std::span<const xb::ProcTable> salesProcTables() {
     static const xb::ProcTable tables[] = {
         kHeaderProcs,   kLinesProcs,     kUnitsProcs,     kDriverProcs,       kCompletionProcs, kPaymentsProcs,
         kPurchaseProcs, kRepeatProcs,    kLineFieldProcs, kGridViewProcs,     kSchemeLineProcs, kBillUtilProcs,
-        kFigureProcs,   kLotSearchProcs, kBillNoteProcs,  kCommonChangeProcs,
+        kFigureProcs,   kLotSearchProcs, kBillNoteProcs,  kCommonChangeProcs, kPickupProcs,
     };
     return tables;
 }
