@@ -10,6 +10,7 @@
 
 #include "core/workareas.h"
 #include "sales/billutils.h"
+#include "sales/linefields.h"
 #include "sales/lines.h"
 #include "sales/pickup.h"
 #include "sales_fixture.h"
@@ -204,6 +205,61 @@ TEST_F(BillPickup, AnOrderPickedFromTheBillTextBecomesTheLines) {
         EXPECT_EQ(pickupWorkLines()[0].item, "00004");
     }
     kx::rs::MVLX1.set(Value::str(""));
+}
+
+// The same through the bill's header: F9 on the bill text of a new bill of S0001 takes the order;
+// the bill saved with F4 holds the line of 6 at 6840.00 and the bill text, and the order is executed.
+TEST_F(BillPickup, F9OnTheHeadersBillTextTakesTheOrder) {
+    seriesOption(43, '0');  // the series asks the bill text
+    pickupOrder("a0000005", "001", "00003", 10, 4, 1200);
+    kx::writeLongText("a000000501", "PO-5");
+    std::vector<kxtest::Answer> s = toTheGrid("S0001");
+    s.insert(s.end(), {{"bill text: F9", "{F9}"},
+                       {"order lines: the one", "G"},
+                       {"bill text as the order gave it", "{Enter}"},
+                       {"grid: F4 finishes", "{F4}"},
+                       {"list", "{Esc}"},
+                       {"billing date", "{Esc}"}});
+    run(s);
+    const std::string key = newestKey();
+    EXPECT_EQ(pickupSaved(key), (std::vector<std::pair<std::string, double>>{{"00003", 6}})) << h.dump();
+    xb::dbSelectArea("bills");
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (!xb::deleted() && kx::ftext("BBN") == key) {
+            EXPECT_NEAR(kx::fnum("BAT"), 6840, 0.001);
+        }
+    ASSERT_TRUE(onBill(key));
+    EXPECT_EQ(kx::ftextTrim("D10Q"), "PO-5");
+    EXPECT_EQ(pickupOrderState("a0000005001"), std::make_pair(10.0, std::string("0")));
+}
+
+// Under MVLX1 "@" a line's order (ORDER2, from the line's item) takes the order rate plus the
+// variation of its raw materials (all of one up from 100 to 105 at 2 a rupee: 1200 + 10).
+TEST_F(BillPickup, ALinesOrderUnderAtTakesTheRawMaterialsVariation) {
+    pickupOrder("a0000006", "001", "00003", 10, 4, 1200);
+    {
+        kx::areas::OpenIfNeeded raw("RAWFILE", "oen5");
+        ASSERT_TRUE(kx::areas::select("RAWFILE"));
+        xb::dbAppend();
+        for (const auto& [f, v] : std::vector<std::pair<const char*, Value>>{{"OEN", Value::str("a0000006001")},
+                                                                             {"ACT", Value::str("A")},
+                                                                             {"IIC", Value::str("00004")},
+                                                                             {"RAWC", Value::num(100, 2)},
+                                                                             {"PPR", Value::num(100, 4)},
+                                                                             {"NVAR", Value::num(2, 4)},
+                                                                             {"CPR", Value::num(105, 4)}})
+            xb::fieldPut(f, v);
+        xb::dbCommit();
+    }
+    pickupBillInHand();
+    kx::rs::MVLX1.set(Value::str("@"));
+    std::string ref;
+    EXPECT_TRUE(h.run({{"order list: the one", "{Enter}"}, {"formula: F3 takes it", "{F3}"}},
+                      [&] { kx::ORDER2("00003", ref); }))
+        << h.stoppedAt() << h.dump();
+    kx::rs::MVLX1.set(Value::str(""));
+    EXPECT_EQ(ref, "a0000006001");
+    EXPECT_NEAR(kx::line::MBPE.number(), 1210, 1e-6);
 }
 
 // Removing a bill gives its order back what the line executed.
