@@ -329,6 +329,26 @@ TEST_F(BillPickup, PendingChallansPickedAreConsumedIntoTheBill) {
     }
 }
 
+// A new bill holding picked challans that its save refuses (its goods account unknown) leaves the
+// challans as they were: nothing is consumed before the bill can be saved.
+TEST_F(BillPickup, ARefusedBillConsumesNoChallan) {
+    pickupNoPendingBills();
+    const std::string challan = saveBill("S0001", "2", {{"00003", 2, 100}});
+    pickupBillInHand();
+    EXPECT_TRUE(h.run({{"challans: the one", "G"}, {"all its items", "N"}}, [] { kx::FCHALLAN(true); })) << h.dump();
+    ASSERT_EQ(pickupWorkLines().size(), 1u);
+    xb::dbSelectArea("tbill");
+    xb::dbGoTop();
+    kx::RECLOCK();
+    xb::fieldPut("BGC", Value::str("G9999"));
+    xb::dbCommit();
+    kx::UN_LOCK();
+    std::string why;
+    EXPECT_FALSE(kx::saveBillInHand(false, why));
+    EXPECT_EQ(why, "Such account not exists");
+    EXPECT_EQ(pickupSaved(challan), (std::vector<std::pair<std::string, double>>{{"00003", 2}}));
+}
+
 // "@" copies lines of a purchase into the sale at the purchase's rate; saving marks the purchase and
 // its line LCOPY "#". Esc in the list copies nothing.
 TEST_F(BillPickup, APurchaseCopiedWithAtIsMarked) {
