@@ -146,13 +146,13 @@ std::vector<SaleOrderLine> pendingSaleOrders(std::string_view party, std::string
 // One line of the customer orders table (order) as the bill lines take it.
 struct OrderLine {
     std::string ref;  // OEN + OREC1
-    std::string series, date, goods, discountKind, rateUnit, destination, flag;
-    double number = 0, ordered = 0, executed = 0, rate = 0, discount = 0;
+    std::string item, series, date, goods, discountKind, rateUnit, destination, flag;
+    double number = 0, ordered = 0, executed = 0, rate = 0, discount = 0, days = 0;
     // Closed (FLG "0") or nothing left to deliver.
     bool executedInFull() const { return flag == "0" || ordered - executed <= 0.0000005; }
 };
-// Every order line of the party's item dated up to date ("" every date) but freed rows, in the
-// table's order.
+// Every order line of the party's item (blank: every item) dated up to date ("" every date) but
+// freed rows, in the table's order.
 std::vector<OrderLine> orderLines(std::string_view party, std::string_view item, std::string_view date);
 
 // A dairy's milk figures of a line (business "9"): the fat and solids-not-fat units the item's

@@ -89,12 +89,13 @@ std::vector<OrderLine> orderLines(std::string_view partyArg, std::string_view it
     if (!saved.empty()) xb::dbClearFilter();
     xb::dbSetOrder(0);
     for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(1)) {
-        if (xb::deleted() || ftext("OBC") != party || ftext("OPC") != item) continue;
+        if (xb::deleted() || ftext("OBC") != party || (!xb::alltrim(item).empty() && ftext("OPC") != item)) continue;
         const std::string oen = ftext("OEN");
         if (xb::alltrim(oen).empty() || oen == "00000000") continue;
         if (!date.empty() && ftext("OOD") > date) continue;
         OrderLine l;
         l.ref = xb::padr(oen, 8) + xb::padr(ftext("OREC1"), 3);
+        l.item = ftextTrim("OPC");
         l.series = ftextTrim("VTYPE");
         l.number = fnum("VNO");
         l.date = ftext("OOD");
@@ -107,6 +108,7 @@ std::vector<OrderLine> orderLines(std::string_view partyArg, std::string_view it
         l.executed = fnum("OEX");
         l.rate = fnum("OPE");
         l.discount = fnum("DSE");
+        l.days = fnum("DAYS");
         out.push_back(l);
     }
     if (!saved.empty()) xb::dbSetFilter(saved);

@@ -98,6 +98,53 @@ bool seekKey(const char* alias, const char* order, const std::string& key) {
     return xb::dbSeek(Value::str(key), 0);
 }
 
+// A bill line's order (OEN + OREC1; blank or "f" for none) executes qty more (less when negative):
+// the order line's executed quantity OEX under its record lock, its flag FLG "0" when nothing is left
+// to execute, else "1".
+void executeOrder(const std::string& ref, double qty) {
+    const std::string r = xb::rtrim(ref);
+    if (r.empty() || r == "f" || qty == 0) return;
+    areas::Keep keep;
+    if (!xb::areaOf("order")) return;
+    xb::dbSelectArea(std::string_view("order"));
+    SETORDER("OEN+OREC1");
+    if (!xb::dbSeek(Value::str(xb::padr(r, 11)), 0) || xb::deleted()) return;
+    RECLOCK();
+    const double executed = fnum("OEX") + qty;
+    xb::fieldPut("OEX", Value::num(executed, 3));
+    xb::fieldPut("FLG", Value::str(fnum("OQY") - executed > 0.0000005 ? "1" : "0"));
+    xb::dbCommit();
+    UN_LOCK();
+}
+
+// The bills and lines copied into the bill being saved (keys in heads, records in lines of the
+// tables under headAlias and lineAlias) marked LCOPY mark, each under its record lock.
+void markCopied(const char* headAlias, const char* lineAlias, const Value& heads, const Value& lines,
+                const char* mark) {
+    areas::Keep keep;
+    if (heads.isArray() && xb::areaOf(headAlias)) {
+        for (const Value& v : heads.a().items) {
+            if (!v.isStr() || !seekKey(headAlias, "BBN", xb::padr(v.s(), 7)) || xb::deleted()) continue;
+            RECLOCK();
+            xb::fieldPut("LCOPY", Value::str(mark));
+            xb::dbCommit();
+            UN_LOCK();
+        }
+    }
+    if (lines.isArray() && xb::areaOf(lineAlias)) {
+        xb::dbSelectArea(std::string_view(lineAlias));
+        for (const Value& v : lines.a().items) {
+            if (!v.isNum()) continue;
+            xb::dbGoTo(static_cast<uint32_t>(v.n()));
+            if (xb::eof() || xb::deleted()) continue;
+            RECLOCK();
+            xb::fieldPut("LCOPY", Value::str(mark));
+            xb::dbCommit();
+            UN_LOCK();
+        }
+    }
+}
+
 std::string lineCount(int n) {
     char b[8];
     std::snprintf(b, sizeof b, "%03d", n % 1000);
@@ -922,6 +969,7 @@ bool ETBILL() {
             if (lot == "1" || lot == "3")
                 postLots("q" + key + ent, r, party, ftextOf("tbill", "OREC1"), rs::GOD_S.text(), goods, chld);
         }
+        executeOrder(ftextOf("tbill", "OREC1"), fnumOf("tbill", "BQY"));
         total += bat + bax + bax1;
         qtyTotal += fnumOf("tbill", "BQY");
     }
@@ -1044,6 +1092,8 @@ bool ETBILL() {
     }
 
     saveBusinessFields(head);
+    // The purchase bills and lines copied into this sale.
+    markCopied("pbtemp", "pbills", rs::R_FBBN.value(), rs::R_ITEMR.value(), "#");
 
     // The bill is whole: the save mark goes.
     clearSaveMark("btemp", head);
@@ -1096,6 +1146,10 @@ void ERBILL(bool cancel, std::string* voucher) {
         // The postings go first, then the rows.
         const LinesPosted taken = postSavedSale(head, lines, whole, true);
         for (uint32_t r : lines) {
+            selectKeyed("bills", "BBN+ENT");
+            xb::dbGoTo(r);
+            // The order gets back what the line executed.
+            executeOrder(ftext("OREC1"), -fnum("BQY"));
             selectKeyed("bills", "BBN+ENT");
             xb::dbGoTo(r);
             const std::string goods = ftext("BGC"), ent = ftext("ENT"), stock = ftext("STOCK");

@@ -4,6 +4,7 @@
 #include "runtime/err/error.h"
 #include "runtime/expr/expr.h"
 #include "runtime/term/screen.h"
+#include "runtime/value/dates.h"
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
 #include "runtime/vars/procs.h"
@@ -57,6 +58,13 @@ bool askNumber(int row, std::string_view label, std::string_view help, double& n
     Value v = Value::num(n);
     if (!ask(row, label, help, v, picture, back)) return false;
     n = v.n();
+    return true;
+}
+
+bool askDate(int row, std::string_view label, std::string_view help, std::string& dtos, bool& back) {
+    Value v = Value::date(dtos.empty() ? 0 : xb::dateFromDtos(dtos));
+    if (!ask(row, label, help, v, "d", back)) return false;
+    dtos = v.isDate() && v.j() != 0 ? xb::dateToDtos(v.j()) : std::string();
     return true;
 }
 

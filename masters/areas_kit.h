@@ -36,6 +36,8 @@ Step askCode(int row, std::string_view label, std::string_view help, std::string
              const std::string& group = {});
 // A number question with a picture ("'999.99'").
 bool askNumber(int row, std::string_view label, std::string_view help, double& n, const char* picture, bool& back);
+// A date question; dtos holds the date as "yyyymmdd" ("" for none) in and out.
+bool askDate(int row, std::string_view label, std::string_view help, std::string& dtos, bool& back);
 // An option picker; choice is the digit text of the option.
 bool askOption(int row, std::string_view label, std::string_view help, const std::vector<std::string>& options,
                std::string& choice, bool& back);

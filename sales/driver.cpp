@@ -634,7 +634,15 @@ bool saveBillInHand(bool existing, std::string& refusal) {
         return false;
     }
     WARN(23, "Please wait !");
-    if (existing) ERBILL(false);
+    // Challans picked into the bill are consumed with the saved copy (FBBN lists them); a new bill
+    // the save would refuse leaves them as they are.
+    const Value& consumed = rs::FBBN.value();
+    const bool consumes = consumed.isArray() && !consumed.a().items.empty();
+    if (!existing && consumes) {
+        refusal = billRefusal();
+        if (!refusal.empty()) return false;
+    }
+    if (existing || consumes) ERBILL(false);
     return ETBILL();  // a refusal of its own is told on the message line
 }
 

@@ -31,6 +31,7 @@
 #include "runtime/vars/procs.h"
 #include "sales/lines.h"
 #include "sales/payments.h"
+#include "sales/pickup.h"
 #include "sales/units.h"
 #include "ui/entry.h"
 #include "ui/pickers.h"
@@ -536,6 +537,8 @@ struct Header {
         put(rs::MEPMTFLAG, Value::str(chosen == "E-PMT" ? "1" : ""));
         put(rs::MBCE, Value::str(chosen == "E-PMT" ? "0" : c));
         put(rs::MBCE1, Value::str(chosen == "PENDING" ? "1" : ""));
+        // A new pending bill may take the party's other pending challans.
+        if (chosen == "PENDING" && rs::XCW.text() != "O") FCHALLAN(true);
         return kit::kNext;
     }
     // The account an E-PMT bill is received in, one of the spot-payment accounts other than
@@ -749,7 +752,7 @@ struct Header {
         if (standsAsIs(kOptText)) return kit::kSkip;
         std::string text = xb::rtrim(rs::MBON.text());
         bool back = false;
-        if (!kit::askText(kRow + 10, "Text", "Enter bill text", text, 60, back)) return kit::kBack;
+        if (!askBillText(kRow + 10, "Text", "Enter bill text", text, 60, back)) return kit::kBack;
         put(rs::MBON, Value::str(xb::rtrim(text)));
         return kit::kNext;
     }
@@ -1298,7 +1301,7 @@ bool SALEHOTL() {
     const auto booking = [] {
         std::string text = xb::rtrim(rs::MBON.text());
         bool back = false;
-        if (!kit::askText(kRow + 9, "Booking ref.", "Enter Customer's booking reference no. and date", text, 60, back))
+        if (!askBillText(kRow + 9, "Booking ref.", "Enter Customer's booking reference no. and date", text, 60, back))
             return kit::kBack;
         put(rs::MBON, Value::str(xb::rtrim(text)));
         xb::Var{"MROADP"}.setPublic(Value::str(xb::rtrim(xb::left(text, 20))));

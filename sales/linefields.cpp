@@ -27,6 +27,7 @@
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
 #include "sales/lines.h"
+#include "sales/pickup.h"
 #include "ui/ui.h"
 
 namespace kx {
@@ -80,7 +81,8 @@ std::string orderText(const OrderLine& r) {
 // bill its destination.
 void lineTakesOrder(const OrderLine& r) {
     const bool variantAt = trimmed(rs::MVLX1) == "@";
-    line::MBPE.setPublic(Value::num(r.rate, 6));
+    // Under "@" the rate moves with the prices of the order line's raw materials.
+    line::MBPE.setPublic(Value::num(r.rate + (variantAt ? orderRateVariation(r.ref) : 0), 6));
     line::MBSD.setPublic(Value::num(r.discount, 2));
     line::MBSD1.setPublic(Value::str(r.discount == 0 ? std::string() : r.discountKind));
     if (!r.goods.empty()) {
@@ -134,11 +136,7 @@ bool ORDER2(std::string_view item, std::string& ref, std::string_view partyArg, 
         const int key = listBox("Select sales order for this bill", texts, {xb::K_F9}, cur);
         if (key == xb::K_ESC) return false;
         if (key == xb::K_F9) {
-            // The order's terms, where the order module is there to show them.
-            if (xb::findProc("TERMD") != nullptr)
-                xb::callProc("TERMD", {Value::str(rows[size_t(cur)].ref)});
-            else
-                BWARN(23, "Incomplete Module :TERMD" + rs::GM.text());
+            TERMD(rows[size_t(cur)].ref, false);
             continue;
         }
         const OrderLine& r = rows[size_t(cur)];

@@ -13,6 +13,7 @@
 #include "sales/lines.h"
 #include "sales/lotsearch.h"
 #include "sales/payments.h"
+#include "sales/pickup.h"
 #include "sales/purchase.h"
 #include "sales/repeat.h"
 #include "sales/schemes.h"
@@ -26,7 +27,7 @@ std::span<const xb::ProcTable> salesProcTables() {
     static const xb::ProcTable tables[] = {
         kHeaderProcs,   kLinesProcs,     kUnitsProcs,     kDriverProcs,       kCompletionProcs, kPaymentsProcs,
         kPurchaseProcs, kRepeatProcs,    kLineFieldProcs, kGridViewProcs,     kSchemeLineProcs, kBillUtilProcs,
-        kFigureProcs,   kLotSearchProcs, kBillNoteProcs,  kCommonChangeProcs, kCounterProcs,
+        kFigureProcs,   kLotSearchProcs, kBillNoteProcs,  kCommonChangeProcs, kCounterProcs,    kPickupProcs,
     };
     return tables;
 }

@@ -70,19 +70,12 @@ kit::Step refused(const std::string& why) {
 bool yes(const std::string& question) { return xb::upper(BWARN(23, question)) == "Y"; }
 
 kit::Step askDate(int row, const char* label, const char* help, const char* var, bool first) {
-    int32_t day = xb::dateFromDtos(xb::alltrim(vtext(var)));
-    if (day == 0) day = xb::dateFromDtos(billDate());
-    if (day == 0) day = xb::today();
-    Value v = Value::date(day);
-    xb::dispOutAt(row, kit::kLabel, label);
-    WARN(23, help);
-    GetsField f;
-    f.row = row;
-    f.col = kit::kField;
-    f.mode = "d";
-    GETS(v, f);
-    if (f.esc || f.back) return first ? kit::kLeave : kit::kBack;
-    put(var, Value::str(v.isDate() && v.j() != 0 ? xb::dateToDtos(v.j()) : std::string()));
+    std::string day = xb::alltrim(vtext(var));
+    if (xb::dateFromDtos(day) == 0) day = billDate();
+    if (xb::dateFromDtos(day) == 0) day = xb::dateToDtos(xb::today());
+    bool back = false;
+    if (!kit::askDate(row, label, help, day, back)) return first ? kit::kLeave : kit::kBack;
+    put(var, Value::str(day));
     return kit::kNext;
 }
 

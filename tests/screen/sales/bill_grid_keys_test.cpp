@@ -424,8 +424,8 @@ protected:
 
 // "\" in the grid asks a special group; its items become lines with their quantity in the group
 // (none: one) at their own rate, CHREF the loading's sequence digit + the group; a second loading
-// takes the next digit. Esc at the group adds nothing; "@" (lines of other bills) is not there yet
-// and leaves the lines as they were.
+// takes the next digit. Esc at the group adds nothing; "@" (lines of other bills) left with Esc
+// leaves the lines as they were.
 TEST_F(BillSpecialGroup, TheGroupsItemsBecomeLinesAndEscAddsNone) {
     struct Case {
         const char* name;
@@ -443,7 +443,7 @@ TEST_F(BillSpecialGroup, TheGroupsItemsBecomeLinesAndEscAddsNone) {
          {{"grid: special group", "\\"},
           {"group left", "{Esc}"},
           {"grid: other bills", "@"},
-          {"not there yet", "{Enter}"},
+          {"the purchases left", "{Esc}"},
           {"grid: special group", "\\"},
           {"group", "W0001"}},
          {{"00003", 2}, {"00004", 1}},
@@ -464,7 +464,6 @@ TEST_F(BillSpecialGroup, TheGroupsItemsBecomeLinesAndEscAddsNone) {
         }
         EXPECT_EQ(savedLines(newestKey()), want) << h.dump();
     }
-    EXPECT_TRUE(shown("Incomplete Module :FCHALLAN"));
 }
 
 }  // namespace

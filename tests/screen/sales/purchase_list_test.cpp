@@ -176,3 +176,26 @@ TEST_F(PurchaseList, DeletionChecksAndReversesUnderTheLotLock) {
     kx::SETORDER("BBN");
     EXPECT_FALSE(xb::dbSeek(Value::str(key), 0)) << "the purchase is gone";
 }
+
+namespace {
+
+// F6 on a purchase corrects the supplier's invoice number: the number of the supplier's other
+// purchase is refused, a free one is written to the purchase the list stands on.
+TEST_F(PurchaseList, F6CorrectsTheSuppliersInvoiceNumber) {
+    runModule(module(newPurchase("921")));
+    runModule(module(newPurchase("922")));
+    const std::string second = lastKey();
+    runModule(module({{"list: on the second purchase, F6", "{F6}"},
+                      {"invoice series", "{Enter}"},
+                      {"the first purchase's number", "921{Enter}"},
+                      {"refused", "{Enter}"},
+                      {"a free number", "923{Enter}"},
+                      {"invoice date", "{Enter}"}}));
+    EXPECT_TRUE(shown("Purchase bill no./Slip no. already entered on")) << h.dump();
+    xb::dbSelectArea("pbtemp");
+    kx::SETORDER("BBN");
+    ASSERT_TRUE(xb::dbSeek(Value::str(second), 0));
+    EXPECT_EQ(fnum("BNK"), 923);
+}
+
+}  // namespace

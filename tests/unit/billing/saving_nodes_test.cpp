@@ -1,6 +1,6 @@
 // Two LAN nodes save sales bills of one series into the same firm at once, some paid on the
 // spot: every key and number is taken once, every bill is whole, and the party's balance and
-// totals are the sums of the bills.
+// totals are the sums of the bills; the lines' order is executed by every line.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +12,8 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "billing/posting.h"
 #include "billing/saving.h"
@@ -50,7 +52,8 @@ protected:
     }
     // One bill of node n, number i: two lines and a counted freight row; every fifth paid on the
     // spot. With a supplier the bill is a consignment sale of the supplier's goods.
-    static void saveBill(int n, int i, const std::string& day, const char* supplier = nullptr) {
+    static void saveBill(int n, int i, const std::string& day, const char* supplier = nullptr,
+                         const std::string& order = {}) {
         kx::rs::SBBN.set(Value::str("0000000"));
         kx::rs::FONCE.set(Value::num(0));
         kx::rs::CCH.set(Value::str("s"));
@@ -80,6 +83,8 @@ protected:
             xb::fieldPut("BGC", Value::str("G0002"));
             xb::fieldPut("BAT", Value::num(base, 2));
             if (supplier) xb::fieldPut("SUPL", Value::str(supplier));
+            // The first line takes the order line given.
+            if (!order.empty() && ent == 1) xb::fieldPut("OREC1", Value::str(order));
             xb::dbCommit();
         }
         xb::dbSelectArea("nara3");
@@ -259,6 +264,18 @@ print STDERR "$n files read\n";
     }
     // Makes the work folder of a node that saves bills with spot payments; what the books hold
     // before it saves (bookedMovements), all tables closed.
+    // The work folders of nodes sales nodes, each made with the work tables a node keeps.
+    std::vector<std::string> salesNodeFolders(int nodes) const {
+        std::vector<std::string> out;
+        for (int n = 0; n < nodes; ++n) {
+            out.push_back(firm + "\\N" + std::to_string(n + 1));
+            const fs::path host = xb::hostPath(out.back(), true);
+            fs::create_directories(host);
+            for (const char* t : {"trans2.dbf", "tbpaid.dbf"})
+                fs::copy_file(fs::path(xb::hostPath(firm, true)) / t, host / t, fs::copy_options::overwrite_existing);
+        }
+        return out;
+    }
     std::map<std::string, double> startNode(const std::string& work, const std::string& day) {
         openSet(firm);
         std::map<std::string, double> start = bookedMovements(day);
@@ -278,15 +295,9 @@ TEST_F(SavingNodes, TwoNodesSaveFiveHundredBillsEachAtOnce) {
     const double before = balance("S0001");
     xb::dbCloseAll();
 
-    auto workOf = [&](int n) { return firm + "\\N" + std::to_string(n + 1); };
-    for (int n = 0; n < kNodes; ++n) {
-        const fs::path host = xb::hostPath(workOf(n), true);
-        fs::create_directories(host);
-        for (const char* t : {"trans2.dbf", "tbpaid.dbf"})
-            fs::copy_file(fs::path(xb::hostPath(firm, true)) / t, host / t, fs::copy_options::overwrite_existing);
-    }
+    const std::vector<std::string> work = salesNodeFolders(kNodes);
     kxtest::runNodes(
-        kNodes, [&](int n) { openSet(workOf(n)); },
+        kNodes, [&](int n) { openSet(work[size_t(n)]); },
         [&](int n) {
             for (int i = 0; i < kEach; ++i) saveBill(n, i, day);
         });
@@ -706,6 +717,37 @@ TEST_F(SavingNodes, WorkTablesHeldByAnotherCopyAreARefusal) {
     xb::dbCloseAll();
     why.clear();
     EXPECT_TRUE(kx::openSaleTables(&why)) << why << ": free again once the other copy ended";
+}
+
+// Bills of two nodes at once taking lines of one customer order: the order line's executed quantity
+// is the sum of the lines saved, and its flag turns "0" once nothing is left.
+TEST_F(SavingNodes, TwoNodesExecutingOneOrderLineAddUp) {
+    constexpr int kNodes = 2, kEach = 40;
+    const std::string day = xb::dateToDtos(xb::today());
+    openSet(firm);
+    xb::dbSelectArea("order");
+    xb::dbAppend();
+    for (const auto& [f, v] : {std::pair<const char*, Value>{"OEN", Value::str("a0000001")},
+                               {"OREC1", Value::str("001")},
+                               {"OBC", Value::str("S0001")},
+                               {"OPC", Value::str("00002")},
+                               {"OQY", Value::num(kNodes * kEach, 3)},
+                               {"FLG", Value::str("1")}})
+        xb::fieldPut(f, v);
+    xb::dbCommit();
+    xb::dbCloseAll();
+    const std::vector<std::string> work = salesNodeFolders(kNodes);
+    kxtest::runNodes(
+        kNodes, [&](int n) { openSet(work[size_t(n)]); },
+        [&](int n) {
+            for (int i = 0; i < kEach; ++i) saveBill(n, i, day, nullptr, "a0000001001");
+        });
+    openSet(firm);
+    xb::dbSelectArea("order");
+    xb::dbGoTop();
+    ASSERT_FALSE(xb::eof());
+    EXPECT_NEAR(fnum("OEX"), kNodes * kEach, 1e-6);
+    EXPECT_EQ(xb::rtrim(ftext("FLG")), "0");
 }
 
 }  // namespace

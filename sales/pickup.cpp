@@ -1,0 +1,455 @@
+// Challans and bills picked into a sales bill (FCHALLAN): the party's pending challans consumed by
+// the save, or lines copied from purchase bills; and the procedures of the pick-up by name.
+#include "sales/pickup.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "accounts/lots.h"
+#include "accounts/stock.h"
+#include "billing/saving.h"
+#include "billing/tablesets.h"
+#include "core/fields.h"
+#include "core/formulas_areas.h"
+#include "core/locking.h"
+#include "core/numbering.h"
+#include "core/runstate.h"
+#include "core/runstate_firm.h"
+#include "core/runstate_main.h"
+#include "core/workareas.h"
+#include "masters/areas_kit.h"
+#include "masters/chargeheads.h"
+#include "runtime/dbf/dbf.h"
+#include "runtime/term/keys.h"
+#include "runtime/term/screen.h"
+#include "runtime/value/dates.h"
+#include "runtime/value/strings.h"
+#include "runtime/vars/memvar.h"
+#include "sales/claims.h"
+#include "sales/lines.h"
+#include "ui/ui.h"
+
+namespace kx {
+
+using xb::Value;
+
+namespace {
+
+constexpr int kRow = 16;  // the line-entry box's first row
+
+struct ScreenBack {
+    std::string saved = xb::saveScreen();
+    ~ScreenBack() { xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, saved); }
+};
+
+// A header of the source table, with its lines' records.
+struct Source {
+    std::string key, party, series, date;
+    double number = 0, total = 0;
+    std::vector<uint32_t> lines;
+};
+
+// The texts of an array variable (trimmed, blanks left out) and its numbers.
+std::vector<std::string> arrayTexts(const xb::Var& v) {
+    std::vector<std::string> out;
+    if (v.value().isArray())
+        for (const Value& x : v.value().a().items)
+            if (x.isStr() && !xb::alltrim(x.s()).empty()) out.push_back(xb::alltrim(x.s()));
+    return out;
+}
+void appendTo(const xb::Var& v, const Value& x) {
+    std::vector<Value> items;
+    if (v.value().isArray()) items = v.value().a().items;
+    items.push_back(x);
+    v.set(Value::array(items));
+}
+
+// The headers of the table under alias that pass, in date and key order, each with its lines in
+// the lines table (key order BBN + ENT).
+std::vector<Source> sources(const char* headers, const char* lines, const std::function<bool()>& passes) {
+    std::vector<Source> out;
+    areas::Keep keep;
+    if (!keep.select(headers)) return out;
+    xb::dbSetOrder(0);
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+        const std::string key = ftextTrim("BBN");
+        if (xb::deleted() || key.empty() || key.find_first_not_of('0') == std::string::npos || key[0] == '*' ||
+            !passes())
+            continue;
+        out.push_back(
+            {ftext("BBN"), ftextTrim("BSC"), ftextTrim("BTI"), ftextTrim("BDE"), fnum("BNK"), fnum("BTOT"), {}});
+    }
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Source& a, const Source& b) { return a.date + a.key < b.date + b.key; });
+    if (!keep.select(lines)) return out;
+    SETORDER("BBN+ENT");
+    for (Source& s : out)
+        for (xb::dbSeek(Value::str(s.key), 0); !xb::eof() && ftext("BBN") == s.key; xb::dbSkip())
+            if (!xb::deleted()) s.lines.push_back(xb::recNo());
+    return out;
+}
+
+std::string sourceText(const Source& s) {
+    char t[120];
+    std::snprintf(t, sizeof t, "%-12s %s %-5s %-28.28s %14.2f", GETBNO(s.key).c_str(),
+                  xb::dtoc(xb::dateFromDtos(s.date)).c_str(), s.party.c_str(), partyFacts(s.party).name.c_str(),
+                  s.total);
+    return t;
+}
+
+std::string lineText(const char* alias, uint32_t rec) {
+    areas::Keep keep;
+    if (!keep.select(alias)) return {};
+    xb::dbGoTo(rec);
+    char t[120];
+    std::snprintf(t, sizeof t, "%-12s %-5s %-30.30s %12.3f %12.2f", GETBNO(ftext("BBN")).c_str(),
+                  ftextTrim("BIC").c_str(), itemFacts(ftextTrim("BIC")).name.c_str(), fnum("BQY"), fnum("BPE"));
+    return t;
+}
+
+// "Press <Y> for item-wise selection,...": the lines of the picked sources, narrowed to those picked
+// in a second list when the operator says so. False when that list was left.
+bool chosenLines(const char* alias, const std::vector<const Source*>& picked, std::vector<uint32_t>& out) {
+    out.clear();
+    for (const Source* s : picked) out.insert(out.end(), s->lines.begin(), s->lines.end());
+    if (out.empty()) return false;
+    if (xb::upper(BWARN(23, "Press <Y> for item-wise selection,any key for all items of bills/challans")) != "Y")
+        return true;
+    std::vector<std::string> texts;
+    for (uint32_t r : out) texts.push_back(lineText(alias, r));
+    std::vector<size_t> which;
+    {
+        ScreenBack back;
+        if (!pickRows("Billing items", texts, true, which)) return false;
+    }
+    std::vector<uint32_t> narrowed;
+    for (size_t i : which) narrowed.push_back(out[i]);
+    out = narrowed;
+    return !out.empty();
+}
+
+bool lotLine(const std::string& item) {
+    static const xb::Var MSTOCK{"MSTOCK"};
+    return xb::alltrim(MSTOCK.text()) != "1" && isLotKept(productField(item, "LOTDTL"));
+}
+
+// FCHALL0 for a pending challan's line (bills record rec): the line as the challan holds it becomes
+// a work line of the bill in hand, with the challan's series, number and date; on a GST bill it
+// carries no old-style line tax. False for a lot item's line, which is left on its challan.
+bool challanWorkLine(uint32_t rec, const Source& from) {
+    areas::Keep keep;
+    if (!keep.select("bills")) return false;
+    xb::dbGoTo(rec);
+    const std::string item = ftextTrim("BIC");
+    if (lotLine(item)) {
+        BWARN(23, "Lots to be given in the line of item :" + itemFacts(item).name);
+        return false;
+    }
+    const std::string ent = nextLineEntry();
+    xb::dbSelectArea(std::string_view("tbill"));
+    xb::dbAppend();
+    copyFields("bills");
+    xb::fieldPut("BBN", Value::str(xb::padr(rs::SBBN.text(), 7)));
+    xb::fieldPut("ENT", Value::str(ent));
+    xb::fieldPut("CREF", Value::str(xb::left(from.series, 1)));
+    xb::fieldPut("CHLN", Value::num(from.number, 0));
+    xb::fieldPut("CHLD", Value::str(from.date));
+    if (areas::gstSystem()) {
+        xb::fieldPut("BAX", Value::num(0, 2));
+        xb::fieldPut("BAX1", Value::num(0, 2));
+    }
+    xb::dbCommit();
+    return true;
+}
+
+// The pending challans of the bill's party: picked, claimed, their lines taken.
+bool pendingChallans() {
+    const std::string party = xb::padr(xb::alltrim(rs::MBSC.text()), 5);
+    const std::string self = xb::padr(rs::SBBN.text(), 7);
+    const std::vector<std::string> taken = arrayTexts(rs::FBBN);
+    const std::vector<Source> all = sources("btemp", "bills", [&] {
+        const std::string key = ftext("BBN");
+        return ftext("BSC") == party && ftextTrim("BCE1") == "1" && key != self &&
+               std::find(taken.begin(), taken.end(), xb::alltrim(key)) == taken.end();
+    });
+    if (all.empty()) return false;
+    std::vector<std::string> texts;
+    for (const Source& s : all) texts.push_back(sourceText(s));
+    std::vector<size_t> which;
+    {
+        ScreenBack back;
+        if (!pickRows("Challans", texts, true, which)) return false;
+    }
+    // Each challan is claimed for this node, so that no other node takes it or changes it meanwhile.
+    std::vector<const Source*> picked;
+    for (size_t i : which) {
+        if (const std::string holder = claimBill(all[i].key); !holder.empty()) {
+            refuseClaimedBill(all[i].key, holder);
+            continue;
+        }
+        picked.push_back(&all[i]);
+    }
+    std::vector<uint32_t> lines;
+    if (picked.empty() || !chosenLines("bills", picked, lines)) return false;
+    bool added = false;
+    for (const Source* s : picked) {
+        bool any = false;
+        for (uint32_t r : lines) {
+            if (std::find(s->lines.begin(), s->lines.end(), r) == s->lines.end()) continue;
+            if (!challanWorkLine(r, *s)) continue;
+            appendTo(rs::ITEMR, Value::num(double(r)));
+            any = true;
+        }
+        if (any) appendTo(rs::FBBN, Value::str(s->key));
+        added |= any;
+    }
+    return added;
+}
+
+// The answers of a copy: goods account, godown, rate method, discount with its kind, summarising.
+struct CopyAnswers {
+    std::string goods, godown, method = "5", discKind = "0";
+    double discount = 0;
+    bool summarise = false;
+};
+
+bool copyDialog(CopyAnswers& a) {
+    const bool transfer = xb::alltrim(rs::MSALER.text()) == "4";
+    xb::clearArea(kRow, 0, 22, 79);
+    BOX(kRow, kit::kLeft, 22, kit::kRight, "N", "Y");
+    const std::vector<kit::Question> qs = {
+        [&] {
+            std::string code = a.goods;
+            if (kit::Step s =
+                    kit::askCode(kRow + 1, "Goods a/c", "Enter Goods a/c code  or  search letters,<Enter>=item's own",
+                                 "master", "1", code, 5, "X", true);
+                s != kit::kNext)
+                return s;
+            code = xb::upper(xb::alltrim(code));
+            if (!code.empty() && (code[0] != 'G' || !partyFacts(code).found)) {
+                kit::refuse("Only Goods a/c code permissible");
+                return kit::kAgain;
+            }
+            a.goods = code;
+            return kit::kNext;
+        },
+        [&] {
+            if (!godownsKept() || !transfer) return kit::kSkip;
+            std::string code = a.godown;
+            bool back = false;
+            if (!kit::askText(kRow + 2, "Godown", "Enter Godown/Shop/Branch name/Site", code, 5, back))
+                return kit::kBack;
+            code = xb::upper(xb::alltrim(code));
+            std::string name, supplier;
+            if (!godownFacts(code, name, supplier)) {
+                kit::refuse("Such godown/shop/barnch name does not exists");
+                return kit::kAgain;
+            }
+            a.godown = code;
+            return kit::kNext;
+        },
+        [&] {
+            bool back = false;
+            return kit::askOption(kRow + 3, "Rate", "Pickup rate method,To select= &e ",
+                                  {"Rate list-1", "Rate list-2", "List price", "Cost price", "Last price", "Pur.Rate"},
+                                  a.method, back)
+                       ? kit::kNext
+                       : kit::kBack;
+        },
+        [&] {
+            bool back = false;
+            if (!kit::askNumber(kRow + 4, "Discount", "Enter Discount rate of Item", a.discount, "9999.99", back))
+                return kit::kBack;
+            if (a.discount < 0) {
+                kit::refuse("Invalid discount:");
+                return kit::kAgain;
+            }
+            return kit::kNext;
+        },
+        [&] {
+            if (a.discount == 0) return kit::kSkip;
+            bool back = false;
+            return kit::askOption(kRow + 4, "Disc. base", "Pickup discount type,To select= &e ",
+                                  {"Percent", "Net    ", "Per Qty"}, a.discKind, back)
+                       ? kit::kNext
+                       : kit::kBack;
+        },
+        [&] {
+            std::string c = a.summarise ? "0" : "1";
+            bool back = false;
+            if (!kit::askOption(kRow + 5, "Summarise", "Summarise items,To select= &e ", {"Yes", "No "}, c, back))
+                return kit::kBack;
+            a.summarise = c == "0";
+            return kit::kNext;
+        },
+        [&] {
+            std::string c = "0";
+            bool back = false;
+            if (!kit::askOption(kRow + 6, "Confirm", "Confirm entries", {"Yes", "No "}, c, back)) return kit::kBack;
+            return c == "0" ? kit::kNext : kit::kAgain;
+        },
+    };
+    return kit::runChain(qs) == kit::kNext;
+}
+
+// FCHALL00's rate of an item by the copy's method; the source rate for "Pur.Rate".
+double copiedRate(const std::string& method, const std::string& item, double sourceRate) {
+    const ItemFacts it = itemFacts(item);
+    if (method == "0") return it.prices[0];
+    if (method == "1") return it.prices[1];
+    if (method == "2") return it.prices[2];
+    if (method == "3") return it.prices[3];
+    if (method == "4") return itemRateFor(item, xb::alltrim(rs::MBSC.text()), billDate());
+    return sourceRate;
+}
+
+// Lines of purchase bills copied into the sale: nothing is consumed; the copied bills and lines are
+// marked when the sale is saved.
+bool copiedBills() {
+    const std::string from = billDate();
+    std::vector<Source> all = sources("pbtemp", "pbills", [] { return true; });
+    if (all.empty()) {
+        BWARN(23, "No entry found:");
+        return false;
+    }
+    std::vector<std::string> texts;
+    for (const Source& s : all) texts.push_back(sourceText(s));
+    std::vector<size_t> which;
+    {
+        ScreenBack back;
+        if (!pickRows("Purchase Bills from " + xb::dtoc(xb::dateFromDtos(from)), texts, false, which)) return false;
+    }
+    std::vector<const Source*> picked;
+    for (size_t i : which) picked.push_back(&all[i]);
+    std::vector<uint32_t> lines;
+    if (!chosenLines("pbills", picked, lines)) return false;
+    CopyAnswers a;
+    {
+        ScreenBack back;
+        if (!copyDialog(a)) return false;
+    }
+    // The lines (summarised by item when asked) in the order picked.
+    struct Copied {
+        std::string item;
+        double qty = 0, rate = 0;
+    };
+    std::vector<Copied> copies;
+    for (uint32_t r : lines) {
+        areas::Keep keep;
+        if (!keep.select("pbills")) return false;
+        xb::dbGoTo(r);
+        const Copied c{ftextTrim("BIC"), std::fabs(fnum("BQY")), fnum("BPE")};
+        const auto same = std::find_if(copies.begin(), copies.end(), [&](const Copied& x) { return x.item == c.item; });
+        if (a.summarise && same != copies.end())
+            same->qty += c.qty;
+        else
+            copies.push_back(c);
+    }
+    const bool transfer = xb::alltrim(rs::MSALER.text()) == "4";
+    bool added = false;
+    for (const Copied& c : copies) {
+        const double sign = transfer ? -1 : 1;
+        added |= addPickedLine(c.item, sign * c.qty, "CREF", "", [&](const ItemFacts&) {
+            pickedLineGoods(a.goods);
+            if (!a.godown.empty()) line::MBED.setPublic(Value::str(a.godown));
+            line::MBPE.setPublic(Value::num(copiedRate(a.method, c.item, c.rate), 6));
+            line::MBSD.setPublic(Value::num(sign * a.discount, 2));
+            line::MBSD1.setPublic(Value::str(a.discount == 0 ? std::string() : a.discKind));
+        });
+    }
+    if (!added) return false;
+    for (const Source* s : picked) appendTo(rs::R_FBBN, Value::str(s->key));
+    for (uint32_t r : lines) appendTo(rs::R_ITEMR, Value::num(double(r)));
+    return true;
+}
+
+}  // namespace
+
+void pickedLineGoods(const std::string& goods) {
+    const bool gst = areas::gstSystem();
+    if (!goods.empty()) {
+        const LineTaxHeads t = lineTaxHeads(goods, gst);
+        line::MBGC.setPublic(Value::str(goods));
+        line::MBTC.setPublic(Value::str(t.head));
+        line::MBTC1.setPublic(Value::str(t.second));
+        line::MBOD.setPublic(Value::str(t.form));
+        line::MBIL.setPublic(Value::num(t.formPct, 2));
+    }
+    // On a GST bill the line's tax comes from the bottom rows, as for a line typed.
+    if (gst) {
+        line::MBTC.setPublic(Value::str(""));
+        line::MBTC1.setPublic(Value::str(""));
+    }
+}
+
+bool FCHALLAN(bool pending) {
+    static const xb::Var CCH{"CCH"};
+    if (xb::alltrim(CCH.text()) == "x") {
+        // The purchase side has no pick of its own yet.
+        BWARN(23, "Incomplete Module :FCHALLAN" + rs::GM.text());
+        return false;
+    }
+    return pending ? pendingChallans() : copiedBills();
+}
+
+namespace {
+
+bool& orderAsked() {
+    static bool asked = false;
+    return asked;
+}
+
+}  // namespace
+
+bool askBillText(int row, std::string_view label, std::string_view help, std::string& text, int width, bool& back) {
+    const bool offered = rs::XCW.text() != "O";
+    for (;;) {
+        orderAsked() = false;
+        const Value f9 = offered ? xb::setKey(xb::K_F9, Value::str("ORDERKEY")) : Value();
+        const bool ok = kit::askText(row, label, help, text, width, back);
+        if (offered) xb::setKey(xb::K_F9, f9);
+        if (!orderAsked()) return ok;
+        if (ORDER()) text = xb::rtrim(rs::MBON.text());
+    }
+}
+
+namespace {
+
+// F9 on the bill text: asks for the order pick and ends the text as Enter does.
+Value orderKeyProc(xb::Args&) {
+    orderAsked() = true;
+    xb::keyPut(xb::K_ENTER);
+    return Value();
+}
+Value fchallanProc(xb::Args& a) { return Value::logic(FCHALLAN(a.logic(0, true))); }
+Value orderProc(xb::Args&) { return Value::logic(ORDER()); }
+Value order4Proc(xb::Args& a) {
+    std::string party = a.text(0);
+    const bool ok = ORDER4(party);
+    if (ok) a[0] = Value::str(party);
+    return Value::logic(ok);
+}
+Value termdProc(xb::Args& a) { return Value::logic(TERMD(a.text(0), a.logic(1))); }
+Value rawprgProc(xb::Args& a) {
+    double variation = 0;
+    const bool ok = RAWPRG(a.text(0), a.text(1, "rawfile"), a.text(2, "A"), a.num(3, 0), variation);
+    return ok ? Value::num(variation, 2) : Value::logic(false);
+}
+Value invnoProc(xb::Args&) { return Value::logic(INVNO()); }
+
+const xb::ProcDef kProcs[] = {
+    {"FCHALLAN", fchallanProc, xb::PROC_NOT_FROM_TEXT}, {"ORDER", orderProc, xb::PROC_NOT_FROM_TEXT},
+    {"ORDER4", order4Proc, xb::PROC_NOT_FROM_TEXT},     {"TERMD", termdProc, xb::PROC_NOT_FROM_TEXT},
+    {"RAWPRG", rawprgProc, xb::PROC_NOT_FROM_TEXT},     {"INVNO", invnoProc, xb::PROC_NOT_FROM_TEXT},
+    {"ORDERKEY", orderKeyProc, xb::PROC_NOT_FROM_TEXT},
+};
+
+}  // namespace
+
+const xb::ProcTable kPickupProcs = kProcs;
+
+}  // namespace kx
