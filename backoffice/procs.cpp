@@ -11,6 +11,7 @@ std::span<const xb::ProcTable> backofficeProcTables() {
         kChecklistProcs,     // checklist.cpp
         kVoucherPrintProcs,  // vprint.cpp
         kSchemeProcs,        // schemes.cpp
+        kOrderProcs,         // orders_entry.cpp
     };
     return tables;
 }

@@ -24,5 +24,6 @@ extern const xb::ProcTable kTaxFormBodyProcs;   // taxforms_bodies.cpp: REPO028,
 extern const xb::ProcTable kChecklistProcs;     // checklist.cpp: the voucher checklist body
 extern const xb::ProcTable kVoucherPrintProcs;  // vprint.cpp: MTPRG4, MTPRG
 extern const xb::ProcTable kSchemeProcs;        // schemes.cpp: RIPRG, REPO030
+extern const xb::ProcTable kOrderProcs;         // orders_entry.cpp: EDPRG1
 
 }  // namespace kx

@@ -1,0 +1,166 @@
+// Enquiries, quotations and orders driven by key scripts: a new customer order typed from the kind
+// menu to the save, Del with Y and with X on the list, F9 on an order, the eighth line of the "@"
+// variant refused, and Esc in the line list leaving the tables as they were.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "backoffice/orders.h"
+#include "core/libstate.h"
+#include "core/numbering.h"
+#include "core/runstate.h"
+#include "print/section.h"
+#include "runtime/dbf/dbf.h"
+#include "runtime/value/dates.h"
+#include "runtime/value/strings.h"
+#include "sales/billutils.h"
+#include "screen_harness.h"
+#include "support/demo_firm.h"
+#include "support/tables.h"
+
+namespace {
+
+using xb::Value;
+
+class OrderScreens : public kxtest::DemoFirm {
+protected:
+    void SetUp() override {
+        DemoFirm::SetUp();
+        if (HasFatalFailure()) return;
+        kx::declarePrintRunState();
+        today = xb::dateToDtos(xb::today());
+    }
+    static bool shows(const kxtest::ScreenHarness& h, const std::string& text) {
+        return h.dump().find(text) != std::string::npos;
+    }
+    // The live rows of the customer orders as "key/line item qty flag".
+    static std::vector<std::string> orderRows() {
+        kx::OrderTables t(*kx::orderKind(4));
+        std::vector<std::string> out;
+        xb::dbSelectArea(std::string_view("order"));
+        xb::dbSetOrder(2);
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (!xb::deleted())
+                out.push_back(xb::fieldGet("OEN").s() + "/" + xb::fieldGet("OREC1").s() + " " +
+                              xb::alltrim(xb::fieldGet("OPC").s()) + " " +
+                              xb::alltrim(xb::strNum(xb::fieldGet("OQY").n(), 12, 2)) + " " + xb::fieldGet("FLG").s());
+        return out;
+    }
+    // A saved customer order of S0001 dated today with one line an item (quantity 1, 2, 3 ...).
+    void seedOrder(const std::vector<std::string>& items) {
+        kx::OrderTables t(*kx::orderKind(4));
+        kx::OrderEntry e;
+        e.pch1 = 4;
+        e.party = "S0001";
+        e.date = today;
+        kx::rs::MFILE.set(Value::str("order"));
+        e.number = kx::ADDNUM("A", today, "o");
+        e.texts["01"] = "SEEDED";
+        double q = 0;
+        for (const std::string& i : items) {
+            kx::OrderLine l;
+            l.item = i;
+            l.qty = ++q;
+            l.rate = 10;
+            l.account = "G0002";
+            e.lines.push_back(l);
+        }
+        ASSERT_TRUE(kx::saveOrderEntry(e, false).why.empty());
+    }
+    // From the kind menu to the list of customer orders from today.
+    static std::vector<kxtest::Answer> toTheList(std::initializer_list<kxtest::Answer> then) {
+        std::vector<kxtest::Answer> out = {{"kind: D=Customer orders.", "{Enter}"}, {"date: today", "{Enter}"}};
+        out.insert(out.end(), then);
+        out.push_back({"the list: leave", "{Esc}"});
+        out.push_back({"kind: leave", "{Esc}"});
+        return out;
+    }
+    std::string today;
+};
+
+TEST_F(OrderScreens, ANewOrderIsTypedAndSaved) {
+    kxtest::ScreenHarness h;
+    ASSERT_TRUE(h.run(toTheList({{"the list: add", "{Enter}"},
+                                 {"date, series, number: as offered", "{Enter}{Enter}{Enter}"},
+                                 {"party", "S0001{Enter}"},
+                                 {"reference", "PO-77{Enter}"},
+                                 {"lines: add", "{Enter}"},
+                                 {"item", "00003{Enter}"},
+                                 {"extra detail", "{Enter}"},
+                                 {"quantity", "10{Enter}"},
+                                 {"rate: the item's, account: its head, no discount", "{Enter}{Enter}{Enter}"},
+                                 {"start and last date", "{Enter}{Enter}"},
+                                 {"serial, confirm", "{Enter}{Enter}"},
+                                 {"lines: finish", "{F3}"}}),
+                      [] { kx::EDPRG1(); }))
+        << h.stoppedAt() << h.dump();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_EQ(orderRows(), (std::vector<std::string>{"a0000001/001 00003 10.00 1"}));
+    kx::OrderTables t(*kx::orderKind(4));
+    kx::OrderEntry e;
+    ASSERT_TRUE(kx::loadOrderEntry(*kx::orderKind(4), "a0000001", e));
+    EXPECT_EQ(e.party, "S0001");
+    EXPECT_EQ(e.number, 1);
+    EXPECT_EQ(e.date, today);
+    EXPECT_EQ(e.lines[0].rate, 1250);
+    EXPECT_EQ(e.lines[0].account, "G0002");
+    EXPECT_EQ(e.texts["01"], "PO-77");
+}
+
+TEST_F(OrderScreens, DelWithYRemovesTheLineAndWithXTheEntry) {
+    seedOrder({"00001", "00002", "00003"});
+    kxtest::ScreenHarness h;
+    ASSERT_TRUE(h.run(toTheList({{"the list: the first row", "{Down}{Del}"}, {"delete: this line", "Y"}}),
+                      [] { kx::EDPRG1(); }))
+        << h.stoppedAt() << h.dump();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_EQ(orderRows(), (std::vector<std::string>{"a0000001/002 00002 2.00 1", "a0000001/003 00003 3.00 1"}));
+    ASSERT_TRUE(h.run(toTheList({{"the list: the first row", "{Down}{Del}"}, {"delete: the entry", "X"}}),
+                      [] { kx::EDPRG1(); }))
+        << h.stoppedAt() << h.dump();
+    EXPECT_TRUE(orderRows().empty());
+    kx::OrderTables t(*kx::orderKind(4));
+    EXPECT_EQ(kx::readLongText("a000000101"), "");
+}
+
+TEST_F(OrderScreens, F9MarksTheOrderExecutedAndBack) {
+    seedOrder({"00003"});
+    kxtest::ScreenHarness h;
+    ASSERT_TRUE(h.run(toTheList({{"the list: F9 on the order", "{Down}{F9}"}, {"treated as executed", "Y"}}),
+                      [] { kx::EDPRG1(); }))
+        << h.stoppedAt() << h.dump();
+    EXPECT_EQ(orderRows(), (std::vector<std::string>{"a0000001/001 00003 1.00 0"}));
+    ASSERT_TRUE(
+        h.run(toTheList({{"the list: F9 on the order", "{Down}{F9}"}, {"remove the flag", "Y"}}), [] { kx::EDPRG1(); }))
+        << h.stoppedAt() << h.dump();
+    EXPECT_TRUE(shows(h, "Order already executed ,press <Y> to remove execution flag")) << h.dump();
+    EXPECT_EQ(orderRows(), (std::vector<std::string>{"a0000001/001 00003 1.00 1"}));
+}
+
+TEST_F(OrderScreens, TheEighthLineOfTheVariantIsRefused) {
+    kx::rs::MVLX1.set(Value::str("@"));
+    seedOrder({"00001", "00002", "00003", "00004", "00001", "00002", "00003"});
+    kxtest::ScreenHarness h;
+    EXPECT_FALSE(h.run(toTheList({{"the list: the order", "{Down}{Enter}"},
+                                  {"date, series, number, party, reference", "{Enter}{Enter}{Enter}{Enter}{Enter}"},
+                                  {"lines: add an eighth", "{Enter}"}}),
+                       [] { kx::EDPRG1(); }));
+    EXPECT_TRUE(shows(h, "Beyond the item limit i.e. 7")) << h.dump();
+}
+
+TEST_F(OrderScreens, EscInTheLinesLeavesTheTablesAsTheyWere) {
+    seedOrder({"00003"});
+    const std::vector<std::string> before = orderRows();
+    kxtest::ScreenHarness h;
+    ASSERT_TRUE(h.run(toTheList({{"the list: the order", "{Down}{Enter}"},
+                                 {"date, series, number, party, reference", "{Enter}{Enter}{Enter}{Enter}{Enter}"},
+                                 {"lines: remove the line", "{Down}{Del}"},
+                                 {"lines: leave", "{Esc}"},
+                                 {"exit without saving", "Y"}}),
+                      [] { kx::EDPRG1(); }))
+        << h.stoppedAt() << h.dump();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_EQ(orderRows(), before);
+}
+
+}  // namespace
