@@ -12,6 +12,7 @@
 #include "print/section.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/value/dates.h"
+#include "runtime/value/numbers.h"
 #include "runtime/value/strings.h"
 #include "sales/billutils.h"
 #include "screen_harness.h"
@@ -130,10 +131,15 @@ TEST_F(OrderScreens, F9MarksTheOrderExecutedAndBack) {
                       [] { kx::EDPRG1(); }))
         << h.stoppedAt() << h.dump();
     EXPECT_EQ(orderRows(), (std::vector<std::string>{"a0000001/001 00003 1.00 0"}));
-    ASSERT_TRUE(
-        h.run(toTheList({{"the list: F9 on the order", "{Down}{F9}"}, {"remove the flag", "Y"}}), [] { kx::EDPRG1(); }))
-        << h.stoppedAt() << h.dump();
+    // The script ends at the question, which waits for a key.
+    EXPECT_FALSE(
+        h.run({{"kind: D=Customer orders.", "{Enter}"}, {"date: today", "{Enter}"}, {"the list: F9", "{Down}{F9}"}},
+              [] { kx::EDPRG1(); }));
     EXPECT_TRUE(shows(h, "Order already executed ,press <Y> to remove execution flag")) << h.dump();
+    kxtest::ScreenHarness again;
+    ASSERT_TRUE(again.run(toTheList({{"the list: F9 on the order", "{Down}{F9}"}, {"remove the flag", "Y"}}),
+                          [] { kx::EDPRG1(); }))
+        << again.stoppedAt() << again.dump();
     EXPECT_EQ(orderRows(), (std::vector<std::string>{"a0000001/001 00003 1.00 1"}));
 }
 
@@ -141,11 +147,14 @@ TEST_F(OrderScreens, TheEighthLineOfTheVariantIsRefused) {
     kx::rs::MVLX1.set(Value::str("@"));
     seedOrder({"00001", "00002", "00003", "00004", "00001", "00002", "00003"});
     kxtest::ScreenHarness h;
-    EXPECT_FALSE(h.run(toTheList({{"the list: the order", "{Down}{Enter}"},
-                                  {"date, series, number, party, reference", "{Enter}{Enter}{Enter}{Enter}{Enter}"},
-                                  {"lines: add an eighth", "{Enter}"}}),
+    // The script ends at the refusal, which waits for a key.
+    EXPECT_FALSE(h.run({{"kind: D=Customer orders.", "{Enter}"},
+                        {"date: today", "{Enter}"},
+                        {"the list: the order", "{Down}{Enter}"},
+                        {"date, series, number, party, reference", "{Enter}{Enter}{Enter}{Enter}{Enter}"},
+                        {"lines: add an eighth", "{Enter}"}},
                        [] { kx::EDPRG1(); }));
-    EXPECT_TRUE(shows(h, "Beyond the item limit i.e. 7")) << h.dump();
+    EXPECT_TRUE(shows(h, "Beyond the item limit i.e. 7")) << h.dump() << h.stoppedAt();
 }
 
 TEST_F(OrderScreens, EscInTheLinesLeavesTheTablesAsTheyWere) {
