@@ -57,8 +57,8 @@ ViewLine entryLine() {
                      {9, viewFieldTrim("VTYPE") + "-" + xb::alltrim(xb::strNum(viewFieldNum("VNO"), 6, 0))},
                      {19, accountName(viewField("OBC"))},
                      {41, itemName(viewField("OPC"))},
-                     {62, MAKESTR(viewFieldNum("OQY"), 9, 2)},
-                     {72, viewField("FLG") == "1" ? "Pending" : "Done"}},
+                     {61, MAKESTR(viewFieldNum("OQY"), 9, 2)},
+                     {71, viewField("FLG") == "1" ? "Pending" : "Done"}},
                     &l.seps);
     return l;
 }
@@ -83,7 +83,7 @@ std::vector<std::string> workKeys() { return {"<F3>=Finish", "<Dels>=To Remove",
 const ViewCode kCodes[] = {
     {.codes = "\xE1",
      .line = entryLine,
-     .heads = {{{0, "Date"}, {9, "Entry no."}, {19, "Party"}, {41, "Item"}, {62, "Quantity"}, {72, "Status"}}},
+     .heads = {{{0, "Date"}, {9, "Entry no."}, {19, "Party"}, {41, "Item"}, {61, "Quantity"}, {71, "Status"}}},
      .source = "order",
      .keys = entryKeys},
     {.codes = "\xE2",
@@ -591,10 +591,16 @@ void editEntry(int pch1, const Value& listDate, const std::string& existingKey) 
 // F3: the entry through its user format and the engine.
 void printEntry(int pch1, const std::string& key) {
     const OrderKind& kind = *orderKind(pch1);
-    std::string format = pch1 == 3 ? "051" : pch1 == 2 || pch1 == 5 ? "052" : "058";
+    const std::string code = pch1 == 3 ? "051" : pch1 == 2 || pch1 == 5 ? "052" : "058";
+    std::string format = code;
     RFORMAT(format);
     format = xb::alltrim(format);
     if (format.empty()) return;
+    if (format == "DEF" || format == "DEFAULT") {
+        // The documents print only through user formats.
+        BWARN(23, "Print format " + code + " not found");
+        return;
+    }
     rs::STVR.setPublic(Value::str(key));
     rs::MFILE.set(Value::str(kind.table));
     xb::Var("ZPRG").setPublic(Value::str(kind.zprg));
