@@ -68,16 +68,19 @@ std::vector<std::string> entryKeys() {
 
 ViewLine workLine() {
     ViewLine l;
-    l.text = DVIEW2({{0, viewField("OREC1")},
-                     {4, itemName(viewField("OPC"))},
-                     {36, MAKESTR(viewFieldNum("OQY"), 12, 3)},
-                     {49, MAKESTR(viewFieldNum("OPE"), 11, 2)},
+    l.text = DVIEW2({{0, viewField("TDE")},
+                     {4, itemName(viewField("DIC"))},
+                     {36, MAKESTR(viewFieldNum("DQY"), 12, 3)},
+                     {49, MAKESTR(viewFieldNum("DPE"), 11, 2)},
                      {61, MAKESTR(viewFieldNum("DSE"), 7, 2)},
-                     {69, viewField("OGS")}},
+                     {69, viewField("DCC")}},
                     &l.seps);
     return l;
 }
-std::vector<std::string> workKeys() { return {"<F3>=Finish", "<Dels>=To Remove", "<F2>=Prev.Ref", "<F6>=Orderable"}; }
+std::vector<std::string> workKeys() { return {"<F3>=Finish", "<Dels>=To Remove", "<F2>=Prev.Ref"}; }
+std::vector<std::string> purchaseWorkKeys() {
+    return {"<F3>=Finish", "<Dels>=To Remove", "<F2>=Prev.Ref", "<F5>=By Spl group", "<F6>=Orderable:SO-PO-OPNG"};
+}
 
 // The entry list (an order table) and the lines of the entry being edited (trans_2).
 const ViewCode kCodes[] = {
@@ -91,6 +94,11 @@ const ViewCode kCodes[] = {
      .heads = {{{0, "No."}, {4, "Item"}, {36, "Quantity"}, {49, "Rate"}, {61, "Disc."}, {69, "A/c"}}},
      .source = "trans_2",
      .keys = workKeys},
+    {.codes = "\xE3",
+     .line = workLine,
+     .heads = {{{0, "No."}, {4, "Item"}, {36, "Quantity"}, {49, "Rate"}, {61, "Disc."}, {69, "A/c"}}},
+     .source = "trans_2",
+     .keys = purchaseWorkKeys},
 };
 
 void registerOrderViewCodes() {
@@ -101,22 +109,28 @@ void registerOrderViewCodes() {
 // trans_2 in the work folder: the lines of the entry, row n for line n, for the line list.
 bool fillWorkLines(const std::vector<OrderLine>& lines) {
     if (!openWorkTable("trans_2",
-                       {{"OREC1", 'C', 3, 0},
-                        {"OPC", 'C', 5, 0},
-                        {"OQY", 'N', 12, 3},
-                        {"OPE", 'N', 10, 2},
+                       {{"DIC", 'C', 5, 0},
+                        {"DQY", 'N', 12, 3},
+                        {"DGQ", 'N', 12, 3},
+                        {"DPE", 'N', 10, 2},
+                        {"DCC", 'C', 5, 0},
                         {"DSE", 'N', 6, 2},
-                        {"OGS", 'C', 5, 0}},
-                       "tat", "OREC1"))
+                        {"DSE1", 'C', 1, 0},
+                        {"TAT", 'N', 4, 0},
+                        {"TDE", 'C', 3, 0}},
+                       "tat", "TAT"))
         return false;
     for (const OrderLine& l : lines) {
         xb::dbAppend();
-        xb::fieldPut("OREC1", Value::str(l.lineNo));
-        xb::fieldPut("OPC", Value::str(l.item));
-        xb::fieldPut("OQY", Value::num(l.qty));
-        xb::fieldPut("OPE", Value::num(l.rate));
+        xb::fieldPut("TDE", Value::str(l.lineNo));
+        xb::fieldPut("TAT", Value::num(double(xb::recNo())));
+        xb::fieldPut("DIC", Value::str(l.item));
+        xb::fieldPut("DQY", Value::num(l.qty));
+        xb::fieldPut("DGQ", Value::num(l.executed));
+        xb::fieldPut("DPE", Value::num(l.rate));
+        xb::fieldPut("DCC", Value::str(l.account));
         xb::fieldPut("DSE", Value::num(l.discount));
-        xb::fieldPut("OGS", Value::str(l.account));
+        xb::fieldPut("DSE1", Value::str(l.discountBase));
     }
     xb::dbCommit();
     return true;
@@ -409,6 +423,23 @@ void orderableLines(OrderEntry& e) {
     e.lines = orderableByDates(picked, stored(avoid), stored(stockOn), e.party, e.takenOrderRows);
 }
 
+// F5 of purchase orders (NORD2A): the lines of a stock group's customer orders; Esc at the group
+// leaves the lines as they were.
+void orderableGroupLines(OrderEntry& e) {
+    Value group = Value::str(std::string(5, ' '));
+    const std::string what = xb::alltrim(rs::MVL0.text()) == "8" ? "Publisher" : "Stock Group";
+    BOX(8, 10, 10, 70);
+    if (!askField(
+            9, "Group   :", "Enter the " + what + " name", group, "'@!'",
+            [](const Value& g) {
+                const std::string c = xb::alltrim(g.s());
+                return c.empty() || seekText("area1", xb::padr(c, 5), "ACE").empty();
+            },
+            "Such group not exists"))
+        return;
+    e.lines = orderableByGroup(xb::alltrim(group.s()), e.party, e.takenOrderRows);
+}
+
 // NORD: the line list until F3 (finish: true) or Esc answered Y (false).
 bool NORD(OrderEntry& e) {
     for (;;) {
@@ -416,14 +447,17 @@ bool NORD(OrderEntry& e) {
         if (!fillWorkLines(e.lines)) return false;
         xb::dbGoTop();
         ViewCall c;
-        c.fl = "\xE2";
+        c.fl = e.pch1 == 5 ? "\xE3" : "\xE2";
         c.mes1 = "Item lines";
         c.mes2 = "Add item line";
         c.mcl = 0;
         c.mbr = 11;
         std::vector<int> keys = {xb::K_F3, xb::K_DEL};
         if (e.pch1 >= 2) keys.push_back(xb::K_F2);
-        if (e.pch1 == 5) keys.push_back(xb::K_F6);
+        if (e.pch1 == 5) {
+            keys.push_back(xb::K_F5);
+            keys.push_back(xb::K_F6);
+        }
         ADDKEYS(keys);
         VIEW(c);
         xb::dbSelectArea(std::string_view("trans_2"));
@@ -455,6 +489,9 @@ bool NORD(OrderEntry& e) {
             break;
         case xb::K_F2:
             previousReferences(e);
+            break;
+        case xb::K_F5:
+            orderableGroupLines(e);
             break;
         case xb::K_F6:
             orderableLines(e);

@@ -59,7 +59,8 @@ e2e_wait "Enter Customers/Supplier serial no."
 e2e_step Enter
 e2e_wait "Confirm entries"
 e2e_step Enter
-e2e_wait "WIRELESS KEYBOARD"
+e2e_wait "Add item line"
+e2e_capture | grep -qE "001.+WIRELESS KEYBOARD +.+ 10\.000" || e2e_fail "the line is not listed"
 e2e_step F3
 e2e_wait "Add new entry"
 e2e_wait "SHREE GANESH"
