@@ -323,11 +323,13 @@ OrderSaved saveOrderEntry(OrderEntry& e, bool existing) {
             out.numbers.push_back(number);
         }
         e.party = firstParty;
-        // The customer-order lines a purchase order took.
+        // The customer-order lines a purchase order took, for the items it still holds.
         if (e.pch1 == 5 && !e.takenOrderRows.empty() && keep.select("order")) {
+            std::set<std::string> items;
+            for (const OrderLine& l : e.lines) items.insert(xb::padr(l.item, 5));
             for (uint32_t r : e.takenOrderRows) {
                 xb::dbGoTo(r);
-                if (xb::eof() || xb::deleted() || ftext("OEN") == kFreedKey) continue;
+                if (xb::eof() || xb::deleted() || ftext("OEN") == kFreedKey || !items.count(ftext("OPC"))) continue;
                 RECLOCK();
                 putText("SUPLO", "Y");
                 xb::dbCommit();

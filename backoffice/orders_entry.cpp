@@ -4,11 +4,13 @@
 
 #include "backoffice/designer_internal.h"
 #include "backoffice/orders.h"
+#include "backoffice/procs.h"
 #include "billing/voucher_hook.h"
 #include "core/dates_text.h"
 #include "core/fields.h"
 #include "core/folders.h"
 #include "core/libstate.h"
+#include "core/locking.h"
 #include "core/numbering.h"
 #include "core/printfiles.h"
 #include "core/runstate.h"
@@ -100,11 +102,6 @@ const ViewCode kCodes[] = {
      .source = "trans_2",
      .keys = purchaseWorkKeys},
 };
-
-void registerOrderViewCodes() {
-    static const bool registered = (registerViewCodes(kCodes), true);
-    (void)registered;
-}
 
 // trans_2 in the work folder: the lines of the entry, row n for line n, for the line list.
 bool fillWorkLines(const std::vector<OrderLine>& lines) {
@@ -337,7 +334,7 @@ void previousReferences(OrderEntry& e) {
         "1=Customer Enquiries ", "2=Enquiry to Suppliers", "3=Quotations", "4=Customer orders",
         xb::alltrim(rs::MVL0.text()) == "8" ? "5=Publisher orders" : "5=Purchase orders"};
     // The kind in hand cannot be chosen.
-    const int self = e.pch1 == 2 ? 2 : e.pch1 == 3 ? 3 : e.pch1;
+    const int self = e.pch1;
     options[size_t(self - 1)] = "xxxxxxxxxxxx";
     int choice = 0;
     for (;;) {
@@ -382,17 +379,17 @@ void previousReferences(OrderEntry& e) {
     }
 }
 
-// F6 of purchase orders (NORD2): the lines from the customer orders picked.
+// F6 of purchase orders (NORD2): the lines from the customer orders picked; Esc at the pick
+// leaves no line.
 void orderableLines(OrderEntry& e) {
-    std::string first, last;
-    Value d = Value::date(xb::today());
-    financialYear(stored(d), first, last);
-    Value avoid = dateOf(first), stockOn = dateOf(first);
-    avoid = Value::date(avoid.j() - 1);
-    stockOn = Value::date(xb::today());
+    // Both dates default to the last day of the calendar year before today's.
+    const std::string year = xb::dateToDtos(xb::today()).substr(0, 4);
+    Value avoid = Value::date(xb::dateFromDtos(std::to_string(std::atoi(year.c_str()) - 1) + "1231"));
+    Value stockOn = avoid;
     BOX(8, 10, 12, 70);
     if (!askField(9, "Avoid orders before Date     :", "Avoid orders before Date", avoid, "d")) return;
     if (!askField(10, "Consider closing stock on Dtd:", "Consider closing stock on Dtd", stockOn, "d")) return;
+    if (!openVcash2()) return;
     std::vector<uint32_t> picked;
     {
         areas::Keep keep;
@@ -401,24 +398,25 @@ void orderableLines(OrderEntry& e) {
         xb::dbSetFilter(std::string("OEN<>\"") + kFreed + "\" .and. FLG==\"1\"");
         xb::dbSetOrder(2);
         xb::dbGoTop();
-        std::vector<uint32_t> rows;
-        if (!openVcash2()) return;
-        keep.select("order");
+        // The window lists the table MFILE names.
+        const Value file = rs::MFILE.get();
+        rs::MFILE.set(Value::str("order"));
         WindCall w;
-        w.fl = "CA";
+        w.fl = "EA";
         WIND(w);
+        rs::MFILE.set(file);
         keep.select("order");
         if (w.k == xb::K_ESC) {
             xb::dbClearFilter();
             e.lines.clear();
+            e.takenOrderRows.clear();
             return;
         }
         if (w.alll)
-            for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) rows.push_back(xb::recNo());
+            for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) picked.push_back(xb::recNo());
         xb::dbClearFilter();
         if (!w.alll && keep.select("vcash2"))
-            for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) rows.push_back(uint32_t(xb::fieldGet("NU").n()));
-        picked = rows;
+            for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) picked.push_back(uint32_t(xb::fieldGet("NU").n()));
     }
     e.lines = orderableByDates(picked, stored(avoid), stored(stockOn), e.party, e.takenOrderRows);
 }
@@ -667,13 +665,22 @@ void orderHistory(int pch1, const std::string& lineKey) {
     const char* table = purchase ? "pbills" : "bills";
     std::vector<std::string> rows;
     {
-        areas::OpenIfNeeded b(table, purchase ? "pbbn" : "bbn");
+        areas::OpenIfNeeded b(table, purchase ? "pborec1" : "borec1");
         areas::Keep keep;
         if (keep.select(table)) {
             keep.keep(xb::currentArea());
-            xb::dbSetOrder(0);
-            for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
-                if (xb::deleted() || ftext("OREC1") != lineKey) continue;
+            SETORDER("OREC1");
+            const bool keyed = xb::upper(xb::indexKey(xb::indexOrd())).rfind("OREC1", 0) == 0;
+            if (keyed)
+                xb::dbSeek(Value::str(lineKey), 0);
+            else
+                xb::dbGoTop();
+            for (; !xb::eof(); xb::dbSkip()) {
+                if (ftext("OREC1") != lineKey) {
+                    if (keyed) break;
+                    continue;
+                }
+                if (xb::deleted()) continue;
                 const std::string date = ftextTrim("BDE");
                 rows.push_back(DVIEW2({{0, ftextTrim("BBN")},
                                        {9, itemName(ftext("BIC"))},
@@ -772,6 +779,11 @@ void entryList(int pch1, const Value& date) {
 }
 
 }  // namespace
+
+void registerOrderViewCodes() {
+    static const bool registered = (registerViewCodes(kCodes), true);
+    (void)registered;
+}
 
 void EDPRG1() {
     registerOrderViewCodes();

@@ -20,6 +20,7 @@ void registerBackofficeProcs() {
     for (xb::ProcTable t : backofficeProcTables()) xb::registerProcs(t);
     registerDesignerViewCodes();
     registerTaxFormViewCodes();
+    registerOrderViewCodes();
 }
 
 }  // namespace kx

@@ -10,9 +10,11 @@ namespace kx {
 // Registers every procedure of backoffice/ under its name. Safe to call more than once.
 void registerBackofficeProcs();
 
-// The view codes of the lists of formats, their lines and variables, and a party's tax forms.
+// The view codes of the lists of formats, their lines and variables, a party's tax forms, and
+// the lists of orders and of an order's lines.
 void registerDesignerViewCodes();
 void registerTaxFormViewCodes();
+void registerOrderViewCodes();
 
 // The tables of the files, in the order registerBackofficeProcs reads them (for checks).
 std::span<const xb::ProcTable> backofficeProcTables();

@@ -172,4 +172,46 @@ TEST_F(OrderScreens, EscInTheLinesLeavesTheTablesAsTheyWere) {
     EXPECT_EQ(orderRows(), before);
 }
 
+// F8: the bills that executed the order line, and none for another line.
+TEST_F(OrderScreens, F8ListsTheBillsOfTheOrderLine) {
+    seedOrder({"00003", "00004"});
+    open("bills");
+    ASSERT_TRUE(xb::dbAppend());
+    const std::pair<const char*, Value> fields[] = {
+        {"BBN", Value::str("0000101")}, {"BIC", Value::str("00003")}, {"BQY", Value::num(4)},
+        {"BPE", Value::num(1250)},      {"BDE", Value::str(today)},   {"OREC1", Value::str("a0000001001")}};
+    for (const auto& [f, v] : fields) xb::fieldPut(f, v);
+    xb::dbCommit();
+    xb::dbUnlock();
+    xb::dbCloseArea();
+    kxtest::ScreenHarness h;
+    // The script ends in the history, which waits for a key.
+    EXPECT_FALSE(
+        h.run({{"kind: D=Customer orders.", "{Enter}"}, {"date: today", "{Enter}"}, {"the list: F8", "{Down}{F8}"}},
+              [] { kx::EDPRG1(); }));
+    EXPECT_TRUE(shows(h, "Item despatch history")) << h.dump();
+    EXPECT_TRUE(shows(h, "0000101")) << h.dump();
+    kxtest::ScreenHarness other;
+    EXPECT_FALSE(other.run(
+        {{"kind: D=Customer orders.", "{Enter}"}, {"date: today", "{Enter}"}, {"the list: F8", "{Down}{Down}{F8}"}},
+        [] { kx::EDPRG1(); }));
+    EXPECT_TRUE(shows(other, "No entry found:")) << other.dump();
+}
+
+// F2 in the lines of a customer order offers the other kinds; its own cannot be chosen.
+TEST_F(OrderScreens, PreviousReferencesCannotChooseTheKindInHand) {
+    seedOrder({"00003"});
+    kxtest::ScreenHarness h;
+    EXPECT_FALSE(h.run({{"kind: D=Customer orders.", "{Enter}"},
+                        {"date: today", "{Enter}"},
+                        {"the list: the order", "{Down}{Enter}"},
+                        {"date, series, number, party, reference", "{Enter}{Enter}{Enter}{Enter}{Enter}"},
+                        {"lines: F2", "{F2}"},
+                        {"the kinds: its own, then again", "{Down}{Down}{Down}{Enter}"}},
+                       [] { kx::EDPRG1(); }));
+    EXPECT_TRUE(shows(h, "xxxxxxxxxxxx")) << h.dump();
+    EXPECT_TRUE(shows(h, "3=Quotations")) << h.dump();
+    EXPECT_FALSE(shows(h, "4=Customer orders")) << h.dump();
+}
+
 }  // namespace

@@ -371,6 +371,14 @@ TEST_F(Orders, OrderableQuantityByGroup) {
     EXPECT_GE(taken.size(), 2u);
     kx::clearTakenMarks(*kx::orderKind(4), {a});
     for (const OrdersRow& r : rows("order")) EXPECT_EQ(r.taken, "");
+
+    // A purchase order saved with only the mouse marks only the mouse's customer-order line.
+    ASSERT_TRUE(byItem.count("00004"));
+    kx::OrderEntry po = fresh(5, "C0001", day(10));
+    po.lines = {byItem["00004"]};
+    po.takenOrderRows = taken;
+    ASSERT_TRUE(kx::saveOrderEntry(po, false).why.empty());
+    for (const OrdersRow& r : rows("order")) EXPECT_EQ(r.taken, r.item == "00004" ? "Y" : "") << r.item;
 }
 
 // Two nodes save new orders at once from the same provisional key and number: every key and every
