@@ -214,4 +214,47 @@ TEST_F(OrderScreens, PreviousReferencesCannotChooseTheKindInHand) {
     EXPECT_FALSE(shows(h, "4=Customer orders")) << h.dump();
 }
 
+// Bad input in a new order: each answer is refused with its message, and nothing is stored. (An
+// unknown party, item or account code opens the look-up's list instead.)
+TEST_F(OrderScreens, BadInputIsRefusedAndStoresNothing) {
+    const std::vector<kxtest::Answer> header = {{"kind: D=Customer orders.", "{Enter}"},
+                                                {"date: today", "{Enter}"},
+                                                {"the list: add", "{Enter}"},
+                                                {"date, series", "{Enter}{Enter}"}};
+    const std::vector<kxtest::Answer> toLine = {{"number", "{Enter}"},    {"party", "S0001{Enter}"},
+                                                {"reference", "{Enter}"}, {"lines: add", "{Enter}"},
+                                                {"item", "00003{Enter}"}, {"extra detail", "{Enter}"}};
+    const struct {
+        const char* what;
+        std::vector<kxtest::Answer> keys;
+        const char* message;
+    } cases[] = {
+        {"a date outside the year",
+         {{"kind", "{Enter}"}, {"date", "{Enter}"}, {"add", "{Enter}"}, {"date", "{Ctrl-Y}01011990"}},
+         "Invalid date"},
+        {"a zero number", {{"number", "{Ctrl-Y}0{Enter}"}}, "Invalid voucher no.:"},
+        {"a negative quantity", {{"quantity", "-5{Enter}"}}, "Invalid quantity:"},
+        {"a negative rate", {{"quantity", "10{Enter}"}, {"rate", "{Ctrl-Y}-1{Enter}"}}, "Invalid rate:"},
+        {"a negative discount",
+         {{"quantity, rate, account", "10{Enter}{Enter}{Enter}"}, {"discount", "-2{Enter}"}},
+         "Invalid discount:"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<kxtest::Answer> script;
+        if (std::string(c.what) == "a date outside the year") {
+            script = c.keys;
+        } else {
+            script = header;
+            if (std::string(c.what) != "a zero number") script.insert(script.end(), toLine.begin(), toLine.end());
+            script.insert(script.end(), c.keys.begin(), c.keys.end());
+        }
+        kxtest::ScreenHarness h;
+        // The script ends at the refusal, which waits for a key.
+        EXPECT_FALSE(h.run(script, [] { kx::EDPRG1(); }));
+        EXPECT_TRUE(shows(h, c.message)) << h.dump() << h.stoppedAt();
+        EXPECT_TRUE(orderRows().empty());
+    }
+}
+
 }  // namespace
