@@ -17,6 +17,7 @@
 #include "core/tables.h"
 #include "core/workareas.h"
 #include "runtime/dbf/dbf.h"
+#include "runtime/expr/expr.h"
 #include "runtime/value/numbers.h"
 #include "runtime/value/strings.h"
 #include "sales/billutils.h"
@@ -240,6 +241,13 @@ std::string nextEntryKey(const OrderKind& kind) {
     }
     if (last >= 999999) return {};
     return serialKey(kind.letter, last + 1);
+}
+
+std::string penaltyFormulaRefusal(std::string_view formula) {
+    const std::string text = xb::alltrim(formula);
+    std::string error;
+    if (text.empty() || !xb::tryCompile(text, &error).valid()) return "Invalid penalty formula";
+    return {};
 }
 
 std::string entryNumberRefusal(double number) { return number <= 0 ? "Invalid voucher no.:" : std::string(); }

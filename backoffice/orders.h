@@ -81,6 +81,10 @@ struct OrderEntry {
     std::vector<uint32_t> takenOrderRows;    // customer-order rows a purchase order took
 };
 
+// The refusal of a customer order's penalty formula (text line "24" of the variant), a stored
+// expression over w01-w10 that must compile: "Invalid penalty formula"; "" when it compiles.
+std::string penaltyFormulaRefusal(std::string_view formula);
+
 // The key of the next new entry of the table (the last OEN + 1, "000001" in an empty table): the
 // kind's letter + "0" + six digits. "" when the serials are used up. The table must be open.
 std::string nextEntryKey(const OrderKind& kind);

@@ -516,6 +516,65 @@ void moreSuppliers(OrderEntry& e) {
     }
 }
 
+// The terms of a customer order of the "@" variant: contract, agent, inspection, payment, penalty
+// with its ceiling and formula, price type; 1 taken, 0 back.
+int orderTerms(OrderEntry& e) {
+    BOX(12, 0, 21, 79);
+    Value days = Value::num(e.dueDays), ceiling = Value::num(e.penaltyCeiling);
+    Value formula = Value::str(xb::padr(e.texts["24"], 60));
+    return designer::runForm(10, [&](int field) {
+        switch (field) {
+        case 0:
+            return designer::askOption(13, "Contract:", "Type of contract",
+                                       {"Direct", "Through Tender", "Through Agent", "Bulk Unit"}, e.contract);
+        case 1:
+            if (e.contract != "2") return kNotAsked;
+            return askCode(14, "Agent   :", "Enter agent code or search letters", e.agent, "1", false,
+                           "Such account not exists");
+        case 2:
+            return designer::askOption(15, "Inspect.:", "Inspection",
+                                       {"Internal", "Customer", "Third party", "Bulk Unit"}, e.inspection);
+        case 3:
+            if (e.inspection != "2") return kNotAsked;
+            return askCode(16, "Inspectr:", "Enter inspector's code or search letters", e.inspector, "1", false,
+                           "Such account not exists");
+        case 4:
+            return designer::askOption(
+                17, "Payment :", "Payment terms",
+                {"Direct", "Letter of credit", "Through Bank", "Against advance", "Profarma invoice"}, e.payment);
+        case 5: {
+            if (e.payment != "0") return kNotAsked;
+            const int r = askField(
+                18, "Due days:", "Enter days to due date", days, "'999'", [](const Value& v) { return v.n() < 0; },
+                "Invalid days");
+            if (r) e.dueDays = days.n();
+            return r;
+        }
+        case 6:
+            return designer::askOption(19, "Penalty :", "Penalty", {"No ", "Yes"}, e.penalty);
+        case 7: {
+            if (e.penalty != "1") return kNotAsked;
+            const int r = askField(
+                20, "Ceiling%:", "Enter ceiling %  of penalty,0.00 for none", ceiling, "'99.99'",
+                [](const Value& v) { return v.n() < 0; }, "Invalid ceiling");
+            if (r) e.penaltyCeiling = ceiling.n();
+            return r;
+        }
+        case 8: {
+            if (e.penalty != "1") return kNotAsked;
+            const int r = askField(
+                20, "Formula :", "Enter penalty formula over w01 to w10", formula, "'@S30'",
+                [](const Value& v) { return !penaltyFormulaRefusal(v.s()).empty(); }, "Invalid penalty formula");
+            if (r) e.texts["24"] = xb::rtrim(formula.s());
+            return r;
+        }
+        default:
+            return designer::askOption(21, "Price   :", "Price type",
+                                       {"Fixed price", "Conversion", "Variable price", "Bulk Unit"}, e.priceType);
+        }
+    });
+}
+
 // The header of an entry; false when left.
 bool editHeader(OrderEntry& e, bool existing) {
     const OrderKind& kind = *orderKind(e.pch1);
@@ -524,7 +583,7 @@ bool editHeader(OrderEntry& e, bool existing) {
     Value date = dateOf(e.date), number = Value::num(e.number);
     std::string series = e.series;
     Value ref = Value::str(xb::padr(e.texts["01"], 60));
-    return designer::runForm(6, [&](int field) {
+    return designer::runForm(7, [&](int field) {
         switch (field) {
         case 0: {
             const int r = askField(4, "Date    :", existing ? "confirm date of entry " : "Enter date of entry", date,
@@ -583,11 +642,14 @@ bool editHeader(OrderEntry& e, bool existing) {
             if (e.pch1 != 3) return kNotAsked;
             return askCode(8, "Salesman:", "Enter salesman code or search letters", e.salesman, "2", true,
                            " Such Sales man does not exists", "area");
-        default: {
+        case 5: {
             const int r = askField(9, "Ref.    :", referencePrompt(e.pch1), ref, "'@S30'");
             if (r) e.texts["01"] = xb::rtrim(ref.s());
             return r;
         }
+        default:
+            if (e.pch1 != 4 || !specificationVariant(e.pch1)) return kNotAsked;
+            return orderTerms(e);
         }
     });
 }

@@ -148,12 +148,14 @@ TEST_F(OrderScreens, TheEighthLineOfTheVariantIsRefused) {
     seedOrder({"00001", "00002", "00003", "00004", "00001", "00002", "00003"});
     kxtest::ScreenHarness h;
     // The script ends at the refusal, which waits for a key.
-    EXPECT_FALSE(h.run({{"kind: D=Customer orders.", "{Enter}"},
-                        {"date: today", "{Enter}"},
-                        {"the list: the order", "{Down}{Enter}"},
-                        {"date, series, number, party, reference", "{Enter}{Enter}{Enter}{Enter}{Enter}"},
-                        {"lines: add an eighth", "{Enter}"}},
-                       [] { kx::EDPRG1(); }));
+    EXPECT_FALSE(h.run(
+        {{"kind: D=Customer orders.", "{Enter}"},
+         {"date: today", "{Enter}"},
+         {"the list: the order", "{Down}{Enter}"},
+         {"date, series, number, party, reference", "{Enter}{Enter}{Enter}{Enter}{Enter}"},
+         {"terms: contract, inspection, payment, days, penalty, price", "{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}"},
+         {"lines: add an eighth", "{Enter}"}},
+        [] { kx::EDPRG1(); }));
     EXPECT_TRUE(shows(h, "Beyond the item limit i.e. 7")) << h.dump() << h.stoppedAt();
 }
 

@@ -286,6 +286,15 @@ TEST_F(Orders, TheInterStateAccountByThePartysClass) {
     xb::dbUnlock();
 }
 
+TEST_F(Orders, APenaltyFormulaMustCompile) {
+    const struct {
+        const char* formula;
+        bool ok;
+    } cases[] = {{"w01*100", true}, {"MIN(w03*0.5,w05)", true}, {"w01*", false}, {"", false}, {"(w01", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(kx::penaltyFormulaRefusal(c.formula), c.ok ? "" : "Invalid penalty formula") << c.formula;
+}
+
 TEST_F(Orders, MinimumOrderQuantityRoundsTheNeed) {
     const struct {
         double need, minimum, want;
