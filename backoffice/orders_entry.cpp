@@ -27,6 +27,7 @@
 #include "runtime/value/numbers.h"
 #include "runtime/value/strings.h"
 #include "sales/billutils.h"
+#include "select/selection.h"
 #include "ui/browse.h"
 #include "ui/pickers.h"
 #include "ui/picklist.h"
@@ -790,7 +791,9 @@ void entryList(int pch1, const Value& date) {
         c.fl = "\xE1";
         c.mes1 = kind.title;
         c.mes2 = "Add new entry";
-        ADDKEYS(std::vector<int>{xb::K_F3, xb::K_DEL, xb::K_F4, xb::K_F8, xb::K_F9});
+        std::vector<int> keys = {xb::K_F3, xb::K_DEL, xb::K_F4, xb::K_F8, xb::K_F9};
+        if (pch1 == 4 && xb::alltrim(rs::MVL0.text()) == "8") keys.push_back(xb::K_F10);
+        ADDKEYS(keys);
         VIEW(c);
         xb::dbSelectArea(std::string_view(kind.table));
         const bool onRow = !xb::eof() && !xb::deleted();
@@ -821,6 +824,9 @@ void entryList(int pch1, const Value& date) {
         }
         case xb::K_F4:
             statusLines(key);
+            break;
+        case xb::K_F10:
+            if (confirmed("Press <Y> to remove SO flag of this line")) clearTakenMarks(kind, {rec});
             break;
         case xb::K_F8:
             if (pch1 == 4 || pch1 == 5) orderHistory(pch1, lineKey);
@@ -877,6 +883,7 @@ void EDPRG1() {
         Value date = Value::date(xb::today());
         if (!askField(5, "Date    :", "Enter date of entry of option selected", date, "d")) {
             closeWorkLines();
+            VR00();
             return;
         }
         entryList(choice, date);

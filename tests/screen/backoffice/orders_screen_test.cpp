@@ -259,4 +259,23 @@ TEST_F(OrderScreens, BadInputIsRefusedAndStoresNothing) {
     }
 }
 
+// F4: the four status lines of the order, written back unless left with Esc.
+TEST_F(OrderScreens, F4WritesTheStatusLines) {
+    seedOrder({"00003"});
+    kxtest::ScreenHarness h;
+    ASSERT_TRUE(h.run(toTheList({{"the list: F4 on the order", "{Down}{F4}"},
+                                 {"status 1", "PART DESPATCHED{Enter}"},
+                                 {"status 2 to 4", "{Enter}{Enter}{Enter}"}}),
+                      [] { kx::EDPRG1(); }))
+        << h.stoppedAt() << h.dump();
+    ASSERT_TRUE(h.run(toTheList({{"the list: F4 on the order", "{Down}{F4}"},
+                                 {"status 1: kept", "{Enter}"},
+                                 {"status 2, then Esc", "CHANGED{Enter}{Esc}"}}),
+                      [] { kx::EDPRG1(); }))
+        << h.stoppedAt() << h.dump();
+    kx::OrderTables t(*kx::orderKind(4));
+    EXPECT_EQ(kx::readLongText("a000000125"), "PART DESPATCHED");
+    EXPECT_EQ(kx::readLongText("a000000126"), "") << "left with Esc";
+}
+
 }  // namespace
