@@ -509,10 +509,13 @@ std::string orderLineAccount(int pch1, std::string_view item, std::string_view p
     return seekText("product", xb::padr(item, 5), field);
 }
 
-double orderLineRate(std::string_view item, std::string_view party) {
+std::string orderPriceField(std::string_view party) {
     const std::string type = xb::alltrim(seekText("master", xb::padr(party, 5), "PRIT"));
-    const char* field = type.empty() || type == "0" ? "IPE1" : type == "1" ? "IPE1A" : type == "2" ? "IPE3" : "IPE2";
-    return seekNumber("product", xb::padr(item, 5), field);
+    return type.empty() || type == "0" ? "IPE1" : type == "1" ? "IPE1A" : type == "2" ? "IPE3" : "IPE2";
+}
+
+double orderLineRate(std::string_view item, std::string_view party) {
+    return seekNumber("product", xb::padr(item, 5), orderPriceField(party));
 }
 
 double roundToMinimumOrder(double need, double minimum) {

@@ -132,7 +132,9 @@ void copyLetterTexts(OrderEntry& entry);
 // The account of a line for the party: the item's SGSTSALE (quotations, customer orders) or
 // SGSTPURCH (other kinds), IGSTSALE/IGSTPURCH for a party of an inter-state tax class.
 std::string orderLineAccount(int pch1, std::string_view item, std::string_view party);
-// The default rate of an item for the party's price type (IPE1, IPE1A, IPE3, IPE2).
+// The item price field of the party's price type: blank or "0" IPE1, "1" IPE1A, "2" IPE3, else IPE2.
+std::string orderPriceField(std::string_view party);
+// The default rate of an item for the party's price type.
 double orderLineRate(std::string_view item, std::string_view party);
 
 // ISTOCK00: the stock of the item on date ("yyyymmdd") from the day totals stock1: credit less

@@ -1,6 +1,7 @@
 // EDPRG1 and NORD: the list of enquiries, quotations and orders from a date with its keys, the
 // header of an entry, its item lines, and the save.
 #include <algorithm>
+#include <cmath>
 
 #include "backoffice/designer_internal.h"
 #include "backoffice/orders.h"
@@ -27,6 +28,7 @@
 #include "runtime/value/numbers.h"
 #include "runtime/value/strings.h"
 #include "sales/billutils.h"
+#include "sales/lines.h"
 #include "select/selection.h"
 #include "ui/browse.h"
 #include "ui/pickers.h"
@@ -203,6 +205,26 @@ const char* referencePrompt(int pch1) {
 
 // --- one line -------------------------------------------------------------------------------------
 
+// A changed positive rate on the first unit, for a price type below "4" outside the "@" variant,
+// may become the item's master price of the party's price type (with the price rights).
+void offerMasterRate(const OrderEntry& e, const OrderLine& l) {
+    const std::string type = xb::alltrim(seekText("master", e.party, "PRIT"));
+    if (l.rate <= 0 || xb::alltrim(l.rateBase) != "0" || type >= "4" || specificationVariant(e.pch1) ||
+        !mayChangeMasterPrices())
+        return;
+    if (!confirmed("Press <Y> if you wish to change MASTER RATE of item")) return;
+    const std::string field = orderPriceField(e.party);
+    areas::Keep keep;
+    if (!keep.select("product")) return;
+    keep.keep(xb::currentArea());
+    xb::dbSetOrder(1);
+    if (!xb::dbSeek(Value::str(l.item), 0)) return;
+    RECLOCK();
+    xb::fieldPut(field, Value::num(std::round(l.rate * 100) / 100));
+    xb::dbCommit();
+    UN_LOCK();
+}
+
 // The fields of a line; false when left with Esc from the first field.
 bool editLine(const OrderEntry& e, OrderLine& line, bool fresh) {
     OrderLine l = line;
@@ -214,7 +236,7 @@ bool editLine(const OrderEntry& e, OrderLine& line, bool fresh) {
     std::vector<Value> specs;
     for (const std::string& s : l.specs) specs.push_back(Value::str(xb::padr(s, 60)));
     std::string discountBase = xb::alltrim(l.discountBase).empty() ? "0" : xb::alltrim(l.discountBase);
-    const bool taken = designer::runForm(9, [&](int field) {
+    const bool taken = designer::runForm(12, [&](int field) {
         switch (field) {
         case 0: {
             xb::dispOutAt(13, 2, "Item    :");
@@ -274,7 +296,10 @@ bool editLine(const OrderEntry& e, OrderLine& line, bool fresh) {
             const int r = askField(
                 16, "Rate    :", "Enter rate of item", v, "'9999999.99'", [](const Value& q) { return q.n() < 0; },
                 "Invalid rate:");
-            if (r) l.rate = v.n();
+            if (!r) return r;
+            const bool changed = v.n() != l.rate;
+            l.rate = v.n();
+            if (changed) offerMasterRate(e, l);
             return r;
         }
         case 4:
@@ -294,6 +319,29 @@ bool editLine(const OrderEntry& e, OrderLine& line, bool fresh) {
                                        {"Percent", "Net    ", "Per Qty"}, discountBase);
         }
         case 6: {
+            if (e.pch1 != 4 || variant) return kNotAsked;
+            Value v = Value::str(xb::padr(l.destination, 5));
+            const int r = askField(
+                19, "Dest.   :", "Enter the city of the destination place", v, "'@!'",
+                [](const Value& c) {
+                    const std::string code = xb::alltrim(c.s());
+                    return !code.empty() && (code[0] != 'A' || seekText("area1", xb::padr(code, 5), "ACE").empty());
+                },
+                "Such city not exists");
+            if (r) l.destination = xb::alltrim(v.s());
+            return r;
+        }
+        case 7: {
+            if (l.consignee.empty()) l.consignee = e.party;
+            return askCode(20, "Consignee:", "Enter consignee code or search letters", l.consignee, "1", true,
+                           "Such account not exists");
+        }
+        case 8: {
+            if (e.pch1 != 3 || variant) return kNotAsked;
+            return askCode(21, "Supplier:", "Enter supplier or principal code or search letters", l.supplier, "1", true,
+                           "Such account not exists");
+        }
+        case 9: {
             if (!dated) return kNotAsked;
             Value a = dateOf(l.start), b = dateOf(l.last);
             if (!askField(20, "Start dt:", "Enter start date of order", a, "d")) return 0;
@@ -306,7 +354,7 @@ bool editLine(const OrderEntry& e, OrderLine& line, bool fresh) {
             l.last = stored(b);
             return 1;
         }
-        case 7: {
+        case 10: {
             Value v = Value::str(xb::padr(l.serial, 5));
             if (!askField(22, "Serial  :", "Enter Customers/Supplier serial no.", v, "'@!'")) return 0;
             l.serial = xb::alltrim(v.s());

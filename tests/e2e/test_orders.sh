@@ -51,6 +51,10 @@ e2e_wait "Enter Sales/Purchase A/c code or search letters"
 e2e_step Enter
 e2e_wait "Enter Discount rate of Item"
 e2e_step Enter
+e2e_wait "Enter the city of the destination place"
+e2e_step Enter
+e2e_wait "Enter consignee code or search letters"
+e2e_step Enter
 e2e_wait "Enter start date of order"
 e2e_step Enter
 e2e_wait "Enter last date of order"

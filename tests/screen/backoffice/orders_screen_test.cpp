@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "backoffice/orders.h"
+#include "core/fields.h"
 #include "core/libstate.h"
 #include "core/numbering.h"
 #include "core/runstate.h"
+#include "core/runstate_main.h"
 #include "print/section.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/value/dates.h"
@@ -90,6 +92,7 @@ TEST_F(OrderScreens, ANewOrderIsTypedAndSaved) {
                                  {"extra detail", "{Enter}"},
                                  {"quantity", "10{Enter}"},
                                  {"rate: the item's, account: its head, no discount", "{Enter}{Enter}{Enter}"},
+                                 {"destination: none, consignee: the party", "{Enter}{Enter}"},
                                  {"start and last date", "{Enter}{Enter}"},
                                  {"serial, confirm", "{Enter}{Enter}"},
                                  {"lines: finish", "{F3}"}}),
@@ -276,6 +279,45 @@ TEST_F(OrderScreens, F4WritesTheStatusLines) {
     kx::OrderTables t(*kx::orderKind(4));
     EXPECT_EQ(kx::readLongText("a000000125"), "PART DESPATCHED");
     EXPECT_EQ(kx::readLongText("a000000126"), "") << "left with Esc";
+}
+
+// A changed rate becomes the item's master price when asked and answered Y, only with the price
+// rights.
+TEST_F(OrderScreens, AChangedRateMayBecomeTheMasterPrice) {
+    const struct {
+        const char* rights;
+        const char* answer;
+        double price;
+    } cases[] = {{"Y", "Y", 1300}, {"Y", "N", 1250}, {"N", "", 1250}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.rights) + c.answer);
+        kx::rs::Z_RATE.set(Value::str(c.rights));
+        kx::rs::Z_ITM.set(Value::str(c.rights));
+        std::vector<kxtest::Answer> lines = {{"the list: add", "{Enter}"},
+                                             {"date, series, number", "{Enter}{Enter}{Enter}"},
+                                             {"party, reference", "S0001{Enter}{Enter}"},
+                                             {"lines: add", "{Enter}"},
+                                             {"item, extra, quantity", "00003{Enter}{Enter}10{Enter}"},
+                                             {"rate", "{Ctrl-Y}1300{Enter}"}};
+        if (*c.answer) lines.push_back({"master rate?", c.answer});
+        lines.push_back({"account, discount, destination, consignee, dates, serial, confirm",
+                         "{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}"});
+        lines.push_back({"lines: finish", "{F3}"});
+        std::vector<kxtest::Answer> script = toTheList({});
+        script.insert(script.begin() + 2, lines.begin(), lines.end());
+        kxtest::ScreenHarness h;
+        ASSERT_TRUE(h.run(script, [] { kx::EDPRG1(); })) << h.stoppedAt() << h.dump();
+        EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+        kx::OrderTables t(*kx::orderKind(4));
+        EXPECT_EQ(kx::seekNumber("product", "00003", "IPE1"), c.price);
+        xb::dbSelectArea(std::string_view("product"));
+        xb::dbSetOrder(1);
+        ASSERT_TRUE(xb::dbSeek(Value::str("00003"), 0));
+        ASSERT_TRUE(xb::dbRLock());
+        xb::fieldPut("IPE1", Value::num(1250));
+        xb::dbCommit();
+        xb::dbUnlock();
+    }
 }
 
 }  // namespace
