@@ -284,6 +284,10 @@ OrderSaved saveOrderEntry(OrderEntry& e, bool existing) {
         out.why = "No item line entered";
         return out;
     }
+    if (specificationVariant(e.pch1) && e.lines.size() > size_t(kVariantLines)) {
+        out.why = "Beyond the item limit i.e. 7";
+        return out;
+    }
     areas::Keep keep;
     if (!keep.select(kind->table)) {
         out.why = "Order table not open";
@@ -314,12 +318,13 @@ OrderSaved saveOrderEntry(OrderEntry& e, bool existing) {
             out.numberMoved = number != e.number;
         }
         xb::dbSelectArea(std::string_view(kind->table));
-        const std::string firstParty = e.party;
+        const std::string firstParty = e.party, firstAgent = e.agent;
         for (int n = 0; n < entries; ++n) {
             if (n > 0) {
                 key = serialKey(kind->letter, std::atol(key.substr(2).c_str()) + 1);
                 ++number;
                 e.party = e.moreSuppliers[size_t(n - 1)];
+                e.agent = seekText("master", e.party, "TCE");
             }
             xb::dbSetOrder(2);
             for (const OrderLine& l : e.lines) {
@@ -331,6 +336,7 @@ OrderSaved saveOrderEntry(OrderEntry& e, bool existing) {
             out.numbers.push_back(number);
         }
         e.party = firstParty;
+        e.agent = firstAgent;
         // The customer-order lines a purchase order took, for the items it still holds.
         if (e.pch1 == 5 && !e.takenOrderRows.empty() && keep.select("order")) {
             std::set<std::string> items;

@@ -528,8 +528,12 @@ bool NORD(OrderEntry& e) {
         }
         switch (int(rs::PROCKEY.number())) {
         case xb::K_F3:
-            if (!e.lines.empty()) return true;
-            BWARN(23, "No item line entered");
+            if (specificationVariant(e.pch1) && e.lines.size() > size_t(kVariantLines))
+                BWARN(23, "Beyond the item limit i.e. 7");
+            else if (e.lines.empty())
+                BWARN(23, "No item line entered");
+            else
+                return true;
             break;
         case xb::K_DEL:
             if (at < e.lines.size()) e.lines.erase(e.lines.begin() + long(at));
@@ -718,18 +722,12 @@ void editEntry(int pch1, const Value& listDate, const std::string& existingKey) 
         rs::MFILE.set(Value::str(kind.table));
         e.number = ADDNUM(e.series, e.date, "o");
     }
-    for (;;) {
-        if (!editHeader(e, existing)) return;
-        if (!NORD(e)) return;
-        const OrderSaved saved = saveOrderEntry(e, existing);
-        if (!saved.why.empty()) {
-            BWARN(23, saved.why);
-            return;
-        }
-        if (saved.numberMoved)
-            BWARN(23, "Entry saved as no. " + xb::alltrim(e.series) + "-" + xb::alltrim(xb::strNum(e.number, 6, 0)));
-        return;
-    }
+    if (!editHeader(e, existing) || !NORD(e)) return;
+    const OrderSaved saved = saveOrderEntry(e, existing);
+    if (!saved.why.empty())
+        BWARN(23, saved.why);
+    else if (saved.numberMoved)
+        BWARN(23, "Entry saved as no. " + xb::alltrim(e.series) + "-" + xb::alltrim(xb::strNum(e.number, 6, 0)));
 }
 
 // --- keys of the list -----------------------------------------------------------------------------

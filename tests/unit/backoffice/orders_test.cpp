@@ -262,6 +262,12 @@ TEST_F(Orders, SpecificationCodesOfTheVariant) {
     ASSERT_EQ(back.lines.size(), 7u);
     EXPECT_EQ(back.lines[6].specs[9], "SPEC 7.10");
     EXPECT_EQ(back.lines[0].specs[0], "SPEC 1.1");
+
+    // An eighth line, from a previous reference say, is refused at the save.
+    back.lines.push_back(line("00004", 1, 1));
+    EXPECT_EQ(kx::saveOrderEntry(back, true).why, "Beyond the item limit i.e. 7");
+    ASSERT_TRUE(kx::loadOrderEntry(*kx::orderKind(4), "a0000001", back));
+    EXPECT_EQ(back.lines.size(), 7u) << "the entry as it was";
 }
 
 // The account of a line: the item's local head, the inter-state head for a party whose tax class
