@@ -160,6 +160,31 @@ std::vector<OrderLine> orderableByDates(const std::vector<uint32_t>& picked, std
 // quantity - POQTY - NOQTY rounded by ODQTY; lines of 0 dropped; in item-name order.
 std::vector<OrderLine> orderableByGroup(std::string_view group, std::string_view party, std::vector<uint32_t>& taken);
 
+// The common values of a bulk pick of items (NORD1).
+struct BulkValues {
+    double qty = 0;
+    std::string account;  // blank: each item's own head
+    double discount = 0;  // -1: each item's general discount
+    std::string discountBase = "0";
+    bool applyInRate = false;  // a percent discount folded into the rate
+    std::string serial;        // "" numbers the lines "n*"
+    char rule = '1';           // purchase orders: '0' minimum level, '1' as selected, '2' maximum level
+    double quotationSerial = 0;
+    std::string start, last;  // validity dates ("yyyymmdd")
+    std::string stockDate;    // the date of the stock the levels are compared with
+};
+// The refusal of the common values: quantity not positive "Invalid quantity:", a discount below
+// -1 "Invalid discount:", a start after the end "Start date can not exceeds the ending date".
+std::string bulkValuesRefusal(const BulkValues& v);
+// One line per item with the common values (ITM_WIND with NORD1): the rate of the party's price
+// type, the discount (-1 the item's GDISC; folded into the rate when asked), the account (blank for
+// enquiries); purchase orders by the rule: minimum level takes items whose re-order level REO
+// exceeds the stock (quantity REO - stock), maximum level those whose MAXL exceeds it (MAXL -
+// stock), as selected the common quantity; rounded by ODQTY. Lines numbered after first (the last
+// line number of the entry).
+std::vector<OrderLine> bulkLines(int pch1, std::string_view party, const std::vector<std::string>& items,
+                                 const BulkValues& v, int first);
+
 // EDPRG1: the menu procedure of enquiries, quotations and orders.
 void EDPRG1();
 

@@ -82,9 +82,10 @@ ViewLine workLine() {
                     &l.seps);
     return l;
 }
-std::vector<std::string> workKeys() { return {"<F3>=Finish", "<Dels>=To Remove", "<F2>=Prev.Ref"}; }
+std::vector<std::string> workKeys() { return {"<F3>=Finish", "<Dels>=To Remove", "<F2>=Prev.Ref", "<F4>=List"}; }
 std::vector<std::string> purchaseWorkKeys() {
-    return {"<F3>=Finish", "<Dels>=To Remove", "<F2>=Prev.Ref", "<F5>=By Spl group", "<F6>=Orderable:SO-PO-OPNG"};
+    return {"<F3>=Finish", "<Dels>=To Remove",  "<F2>=Prev.Ref",
+            "<F4>=List",   "<F5>=By Spl group", "<F6>=Orderable:SO-PO-OPNG"};
 }
 
 // The entry list (an order table) and the lines of the entry being edited (trans_2).
@@ -487,6 +488,105 @@ void orderableGroupLines(OrderEntry& e) {
     e.lines = orderableByGroup(xb::alltrim(group.s()), e.party, e.takenOrderRows);
 }
 
+// F4 (ITM_WIND with NORD1): items picked from the item list get one line each with common values.
+void bulkPick(OrderEntry& e) {
+    if (!openVcash2()) return;
+    std::vector<std::string> items;
+    {
+        areas::Keep keep;
+        if (!keep.select("product")) return;
+        keep.keep(xb::currentArea());
+        xb::dbSetOrder(1);
+        xb::dbGoTop();
+        WindCall w;
+        w.fl = "5";
+        WIND(w);
+        if (w.k == xb::K_ESC) return;
+        keep.select("product");
+        if (w.alll) {
+            for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) items.push_back(ftext("IIC"));
+        } else if (keep.select("vcash2")) {
+            std::vector<uint32_t> recs;
+            for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) recs.push_back(uint32_t(xb::fieldGet("NU").n()));
+            keep.select("product");
+            for (uint32_t r : recs) {
+                xb::dbGoTo(r);
+                if (!xb::eof()) items.push_back(ftext("IIC"));
+            }
+        }
+    }
+    if (items.empty()) return;
+    BulkValues v;
+    v.stockDate = e.date;
+    Value qty = Value::num(0), discount = Value::num(0), serial = Value::str(std::string(5, ' '));
+    Value quotation = Value::num(0), start = dateOf(e.date), last = dateOf(e.date);
+    std::string base = "0", apply = "0", rule = "1";
+    BOX(8, 0, 21, 79);
+    const bool taken = designer::runForm(10, [&](int field) {
+        switch (field) {
+        case 0:
+            if (e.pch1 == 5 && rule != "1") return kNotAsked;
+            return askField(
+                9, "Quantity:", "Enter common quantity of items", qty, "'999999.9'",
+                [](const Value& q) { return q.n() <= 0; }, "Invalid quantity:");
+        case 1:
+            if (e.pch1 == 1 || e.pch1 == 2) return kNotAsked;
+            return askCode(10, "A/c     :", "Enter Sales/Purchase A/c code or search letters", v.account, "G", true,
+                           "Such account not exists");
+        case 2:
+            if (e.pch1 < 3) return kNotAsked;
+            return askField(
+                11, "Discount:", "Enter Discount rate of Item,<-1>=To pick item's general discount", discount,
+                "'999.99'", [](const Value& d) { return d.n() < -1; }, "Invalid discount:");
+        case 3:
+            if (discount.n() == 0 || e.pch1 < 3) return kNotAsked;
+            return designer::askOption(12, "Disc.on :", "Pickup option for base of discount",
+                                       {"Percent", "Net    ", "Per Qty"}, base);
+        case 4:
+            if (discount.n() == 0 || base != "0" || e.pch1 < 3) return kNotAsked;
+            return designer::askOption(13, "Discount:", "Show the discount separately or apply it in the rate",
+                                       {"Show Saperate", "Apply in Rate"}, apply);
+        case 5:
+            return askField(14, "Serial  :", "Enter Customers/Supplier serial no.", serial, "'@!'");
+        case 6:
+            if (e.pch1 != 5) return kNotAsked;
+            return designer::askOption(15, "Order   :", "Pickup order quantity rule",
+                                       {"Minimum level", "As selected", "Maximum level"}, rule);
+        case 7:
+            if (e.pch1 != 3) return kNotAsked;
+            return askField(16, "Quot.sr.:", "Enter Quotation serial no.", quotation, "'9999'");
+        case 8:
+            return askField(17, "Valid frm:", "Enter Start date of validity", start, "d");
+        default:
+            return askField(
+                18, "Valid to:", "Enter Ending date of validity", last, "d",
+                [&start](const Value& d) { return d.isDate() && d.j() && start.isDate() && d.j() < start.j(); },
+                "Start date can not exceeds the ending date");
+        }
+    });
+    if (!taken) return;
+    v.qty = qty.n();
+    v.discount = discount.n();
+    v.discountBase = base;
+    v.applyInRate = apply == "1";
+    v.serial = xb::alltrim(serial.s());
+    v.rule = rule.empty() ? '1' : rule[0];
+    v.quotationSerial = quotation.n();
+    v.start = stored(start);
+    v.last = stored(last);
+    if (const std::string why = bulkValuesRefusal(v); !why.empty()) {
+        BWARN(23, why);
+        return;
+    }
+    for (OrderLine& l : bulkLines(e.pch1, e.party, items, v, int(e.lines.size()))) {
+        if (specificationVariant(e.pch1) && e.lines.size() >= size_t(kVariantLines)) {
+            BWARN(23, "Beyond the item limit i.e. 7");
+            break;
+        }
+        e.lines.push_back(l);
+    }
+}
+
 // NORD: the line list until F3 (finish: true) or Esc answered Y (false).
 bool NORD(OrderEntry& e) {
     for (;;) {
@@ -499,7 +599,7 @@ bool NORD(OrderEntry& e) {
         c.mes2 = "Add item line";
         c.mcl = 0;
         c.mbr = 11;
-        std::vector<int> keys = {xb::K_F3, xb::K_DEL};
+        std::vector<int> keys = {xb::K_F3, xb::K_DEL, xb::K_F4};
         if (e.pch1 >= 2) keys.push_back(xb::K_F2);
         if (e.pch1 == 5) {
             keys.push_back(xb::K_F5);
@@ -540,6 +640,9 @@ bool NORD(OrderEntry& e) {
             break;
         case xb::K_F2:
             previousReferences(e);
+            break;
+        case xb::K_F4:
+            bulkPick(e);
             break;
         case xb::K_F5:
             orderableGroupLines(e);

@@ -1,6 +1,7 @@
 // The orderable quantity of purchase orders: what the customer orders need beyond stock and the
 // purchase orders already placed, by dates or by stock group.
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "backoffice/orders.h"
@@ -163,6 +164,47 @@ std::vector<OrderLine> orderableByGroup(std::string_view group, std::string_view
         return seekText("product", a.item, "IIN") < seekText("product", b.item, "IIN");
     });
     numberLines(out);
+    return out;
+}
+
+std::string bulkValuesRefusal(const BulkValues& v) {
+    if (v.qty <= 0 && v.rule == '1') return "Invalid quantity:";
+    if (v.discount < -1) return "Invalid discount:";
+    if (!v.start.empty() && !v.last.empty() && v.start > v.last) return "Start date can not exceeds the ending date";
+    return {};
+}
+
+std::vector<OrderLine> bulkLines(int pch1, std::string_view party, const std::vector<std::string>& items,
+                                 const BulkValues& v, int first) {
+    std::vector<OrderLine> out;
+    for (const std::string& code : items) {
+        const std::string item = xb::padr(code, 5);
+        OrderLine l;
+        l.item = item;
+        l.qty = v.qty;
+        if (pch1 == 5 && v.rule != '1') {
+            const double level = seekNumber("product", item, v.rule == '0' ? "REO" : "MAXL");
+            const double stock = ISTOCK00(item, v.stockDate);
+            if (level <= stock + kTiny) continue;
+            l.qty = level - stock;
+        }
+        if (pch1 == 5) l.qty = roundToMinimumOrder(l.qty, seekNumber("product", item, "ODQTY"));
+        l.rate = orderLineRate(item, party);
+        l.discount = v.discount < 0 ? seekNumber("product", item, "GDISC") : v.discount;
+        l.discountBase = l.discount == 0 ? "0" : v.discountBase;
+        if (v.applyInRate && l.discountBase == "0" && l.discount != 0) {
+            l.rate = std::round((l.rate - l.rate * l.discount * 0.01) * 100) / 100;
+            l.discount = 0;
+        }
+        if (pch1 != 1 && pch1 != 2) l.account = v.account.empty() ? orderLineAccount(pch1, item, party) : v.account;
+        l.start = v.start;
+        l.last = v.last;
+        const int n = first + int(out.size()) + 1;
+        l.lineNo = xb::padl(std::to_string(n), 3, '0');
+        l.serial = v.serial.empty() ? std::to_string(n) + "*" : v.serial;
+        l.quotationSerial = pch1 == 3 ? v.quotationSerial : double(n);
+        out.push_back(l);
+    }
     return out;
 }
 

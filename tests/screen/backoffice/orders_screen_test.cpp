@@ -320,4 +320,24 @@ TEST_F(OrderScreens, AChangedRateMayBecomeTheMasterPrice) {
     }
 }
 
+// F4 in the lines: the items picked in the item window get a line each with the common values.
+TEST_F(OrderScreens, F4InTheLinesAddsTheItemsPicked) {
+    kxtest::ScreenHarness h;
+    ASSERT_TRUE(h.run(toTheList({{"the list: add", "{Enter}"},
+                                 {"date, series, number", "{Enter}{Enter}{Enter}"},
+                                 {"party, reference", "S0001{Enter}{Enter}"},
+                                 {"lines: the item window", "{F4}"},
+                                 {"the window: the first item and the next, proceed", "{Enter}{Down}{Enter}G"},
+                                 {"quantity", "3{Enter}"},
+                                 {"account, discount, serial, validity", "{Enter}{Enter}{Enter}{Enter}{Enter}"},
+                                 {"lines: finish", "{F3}"}}),
+                      [] { kx::EDPRG1(); }))
+        << h.stoppedAt() << h.dump();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    const std::vector<std::string> rows = orderRows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0], "a0000001/001 00001 3.00 1");
+    EXPECT_EQ(rows[1].substr(0, 13) + rows[1].substr(19), "a0000001/002 3.00 1") << rows[1];
+}
+
 }  // namespace

@@ -108,15 +108,16 @@ protected:
         xb::dbCommit();
         xb::dbUnlock();
     }
-    static void minimumOrder(const std::string& item, double qty) {
+    static void itemNumber(const std::string& item, const char* field, double v) {
         xb::dbSelectArea(std::string_view("product"));
         xb::dbSetOrder(1);
         ASSERT_TRUE(xb::dbSeek(Value::str(item), 0));
         ASSERT_TRUE(xb::dbRLock());
-        xb::fieldPut("ODQTY", Value::num(qty));
+        xb::fieldPut(field, Value::num(v));
         xb::dbCommit();
         xb::dbUnlock();
     }
+    static void minimumOrder(const std::string& item, double qty) { itemNumber(item, "ODQTY", qty); }
     // A saved entry of one line; its first row's record.
     uint32_t saved(int pch1, const std::string& party, const std::string& date, const std::string& item, double qty,
                    double executed = 0) {
@@ -299,6 +300,56 @@ TEST_F(Orders, APenaltyFormulaMustCompile) {
     } cases[] = {{"w01*100", true}, {"MIN(w03*0.5,w05)", true}, {"w01*", false}, {"", false}, {"(w01", false}};
     for (const auto& c : cases)
         EXPECT_EQ(kx::penaltyFormulaRefusal(c.formula), c.ok ? "" : "Invalid penalty formula") << c.formula;
+}
+
+// The bulk pick: common values, the item's general discount folded into the rate, and purchase
+// orders by the re-order level against the stock.
+TEST_F(Orders, BulkPickGivesALineAnItem) {
+    itemNumber("00003", "GDISC", 10);
+    kx::BulkValues v;
+    v.qty = 2;
+    v.discount = -1;
+    v.applyInRate = true;
+    v.start = day(1);
+    v.last = day(30);
+    v.stockDate = day(10);
+    std::vector<kx::OrderLine> lines = kx::bulkLines(4, "S0001", {"00003", "00004"}, v, 3);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].rate, 1125);
+    EXPECT_EQ(lines[0].discount, 0);
+    EXPECT_EQ(lines[1].rate, 450);
+    EXPECT_EQ(lines[0].qty, 2);
+    EXPECT_EQ(lines[0].account, "G0002");
+    EXPECT_EQ(lines[0].lineNo, "004");
+    EXPECT_EQ(lines[1].serial, "5*");
+    EXPECT_EQ(lines[1].last, day(30));
+    EXPECT_TRUE(kx::bulkLines(1, "S0001", {"00003"}, v, 0)[0].account.empty()) << "an enquiry has no account";
+
+    itemNumber("00003", "REO", 20);
+    minimumOrder("00003", 10);
+    stockOn("00003", day(2), 12);
+    v.rule = '0';
+    v.discount = 0;
+    lines = kx::bulkLines(5, "C0001", {"00003", "00004"}, v, 0);
+    ASSERT_EQ(lines.size(), 1u) << "the mouse has no re-order level";
+    EXPECT_EQ(lines[0].qty, 10) << "20 - 12 = 8, rounded up to the minimum order";
+    EXPECT_EQ(lines[0].account, "G0004");
+
+    const struct {
+        double qty, discount;
+        const char *start, *last, *why;
+    } refusals[] = {{0, 0, "", "", "Invalid quantity:"},
+                    {1, -2, "", "", "Invalid discount:"},
+                    {1, 0, "20240505", "20240504", "Start date can not exceeds the ending date"},
+                    {1, -1, "20240504", "20240504", ""}};
+    for (const auto& r : refusals) {
+        kx::BulkValues b;
+        b.qty = r.qty;
+        b.discount = r.discount;
+        b.start = r.start;
+        b.last = r.last;
+        EXPECT_EQ(kx::bulkValuesRefusal(b), r.why);
+    }
 }
 
 TEST_F(Orders, MinimumOrderQuantityRoundsTheNeed) {
