@@ -17,6 +17,7 @@ std::span<const xb::ProcTable> backofficeProcTables() {
         kOrderPrintProcs,     // order_print.cpp
         kOrderRegisterProcs,  // order_print_registers.cpp
         kCircularProcs,       // circulars.cpp
+        kOrderProcs,          // orders_entry.cpp
     };
     return tables;
 }
@@ -25,6 +26,7 @@ void registerBackofficeProcs() {
     for (xb::ProcTable t : backofficeProcTables()) xb::registerProcs(t);
     registerDesignerViewCodes();
     registerTaxFormViewCodes();
+    registerOrderViewCodes();
 }
 
 }  // namespace kx

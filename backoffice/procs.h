@@ -10,9 +10,11 @@ namespace kx {
 // Registers every procedure of backoffice/ under its name. Safe to call more than once.
 void registerBackofficeProcs();
 
-// The view codes of the lists of formats, their lines and variables, and a party's tax forms.
+// The view codes of the lists of formats, their lines and variables, a party's tax forms, and
+// the lists of orders and of an order's lines.
 void registerDesignerViewCodes();
 void registerTaxFormViewCodes();
+void registerOrderViewCodes();
 
 // The tables of the files, in the order registerBackofficeProcs reads them (for checks).
 std::span<const xb::ProcTable> backofficeProcTables();
@@ -30,5 +32,6 @@ extern const xb::ProcTable kFixChargeProcs;      // fixcharges.cpp: FIXBOTM
 extern const xb::ProcTable kOrderPrintProcs;     // order_print.cpp: REPO051, REPO052, REPO052A, REPO058, USPRG14A
 extern const xb::ProcTable kOrderRegisterProcs;  // order_print_registers.cpp: REPO059, REPO060, REPO061
 extern const xb::ProcTable kCircularProcs;       // circulars.cpp: REPO050, MAIL_X, LHEAD
+extern const xb::ProcTable kOrderProcs;          // orders_entry.cpp: EDPRG1
 
 }  // namespace kx

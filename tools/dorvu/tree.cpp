@@ -1019,6 +1019,81 @@ void addDemoPurchaseSettings(const fs::path& dir) {
     xb::dbCommit();
 }
 
+// The demo's entry series "A" of enquiries, quotations and orders (code-book kind "o", numbered
+// by the year) and the customer order format "0581" (80 columns, TXT): the firm, the party, the
+// entry number and date at the head, one line an item, the totals at the foot.
+void addDemoOrderFormat(const fs::path& dir) {
+    {
+        OpenTable sf(findFile(dir, "sysfirm.dbf"));
+        appendRow({{"VN", "oA"}, {"VV", "ORDERS"}, {"CH5", " 0 "}});
+        xb::dbCommit();
+    }
+    {
+        OpenTable cr(findFile(dir, "crforms.dbf"));
+        appendRow({{"FCO", "058"},
+                   {"FNO", "1"},
+                   {"FNA", "CUSTOMER ORDER"},
+                   {"ACT", "Y"},
+                   {"PTR", "1"},
+                   {"FWD", "8"},
+                   {"FLN", "11"},
+                   {"FBR", "10"},
+                   {"FCOL", "1"},
+                   {"FIX", "1"},
+                   {"FHD1", "H"},
+                   {"FHD2", "B"},
+                   {"FHD3", "C"},
+                   {"FHD4", "D"},
+                   {"FHD5", "P"}});
+        xb::dbCommit();
+    }
+    {
+        OpenTable ch(findFile(dir, "chforms.dbf"));
+        // A row of NR "0" goes on in the line of the row before.
+        const std::vector<std::tuple<std::string, std::string, std::string>> lines = {
+            {"H", "1", "H001"},
+            {"H", "1", "'CUSTOMER ORDER'"},
+            {"H", "1", "'Party : '+H016"},
+            {"H", "1", "'Order : '+H026+'  Date : '+H027"},
+            {"H", "1", "REPLICATE('-',80)"},
+            {"C", "1", "PADR(LEFT(C002,24),25)+PADL(C008,10)+PADL(C009,11)"},
+            {"C", "0", "PADL(C013,8)+PADL(C016,13)+PADL(C017,13)"},
+            {"B", "1", "REPLICATE('-',80)"},
+            {"B", "1", "PADR('Amount',25)+PADL(B002,13)"},
+            {"B", "1", "PADR('Tax',25)+PADL(B004,13)+PADL(B005,13)"},
+            {"B", "1", "PADR('Total',25)+PADL(B006,13)"}};
+        int seq = 0;
+        char last = ' ';
+        for (const auto& [section, nr, text] : lines) {
+            seq = section[0] == last ? seq + 5 : 5;
+            last = section[0];
+            appendRow({{"NN", "0581" + section},
+                       {"SEQ", std::to_string(seq)},
+                       {"NR", nr},
+                       {"NC", "0"},
+                       {"ND1", text},
+                       {"KFILE", "0"}});
+        }
+        xb::dbCommit();
+    }
+    OpenTable cv(findFile(dir, "cvforms.dbf"));
+    struct Var {
+        const char *name, *section, *size;
+    };
+    const Var vars[] = {{"H001", "H", "40"}, {"H016", "H", "40"}, {"H026", "H", "12"}, {"H027", "H", "10"},
+                        {"C002", "C", "40"}, {"C008", "C", "12"}, {"C009", "C", "11"}, {"C013", "C", "8"},
+                        {"C016", "C", "13"}, {"C017", "C", "13"}, {"B002", "B", "13"}, {"B004", "B", "13"},
+                        {"B005", "B", "13"}, {"B006", "B", "13"}};
+    for (const Var& v : vars)
+        appendRow({{"FNO", std::string("0581") + v.section},
+                   {"FVN", v.name},
+                   {"FVT", "C"},
+                   {"FVS", v.size},
+                   {"FVD", "0"},
+                   {"FNO0", "1"}});
+    xb::dbCommit();
+}
+
 // The demo firm's trial balance format "0101" (80 columns, TXT): the firm, the date and the page
 // at the head, one line an account, a line of dashes at the foot.
 void addDemoTrialFormat(const fs::path& dir) {
@@ -1342,6 +1417,7 @@ void makeDemo(const Dictionary& d, const fs::path& driveC, const Log& log) {
     addDemoChargeHeads(dir);
     installBillFormats(dir, true);
     addDemoTrialFormat(dir);
+    addDemoOrderFormat(dir);
     addDemoStock(dir);
     addDemoVoucherHeads(dir);
     addDemoSeriesOptions(dir);

@@ -1,0 +1,343 @@
+// Enquiries, quotations and orders driven by key scripts: a new customer order typed from the kind
+// menu to the save, Del with Y and with X on the list, F9 on an order, the eighth line of the "@"
+// variant refused, and Esc in the line list leaving the tables as they were.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "backoffice/orders.h"
+#include "core/fields.h"
+#include "core/libstate.h"
+#include "core/numbering.h"
+#include "core/runstate.h"
+#include "core/runstate_main.h"
+#include "print/section.h"
+#include "runtime/dbf/dbf.h"
+#include "runtime/value/dates.h"
+#include "runtime/value/numbers.h"
+#include "runtime/value/strings.h"
+#include "sales/billutils.h"
+#include "screen_harness.h"
+#include "support/demo_firm.h"
+#include "support/tables.h"
+
+namespace {
+
+using xb::Value;
+
+class OrderScreens : public kxtest::DemoFirm {
+protected:
+    void SetUp() override {
+        DemoFirm::SetUp();
+        if (HasFatalFailure()) return;
+        kx::declarePrintRunState();
+        today = xb::dateToDtos(xb::today());
+    }
+    static bool shows(const kxtest::ScreenHarness& h, const std::string& text) {
+        return h.dump().find(text) != std::string::npos;
+    }
+    // The live rows of the customer orders as "key/line item qty flag".
+    static std::vector<std::string> orderRows() {
+        kx::OrderTables t(*kx::orderKind(4));
+        std::vector<std::string> out;
+        xb::dbSelectArea(std::string_view("order"));
+        xb::dbSetOrder(2);
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (!xb::deleted())
+                out.push_back(xb::fieldGet("OEN").s() + "/" + xb::fieldGet("OREC1").s() + " " +
+                              xb::alltrim(xb::fieldGet("OPC").s()) + " " +
+                              xb::alltrim(xb::strNum(xb::fieldGet("OQY").n(), 12, 2)) + " " + xb::fieldGet("FLG").s());
+        return out;
+    }
+    // A saved customer order of S0001 dated today with one line an item (quantity 1, 2, 3 ...).
+    void seedOrder(const std::vector<std::string>& items) {
+        kx::OrderTables t(*kx::orderKind(4));
+        kx::OrderEntry e;
+        e.pch1 = 4;
+        e.party = "S0001";
+        e.date = today;
+        kx::rs::MFILE.set(Value::str("order"));
+        e.number = kx::ADDNUM("A", today, "o");
+        e.texts["01"] = "SEEDED";
+        double q = 0;
+        for (const std::string& i : items) {
+            kx::OrderLine l;
+            l.item = i;
+            l.qty = ++q;
+            l.rate = 10;
+            l.account = "G0002";
+            e.lines.push_back(l);
+        }
+        ASSERT_TRUE(kx::saveOrderEntry(e, false).why.empty());
+    }
+    // From the kind menu to the list of customer orders from today.
+    static std::vector<kxtest::Answer> toTheList(std::initializer_list<kxtest::Answer> then) {
+        std::vector<kxtest::Answer> out = {{"kind: D=Customer orders.", "{Enter}"}, {"date: today", "{Enter}"}};
+        out.insert(out.end(), then);
+        out.push_back({"the list: leave", "{Esc}"});
+        out.push_back({"kind: leave", "{Esc}"});
+        return out;
+    }
+    std::string today;
+};
+
+TEST_F(OrderScreens, ANewOrderIsTypedAndSaved) {
+    kxtest::ScreenHarness h;
+    ASSERT_TRUE(h.run(toTheList({{"the list: add", "{Enter}"},
+                                 {"date, series, number: as offered", "{Enter}{Enter}{Enter}"},
+                                 {"party", "S0001{Enter}"},
+                                 {"reference", "PO-77{Enter}"},
+                                 {"lines: add", "{Enter}"},
+                                 {"item", "00003{Enter}"},
+                                 {"extra detail", "{Enter}"},
+                                 {"quantity", "10{Enter}"},
+                                 {"rate: the item's, account: its head, no discount", "{Enter}{Enter}{Enter}"},
+                                 {"destination: none, consignee: the party", "{Enter}{Enter}"},
+                                 {"start and last date", "{Enter}{Enter}"},
+                                 {"serial, confirm", "{Enter}{Enter}"},
+                                 {"lines: finish", "{F3}"}}),
+                      [] { kx::EDPRG1(); }))
+        << h.stoppedAt() << h.dump();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_EQ(orderRows(), (std::vector<std::string>{"a0000001/001 00003 10.00 1"}));
+    kx::OrderTables t(*kx::orderKind(4));
+    kx::OrderEntry e;
+    ASSERT_TRUE(kx::loadOrderEntry(*kx::orderKind(4), "a0000001", e));
+    EXPECT_EQ(e.party, "S0001");
+    EXPECT_EQ(e.number, 1);
+    EXPECT_EQ(e.date, today);
+    EXPECT_EQ(e.lines[0].rate, 1250);
+    EXPECT_EQ(e.lines[0].account, "G0002");
+    EXPECT_EQ(e.texts["01"], "PO-77");
+}
+
+TEST_F(OrderScreens, DelWithYRemovesTheLineAndWithXTheEntry) {
+    seedOrder({"00001", "00002", "00003"});
+    kxtest::ScreenHarness h;
+    ASSERT_TRUE(h.run(toTheList({{"the list: the first row", "{Down}{Del}"}, {"delete: this line", "Y"}}),
+                      [] { kx::EDPRG1(); }))
+        << h.stoppedAt() << h.dump();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_EQ(orderRows(), (std::vector<std::string>{"a0000001/002 00002 2.00 1", "a0000001/003 00003 3.00 1"}));
+    ASSERT_TRUE(h.run(toTheList({{"the list: the first row", "{Down}{Del}"}, {"delete: the entry", "X"}}),
+                      [] { kx::EDPRG1(); }))
+        << h.stoppedAt() << h.dump();
+    EXPECT_TRUE(orderRows().empty());
+    kx::OrderTables t(*kx::orderKind(4));
+    EXPECT_EQ(kx::readLongText("a000000101"), "");
+}
+
+TEST_F(OrderScreens, F9MarksTheOrderExecutedAndBack) {
+    seedOrder({"00003"});
+    kxtest::ScreenHarness h;
+    ASSERT_TRUE(h.run(toTheList({{"the list: F9 on the order", "{Down}{F9}"}, {"treated as executed", "Y"}}),
+                      [] { kx::EDPRG1(); }))
+        << h.stoppedAt() << h.dump();
+    EXPECT_EQ(orderRows(), (std::vector<std::string>{"a0000001/001 00003 1.00 0"}));
+    // The script ends at the question, which waits for a key.
+    EXPECT_FALSE(
+        h.run({{"kind: D=Customer orders.", "{Enter}"}, {"date: today", "{Enter}"}, {"the list: F9", "{Down}{F9}"}},
+              [] { kx::EDPRG1(); }));
+    EXPECT_TRUE(shows(h, "Order already executed ,press <Y> to remove execution flag")) << h.dump();
+    kxtest::ScreenHarness again;
+    ASSERT_TRUE(again.run(toTheList({{"the list: F9 on the order", "{Down}{F9}"}, {"remove the flag", "Y"}}),
+                          [] { kx::EDPRG1(); }))
+        << again.stoppedAt() << again.dump();
+    EXPECT_EQ(orderRows(), (std::vector<std::string>{"a0000001/001 00003 1.00 1"}));
+}
+
+TEST_F(OrderScreens, TheEighthLineOfTheVariantIsRefused) {
+    kx::rs::MVLX1.set(Value::str("@"));
+    seedOrder({"00001", "00002", "00003", "00004", "00001", "00002", "00003"});
+    kxtest::ScreenHarness h;
+    // The script ends at the refusal, which waits for a key.
+    EXPECT_FALSE(h.run(
+        {{"kind: D=Customer orders.", "{Enter}"},
+         {"date: today", "{Enter}"},
+         {"the list: the order", "{Down}{Enter}"},
+         {"date, series, number, party, reference", "{Enter}{Enter}{Enter}{Enter}{Enter}"},
+         {"terms: contract, inspection, payment, days, penalty, price", "{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}"},
+         {"lines: add an eighth", "{Enter}"}},
+        [] { kx::EDPRG1(); }));
+    EXPECT_TRUE(shows(h, "Beyond the item limit i.e. 7")) << h.dump() << h.stoppedAt();
+}
+
+TEST_F(OrderScreens, EscInTheLinesLeavesTheTablesAsTheyWere) {
+    seedOrder({"00003"});
+    const std::vector<std::string> before = orderRows();
+    kxtest::ScreenHarness h;
+    ASSERT_TRUE(h.run(toTheList({{"the list: the order", "{Down}{Enter}"},
+                                 {"date, series, number, party, reference", "{Enter}{Enter}{Enter}{Enter}{Enter}"},
+                                 {"lines: remove the line", "{Down}{Del}"},
+                                 {"lines: leave", "{Esc}"},
+                                 {"exit without saving", "Y"}}),
+                      [] { kx::EDPRG1(); }))
+        << h.stoppedAt() << h.dump();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_EQ(orderRows(), before);
+}
+
+// F8: the bills that executed the order line, and none for another line.
+TEST_F(OrderScreens, F8ListsTheBillsOfTheOrderLine) {
+    seedOrder({"00003", "00004"});
+    open("bills");
+    ASSERT_TRUE(xb::dbAppend());
+    const std::pair<const char*, Value> fields[] = {
+        {"BBN", Value::str("0000101")}, {"BIC", Value::str("00003")}, {"BQY", Value::num(4)},
+        {"BPE", Value::num(1250)},      {"BDE", Value::str(today)},   {"OREC1", Value::str("a0000001001")}};
+    for (const auto& [f, v] : fields) xb::fieldPut(f, v);
+    xb::dbCommit();
+    xb::dbUnlock();
+    xb::dbCloseArea();
+    kxtest::ScreenHarness h;
+    // The script ends in the history, which waits for a key.
+    EXPECT_FALSE(
+        h.run({{"kind: D=Customer orders.", "{Enter}"}, {"date: today", "{Enter}"}, {"the list: F8", "{Down}{F8}"}},
+              [] { kx::EDPRG1(); }));
+    EXPECT_TRUE(shows(h, "Item despatch history")) << h.dump();
+    EXPECT_TRUE(shows(h, "0000101")) << h.dump();
+    kxtest::ScreenHarness other;
+    EXPECT_FALSE(other.run(
+        {{"kind: D=Customer orders.", "{Enter}"}, {"date: today", "{Enter}"}, {"the list: F8", "{Down}{Down}{F8}"}},
+        [] { kx::EDPRG1(); }));
+    EXPECT_TRUE(shows(other, "No entry found:")) << other.dump();
+}
+
+// F2 in the lines of a customer order offers the other kinds; its own cannot be chosen.
+TEST_F(OrderScreens, PreviousReferencesCannotChooseTheKindInHand) {
+    seedOrder({"00003"});
+    kxtest::ScreenHarness h;
+    EXPECT_FALSE(h.run({{"kind: D=Customer orders.", "{Enter}"},
+                        {"date: today", "{Enter}"},
+                        {"the list: the order", "{Down}{Enter}"},
+                        {"date, series, number, party, reference", "{Enter}{Enter}{Enter}{Enter}{Enter}"},
+                        {"lines: F2", "{F2}"},
+                        {"the kinds: its own, then again", "{Down}{Down}{Down}{Enter}"}},
+                       [] { kx::EDPRG1(); }));
+    EXPECT_TRUE(shows(h, "xxxxxxxxxxxx")) << h.dump();
+    EXPECT_TRUE(shows(h, "3=Quotations")) << h.dump();
+    EXPECT_FALSE(shows(h, "4=Customer orders")) << h.dump();
+}
+
+// Bad input in a new order: each answer is refused with its message, and nothing is stored. (An
+// unknown party, item or account code opens the look-up's list instead.)
+TEST_F(OrderScreens, BadInputIsRefusedAndStoresNothing) {
+    const std::vector<kxtest::Answer> header = {{"kind: D=Customer orders.", "{Enter}"},
+                                                {"date: today", "{Enter}"},
+                                                {"the list: add", "{Enter}"},
+                                                {"date, series", "{Enter}{Enter}"}};
+    const std::vector<kxtest::Answer> toLine = {{"number", "{Enter}"},    {"party", "S0001{Enter}"},
+                                                {"reference", "{Enter}"}, {"lines: add", "{Enter}"},
+                                                {"item", "00003{Enter}"}, {"extra detail", "{Enter}"}};
+    const struct {
+        const char* what;
+        std::vector<kxtest::Answer> keys;
+        const char* message;
+    } cases[] = {
+        {"a date outside the year",
+         {{"kind", "{Enter}"}, {"date", "{Enter}"}, {"add", "{Enter}"}, {"date", "{Ctrl-Y}01011990"}},
+         "Invalid date"},
+        {"a zero number", {{"number", "{Ctrl-Y}0{Enter}"}}, "Invalid voucher no.:"},
+        {"a negative quantity", {{"quantity", "-5{Enter}"}}, "Invalid quantity:"},
+        {"a negative rate", {{"quantity", "10{Enter}"}, {"rate", "{Ctrl-Y}-1{Enter}"}}, "Invalid rate:"},
+        {"a negative discount",
+         {{"quantity, rate, account", "10{Enter}{Enter}{Enter}"}, {"discount", "-2{Enter}"}},
+         "Invalid discount:"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<kxtest::Answer> script;
+        if (std::string(c.what) == "a date outside the year") {
+            script = c.keys;
+        } else {
+            script = header;
+            if (std::string(c.what) != "a zero number") script.insert(script.end(), toLine.begin(), toLine.end());
+            script.insert(script.end(), c.keys.begin(), c.keys.end());
+        }
+        kxtest::ScreenHarness h;
+        // The script ends at the refusal, which waits for a key.
+        EXPECT_FALSE(h.run(script, [] { kx::EDPRG1(); }));
+        EXPECT_TRUE(shows(h, c.message)) << h.dump() << h.stoppedAt();
+        EXPECT_TRUE(orderRows().empty());
+    }
+}
+
+// F4: the four status lines of the order, written back unless left with Esc.
+TEST_F(OrderScreens, F4WritesTheStatusLines) {
+    seedOrder({"00003"});
+    kxtest::ScreenHarness h;
+    ASSERT_TRUE(h.run(toTheList({{"the list: F4 on the order", "{Down}{F4}"},
+                                 {"status 1", "PART DESPATCHED{Enter}"},
+                                 {"status 2 to 4", "{Enter}{Enter}{Enter}"}}),
+                      [] { kx::EDPRG1(); }))
+        << h.stoppedAt() << h.dump();
+    ASSERT_TRUE(h.run(toTheList({{"the list: F4 on the order", "{Down}{F4}"},
+                                 {"status 1: kept", "{Enter}"},
+                                 {"status 2, then Esc", "CHANGED{Enter}{Esc}"}}),
+                      [] { kx::EDPRG1(); }))
+        << h.stoppedAt() << h.dump();
+    kx::OrderTables t(*kx::orderKind(4));
+    EXPECT_EQ(kx::readLongText("a000000125"), "PART DESPATCHED");
+    EXPECT_EQ(kx::readLongText("a000000126"), "") << "left with Esc";
+}
+
+// A changed rate becomes the item's master price when asked and answered Y, only with the price
+// rights.
+TEST_F(OrderScreens, AChangedRateMayBecomeTheMasterPrice) {
+    const struct {
+        const char* rights;
+        const char* answer;
+        double price;
+    } cases[] = {{"Y", "Y", 1300}, {"Y", "N", 1250}, {"N", "", 1250}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.rights) + c.answer);
+        kx::rs::Z_RATE.set(Value::str(c.rights));
+        kx::rs::Z_ITM.set(Value::str(c.rights));
+        std::vector<kxtest::Answer> lines = {{"the list: add", "{Enter}"},
+                                             {"date, series, number", "{Enter}{Enter}{Enter}"},
+                                             {"party, reference", "S0001{Enter}{Enter}"},
+                                             {"lines: add", "{Enter}"},
+                                             {"item, extra, quantity", "00003{Enter}{Enter}10{Enter}"},
+                                             {"rate", "{Ctrl-Y}1300{Enter}"}};
+        if (*c.answer) lines.push_back({"master rate?", c.answer});
+        lines.push_back({"account, discount, destination, consignee, dates, serial, confirm",
+                         "{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}"});
+        lines.push_back({"lines: finish", "{F3}"});
+        std::vector<kxtest::Answer> script = toTheList({});
+        script.insert(script.begin() + 2, lines.begin(), lines.end());
+        kxtest::ScreenHarness h;
+        ASSERT_TRUE(h.run(script, [] { kx::EDPRG1(); })) << h.stoppedAt() << h.dump();
+        EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+        kx::OrderTables t(*kx::orderKind(4));
+        EXPECT_EQ(kx::seekNumber("product", "00003", "IPE1"), c.price);
+        xb::dbSelectArea(std::string_view("product"));
+        xb::dbSetOrder(1);
+        ASSERT_TRUE(xb::dbSeek(Value::str("00003"), 0));
+        ASSERT_TRUE(xb::dbRLock());
+        xb::fieldPut("IPE1", Value::num(1250));
+        xb::dbCommit();
+        xb::dbUnlock();
+    }
+}
+
+// F4 in the lines: the items picked in the item window get a line each with the common values.
+TEST_F(OrderScreens, F4InTheLinesAddsTheItemsPicked) {
+    kxtest::ScreenHarness h;
+    ASSERT_TRUE(h.run(toTheList({{"the list: add", "{Enter}"},
+                                 {"date, series, number", "{Enter}{Enter}{Enter}"},
+                                 {"party, reference", "S0001{Enter}{Enter}"},
+                                 {"lines: the item window", "{F4}"},
+                                 {"the window: the first item and the next, proceed", "{Enter}{Down}{Enter}G"},
+                                 {"quantity", "3{Enter}"},
+                                 {"account, discount, serial, validity", "{Enter}{Enter}{Enter}{Enter}{Enter}"},
+                                 {"lines: finish", "{F3}"}}),
+                      [] { kx::EDPRG1(); }))
+        << h.stoppedAt() << h.dump();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    const std::vector<std::string> rows = orderRows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0], "a0000001/001 00001 3.00 1");
+    EXPECT_EQ(rows[1].substr(0, 13) + rows[1].substr(19), "a0000001/002 3.00 1") << rows[1];
+}
+
+}  // namespace
