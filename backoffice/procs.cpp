@@ -11,6 +11,8 @@ std::span<const xb::ProcTable> backofficeProcTables() {
         kChecklistProcs,     // checklist.cpp
         kVoucherPrintProcs,  // vprint.cpp
         kSchemeProcs,        // schemes.cpp
+        kRecalcProcs,        // recalc.cpp
+        kBillBatchProcs,     // bills_batch.cpp
     };
     return tables;
 }

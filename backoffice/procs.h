@@ -24,5 +24,7 @@ extern const xb::ProcTable kTaxFormBodyProcs;   // taxforms_bodies.cpp: REPO028,
 extern const xb::ProcTable kChecklistProcs;     // checklist.cpp: the voucher checklist body
 extern const xb::ProcTable kVoucherPrintProcs;  // vprint.cpp: MTPRG4, MTPRG
 extern const xb::ProcTable kSchemeProcs;        // schemes.cpp: RIPRG, REPO030
+extern const xb::ProcTable kRecalcProcs;        // recalc.cpp: RECALC, PURCALC, BILLCALC, HDCHANGE, edition K names
+extern const xb::ProcTable kBillBatchProcs;     // bills_batch.cpp: EXSALE, EXPURCH, EXSALE0, EXPURCH0, DSPRG, DPPRG
 
 }  // namespace kx
