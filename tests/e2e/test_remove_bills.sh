@@ -11,7 +11,7 @@ SRC="$2"
 source "$SRC/tests/e2e/e2e_lib.sh"
 [ -x "$BUILD/programs/kx_a0" ] || { echo "programs/kx_a0 not built"; exit 1; }
 perl -MXBase -e 1 2>/dev/null || { echo "Perl's XBase module is not installed"; exit 1; }
-e2e_demo_tree "$BUILD" "$SRC"
+E2E_DEMO_FLAGS="" e2e_demo_tree "$BUILD" "$SRC"
 FIRM="$(dirname "$(find "$WORK/demo/kx" -mindepth 2 -iname btemp.dbf | head -1)")"
 
 # The live sale bills, and those of them with a line that moves stock.
