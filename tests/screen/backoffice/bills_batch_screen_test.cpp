@@ -71,8 +71,7 @@ TEST_F(BillBatchScreen, LeavingBeforeTheWindowChangesNothing) {
         EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
         EXPECT_FALSE(h.exhausted()) << h.stoppedAt();
         EXPECT_EQ(batchScreenTables(), before);
-        EXPECT_EQ(xb::findMemvar("UNP_B") ? xb::findMemvar("UNP_B")->s() : std::string("?"),
-                  c.memoryReset ? "" : "Y");
+        EXPECT_EQ(xb::findMemvar("UNP_B") ? xb::findMemvar("UNP_B")->s() : std::string("?"), c.memoryReset ? "" : "Y");
     }
 }
 

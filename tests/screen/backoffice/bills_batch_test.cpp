@@ -40,6 +40,10 @@ using kx::ftext;
 using xb::Value;
 
 class BillBatch : public kxtest::DemoFirm {
+public:
+    static std::multiset<std::string> batchRowsOf(const char* alias) { return batchRows(alias); }
+    static double batchStockOf(const std::string& item) { return batchStock(item); }
+
 protected:
     int year = 0;
     std::string day(int n) const { return xb::dateToDtos(xb::dateEncode(year, 4, n)); }
@@ -327,6 +331,98 @@ TEST_F(BillBatch, SeriesMoveRefusedWhenTheNumberIsTaken) {
     EXPECT_EQ(xb::rtrim(ftext("BTI")), "B");
     EXPECT_EQ(fnum("BNK"), n2);
     EXPECT_DOUBLE_EQ(fnum("BTOT"), 1593.00);
+}
+
+}  // namespace
+
+namespace {
+
+// The demo's purchase z000001 (10 OPTICAL MOUSE @ 310.00 on PURCHASE LOCAL 18%, 3,658.00): saved
+// again unchanged it posts the same rows; on the 12 % head "RoundOff" keeps 3,658.00 with 186.00
+// in EZ100 and "Grand total" stores 3,472.00; removed with its stock it leaves a "Misc.receipts"
+// voucher and the item's stock as it was.
+class BillBatchPurchase : public kxtest::DemoFirm {
+protected:
+    void SetUp() override {
+        withSavedBills = true;
+        DemoFirm::SetUp();
+        if (HasFatalFailure()) return;
+        kx::rs::F_GSTSYS.set(Value::str("1"));
+        std::string why;
+        ASSERT_TRUE(kx::openPurchaseTables(&why)) << why;
+        kx::indexBillTables();
+        kx::rs::MVL.set(Value::str("A"));
+    }
+    static kx::BillBatchOutcome purchaseRun(kx::BillBatchOp op, bool roundOff, bool stock = false) {
+        kx::BillBatchRequest r;
+        r.purchase = true;
+        r.op = op;
+        r.roundOff = roundOff;
+        r.stock = stock;
+        return kx::runBillBatch(r, {purchaseHeader()});
+    }
+    static uint32_t purchaseHeader() {
+        xb::dbSelectArea("pbtemp");
+        kx::SETORDER("BBN");
+        return xb::dbSeek(Value::str("z000001"), 0) ? xb::recNo() : 0;
+    }
+    static double purchaseTotal() { return purchaseHeader() ? fnum("BTOT") : -1; }
+    static double purchaseDayEz100() {
+        double net = 0;
+        xb::dbSelectArea("cash1");
+        for (uint32_t r = 1; r <= xb::lastRec(); ++r) {
+            xb::dbGoTo(r);
+            if (!xb::deleted() && ftext("CDE") == "EZ100" && ftext("CTE") == "0") net += fnum("DRAT") - fnum("CRAT");
+        }
+        return net;
+    }
+    static void purchaseHeads(const std::string& head) {
+        xb::dbSelectArea("product");
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (ftext("IIC") == "00004") {
+                kx::RECLOCK();
+                xb::fieldPut("SGSTPURCH", Value::str(head));
+                xb::dbCommit();
+                kx::UN_LOCK();
+            }
+    }
+};
+
+TEST_F(BillBatchPurchase, RecalculationAndRemovalWithStock) {
+    ASSERT_DOUBLE_EQ(purchaseTotal(), 3658.00);
+    const double ez100 = purchaseDayEz100();
+    std::map<std::string, std::multiset<std::string>> was;
+    const char* const tables[] = {"pbtemp", "pbills", "nara1", "cash1", "cash2", "stock1", "stock2", "master"};
+    for (const char* t : tables) was[t] = BillBatch::batchRowsOf(t);
+    for (const bool roundOff : {true, false}) {
+        SCOPED_TRACE(roundOff ? "RoundOff" : "Grand total");
+        const auto o = purchaseRun(kx::BillBatchOp::Recalc, roundOff);
+        ASSERT_EQ(o.done, 1) << (o.refused.empty() ? "" : o.refused[0].second);
+        for (const char* t : tables) EXPECT_EQ(BillBatch::batchRowsOf(t), was[t]) << t;
+    }
+
+    purchaseHeads("G0012");  // PURCHASE LOCAL 12%
+    auto o = purchaseRun(kx::BillBatchOp::Heads, true);
+    ASSERT_EQ(o.done, 1) << (o.refused.empty() ? "" : o.refused[0].second);
+    EXPECT_DOUBLE_EQ(purchaseTotal(), 3658.00);
+    EXPECT_NEAR(purchaseDayEz100() - ez100, 186.00, 0.001);
+    o = purchaseRun(kx::BillBatchOp::Heads, false);
+    ASSERT_EQ(o.done, 1);
+    EXPECT_DOUBLE_EQ(purchaseTotal(), 3472.00);
+    EXPECT_NEAR(purchaseDayEz100(), ez100, 0.001);
+
+    const double stock = BillBatch::batchStockOf("00004");
+    o = purchaseRun(kx::BillBatchOp::Remove, true, true);
+    ASSERT_EQ(o.done, 1) << (o.refused.empty() ? "" : o.refused[0].second);
+    EXPECT_EQ(purchaseHeader(), 0u);
+    ASSERT_EQ(o.vouchers.size(), 1u);
+    EXPECT_NEAR(BillBatch::batchStockOf("00004"), stock, 0.0001);
+    kx::areas::OpenIfNeeded godown("GODOWN", "gvr");
+    xb::dbSelectArea("GODOWN");
+    kx::SETORDER("GVR");
+    ASSERT_TRUE(xb::dbSeek(Value::str(o.vouchers[0]), 0));
+    EXPECT_EQ(xb::rtrim(ftext("GNN")), "Misc.receipts");
+    EXPECT_EQ(ftext("GOC"), "R");
 }
 
 }  // namespace
