@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <tuple>
 
 #include "accounts/godown.h"
@@ -23,9 +24,15 @@
 #include "core/runstate_main.h"
 #include "core/workareas.h"
 #include "masters/chargeheads.h"
+#include "print/billprint.h"
+#include "print/diskf.h"
+#include "print/format.h"
+#include "print/output.h"
 #include "print/viewer.h"
 #include "runtime/dbf/dbf.h"
+#include "runtime/out/printer.h"
 #include "runtime/sys/files.h"
+#include "runtime/sys/paths.h"
 #include "runtime/term/keys.h"
 #include "runtime/term/screen.h"
 #include "runtime/value/dates.h"
@@ -163,10 +170,60 @@ std::string postStockVoucher(bool purchase, const std::string& key, const std::s
     return why;
 }
 
+// Prints the bill key (series and number as the bill shows them) by the plan: "" when printed.
+std::string printBill(BillBatchRequest& r, const std::string& key, const std::string& series,
+                      const std::string& number) {
+    BillPrintPlan& p = r.print;
+    declareBillPrintRunState();
+    rs::SBBN.setPublic(Value::str(key));
+    rs::O_PRG.setPublic(Value::str(r.purchase ? "2" : "1"));
+    bps::YONC.set(Value::str("R"));
+    bps::QPORT0.set(Value::str(p.format));
+    bps::PH401.set(Value::num(p.copies));
+    if (p.to == "0") {
+        rs::SCN1.set(Value::logic(false));
+        return USPRG(true) ? std::string() : std::string("Bill not printed");
+    }
+    std::string folder = p.to == "3" ? printFolder() : std::string();
+    if (folder.empty()) folder = folders::ydi().empty() ? folders::xdi() : folders::ydi();
+    if (p.to == "3") {
+        std::error_code ec;
+        std::filesystem::create_directories(xb::hostPath(folder, true), ec);
+    }
+    static const char* const kExt[] = {"prn", "txt", "csv", "prn"};
+    const int kind = p.control.size() == 1 && p.control[0] >= '0' && p.control[0] <= '3' ? p.control[0] - '0' : 0;
+    const std::string file =
+        p.to == "3" ? folder + "\\" + xb::alltrim(series) + "_" + number + "." + kExt[kind] : folder + "\\exbill.prn";
+    rs::SCN1.set(Value::logic(true));
+    rs::MFNAME.set(Value::str(file));
+    // A PDF is made from the print file once it is written.
+    rs::PCONTROL.set(Value::str(kind == 3 ? "0" : p.control));
+    const bool printed = USPRG(false);
+    rs::SCN1.set(Value::logic(false));
+    if (!printed) return "Bill not printed";
+    if (p.to == "1") {
+        p.text += xb::memoRead(file);
+        xb::fErase(file);
+        return {};
+    }
+    if (kind == 3) {
+        const std::string pdf = file.substr(0, file.size() - 4) + ".pdf";
+        std::string why;
+        const bool ran = runPagrel(file, "2", xb::alltrim(rs::PDFDRIVER.text()), xb::alltrim(rs::MPFONT.text()), &why);
+        if (!ran || !xb::fileExists(pdf)) return "PDF file not made: " + (why.empty() ? pdf : why);
+    }
+    return {};
+}
+
 // One bill of the batch on the current header row: "" when done, else why not.
-std::string oneBill(const BillBatchRequest& r, BillBatchOutcome& o) {
+std::string oneBill(BillBatchRequest& r, BillBatchOutcome& o) {
     const bool del = r.op == BillBatchOp::Remove;
-    if (std::string why = billBatchRefusal(r.purchase, del); !why.empty()) return why;
+    // Printing changes no bill: only the rights to print are asked.
+    if (r.op == BillBatchOp::Print) {
+        if (rs::Z_PRN.text() != "Y") return "Un-authorised handling";
+    } else if (std::string why = billBatchRefusal(r.purchase, del); !why.empty()) {
+        return why;
+    }
     const std::string key = ftext("BBN");
     if (std::string why = claimRefusal(r.purchase, key); !why.empty()) return why;
     std::string why;
@@ -199,7 +256,7 @@ std::string oneBill(const BillBatchRequest& r, BillBatchOutcome& o) {
         break;
     }
     case BillBatchOp::Print:
-        why = "Incomplete Module :";
+        why = printBill(r, key, ftextTrim(r.purchase ? "VTYPE" : "BTI"), number);
         break;
     }
     releaseClaims(r.purchase);
@@ -287,7 +344,18 @@ std::string removeBill(bool purchase, bool stock, std::string* voucher) {
     return {};
 }
 
-BillBatchOutcome runBillBatch(const BillBatchRequest& r, const std::vector<uint32_t>& recs) {
+std::string activeBillFormat(bool purchase) {
+    const std::string code = purchase ? "009" : "001";
+    areas::Keep keep;
+    areas::OpenIfNeeded forms("crforms", "crforms");
+    if (!keep.select("crforms")) return {};
+    xb::dbSetOrder(1);
+    for (xb::dbSeek(Value::str(code), 0); !xb::eof() && ftext("FCO") == code; xb::dbSkip())
+        if (!xb::deleted() && ftext("ACT") == "Y") return code + ftext("FNO");
+    return {};
+}
+
+BillBatchOutcome runBillBatch(BillBatchRequest& r, const std::vector<uint32_t>& recs) {
     BillBatchOutcome o;
     areas::Keep keep;
     for (uint32_t rec : recs) {
@@ -341,6 +409,7 @@ bool askForm(BillBatchRequest& r, std::string& from) {
     if (r.op == BillBatchOp::Remove)
         xb::dispOutAt(stockRow, 16, r.purchase ? "Create stock receipts:" : "Create stock issues:");
     if (r.op == BillBatchOp::Series) xb::dispOutAt(seriesRow, 16, "New Series:");
+    if (r.op == BillBatchOp::Print) xb::dispOutAt(stockRow, 16, "Bills to :");
     if (r.op == BillBatchOp::Recalc || r.op == BillBatchOp::Heads) xb::dispOutAt(diffRow, 16, "Bill Difference:");
     xb::dispOutAt(confirmRow, 16, "Confirm            :");
     Value date = Value::date(xb::dateFromDtos(batchStartDate()));
@@ -357,7 +426,20 @@ bool askForm(BillBatchRequest& r, std::string& from) {
             }
             step = 1;
         } else if (step == 1) {
-            if (r.op == BillBatchOp::Remove) {
+            if (r.op == BillBatchOp::Print) {
+                const int c = chooseOption(stockRow, 39, "Select output device,To select= \x11\xd9",
+                                           {"Printer", "File(Consolidated)", "Send eMail", "Files(BillToBill)"},
+                                           r.print.to[0] - '0' + 1);
+                if (c == 0) {
+                    step = 0;
+                    continue;
+                }
+                r.print.to = std::to_string(c - 1);
+                if (c == 4) {
+                    xb::dispOutAt(stockRow, 60, "File Format:");
+                    if (!askFileKind(stockRow, 73, r.print.control)) continue;
+                }
+            } else if (r.op == BillBatchOp::Remove) {
                 const int c = chooseOption(stockRow, 39,
                                            "Select option to create issue entries in stock voucher to maintain stock",
                                            {"No ", "Yes"}, stockChoice);
@@ -449,6 +531,36 @@ void showOutcome(const BillBatchOutcome& o) {
     BWARN(23, batchSummary(o) + rs::GM.text());
 }
 
+// The format, the copies and, for one file, its name; false (with the reason told) when printing
+// cannot go on.
+bool printPlan(BillBatchRequest& r) {
+    BillPrintPlan& p = r.print;
+    if (p.to == "2") {
+        BWARN(23, "Incomplete Module :" + std::string("Send eMail") + rs::GM.text());
+        return false;
+    }
+    p.format = activeBillFormat(r.purchase);
+    if (p.format.empty()) {
+        // The built-in layouts are not printed in a batch yet.
+        BWARN(23, "Incomplete Module :" + std::string(r.purchase ? "009" : "001") + rs::GM.text());
+        return false;
+    }
+    bool esc = false;
+    p.copies = askCount("Enter no. of copies:", rs::MVLX1.text() == "Y" ? "'99'" : "'9'", 1, esc);
+    if (esc) return false;
+    if (p.to == "1") {
+        std::string file, control = p.control, pdf;
+        bool disk = false;
+        DISKF(file, disk, control, pdf, r.purchase ? "invoices" : "bills");
+        xb::setPrinterTo("");
+        if (!disk) return false;
+        p.file = file;
+        p.control = control;
+    }
+    p.text.clear();
+    return true;
+}
+
 void batchMenu(bool purchase) {
     const std::string savedGst = rs::F_GSTSYS.text();
     const std::string screen = xb::saveScreen();
@@ -464,10 +576,6 @@ void batchMenu(bool purchase) {
         BillBatchRequest r;
         r.purchase = purchase;
         r.op = BillBatchOp(op);
-        if (r.op == BillBatchOp::Print) {
-            BWARN(23, "Incomplete Module :" + std::string(purchase ? "EXPURCH0" : "EXSALE0") + rs::GM.text());
-            continue;
-        }
         if ((r.op == BillBatchOp::Remove || r.op == BillBatchOp::Recalc || r.op == BillBatchOp::Heads) &&
             !warningAccepted())
             break;
@@ -476,6 +584,7 @@ void batchMenu(bool purchase) {
             VR00();
             break;
         }
+        if (r.op == BillBatchOp::Print && !printPlan(r)) break;
         std::string why;
         if (!(purchase ? openPurchaseTables(&why) : openSaleTables(&why))) {
             BWARN(23, "Unable to open " + why + rs::GM.text());
@@ -489,9 +598,19 @@ void batchMenu(bool purchase) {
             xb::dbCloseAll();
             break;
         }
+        if (r.op == BillBatchOp::Print) WARN(23, "Printing/Processing in progress press <P> to stop print");
         const BillBatchOutcome o = runBillBatch(r, recs);
         emptyBillWork();
         xb::dbCloseAll();
+        if (r.op == BillBatchOp::Print && r.print.to == "1") {
+            // The consolidated file: every bill's print in order, made into PDF when asked, shown.
+            if (xb::memoWrit(r.print.file, r.print.text, false)) {
+                rs::PCONTROL.set(Value::str(r.print.control));
+                DVIEW(r.print.file);
+            } else {
+                BWARN(23, "Cannot write " + r.print.file);
+            }
+        }
         showOutcome(o);
         break;
     }

@@ -18,12 +18,23 @@ namespace kx {
 // The operations of the batch menu (PCH).
 enum class BillBatchOp { Print = 1, Remove = 2, Recalc = 3, Heads = 4, Series = 5 };
 
+// Where operation 1 prints: "0" the printer, "1" one file for all bills, "3" a file a bill
+// (<series>_<number>.<ext> in the "tpath" folder); control the file kind as PCONTROL ("0" PRN,
+// "1" TXT, "2" CSV, "3" PDF); format the bill format's key (an active format of report "001",
+// purchases "009"); file the consolidated file.
+struct BillPrintPlan {
+    std::string to = "0", control = "0", format, file;
+    int copies = 1;
+    std::string text;  // the consolidated file's contents so far
+};
+
 struct BillBatchRequest {
     bool purchase = false;
     BillBatchOp op = BillBatchOp::Recalc;
     bool stock = false;    // removal: the stock of each bill moves into a stock voucher
     bool roundOff = true;  // recalculation: "RoundOff" (keeps the stored total) or "Grand total"
     std::string series;    // the series bills move to
+    BillPrintPlan print;   // printing
 };
 
 struct BillBatchOutcome {
@@ -39,8 +50,12 @@ std::vector<uint32_t> billsFrom(bool purchase, std::string_view date);
 void inBillOrder(bool purchase, std::vector<uint32_t>& recs);
 
 // Runs the operation over the header records, in their order. The sale (purchase) table set must
-// be open with its key orders.
-BillBatchOutcome runBillBatch(const BillBatchRequest& r, const std::vector<uint32_t>& recs);
+// be open with its key orders. Printing to one file leaves its contents in r.print.text.
+BillBatchOutcome runBillBatch(BillBatchRequest& r, const std::vector<uint32_t>& recs);
+
+// The key of the firm's first active format of the bill report ("001", purchases "009"); "" when
+// none is active (the built-in layouts are not offered here).
+std::string activeBillFormat(bool purchase);
 
 // The closing line "n done, m refused".
 std::string batchSummary(const BillBatchOutcome& o);

@@ -18,6 +18,7 @@
 #include "billing/saving.h"
 #include "billing/tablesets.h"
 #include "core/fields.h"
+#include "core/folders.h"
 #include "core/libstate.h"
 #include "core/locking.h"
 #include "core/runstate.h"
@@ -26,6 +27,7 @@
 #include "masters/chargeheads.h"
 #include "nodes_fixture.h"
 #include "runtime/dbf/dbf.h"
+#include "runtime/sys/files.h"
 #include "runtime/sys/paths.h"
 #include "runtime/value/dates.h"
 #include "runtime/value/strings.h"
@@ -292,6 +294,36 @@ TEST_F(BillBatch, RemovalWithStockMakesAVoucherABill) {
     EXPECT_EQ(rows, (std::map<std::string, std::vector<std::string>>{{"s0000001", {"00002", "00004"}},
                                                                      {"s0000002", {"00001"}}}));
     for (const auto& [item, qty] : stock) EXPECT_NEAR(batchStock(item), qty, 0.0001) << item;
+}
+
+// Printing through the firm's active format: a file a bill named series_number with the kind's
+// extension in the work folder (no "tpath" folder stored), or every bill into one text.
+TEST_F(BillBatch, PrintingToFilesABillOrOneFile) {
+    const std::string first = dorvu::saveSaleBill("S0001", day(5), {{"00004", 1, 450, "G0002"}});
+    const std::string second = dorvu::saveSaleBill("S0002", day(6), {{"00002", 1, 9800, "G0002"}});
+    ASSERT_FALSE(first.empty() || second.empty());
+    ASSERT_EQ(kx::activeBillFormat(false), "001A");
+    kx::BillBatchRequest r;
+    r.op = kx::BillBatchOp::Print;
+    r.print.to = "3";
+    r.print.control = "1";
+    r.print.format = kx::activeBillFormat(false);
+    const std::vector<uint32_t> recs = {batchHeader(first), batchHeader(second)};
+    auto o = kx::runBillBatch(r, recs);
+    EXPECT_EQ(o.done, 2) << (o.refused.empty() ? "" : o.refused[0].second);
+    std::vector<std::string> texts;
+    for (const char* name : {"A_1.txt", "A_2.txt"}) {
+        const std::string text = xb::memoRead(kx::folders::ydi() + "\\" + name);
+        EXPECT_FALSE(text.empty()) << name;
+        texts.push_back(text);
+    }
+    EXPECT_NE(texts[0].find("SHREE GANESH"), std::string::npos);
+    r.print.to = "1";
+    o = kx::runBillBatch(r, recs);
+    EXPECT_EQ(o.done, 2);
+    EXPECT_NE(r.print.text.find("SHREE GANESH"), std::string::npos);
+    EXPECT_NE(r.print.text.find("KAVERI"), std::string::npos);
+    EXPECT_LT(r.print.text.find("SHREE GANESH"), r.print.text.find("KAVERI")) << "in bill order";
 }
 
 // A-n moves to series B when B has no n, its number kept; the bill whose number B holds stays as
