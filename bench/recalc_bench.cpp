@@ -3,8 +3,9 @@
 // reversed and saved again straight through the bill engine (MODBILL, ERBILL, ETBILL), then
 // recalculated by the batch's operation 3 ("C.Recalc Sale Bills.", "RoundOff"): the per-bill
 // checks, the node's claim, the line amounts, tax heads and bottom rows worked out again, the
-// reversal and the save. Both run on the same bills in one run; the second figure over the first
-// is the batch's overhead.
+// reversal and the save. Both run on the same bills in one run with the disk's sync left out
+// (bench/no_disk_sync.h: the rows reach the system at each commit, only the wait for the disk is
+// not timed), so that the second figure over the first is the batch's own overhead.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "backoffice/bills_batch.h"
 #include "bench/demo_firm.h"
+#include "bench/no_disk_sync.h"
 #include "bench/sale_bill.h"
 #include "billing/charges.h"
 #include "billing/reload.h"
@@ -45,6 +47,7 @@ const std::vector<uint32_t>& savedBills(std::string& why) {
             return recs;
         }
         kx::indexBillTables();
+        kxbench::NoDiskSync noSync;  // making the bills is not timed
         for (int n = 0; n < kBills; ++n) {
             const std::string work = "0000000";
             kxbench::billHeader(n);
@@ -77,6 +80,7 @@ void BM_ReverseAndSaveDirectly(benchmark::State& state) {
     std::string why;
     const std::vector<uint32_t>& recs = savedBills(why);
     if (recs.size() != size_t(kBills)) return state.SkipWithError(why.c_str());
+    kxbench::NoDiskSync noSync;
     for (auto _ : state)
         for (uint32_t rec : recs) {
             kx::declareBillVariables(false);
@@ -99,6 +103,7 @@ void BM_RecalcSaleBills(benchmark::State& state) {
     kx::BillBatchRequest r;
     r.op = kx::BillBatchOp::Recalc;
     r.roundOff = true;
+    kxbench::NoDiskSync noSync;
     for (auto _ : state) {
         const kx::BillBatchOutcome o = kx::runBillBatch(r, recs);
         if (o.done != kBills) state.SkipWithError("a bill was refused");

@@ -2,12 +2,15 @@
 // same rows; moved to a 12 % head it keeps its stored total with "RoundOff" (the difference in
 // EZ100) or stores the new one with "Grand total"; the line amounts by discount kind; removal with
 // stock makes one "Misc.Issues" voucher a bill and leaves each item's stock as it was, a bill
-// another node holds staying; a series move is refused when the number is taken.
+// another node holds staying; a series move is refused when the number is taken; printing to files;
+// the demo's purchase recalculated and removed; the menu left before the window changes nothing.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -31,7 +34,9 @@
 #include "runtime/sys/paths.h"
 #include "runtime/value/dates.h"
 #include "runtime/value/strings.h"
+#include "runtime/vars/memvar.h"
 #include "sales/claims.h"
+#include "screen_harness.h"
 #include "support/demo_firm.h"
 #include "tools/dorvu/billforms.h"
 
@@ -373,13 +378,22 @@ namespace {
 // again unchanged it posts the same rows; on the 12 % head "RoundOff" keeps 3,658.00 with 186.00
 // in EZ100 and "Grand total" stores 3,472.00; removed with its stock it leaves a "Misc.receipts"
 // voucher and the item's stock as it was.
-class BillBatchPurchase : public kxtest::DemoFirm {
+// The demo firm with its saved bills, on GST.
+class BillBatchSaved : public kxtest::DemoFirm {
 protected:
     void SetUp() override {
         withSavedBills = true;
         DemoFirm::SetUp();
         if (HasFatalFailure()) return;
         kx::rs::F_GSTSYS.set(Value::str("1"));
+    }
+};
+
+class BillBatchPurchase : public BillBatchSaved {
+protected:
+    void SetUp() override {
+        BillBatchSaved::SetUp();
+        if (HasFatalFailure()) return;
         std::string why;
         ASSERT_TRUE(kx::openPurchaseTables(&why)) << why;
         kx::indexBillTables();
@@ -455,6 +469,57 @@ TEST_F(BillBatchPurchase, RecalculationAndRemovalWithStock) {
     ASSERT_TRUE(xb::dbSeek(Value::str(o.vouchers[0]), 0));
     EXPECT_EQ(xb::rtrim(ftext("GNN")), "Misc.receipts");
     EXPECT_EQ(ftext("GOC"), "R");
+}
+
+// The batch menu of sales bills by key script: anything but Y at the warning ends, Esc at the
+// start date or in the window ends with every table as it was, and Esc in the window or at the
+// form empties the selection memory.
+class BillBatchScreen : public BillBatchSaved {
+protected:
+    // The bytes of the firm's bill, posting and stock tables.
+    std::map<std::string, std::string> batchScreenTables() const {
+        std::map<std::string, std::string> out;
+        for (const char* t : {"btemp", "bills", "nara1", "cash1", "cash2", "stock1", "master", "godown"}) {
+            std::ifstream in(xb::hostPath(firm + "\\" + t + ".dbf", false), std::ios::binary);
+            std::ostringstream s;
+            s << in.rdbuf();
+            out[t] = s.str();
+        }
+        return out;
+    }
+};
+
+TEST_F(BillBatchScreen, LeavingBeforeTheWindowChangesNothing) {
+    struct Case {
+        const char* name;
+        std::vector<kxtest::Answer> keys;
+        bool memoryReset;
+    };
+    const std::vector<Case> cases = {
+        {"N at the warning", {{"menu: C.Recalc Sale Bills.", "{Down}{Down}{Enter}"}, {"warning", "N"}}, false},
+        {"Esc at the start date",
+         {{"menu: B.Remove multiple bills.", "{Down}{Enter}"}, {"warning", "Y"}, {"start date", "{Esc}"}},
+         true},
+        {"Esc in the window",
+         {{"menu: C.Recalc Sale Bills.", "{Down}{Down}{Enter}"},
+          {"warning", "Y"},
+          {"start date", "{Enter}"},
+          {"bill difference", "{Enter}"},
+          {"confirm", "{Enter}"},
+          {"window", "{Esc}"}},
+         true},
+    };
+    const auto before = batchScreenTables();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        xb::assignMemvar("UNP_B", Value::str("Y"));  // a choice of the selection memory
+        kxtest::ScreenHarness h;
+        h.run(c.keys, [] { kx::EXSALE(); });
+        EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+        EXPECT_FALSE(h.exhausted()) << h.stoppedAt();
+        EXPECT_EQ(batchScreenTables(), before);
+        EXPECT_EQ(xb::findMemvar("UNP_B") ? xb::findMemvar("UNP_B")->s() : std::string("?"), c.memoryReset ? "" : "Y");
+    }
 }
 
 }  // namespace
