@@ -66,6 +66,8 @@ std::string recalcSale(const RecalcRequest& r) {
     xb::dbSelectArea(std::string_view("btemp"));
     xb::dbGoTo(rec);
     MODBILL();
+    // The spot payment is received again in the account it was received in.
+    rs::EPMT_AC.setPublic(rs::MEPMTCODE.value());
     const bool k = editionKEngine();
     if (k) dropLotRows();
     if (r.heads) HDCHANGE(false);

@@ -8,6 +8,7 @@
 // not timed), so that the second figure over the first is the batch's own overhead.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,11 @@ namespace {
 
 using xb::Value;
 
-constexpr int kBills = 10000;
+// The number of bills (KX_RECALC_BILLS for a shorter run, as under a profiler).
+const int kBills = [] {
+    const char* n = std::getenv("KX_RECALC_BILLS");
+    return n && std::atoi(n) > 0 ? std::atoi(n) : 10000;
+}();
 
 // The header records of the saved bills; empty (why set) when they could not be made.
 const std::vector<uint32_t>& savedBills(std::string& why) {
