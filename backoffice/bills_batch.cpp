@@ -2,9 +2,9 @@
 #include "backoffice/bills_batch.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
-#include <tuple>
 
 #include "accounts/godown.h"
 #include "accounts/lots.h"
@@ -190,10 +190,13 @@ std::string printBill(BillBatchRequest& r, const std::string& key, const std::st
         std::error_code ec;
         std::filesystem::create_directories(xb::hostPath(folder, true), ec);
     }
+    // The series comes from the data: only a letter or digit goes into the file's name.
+    std::string stem;
+    for (char c : xb::alltrim(series)) stem += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
     static const char* const kExt[] = {"prn", "txt", "csv", "prn"};
     const int kind = p.control.size() == 1 && p.control[0] >= '0' && p.control[0] <= '3' ? p.control[0] - '0' : 0;
     const std::string file =
-        p.to == "3" ? folder + "\\" + xb::alltrim(series) + "_" + number + "." + kExt[kind] : folder + "\\exbill.prn";
+        p.to == "3" ? folder + "\\" + stem + "_" + number + "." + kExt[kind] : folder + "\\exbill.prn";
     rs::SCN1.set(Value::logic(true));
     rs::MFNAME.set(Value::str(file));
     // A PDF is made from the print file once it is written.
