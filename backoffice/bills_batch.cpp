@@ -17,6 +17,7 @@
 #include "core/dates_text.h"
 #include "core/fields.h"
 #include "core/folders.h"
+#include "core/inuse.h"
 #include "core/libstate.h"
 #include "core/locking.h"
 #include "core/runstate.h"
@@ -361,6 +362,7 @@ std::string activeBillFormat(bool purchase) {
 BillBatchOutcome runBillBatch(BillBatchRequest& r, const std::vector<uint32_t>& recs) {
     BillBatchOutcome o;
     areas::Keep keep;
+    ClaimRegisterHold claims;  // each bill is claimed and let go; the register stays open between
     for (uint32_t rec : recs) {
         xb::dbSelectArea(std::string_view(headerTable(r.purchase)));
         xb::dbGoTo(rec);
