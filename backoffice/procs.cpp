@@ -18,6 +18,8 @@ std::span<const xb::ProcTable> backofficeProcTables() {
         kOrderRegisterProcs,  // order_print_registers.cpp
         kCircularProcs,       // circulars.cpp
         kOrderProcs,          // orders_entry.cpp
+        kRecalcProcs,         // recalc.cpp
+        kBillBatchProcs,      // bills_batch.cpp
     };
     return tables;
 }

@@ -33,5 +33,7 @@ extern const xb::ProcTable kOrderPrintProcs;     // order_print.cpp: REPO051, RE
 extern const xb::ProcTable kOrderRegisterProcs;  // order_print_registers.cpp: REPO059, REPO060, REPO061
 extern const xb::ProcTable kCircularProcs;       // circulars.cpp: REPO050, MAIL_X, LHEAD
 extern const xb::ProcTable kOrderProcs;          // orders_entry.cpp: EDPRG1
+extern const xb::ProcTable kRecalcProcs;         // recalc.cpp: RECALC, PURCALC, BILLCALC, HDCHANGE, edition K names
+extern const xb::ProcTable kBillBatchProcs;      // bills_batch.cpp: EXSALE, EXPURCH, EXSALE0, EXPURCH0, DSPRG, DPPRG
 
 }  // namespace kx

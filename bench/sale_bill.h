@@ -13,8 +13,9 @@
 
 namespace kxbench {
 
-// The bill in hand: 5 lines and 4 counted bottom rows for party S0001.
-inline void fillBill(int n) {
+// The header of a new credit bill in hand for party S0001 in series A, dated by n, its work tables
+// (tbill, nara3) emptied.
+inline void billHeader(int n) {
     kx::rs::SBBN.set(xb::Value::str("0000000"));
     kx::rs::FONCE.set(xb::Value::num(0));
     kx::rs::CCH.set(xb::Value::str("s"));
@@ -25,10 +26,16 @@ inline void fillBill(int n) {
     xb::assignMemvar("MBSC", xb::Value::str("S0001"));
     xb::assignMemvar("MBCE", xb::Value::str("0"));
     xb::assignMemvar("MBTE", xb::Value::str("2"));
+    xb::assignMemvar("MEPMTFLAG", xb::Value::str(" "));
     for (const char* t : {"tbill", "nara3"}) {
         xb::dbSelectArea(std::string_view(t));
         xb::dbZap();
     }
+}
+
+// The bill in hand: 5 lines and 4 counted bottom rows for party S0001.
+inline void fillBill(int n) {
+    billHeader(n);
     xb::dbSelectArea(std::string_view("tbill"));
     for (int l = 0; l < 5; ++l) {
         xb::dbAppend();

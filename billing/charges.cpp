@@ -325,7 +325,24 @@ double cumulativeOf(char side, const std::string& code, const std::string& from,
 
 }  // namespace
 
-// --- ECALC1 --------------------------------------------------------------------------------------
+// --- BILLCALC, ECALC1 ----------------------------------------------------------------------------
+
+double BILLCALC() {
+    const bool days = xb::alltrim(rs::MFCODE.text()) == "h";  // rent by days: BQY1 holds the days
+    const std::vector<Line> lines = readLines(xb::padr(rs::SBBN.text(), 7));
+    areas::Keep keep;
+    if (!keep.select("tbill")) return 0;
+    double sum = 0;
+    for (const Line& l : lines) {
+        xb::dbGoTo(l.rec);
+        const double amount =
+            lineAmount(l.qty, l.rate, fnum("BSD"), at(ftext("BSD1"), 0), l.bulk, days ? fnum("BQY1") : 1);
+        xb::fieldPut("BAT", Value::num(amount, 2));
+        sum += amount;
+    }
+    xb::dbCommit();
+    return r2(sum);
+}
 
 void ECALC1() {
     const std::string key = xb::padr(rs::SBBN.text(), 7);

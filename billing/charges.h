@@ -49,6 +49,10 @@ void appendHeadRow(const ChargeHead& h, const std::string& bbn, bool itemWise = 
 // discount), rounded to 2 decimals. days is the number of days of a rent-by-days business, else 1.
 double lineAmount(double qty, double rate, double disc, char kind, double bulk, double days = 1);
 
+// BILLCALC: each line of the bill in hand (tbill rows of SBBN) gets its amount BAT again by
+// lineAmount (the item's bulk factor, the days of a rent business); returns their sum.
+double BILLCALC();
+
 // ECALC1: line amounts (quantity x rate less the discount by kind), the old-style line taxes,
 // and the spread of the rows included in the lines (total flag not "0") of the bill CCH + SBBN.
 void ECALC1();

@@ -550,6 +550,7 @@ LinesPosted postSavedSale(uint32_t head, const std::vector<uint32_t>& lines, boo
     const std::string poster = ftext("BCE") == "1" ? std::string("ACASH") : party;
     const std::string date = ftextRtrim("BDE");
     const bool pending = ftext("BCE1") == "1";
+    const double headerTotal = fnum("BTOT");
     const std::string gkind = headKind(ftext("DOCTYPE"), ftext("REASON"));
     const std::string savedActs = rs::P_ACTS.text();
     rs::P_ACTS.setPublic(Value::str(ftext("ACTS")));
@@ -604,8 +605,11 @@ LinesPosted postSavedSale(uint32_t head, const std::vector<uint32_t>& lines, boo
         }
     }
     post.account("0", poster, -round2(partyDebit));
-    if (whole && !pending && saleRoundsOff()) {
-        const double ro = saleRoundOff(round2(linesTotal));
+    if (whole && !pending && !lines.empty()) {
+        // The round-off the save posted: the header's total over its lines and rows (the whole-rupee
+        // round-off, or the difference a recalculation kept as the bill's round-off). A header
+        // without lines (an opening or voucher-made pending bill) posted none.
+        const double ro = round2(headerTotal - round2(linesTotal));
         if (ro != 0) {
             post.trade(gkind, "EZ100", ro);
             post.account("0", poster, -ro);
@@ -835,7 +839,7 @@ std::string billFigureRefusal(bool purchase) {
     return {};
 }
 
-bool ETBILL() {
+bool ETBILL(std::optional<double> keptTotal) {
     xb::DeferredSync sync;  // one disk sync for the whole bill
     areas::Keep keep;
     if (const std::string why = billRefusal(); !why.empty()) {
@@ -1034,6 +1038,10 @@ bool ETBILL() {
     if (!pending && saleRoundsOff()) {
         ro = saleRoundOff(total);
         total = round2(total + ro);
+    }
+    if (keptTotal && !pending) {
+        ro = round2(ro + *keptTotal - total);
+        total = round2(*keptTotal);
     }
     if (total <= 0 || vtext(rs::MEPMTFLAG) == "1") rs::MBTE.set(Value::str("0"));
     selectKeyed("btemp", "BBN");
@@ -1270,6 +1278,7 @@ void postSavedPurchase(uint32_t head, bool back) {
     PostingBatch batch;
     Poster post{back, date, !challan};
     std::vector<uint32_t> lines;
+    double parts = 0;  // the lines and counted rows
     selectKeyed("pbills", "BBN+ENT");
     for (xb::dbSeek(Value::str(key), 0); !xb::eof() && ftext("BBN") == key; xb::dbSkip()) lines.push_back(xb::recNo());
     for (uint32_t r : lines) {
@@ -1279,6 +1288,7 @@ void postSavedPurchase(uint32_t head, bool back) {
         const std::string kindType = ftext("PTYPE");
         const double bat = fnum("BAT"), qty = fnum("BQY") + fnum("FREE"), exqt = fnum("EXQT");
         post.trade(purchaseKind(kindType), goods, -bat);
+        parts += bat;
         if (stock == "0" || xb::rtrim(stock).empty()) {
             rs::GOD_S.setPublic(Value::str(rs::I_GOD.text() == "Y" ? bed : std::string()));
             post.item(item, goods, date, qty, bat, exqt);
@@ -1296,9 +1306,13 @@ void postSavedPurchase(uint32_t head, bool back) {
         const double amount = fnum("BNET");
         if (const std::string slot = gstSlot(bdc, date); !slot.empty() && amount != 0)
             post.account("6", party, amount, slot);
-        if ((counted(boa, chargx, '2') || counted(boa, chargx, '4')) && amount != 0)
+        if ((counted(boa, chargx, '2') || counted(boa, chargx, '4')) && amount != 0) {
             post.trade("3", headAccount(bdc), -amount);
+            parts += amount;
+        }
     }
+    // The difference a recalculation kept as the bill's round-off (a header without lines has none).
+    if (const double ro = round2(total - round2(parts)); ro != 0 && !lines.empty()) post.trade("3", "EZ100", -ro);
     post.account("0", party, total);
     batch.post();
     rs::P_ACTS.setPublic(Value::str(savedActs));
@@ -1306,7 +1320,7 @@ void postSavedPurchase(uint32_t head, bool back) {
 
 }  // namespace
 
-bool PNTBILL() {
+bool PNTBILL(std::optional<double> keptTotal) {
     xb::DeferredSync sync;
     areas::Keep keep;
     if (const std::string why = billRefusal(true); !why.empty()) {
@@ -1401,6 +1415,11 @@ bool PNTBILL() {
         }
     }
     total = round2(total);
+    if (keptTotal && !challan) {
+        // The difference from the total kept is the bill's round-off.
+        if (const double ro = round2(*keptTotal - total); ro != 0) post.trade("3", "EZ100", -ro);
+        total = round2(*keptTotal);
+    }
     post.account("0", party, total);  // the supplier is credited once with the bill
     batch.post();
 

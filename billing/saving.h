@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,8 +20,9 @@ namespace kx {
 // next free number; an edited one keeps the header row FONCE, its key and its number. Leaves SBBN
 // the key and FONCE the header record. False, with the reason on the message line and nothing
 // written, when the bill is refused (no lines, a party, goods account or item not in the
-// masters, a lot item).
-bool ETBILL();
+// masters, a lot item). keptTotal: the total the bill keeps (a recalculation that keeps the stored
+// total); its difference from the computed total is posted as the bill's round-off ("EZ100").
+bool ETBILL(std::optional<double> keptTotal = std::nullopt);
 
 // ERBILL: reverses the bills listed in FBBN (keys), the lines ITEMR lists (records; all lines when
 // empty). cancel: a deletion (the header goes when all its lines went); forced for keys other
@@ -32,8 +34,8 @@ void ERBILL(bool cancel, std::string* voucher = nullptr);
 // (FONCE held) keeps its header row, key and number. The supplier is credited once with the
 // total and its MCB raised by it. A challan (MBCE "2" or MBCE1 "1") is kept as a credit bill
 // pending (BCE "0", BCE1 "1"): its stock comes in, the accounts and MCB are left alone. False,
-// nothing written, when refused as ETBILL refuses.
-bool PNTBILL();
+// nothing written, when refused as ETBILL refuses. keptTotal as ETBILL's.
+bool PNTBILL(std::optional<double> keptTotal = std::nullopt);
 // PNRBILL: reverses the purchase bill SBBN: lines, bottom rows, forms rows, the supplier's credit
 // and MCB. cancel (a deletion) gives up its header too; an edit keeps it for PNTBILL.
 void PNRBILL(bool cancel = true);

@@ -244,10 +244,55 @@ void giveUpClaim() {
 
 }  // namespace
 
+namespace {
+
+int gClaimHolds = 0;  // the ClaimRegisterHold objects alive
+int gHeldArea = 0;    // the area CHKOPEN left the register open in while held
+
+// Selects the register a hold kept open; false when none is (or its area was closed meanwhile).
+bool selectHeldClaims() {
+    if (gClaimHolds == 0 || gHeldArea == 0) return false;
+    if (xb::upper(xb::aliasName(gHeldArea)) != "CHKOPEN") {
+        gHeldArea = 0;
+        return false;
+    }
+    xb::dbSelectArea(gHeldArea);
+    xb::dbSetOrder(1);
+    return true;
+}
+
+}  // namespace
+
+ClaimRegisterHold::ClaimRegisterHold() { ++gClaimHolds; }
+
+ClaimRegisterHold::~ClaimRegisterHold() {
+    if (--gClaimHolds > 0) return;
+    if (gHeldArea != 0 && xb::upper(xb::aliasName(gHeldArea)) == "CHKOPEN") {
+        areas::Keep keep;
+        xb::dbSelectArea(gHeldArea);
+        xb::dbCloseArea();
+    }
+    gHeldArea = 0;
+}
+
+namespace {
+
+// The register selected with its key order: the one a hold keeps open, else opened.
+bool useClaims() { return selectHeldClaims() || openClaims(); }
+// Done with the selected register: kept open while held, else closed.
+void doneWithClaims() {
+    if (gClaimHolds > 0)
+        gHeldArea = xb::currentArea();
+    else
+        xb::dbCloseArea();
+}
+
+}  // namespace
+
 std::string CHKOPEN(std::string_view kind, std::string_view value, bool claim) {
     if (!keepsClaims()) return "";
     areas::Keep keep;
-    if (!openClaims()) return "";
+    if (!useClaims()) return "";
     const std::string firmKey = xb::padr(xb::alltrim(rs::XVN.text()), 2);
     const std::string kindKey = xb::padr(kind, 1);
     const int nodeWidth = fieldWidth("FNODE");
@@ -279,37 +324,37 @@ std::string CHKOPEN(std::string_view kind, std::string_view value, bool claim) {
         while (xb::dbSeek(key, 0)) giveUpClaim();
         xb::dbCommit();
     }
-    xb::dbCloseArea();
+    doneWithClaims();
     return result;
 }
 
 std::string claimHolder(std::string_view kind, std::string_view value) {
     if (!keepsClaims()) return "";
     areas::Keep keep;
-    if (!openClaims()) return "";
+    if (!useClaims()) return "";
     const std::string key =
         xb::padr(xb::alltrim(rs::XVN.text()), 2) + xb::padr(kind, 1) + xb::padr(value, fieldWidth("FVALUE"));
     std::string holder;
     if (xb::dbSeek(xb::Value::str(key), 0)) holder = xb::rtrim(ftext("FNODE"));
-    xb::dbCloseArea();
+    doneWithClaims();
     return holder;
 }
 
 void removeClaim(std::string_view kind, std::string_view value) {
     if (!keepsClaims()) return;
     areas::Keep keep;
-    if (!openClaims()) return;
+    if (!useClaims()) return;
     const std::string key =
         xb::padr(xb::alltrim(rs::XVN.text()), 2) + xb::padr(kind, 1) + xb::padr(value, fieldWidth("FVALUE"));
     while (xb::dbSeek(xb::Value::str(key), 0)) giveUpClaim();
     xb::dbCommit();
-    xb::dbCloseArea();
+    doneWithClaims();
 }
 
 void releaseNodeClaims() {
     if (!keepsClaims() || folders::ydi().empty()) return;
     areas::Keep keep;
-    if (!openClaims()) return;
+    if (!useClaims()) return;
     const std::string firm = xb::padr(xb::alltrim(rs::XVN.text()), 2);
     const std::string node = xb::padr(xb::upper(folders::ydi()), fieldWidth("FNODE"));
     std::vector<uint32_t> mine;
@@ -321,7 +366,7 @@ void releaseNodeClaims() {
         giveUpClaim();
     }
     xb::dbCommit();
-    xb::dbCloseArea();
+    doneWithClaims();
 }
 
 }  // namespace kx

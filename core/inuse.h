@@ -48,6 +48,16 @@ const std::vector<std::string>& nodeWorkTables();
 // machine it does nothing and returns "", unless this copy works in a folder of its own
 // (takeWorkFolder): the copies of one machine claim as nodes do.
 std::string CHKOPEN(std::string_view kind, std::string_view value, bool claim);
+// While a ClaimRegisterHold lives, CHKOPEN keeps the claim register open between its calls (a batch
+// that claims and lets go bill after bill); each claim is still taken under the register's lock
+// and committed at once. The register is closed when the last hold goes.
+class ClaimRegisterHold {
+public:
+    ClaimRegisterHold();
+    ~ClaimRegisterHold();
+    ClaimRegisterHold(const ClaimRegisterHold&) = delete;
+    ClaimRegisterHold& operator=(const ClaimRegisterHold&) = delete;
+};
 // The work folder of the node that holds the claim on a value of a kind in the open firm, ""
 // when none holds it (or this copy keeps no claims). Claims nothing.
 std::string claimHolder(std::string_view kind, std::string_view value);

@@ -82,6 +82,8 @@ void emptyViewerTable() {
 
 }  // namespace
 
+std::string printFolder() { return storedFolder(); }
+
 bool askFileKind(int row, int col, std::string& choice) {
     SpcCall c;
     c.options = {"PRN", "TXT", "CSV", "PDF"};

@@ -46,6 +46,9 @@ std::string duplicateInvoiceDate(std::string_view party, std::string_view series
 // The quantity of a purchase line as stored: negative for a sales-type line (PTYPE "0") and in a
 // note of type "1", else as entered. A blank type is a purchase line.
 double purchaseLineQuantity(double entered, std::string_view ptype, std::string_view docType);
+// The purchase goods head of item for party: IGSTPURCH of the item for an inter-state supplier
+// (or an item bought from another state, MPSTATE), else SGSTPURCH; "" for an unknown item.
+std::string purchaseGoodsHeadFor(std::string_view item, std::string_view party);
 // A challan number is above 0; a net quantity is not above the gross.
 std::string challanNumberRefusal(double number);
 std::string grossQuantityRefusal(double gross, double net);

@@ -343,6 +343,16 @@ bool purchaseHeader() {
 
 // --- the line ---------------------------------------------------------------------------------------
 
+std::string purchaseGoodsHeadFor(std::string_view item, std::string_view party) {
+    const ItemFacts it = itemFacts(item);
+    areas::Keep keep;
+    if (!it.found || !keep.select("product")) return {};
+    xb::dbGoTo(it.rec);
+    const std::string state = xb::alltrim(vtext("MPSTATE"));
+    const bool inter = interStateClass(partyFacts(party).pvat) || (!state.empty() && state != "0");
+    return ftextTrim(inter ? "IGSTPURCH" : "SGSTPURCH");
+}
+
 namespace {
 
 constexpr int kLineRow = 16;
@@ -356,16 +366,7 @@ void purchaseItemDefaults() {
     if (!it.found) return;
     line::MBIN.setPublic(Value::str(it.name));
     line::MBOD1.setPublic(Value::str(it.groups));
-    std::string goods;
-    {
-        areas::Keep keep;
-        if (keep.select("product")) {
-            xb::dbGoTo(it.rec);
-            const std::string state = xb::alltrim(vtext("MPSTATE"));
-            const bool inter = interStateClass(partyFacts(party).pvat) || (!state.empty() && state != "0");
-            goods = ftextTrim(inter ? "IGSTPURCH" : "SGSTPURCH");
-        }
-    }
+    const std::string goods = purchaseGoodsHeadFor(item, party);
     line::MBGC.setPublic(Value::str(goods));
     line::MBPE.setPublic(Value::num(itemRateFor(item, party, billDate()), 6));
     const LineTaxHeads t = lineTaxHeads(goods, areas::gstSystem());

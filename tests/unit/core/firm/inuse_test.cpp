@@ -155,6 +155,32 @@ TEST_F(Nodes, ExitReleasesTheNodesClaimsAndRemovalClearsAnotherNodesClaim) {
     EXPECT_EQ(kx::CHKOPEN("B", "0000002", true), "") << "removed, the value is free";
 }
 
+// While a hold keeps the register open between claims (a batch), each claim is at once seen by
+// another node's process and the other node's claims are seen here; the hold's end closes it.
+TEST_F(Nodes, ClaimsUnderAHoldAreSeenByOtherNodesAtOnce) {
+    node("C:\\NODE1");
+    {
+        kx::ClaimRegisterHold hold;
+        EXPECT_EQ(kx::CHKOPEN("B", "0000005", true), "");
+        EXPECT_NE(xb::areaOf("chkopen"), 0) << "kept open while held";
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            node("C:\\NODE2");
+            const bool seen = kx::CHKOPEN("B", "0000005", true) == "C:\\NODE1";
+            const bool mine = kx::CHKOPEN("B", "0000006", true).empty();
+            ::_exit(seen && mine ? 0 : 1);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other node saw NODE1's claim";
+        EXPECT_EQ(kx::CHKOPEN("B", "0000006", true), "C:\\NODE2") << "the other node's claim is seen here";
+        kx::CHKOPEN("B", "", false);
+        EXPECT_EQ(kx::claimHolder("B", "0000005"), "");
+    }
+    EXPECT_EQ(xb::areaOf("chkopen"), 0) << "closed when the hold ends";
+    EXPECT_EQ(kx::claimHolder("B", "0000006"), "C:\\NODE2");
+}
+
 // Asking who holds a claim names the holder and claims nothing itself.
 TEST_F(Nodes, TheHolderOfAClaimIsToldWithoutClaiming) {
     node("C:\\NODE1");

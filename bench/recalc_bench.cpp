@@ -1,0 +1,121 @@
+// Recalculation of stored bills on the demo firm, opened as kxeval --firm opens it on a LAN node
+// (tables shared, every lock taken): 10,000 saved sales bills of two lines each are first reloaded,
+// reversed and saved again straight through the bill engine (MODBILL, ERBILL, ETBILL), then
+// recalculated by the batch's operation 3 ("C.Recalc Sale Bills.", "RoundOff"): the per-bill
+// checks, the node's claim, the line amounts, tax heads and bottom rows worked out again, the
+// reversal and the save. Both run on the same bills in one run with the disk's sync left out
+// (bench/no_disk_sync.h: the rows reach the system at each commit, only the wait for the disk is
+// not timed), so that the second figure over the first is the batch's own overhead.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "backoffice/bills_batch.h"
+#include "bench/demo_firm.h"
+#include "bench/no_disk_sync.h"
+#include "bench/sale_bill.h"
+#include "billing/charges.h"
+#include "billing/reload.h"
+#include "billing/saving.h"
+#include "billing/tablesets.h"
+#include "core/runstate.h"
+#include "core/runstate_firm.h"
+#include "masters/chargeheads.h"
+#include "runtime/dbf/dbf.h"
+
+namespace {
+
+using xb::Value;
+
+// The number of bills (KX_RECALC_BILLS for a shorter run, as under a profiler).
+const int kBills = [] {
+    const char* n = std::getenv("KX_RECALC_BILLS");
+    return n && std::atoi(n) > 0 ? std::atoi(n) : 10000;
+}();
+
+// The header records of the saved bills; empty (why set) when they could not be made.
+const std::vector<uint32_t>& savedBills(std::string& why) {
+    static std::vector<uint32_t> recs;
+    static std::string failure;
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        if (!kxbench::demoFirm(failure)) {
+            why = failure;
+            return recs;
+        }
+        kx::rs::F_GSTSYS.set(Value::str("1"));
+        if (!kx::openSaleTables(&failure)) {
+            why = failure;
+            return recs;
+        }
+        kx::indexBillTables();
+        kxbench::NoDiskSync noSync;  // making the bills is not timed
+        for (int n = 0; n < kBills; ++n) {
+            const std::string work = "0000000";
+            kxbench::billHeader(n);
+            xb::dbSelectArea(std::string_view("tbill"));
+            for (int l = 0; l < 2; ++l) {
+                xb::dbAppend();
+                xb::fieldPut("BBN", Value::str(work));
+                xb::fieldPut("ENT", Value::str(l ? "002" : "001"));
+                xb::fieldPut("BIC", Value::str(l ? "00004" : "00002"));
+                xb::fieldPut("BQY", Value::num(1 + n % 5, 3));
+                xb::fieldPut("BPE", Value::num(l ? 450 : 9800, 2));
+                xb::fieldPut("BGC", Value::str("G0002"));
+            }
+            xb::dbCommit();
+            kx::OTHR1B(work, "3");
+            kx::recalculateBill("s", work);
+            if (!kx::ETBILL()) {
+                why = "a bill was refused";
+                return recs;
+            }
+            recs.push_back(uint32_t(kx::rs::FONCE.number()));
+        }
+    }
+    why = failure;
+    return recs;
+}
+
+// Straight through the engine: each bill reloaded, reversed and saved again.
+void BM_ReverseAndSaveDirectly(benchmark::State& state) {
+    std::string why;
+    const std::vector<uint32_t>& recs = savedBills(why);
+    if (recs.size() != size_t(kBills)) return state.SkipWithError(why.c_str());
+    kxbench::NoDiskSync noSync;
+    for (auto _ : state)
+        for (uint32_t rec : recs) {
+            kx::declareBillVariables(false);
+            xb::dbSelectArea(std::string_view("btemp"));
+            xb::dbGoTo(rec);
+            kx::MODBILL();
+            kx::ERBILL(false);
+            if (!kx::ETBILL()) state.SkipWithError("a bill was refused");
+        }
+    state.counters["bills/s"] =
+        benchmark::Counter(double(recs.size()) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ReverseAndSaveDirectly)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// The batch's operation 3 over the same bills.
+void BM_RecalcSaleBills(benchmark::State& state) {
+    std::string why;
+    const std::vector<uint32_t>& recs = savedBills(why);
+    if (recs.size() != size_t(kBills)) return state.SkipWithError(why.c_str());
+    kx::BillBatchRequest r;
+    r.op = kx::BillBatchOp::Recalc;
+    r.roundOff = true;
+    kxbench::NoDiskSync noSync;
+    for (auto _ : state) {
+        const kx::BillBatchOutcome o = kx::runBillBatch(r, recs);
+        if (o.done != kBills) state.SkipWithError("a bill was refused");
+    }
+    state.counters["bills/s"] =
+        benchmark::Counter(double(recs.size()) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_RecalcSaleBills)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+}  // namespace
