@@ -85,10 +85,8 @@ e2e_keys Right Enter
 e2e_wait "Add new entry" 30
 file="$(find "$WORK/demo" -iname 'order.txt' | head -1)"
 [ -n "$file" ] || e2e_fail "no order.txt written"
-if [ -s "$file" ]; then
-    grep -aqF "SHREE GANESH STORES" "$file" || e2e_fail "the print lacks the party: $(cat "$file")"
-    grep -aqF "A-1" "$file" || e2e_fail "the print lacks the order number: $(cat "$file")"
-fi
+grep -aqF "SHREE GANESH STORES" "$file" || e2e_fail "the print lacks the party: $(cat "$file")"
+grep -aqF "A-1" "$file" || e2e_fail "the print lacks the order number: $(cat "$file")"
 e2e_step Escape
 e2e_wait "D=Customer orders."
 e2e_keys Escape

@@ -1054,7 +1054,7 @@ void addDemoOrderFormat(const fs::path& dir) {
             {"H", "1", "H001"},
             {"H", "1", "'CUSTOMER ORDER'"},
             {"H", "1", "'Party : '+H016"},
-            {"H", "1", "'Order : '+H026+'  Date : '+H027"},
+            {"H", "1", "'Order : '+H031+'  Date : '+H032"},
             {"H", "1", "REPLICATE('-',80)"},
             {"C", "1", "PADR(LEFT(C002,24),25)+PADL(C008,10)+PADL(C009,11)"},
             {"C", "0", "PADL(C013,8)+PADL(C016,13)+PADL(C017,13)"},
@@ -1080,7 +1080,7 @@ void addDemoOrderFormat(const fs::path& dir) {
     struct Var {
         const char *name, *section, *size;
     };
-    const Var vars[] = {{"H001", "H", "40"}, {"H016", "H", "40"}, {"H026", "H", "12"}, {"H027", "H", "10"},
+    const Var vars[] = {{"H001", "H", "40"}, {"H016", "H", "40"}, {"H031", "H", "12"}, {"H032", "H", "10"},
                         {"C002", "C", "40"}, {"C008", "C", "12"}, {"C009", "C", "11"}, {"C013", "C", "8"},
                         {"C016", "C", "13"}, {"C017", "C", "13"}, {"B002", "B", "13"}, {"B004", "B", "13"},
                         {"B005", "B", "13"}, {"B006", "B", "13"}};
