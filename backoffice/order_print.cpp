@@ -3,6 +3,7 @@
 // (USPRG14A).
 #include "backoffice/order_print.h"
 
+#include "backoffice/orders.h"
 #include "backoffice/procs.h"
 
 #include <algorithm>
@@ -270,8 +271,6 @@ std::string textCode(int n) {
 
 }  // namespace
 
-std::string specificationCode(int i, int position) { return textCode(i + 20 + 10 * position); }
-
 void fillOrderLine(const OrderRow& r, int lineNo, OrderTotals& totals) {
     const ItemPrint it = itemPrint(r.item);
     const bool a = editionA();
@@ -326,7 +325,7 @@ void fillOrderLine(const OrderRow& r, int lineNo, OrderTotals& totals) {
     setVar("C041", r.quoteSerial == 0 ? std::string() : xb::alltrim(xb::strNum(r.quoteSerial, 4, 0)));
     for (int i = 1; i <= 10; ++i)
         setVar("C0" + std::to_string(45 + i), atVariant() && r.position > 0
-                                                  ? readLongText(xb::padr(r.oen, 8) + specificationCode(i, r.position))
+                                                  ? readLongText(xb::padr(r.oen, 8) + specificationCode(r.position, i))
                                                   : std::string());
     setVar("C070", std::to_string(lineNo));
     totals.qty += r.qty;

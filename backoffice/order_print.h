@@ -69,9 +69,6 @@ struct OrderTotals {
     int qtyDec = 0;
     OrderTotals& operator+=(const OrderTotals& o);
 };
-// The nara1 code of specification line i (1-10) of the line at position (1-7) of an entry
-// ("@" variant): i + 20 + 10 x position as two digits, 100 written "A0".
-std::string specificationCode(int i, int position);
 // Fills the line variables of a row (C001 ... C070) and adds it to totals; lineNo is C070.
 void fillOrderLine(const OrderRow& r, int lineNo, OrderTotals& totals);
 // Writes B001-B009 from totals (B006/B007 as a document rounds them).

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "backoffice/order_print.h"
+#include "backoffice/orders.h"
 #include "backoffice/procs.h"
 #include "format_lines.h"
 #include "reports/engine.h"
@@ -189,7 +190,7 @@ TEST(OrderPrintCodes, SpecificationLinesByThePlaceOfTheLine) {
         const char* code;
     };
     const Case cases[] = {{1, 1, "31"}, {10, 1, "40"}, {1, 7, "91"}, {9, 7, "99"}, {10, 7, "A0"}};
-    for (const Case& c : cases) EXPECT_EQ(kx::specificationCode(c.i, c.position), c.code) << c.i << " " << c.position;
+    for (const Case& c : cases) EXPECT_EQ(kx::specificationCode(c.position, c.i), c.code) << c.i << " " << c.position;
 }
 
 // A quotation prints its lines in quotation-serial order, not in the order of entry.
