@@ -84,7 +84,7 @@ void putText(const char* field, const std::string& v) { xb::fieldPut(field, Valu
 void putNum(const char* field, double v) { xb::fieldPut(field, Value::num(v)); }
 
 // Writes one row of an entry on the current record.
-void writeRow(const OrderEntry& e, const std::string& key, double number, const OrderLine& l) {
+void writeRow(const OrderEntry& e, const std::string& key, double number, const OrderEntryLine& l) {
     putText("OEN", key);
     putText("OREC1", l.lineNo);
     putText("OOD", e.date);
@@ -327,7 +327,7 @@ OrderSaved saveOrderEntry(OrderEntry& e, bool existing) {
                 e.agent = seekText("master", e.party, "TCE");
             }
             xb::dbSetOrder(2);
-            for (const OrderLine& l : e.lines) {
+            for (const OrderEntryLine& l : e.lines) {
                 GHOST2();
                 writeRow(e, key, number, l);
             }
@@ -340,7 +340,7 @@ OrderSaved saveOrderEntry(OrderEntry& e, bool existing) {
         // The customer-order lines a purchase order took, for the items it still holds.
         if (e.pch1 == 5 && !e.takenOrderRows.empty() && keep.select("order")) {
             std::set<std::string> items;
-            for (const OrderLine& l : e.lines) items.insert(xb::padr(l.item, 5));
+            for (const OrderEntryLine& l : e.lines) items.insert(xb::padr(l.item, 5));
             for (uint32_t r : e.takenOrderRows) {
                 xb::dbGoTo(r);
                 if (xb::eof() || xb::deleted() || ftext("OEN") == kFreedKey || !items.count(ftext("OPC"))) continue;
@@ -387,7 +387,7 @@ bool loadOrderEntry(const OrderKind& kind, const std::string& key, OrderEntry& e
             e.dueDays = fnum("ODUE");
             e.penaltyCeiling = fnum("PLIM");
         }
-        OrderLine l;
+        OrderEntryLine l;
         l.item = ftext("OPC");
         l.qty = fnum("OQY");
         l.executed = fnum("OEX");

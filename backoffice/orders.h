@@ -53,7 +53,7 @@ private:
 };
 
 // One item line of an entry.
-struct OrderLine {
+struct OrderEntryLine {
     std::string item, account, discountBase = "0", rateBase = "0";
     double qty = 0, executed = 0, rate = 0, discount = 0;
     std::string start, last, link;  // OED1, OED2 ("yyyymmdd"), OREC2
@@ -76,7 +76,7 @@ struct OrderEntry {
     std::string contract = "0", priceType = "0", inspection = "0", inspector, penalty = "0", payment = "0";
     double dueDays = 0, penaltyCeiling = 0;
     std::map<std::string, std::string> texts;
-    std::vector<OrderLine> lines;
+    std::vector<OrderEntryLine> lines;
     std::vector<std::string> moreSuppliers;  // an enquiry to several suppliers: the others
     std::vector<uint32_t> takenOrderRows;    // customer-order rows a purchase order took
 };
@@ -151,14 +151,15 @@ double roundToMinimumOrder(double need, double minimum);
 // ordered quantity, others what is outstanding) are subtracted; the need is rounded by ODQTY and
 // lines of no need dropped. taken receives the rows counted (marked when the order is saved).
 // New lines take the item's rate and account for the supplier party.
-std::vector<OrderLine> orderableByDates(const std::vector<uint32_t>& picked, std::string_view avoidBefore,
-                                        std::string_view stockDate, std::string_view party,
-                                        std::vector<uint32_t>& taken);
+std::vector<OrderEntryLine> orderableByDates(const std::vector<uint32_t>& picked, std::string_view avoidBefore,
+                                             std::string_view stockDate, std::string_view party,
+                                             std::vector<uint32_t>& taken);
 // NORD2A: the lines of a purchase order for the items of a stock group (IGP3): every customer-order
 // row of the group, SOQTY what rows already marked hold, COQTY the others; NOQTY the godown
 // quantities of godown rows marked GOC "N", POQTY all purchase-order quantities; orderable =
 // quantity - POQTY - NOQTY rounded by ODQTY; lines of 0 dropped; in item-name order.
-std::vector<OrderLine> orderableByGroup(std::string_view group, std::string_view party, std::vector<uint32_t>& taken);
+std::vector<OrderEntryLine> orderableByGroup(std::string_view group, std::string_view party,
+                                             std::vector<uint32_t>& taken);
 
 // The common values of a bulk pick of items (NORD1).
 struct BulkValues {
@@ -182,8 +183,8 @@ std::string bulkValuesRefusal(const BulkValues& v);
 // exceeds the stock (quantity REO - stock), maximum level those whose MAXL exceeds it (MAXL -
 // stock), as selected the common quantity; rounded by ODQTY. Lines numbered after first (the last
 // line number of the entry).
-std::vector<OrderLine> bulkLines(int pch1, std::string_view party, const std::vector<std::string>& items,
-                                 const BulkValues& v, int first);
+std::vector<OrderEntryLine> bulkLines(int pch1, std::string_view party, const std::vector<std::string>& items,
+                                      const BulkValues& v, int first);
 
 // EDPRG1: the menu procedure of enquiries, quotations and orders.
 void EDPRG1();

@@ -108,7 +108,7 @@ const ViewCode kCodes[] = {
 };
 
 // trans_2 in the work folder: the lines of the entry, row n for line n, for the line list.
-bool fillWorkLines(const std::vector<OrderLine>& lines) {
+bool fillWorkLines(const std::vector<OrderEntryLine>& lines) {
     if (!openWorkTable("trans_2",
                        {{"DIC", 'C', 5, 0},
                         {"DQY", 'N', 12, 3},
@@ -121,7 +121,7 @@ bool fillWorkLines(const std::vector<OrderLine>& lines) {
                         {"TDE", 'C', 3, 0}},
                        "tat", "TAT"))
         return false;
-    for (const OrderLine& l : lines) {
+    for (const OrderEntryLine& l : lines) {
         xb::dbAppend();
         xb::fieldPut("TDE", Value::str(l.lineNo));
         xb::fieldPut("TAT", Value::num(double(xb::recNo())));
@@ -208,7 +208,7 @@ const char* referencePrompt(int pch1) {
 
 // A changed positive rate on the first unit, for a price type below "4" outside the "@" variant,
 // may become the item's master price of the party's price type (with the price rights).
-void offerMasterRate(const OrderEntry& e, const OrderLine& l) {
+void offerMasterRate(const OrderEntry& e, const OrderEntryLine& l) {
     const std::string type = xb::alltrim(seekText("master", e.party, "PRIT"));
     if (l.rate <= 0 || xb::alltrim(l.rateBase) != "0" || type >= "4" || specificationVariant(e.pch1) ||
         !mayChangeMasterPrices())
@@ -227,8 +227,8 @@ void offerMasterRate(const OrderEntry& e, const OrderLine& l) {
 }
 
 // The fields of a line; false when left with Esc from the first field.
-bool editLine(const OrderEntry& e, OrderLine& line, bool fresh) {
-    OrderLine l = line;
+bool editLine(const OrderEntry& e, OrderEntryLine& line, bool fresh) {
+    OrderEntryLine l = line;
     BOX(12, 0, 22, 79);
     Value ok = Value::str("Y");
     const bool priced = e.pch1 >= 3;
@@ -414,7 +414,7 @@ void previousReferences(OrderEntry& e) {
         if (key.empty()) return;
         OrderEntry from;
         if (!loadOrderEntry(*source, key, from)) return;
-        for (OrderLine l : from.lines) {
+        for (OrderEntryLine l : from.lines) {
             l.link = key + l.lineNo;
             l.lineNo.clear();
             if (e.pch1 != 4 || source->pch1 != 4) l.rateBase = "0";
@@ -578,7 +578,7 @@ void bulkPick(OrderEntry& e) {
         BWARN(23, why);
         return;
     }
-    for (OrderLine& l : bulkLines(e.pch1, e.party, items, v, int(e.lines.size()))) {
+    for (OrderEntryLine& l : bulkLines(e.pch1, e.party, items, v, int(e.lines.size()))) {
         if (specificationVariant(e.pch1) && e.lines.size() >= size_t(kVariantLines)) {
             BWARN(23, "Beyond the item limit i.e. 7");
             break;
@@ -618,7 +618,7 @@ bool NORD(OrderEntry& e) {
                 BWARN(23, "Beyond the item limit i.e. 7");
                 continue;
             }
-            OrderLine l;
+            OrderEntryLine l;
             if (editLine(e, l, true)) e.lines.push_back(l);
             continue;
         }

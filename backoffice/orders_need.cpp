@@ -22,12 +22,12 @@ constexpr double kTiny = 0.0000005;
 // Quantities of one item gathered from the customer orders, in the order items were met.
 struct Gathered {
     std::vector<std::string> items;
-    std::map<std::string, OrderLine> lines;
-    OrderLine& of(const std::string& item, std::string_view party) {
+    std::map<std::string, OrderEntryLine> lines;
+    OrderEntryLine& of(const std::string& item, std::string_view party) {
         auto it = lines.find(item);
         if (it != lines.end()) return it->second;
         items.push_back(item);
-        OrderLine& l = lines[item];
+        OrderEntryLine& l = lines[item];
         l.item = item;
         l.rate = orderLineRate(item, party);
         l.account = orderLineAccount(5, item, party);
@@ -66,7 +66,7 @@ double openingGodownQty(const std::string& item) {
 }
 
 // Numbers the lines: line numbers, serials "n*" and running numbers.
-void numberLines(std::vector<OrderLine>& lines) {
+void numberLines(std::vector<OrderEntryLine>& lines) {
     for (size_t n = 0; n < lines.size(); ++n) {
         lines[n].lineNo = xb::padl(std::to_string(n + 1), 3, '0');
         lines[n].serial = std::to_string(n + 1) + "*";
@@ -91,9 +91,9 @@ double ISTOCK00(std::string_view item, std::string_view date) {
     return sum;
 }
 
-std::vector<OrderLine> orderableByDates(const std::vector<uint32_t>& picked, std::string_view avoidBefore,
-                                        std::string_view stockDate, std::string_view party,
-                                        std::vector<uint32_t>& taken) {
+std::vector<OrderEntryLine> orderableByDates(const std::vector<uint32_t>& picked, std::string_view avoidBefore,
+                                             std::string_view stockDate, std::string_view party,
+                                             std::vector<uint32_t>& taken) {
     taken.clear();
     Gathered g;
     {
@@ -111,9 +111,9 @@ std::vector<OrderLine> orderableByDates(const std::vector<uint32_t>& picked, std
             taken.push_back(r);
         }
     }
-    std::vector<OrderLine> out;
+    std::vector<OrderEntryLine> out;
     for (const std::string& item : g.items) {
-        OrderLine l = g.lines[item];
+        OrderEntryLine l = g.lines[item];
         const double stock = std::max(0.0, ISTOCK00(item, stockDate));
         double need = l.qty - stock;
         if (need <= kTiny) continue;
@@ -126,7 +126,8 @@ std::vector<OrderLine> orderableByDates(const std::vector<uint32_t>& picked, std
     return out;
 }
 
-std::vector<OrderLine> orderableByGroup(std::string_view group, std::string_view party, std::vector<uint32_t>& taken) {
+std::vector<OrderEntryLine> orderableByGroup(std::string_view group, std::string_view party,
+                                             std::vector<uint32_t>& taken) {
     taken.clear();
     Gathered g;
     {
@@ -143,16 +144,16 @@ std::vector<OrderLine> orderableByGroup(std::string_view group, std::string_view
             const std::string item = ftext("OPC");
             const double qty = fnum("OQY");
             const bool marked = ftext("SUPLO") == "Y";
-            OrderLine& l = g.of(item, party);
+            OrderEntryLine& l = g.of(item, party);
             xb::dbGoTo(r);
             l.qty += qty;
             (marked ? l.soQty : l.coQty) += qty;
             taken.push_back(r);
         }
     }
-    std::vector<OrderLine> out;
+    std::vector<OrderEntryLine> out;
     for (const std::string& item : g.items) {
-        OrderLine l = g.lines[item];
+        OrderEntryLine l = g.lines[item];
         l.noQty = openingGodownQty(item);
         l.poQty = placedOrders(item, {}, false);
         const double need = std::max(0.0, l.qty - l.poQty - l.noQty);
@@ -160,7 +161,7 @@ std::vector<OrderLine> orderableByGroup(std::string_view group, std::string_view
         l.qty = roundToMinimumOrder(need, seekNumber("product", item, "ODQTY"));
         out.push_back(l);
     }
-    std::stable_sort(out.begin(), out.end(), [](const OrderLine& a, const OrderLine& b) {
+    std::stable_sort(out.begin(), out.end(), [](const OrderEntryLine& a, const OrderEntryLine& b) {
         return seekText("product", a.item, "IIN") < seekText("product", b.item, "IIN");
     });
     numberLines(out);
@@ -174,12 +175,12 @@ std::string bulkValuesRefusal(const BulkValues& v) {
     return {};
 }
 
-std::vector<OrderLine> bulkLines(int pch1, std::string_view party, const std::vector<std::string>& items,
-                                 const BulkValues& v, int first) {
-    std::vector<OrderLine> out;
+std::vector<OrderEntryLine> bulkLines(int pch1, std::string_view party, const std::vector<std::string>& items,
+                                      const BulkValues& v, int first) {
+    std::vector<OrderEntryLine> out;
     for (const std::string& code : items) {
         const std::string item = xb::padr(code, 5);
-        OrderLine l;
+        OrderEntryLine l;
         l.item = item;
         l.qty = v.qty;
         if (pch1 == 5 && v.rule != '1') {

@@ -61,7 +61,7 @@ protected:
         e.texts["01"] = "SEEDED";
         double q = 0;
         for (const std::string& i : items) {
-            kx::OrderLine l;
+            kx::OrderEntryLine l;
             l.item = i;
             l.qty = ++q;
             l.rate = 10;

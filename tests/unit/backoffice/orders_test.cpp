@@ -54,8 +54,8 @@ protected:
     // A day of the firm's first month, "yyyy04dd".
     std::string day(int d) const { return year + "04" + (d < 10 ? "0" : "") + std::to_string(d); }
 
-    static kx::OrderLine line(const std::string& item, double qty, double rate, double discount = 0) {
-        kx::OrderLine l;
+    static kx::OrderEntryLine line(const std::string& item, double qty, double rate, double discount = 0) {
+        kx::OrderEntryLine l;
         l.item = item;
         l.qty = qty;
         l.rate = rate;
@@ -122,7 +122,7 @@ protected:
     uint32_t saved(int pch1, const std::string& party, const std::string& date, const std::string& item, double qty,
                    double executed = 0) {
         kx::OrderEntry e = fresh(pch1, party, date);
-        kx::OrderLine l = line(item, qty, 100);
+        kx::OrderEntryLine l = line(item, qty, 100);
         l.executed = executed;
         e.lines = {l};
         const kx::OrderSaved s = kx::saveOrderEntry(e, false);
@@ -252,7 +252,7 @@ TEST_F(Orders, SpecificationCodesOfTheVariant) {
     kx::rs::MVLX1.set(Value::str("@"));
     kx::OrderEntry e = fresh(4, "S0001", day(10));
     for (int n = 0; n < kx::kVariantLines; ++n) {
-        kx::OrderLine l = line("00003", n + 1, 1);
+        kx::OrderEntryLine l = line("00003", n + 1, 1);
         for (int i = 0; i < 10; ++i) l.specs[size_t(i)] = "SPEC " + std::to_string(n + 1) + "." + std::to_string(i + 1);
         e.lines.push_back(l);
     }
@@ -313,7 +313,7 @@ TEST_F(Orders, BulkPickGivesALineAnItem) {
     v.start = day(1);
     v.last = day(30);
     v.stockDate = day(10);
-    std::vector<kx::OrderLine> lines = kx::bulkLines(4, "S0001", {"00003", "00004"}, v, 3);
+    std::vector<kx::OrderEntryLine> lines = kx::bulkLines(4, "S0001", {"00003", "00004"}, v, 3);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].rate, 1125);
     EXPECT_EQ(lines[0].discount, 0);
@@ -374,7 +374,7 @@ TEST_F(Orders, OrderableQuantityByDates) {
     EXPECT_EQ(kx::ISTOCK00("00003", day(10)), 12);
 
     std::vector<uint32_t> taken;
-    std::vector<kx::OrderLine> lines = kx::orderableByDates({a, b, old}, day(2), day(10), "C0001", taken);
+    std::vector<kx::OrderEntryLine> lines = kx::orderableByDates({a, b, old}, day(2), day(10), "C0001", taken);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].qty, 23);
     EXPECT_EQ(lines[0].item, "00003");
@@ -425,9 +425,9 @@ TEST_F(Orders, OrderableQuantityByGroup) {
         }(),
         5));
     std::vector<uint32_t> taken;
-    const std::vector<kx::OrderLine> lines = kx::orderableByGroup(group, "C0001", taken);
-    std::map<std::string, kx::OrderLine> byItem;
-    for (const kx::OrderLine& l : lines) byItem[l.item] = l;
+    const std::vector<kx::OrderEntryLine> lines = kx::orderableByGroup(group, "C0001", taken);
+    std::map<std::string, kx::OrderEntryLine> byItem;
+    for (const kx::OrderEntryLine& l : lines) byItem[l.item] = l;
     ASSERT_TRUE(byItem.count("00003"));
     EXPECT_EQ(byItem["00003"].soQty, 10);
     EXPECT_EQ(byItem["00003"].coQty, 6);
