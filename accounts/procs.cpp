@@ -3,6 +3,7 @@
 #include "accounts/adjust_screen.h"
 #include "accounts/fifo.h"
 #include "accounts/godown.h"
+#include "accounts/ipayable.h"
 #include "accounts/issue_sheet.h"
 #include "accounts/lots.h"
 #include "accounts/packing.h"
@@ -19,10 +20,10 @@ namespace kx {
 
 std::span<const xb::ProcTable> accountsProcTables() {
     static const xb::ProcTable tables[] = {
-        kVoucherProcs,      kRebuildProcs,    kVoucherEntryProcs, kGodownProcs,
-        kLotProcs,          kPackingProcs,    kFifoProcs,         kStockProcs,
-        kPendProcs,         kSettlementProcs, kLineDialogProcs,   kVoucherSummaryProcs,  // voucher dialogs
-        kActivityListProcs,
+        kVoucherProcs,      kRebuildProcs,         kVoucherEntryProcs, kGodownProcs,
+        kLotProcs,          kPackingProcs,         kFifoProcs,         kStockProcs,
+        kPendProcs,         kSettlementProcs,      kLineDialogProcs,   kVoucherSummaryProcs,  // voucher dialogs
+        kActivityListProcs, kInterestPayableProcs,
     };
     return tables;
 }
