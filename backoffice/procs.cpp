@@ -1,5 +1,7 @@
 #include "backoffice/procs.h"
 
+#include "backoffice/interest.h"
+
 namespace kx {
 
 std::span<const xb::ProcTable> backofficeProcTables() {
@@ -11,6 +13,7 @@ std::span<const xb::ProcTable> backofficeProcTables() {
         kChecklistProcs,     // checklist.cpp
         kVoucherPrintProcs,  // vprint.cpp
         kSchemeProcs,        // schemes.cpp
+        kInterestProcs,      // interest_screen.cpp
     };
     return tables;
 }
