@@ -54,3 +54,19 @@ void IPAYABLE();
 extern const xb::ProcTable kInterestPayableProcs;
 
 }  // namespace kx
+
+namespace kx {
+
+// Moves the saved sale bill bbn to the second book: its header and the postings that name it
+// (INVNO) take the posting flag "2", and the bill the next number of series (code-book kind "8"),
+// under the table lock of btemp. The day and month totals keep no flag and stay as they are. ""
+// when moved, else the refusal ("Bill already in second book", "Such bill does not exist").
+std::string moveToSecondBook(std::string_view bbn, std::string_view series);
+
+// ETBILL0: moves the current sale bill (btemp) to the second book after asking the series and
+// "Press <Y> to move bill to the second book".
+void ETBILL0();
+
+extern const xb::ProcTable kBillMoveProcs;
+
+}  // namespace kx

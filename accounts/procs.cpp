@@ -23,7 +23,7 @@ std::span<const xb::ProcTable> accountsProcTables() {
         kVoucherProcs,      kRebuildProcs,         kVoucherEntryProcs, kGodownProcs,
         kLotProcs,          kPackingProcs,         kFifoProcs,         kStockProcs,
         kPendProcs,         kSettlementProcs,      kLineDialogProcs,   kVoucherSummaryProcs,  // voucher dialogs
-        kActivityListProcs, kInterestPayableProcs,
+        kActivityListProcs, kInterestPayableProcs, kBillMoveProcs,
     };
     return tables;
 }

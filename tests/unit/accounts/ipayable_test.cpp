@@ -81,4 +81,58 @@ TEST_F(InterestPayable, RefusalsAndTheGeneralSlabs) {
     EXPECT_EQ(refusal, "Interest rate not defined for this party or all parties");
 }
 
+// A cash bill moved to the second book: its header and the posting naming it take the flag "2",
+// the bill the series' next number; the day totals on ACASH stay; a second move is refused.
+TEST_F(InterestPayable, ACashBillMovedToTheSecondBook) {
+    for (const char* t : {"btemp", "trans", "cash1"}) open(t);
+    const auto put = [](const char* alias, const std::vector<std::pair<const char*, Value>>& values) {
+        xb::dbSelectArea(std::string_view(alias));
+        kx::ADDREC();
+        for (const auto& [f, v] : values) xb::fieldPut(f, v);
+        xb::dbCommit();
+        kx::UN_LOCK();
+    };
+    put("btemp", {{"BBN", Value::str("0009001")},
+                  {"BTI", Value::str("A")},
+                  {"BNK", Value::num(5)},
+                  {"BCE", Value::str("1")},
+                  {"BDE", Value::str("20260415")},
+                  {"BTOT", Value::num(1000, 2)},
+                  {"BSC", Value::str("S0001")}});
+    put("btemp", {{"BBN", Value::str("0009002")},
+                  {"BTI", Value::str("A")},
+                  {"BNK", Value::num(6)},
+                  {"BCE", Value::str("0")},
+                  {"BDE", Value::str("20260415")},
+                  {"BTOT", Value::num(500, 2)},
+                  {"BSC", Value::str("S0001")}});
+    put("trans", {{"TVR", Value::str("T0009901")},
+                  {"ENT", Value::str("001")},
+                  {"TCE", Value::str("ACASH")},
+                  {"INVNO", Value::str("0009001")},
+                  {"TAT", Value::num(-1000, 2)}});
+    put("cash1", {{"CTE", Value::str("0")}, {"CDE", Value::str("ACASH")}, {"CRAT", Value::num(1000, 2)}});
+    const auto rows = [](const char* alias, const char* field) {
+        std::vector<std::string> out;
+        xb::dbSelectArea(std::string_view(alias));
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) out.push_back(kx::ftext(field) + kx::ftext("CDE"));
+        return out;
+    };
+    const std::vector<std::string> totals = rows("cash1", "CTE");
+    EXPECT_EQ(kx::moveToSecondBook("0009001", "A"), "");
+    xb::dbSelectArea(std::string_view("btemp"));
+    xb::dbGoTo(1);
+    EXPECT_EQ(kx::ftext("EFLAG"), "2");
+    EXPECT_EQ(kx::ftext("BTI"), "A");
+    EXPECT_DOUBLE_EQ(kx::fnum("BNK"), 7);
+    xb::dbGoTo(2);
+    EXPECT_NE(kx::ftext("EFLAG"), "2");
+    xb::dbSelectArea(std::string_view("trans"));
+    xb::dbGoTop();
+    EXPECT_EQ(kx::ftext("EFLAG"), "2");
+    EXPECT_EQ(rows("cash1", "CTE"), totals);
+    EXPECT_EQ(kx::moveToSecondBook("0009001", "A"), "Bill already in second book");
+    EXPECT_EQ(kx::moveToSecondBook("0009999", "A"), "Such bill does not exist");
+}
+
 }  // namespace
