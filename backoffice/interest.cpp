@@ -382,6 +382,14 @@ std::vector<Paid> paymentsOf(std::string_view bbn) {
     return out;
 }
 
+void takeSlabValues(Sheet& s) {
+    std::vector<RateSlab> slabs = slabsOf(s.party);
+    if (slabs.empty()) slabs = slabsOf("L0000");
+    if (slabs.empty()) return;
+    const RateSlab& f = slabs.front();
+    s.head = f.account, s.ledger = f.ledger, s.rate = f.rate, s.yearDays = f.yearDays, s.credit = f.grace;
+}
+
 std::string billForSheet(std::string_view bbn, const std::string& date, SheetBill& bill, std::string_view exceptKey) {
     bill = SheetBill{};
     const Head h = headOf(bbn);

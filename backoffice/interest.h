@@ -67,6 +67,10 @@ struct Sheet {
     std::vector<SheetBill> bills;
 };
 
+// The slab values a sheet shows and keeps (interest account, ledger option, rate, day basis,
+// credit days): the party's first slab, else the first slab for all parties.
+void takeSlabValues(Sheet& sheet);
+
 // The sale bill bbn worked for a sheet of the party dated date: "" with bill set, or why it is not
 // taken ("Interest already calculated on bill no:" + number + " on date " + date when it is on a
 // sheet other than exceptKey; "" and a bill with nothing to charge left out by the caller).
@@ -98,7 +102,10 @@ void HIKE1D(const std::string& party, const std::string& billDate, const std::st
             double& interest);
 // The interest sheets of the menu.
 void AIPRG7();
+// The print of the sheet of the current ihtemp row (report "031").
+void REPO031();
 
-extern const xb::ProcTable kInterestProcs;
+extern const xb::ProcTable kInterestProcs;       // interest_screen.cpp
+extern const xb::ProcTable kInterestPrintProcs;  // interest_print.cpp
 
 }  // namespace kx

@@ -12,6 +12,8 @@
 #include "core/runstate_firm.h"
 #include "core/runstate_main.h"
 #include "core/workareas.h"
+#include "print/format.h"
+#include "reports/engine.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/sys/files.h"
 #include "runtime/term/keys.h"
@@ -377,18 +379,20 @@ void editSheet(const std::string& date, const std::string& key) {
                     if (od::billForSheet(b.bbn, s.date, again, key).empty() && !again.bbn.empty()) b = again;
                 }
             }
-            const std::optional<RateSlab> slab = od::slabFor(s.party, s.date, 0);
-            std::vector<RateSlab> slabs = slabsOf(s.party);
-            if (slabs.empty()) slabs = slabsOf("L0000");
-            if (!slabs.empty()) {
-                s.head = slabs[0].account, s.ledger = slabs[0].ledger, s.rate = slabs[0].rate;
-                s.yearDays = slabs[0].yearDays, s.credit = slabs[0].grace;
-            }
-            (void)slab;
+            od::takeSlabValues(s);
             return sheetBills(s, key) ? Step::End : Step::Back;
         },
     });
     xb::clearArea(3, 0, 22, xb::kCols - 1);
+}
+
+// The sheet of the current ihtemp row printed through the format of report "031".
+void printSheet() {
+    std::string key = "031";
+    RFORMAT(key, false);
+    key = xb::alltrim(key);
+    if (key.size() < 4) return;
+    A_PRINT2(key);
 }
 
 }  // namespace
@@ -450,7 +454,7 @@ void AIPRG7() {
         c.fl = "\xAB";
         c.mes1 = "Specify interest receipt voucher";
         c.mes2 = "<Add interest sheet>";
-        ADDKEYS(std::vector<int>{xb::K_DEL, xb::K_F4});
+        ADDKEYS(std::vector<int>{xb::K_DEL, xb::K_F3, xb::K_F4});
         VIEW(c);
         xb::dbSelectArea(std::string_view("ihtemp"));
         if (c.prg == "E") return;
@@ -463,6 +467,10 @@ void AIPRG7() {
         const int k = c.prg == "O" ? int(rs::PROCKEY.number()) : xb::K_ENTER;
         if (k == xb::K_DEL) {
             if (confirmedY("Press <Y> to delete debit note with voucher")) od::removeSheet(key);
+            continue;
+        }
+        if (k == xb::K_F3) {
+            printSheet();
             continue;
         }
         if (k == xb::K_F4) {

@@ -10,7 +10,10 @@
 #include <vector>
 
 #include "backoffice/interest.h"
+#include "backoffice/procs.h"
+#include "core/fields.h"
 #include "core/locking.h"
+#include "format_lines.h"
 #include "masters/rates.h"
 #include "runtime/sys/paths.h"
 #include "runtime/value/numbers.h"
@@ -64,6 +67,7 @@ protected:
         od::SheetBill b;
         EXPECT_EQ(od::billForSheet(kBill, s.date, b), "");
         s.bills.push_back(b);
+        od::takeSlabValues(s);
         return s;
     }
     static std::vector<std::string> voucherLines(const std::string& tvr) {
@@ -179,6 +183,48 @@ TEST_F(OverdueInterest, PendingSheets) {
     EXPECT_EQ(paidNow.key.substr(0, 1), "0");
     EXPECT_FALSE(od::loadSheet(s.key).has_value());
     EXPECT_EQ(voucherLines("T" + paidNow.key).size(), 3u);
+}
+
+// The sheet printed through a user format of report 031: a line a bill, a sub line an interest
+// line, the totals.
+TEST_F(OverdueInterest, TheSheetPrint) {
+    ASSERT_TRUE(kx::storeSlab(slab("P9001", d1)));
+    payPart();
+    od::Sheet s = cashSheet();
+    s.mode = "2";
+    ASSERT_EQ(od::saveSheet(s), "");
+    xb::HeadlessTerminal term;
+    for (const char* t : {"area", "crforms", "chforms", "cvforms"}) open(t);
+    kxtest::startFormatPrinting();
+    kx::registerBackofficeProcs();
+    designertest::writeFormat("031A", "H006+' '+H014+'/'+H015+'/'+H016",
+                              "C001+' '+C003+' '+ALLTRIM(C004)+' '+ALLTRIM(C006)+' '+ALLTRIM(C007)",
+                              "ALLTRIM(B006)+' '+ALLTRIM(B007)+' '+ALLTRIM(B008)");
+    xb::dbSelectArea(std::string_view("crforms"));
+    xb::dbSetOrder(0);
+    for (xb::dbGoTop(); !xb::eof() && kx::ftext("FCO") + kx::ftext("FNO") != "031A";) xb::dbSkip();
+    ASSERT_FALSE(xb::eof());
+    kx::RECLOCK();
+    xb::fieldPut("FHD4", Value::str("S"));
+    xb::dbCommit();
+    xb::dbUnlock();
+    xb::dbSelectArea(std::string_view("chforms"));
+    ASSERT_TRUE(xb::dbAppend());
+    xb::fieldPut("NN", Value::str("031AS"));
+    xb::fieldPut("SEQ", Value::num(5));
+    xb::fieldPut("NR", Value::num(1));
+    xb::fieldPut("ND1", Value::str("D001+' '+ALLTRIM(D002)+D004+D007+' '+D008+D009"));
+    xb::dbCommit();
+    xb::dbUnlock();
+    xb::dbSelectArea(std::string_view("ihtemp"));
+    xb::dbSetOrder(2);
+    ASSERT_TRUE(xb::dbSeek(Value::str(s.key), 0));
+    std::vector<std::string> printed = designertest::printThroughEngine(root, "031A");
+    for (std::string& l : printed) l = xb::alltrim(l);
+    kxtest::endFormatPrinting();
+    EXPECT_EQ(printed, (std::vector<std::string>{"PARTY P9001 18.00/365/ 30", "1 A-901 10000.00 6000.00 205.15",
+                                                 "1 4000.00  14     27.62 YN", "2 6000.00  60    177.53 NY",
+                                                 "6000.00 205.15 6205.15"}));
 }
 
 // Two nodes put the same bill on pending sheets at once: one sheet holds it.
