@@ -384,20 +384,17 @@ void editTable(const std::string& kind, const std::string& owner) {
             if (askRate(r)) rates.push_back(r);
             continue;
         }
-        if (xb::eof()) continue;
-        const size_t at = size_t(xb::recNo() - 1);
-        if (at >= rates.size()) continue;
-        if (c.prg != "O") {
-            askRate(rates[at]);
-            continue;
-        }
-        const int key = int(rs::PROCKEY.number());
-        if (key == xb::K_DEL && confirmedY("Press <Y> to confirm deletion of item rate"))
-            rates.erase(rates.begin() + long(at));
+        const int key = c.prg == "O" ? int(rs::PROCKEY.number()) : xb::K_ENTER;
         if (key == xb::K_F3) {
             saveRateTable(kind, owner, rates);
             return;
         }
+        if (xb::eof()) continue;
+        const size_t at = size_t(xb::recNo() - 1);
+        if (at >= rates.size()) continue;
+        if (key == xb::K_ENTER) askRate(rates[at]);
+        if (key == xb::K_DEL && confirmedY("Press <Y> to confirm deletion of item rate"))
+            rates.erase(rates.begin() + long(at));
     }
 }
 
