@@ -72,8 +72,9 @@ bool askDate(int row, const std::string& question, std::string& date) {
     }
 }
 
-// A work table of the node in the layout of like (made in the work folder when missing), emptied.
-bool workTable(const char* name, const char* like) {
+// A work table of the node in the layout of like (made in the work folder when missing), open,
+// and emptied unless keep.
+bool workTable(const char* name, const char* like, bool keepRows = false) {
     if (xb::areaOf(name) == 0) {
         const std::string file = folders::ydi() + "\\" + name;
         if (!xb::fileExists(file + ".dbf")) {
@@ -87,6 +88,7 @@ bool workTable(const char* name, const char* like) {
         xb::dbSelectArea(caller);
         if (!ok) return false;
     }
+    if (keepRows) return true;
     areas::Keep keep;
     xb::dbSelectArea(std::string_view(name));
     return xb::dbZap();
@@ -411,7 +413,7 @@ void HIKE1D(const std::string& party, const std::string& billDate, const std::st
     if (!slab) return;
     const std::string sheetDate = ymd(rs::MTDE.value()).empty() ? xb::dateToDtos(xb::today()) : ymd(rs::MTDE.value());
     const od::Worked w = od::work(*slab, billDate, ownDue, total, od::paymentsOf(bbn), sheetDate);
-    if (workTable("ibills0", "ibills") || xb::areaOf("ibills0") != 0) {
+    if (workTable("ibills0", "ibills", true)) {
         areas::Keep keep;
         xb::dbSelectArea(std::string_view("ibills0"));
         for (const od::Line& l : w.lines) {

@@ -11,13 +11,16 @@
 
 #include "backoffice/interest.h"
 #include "backoffice/procs.h"
+#include "billing/voucher_hook.h"
 #include "core/fields.h"
 #include "core/locking.h"
 #include "format_lines.h"
 #include "masters/rates.h"
 #include "runtime/sys/paths.h"
+#include "runtime/value/dates.h"
 #include "runtime/value/numbers.h"
 #include "runtime/value/strings.h"
+#include "runtime/vars/memvar.h"
 #include "support/nodes.h"
 #include "unit/accounts/settlement_fixture.h"
 
@@ -156,6 +159,45 @@ TEST_F(OverdueInterest, CashSheetPostsSettlesAndDelReverses) {
     EXPECT_DOUBLE_EQ(header(kBill).num("BTOT1"), 6000);
     EXPECT_FALSE(od::loadSheet(s.key).has_value());
     EXPECT_EQ(od::billForSheet(kBill, dayOf(91), again), "");
+}
+
+// A cheque sheet: the bank line of minus the cheque amount with the cheque's number.
+TEST_F(OverdueInterest, ChequeSheetPostsItsBankLine) {
+    ASSERT_TRUE(kx::storeSlab(slab("P9001", d1)));
+    payPart();
+    od::Sheet s = cashSheet();
+    s.mode = "1", s.bank = "A0001", s.cheque = "123456", s.chequeAmount = 6205.15;
+    ASSERT_EQ(od::saveSheet(s), "");
+    const std::string tvr = "T" + s.key;
+    EXPECT_EQ(voucherLines(tvr),
+              (std::vector<std::string>{"A0001 -6205.15", "E9001 205.15", "P9001 -205.15", "P9001 6205.15"}));
+    EXPECT_EQ(od::loadSheet(s.key)->cheque, "123456");
+}
+
+// HIKE1D on the current bill: its lines into ibills0, the interest added, the unpaid rest, the
+// slab's due date, interest account and ledger option in the run state.
+TEST_F(OverdueInterest, Hike1dOnTheCurrentBill) {
+    ASSERT_TRUE(kx::storeSlab(slab("P9001", d1)));
+    payPart();
+    kx::rs::MTDE.setPublic(Value::date(xb::dateFromDtos(dayOf(90))));
+    xb::dbSelectArea(std::string_view("btemp"));
+    kx::SETORDER("BBN");
+    ASSERT_TRUE(xb::dbSeek(Value::str(kBill), 0));
+    double balance = 10000, interest = 1;
+    kx::HIKE1D("P9001", d1, kBill, balance, interest);
+    EXPECT_DOUBLE_EQ(balance, 6000);
+    EXPECT_DOUBLE_EQ(interest, 206.15);
+    EXPECT_EQ(xb::alltrim(xb::Var("MDUEDT").text()), dayOf(30));
+    EXPECT_EQ(xb::alltrim(xb::Var("MIHEAD").text()), "E9001");
+    EXPECT_EQ(xb::alltrim(xb::Var("MACCT").text()), "1");
+    std::vector<std::string> lines;
+    for (const auto& r : all("ibills0"))
+        lines.push_back(r.text("PMTFLG") + " " + xb::alltrim(xb::strNum(r.num("ITOT"), 13, 2)));
+    EXPECT_EQ(lines, (std::vector<std::string>{"Y 27.62", "N 177.53"}));
+    // A second bill's lines are added to the first's.
+    kx::HIKE1D("P9001", d1, kBill, balance, interest);
+    EXPECT_EQ(all("ibills0").size(), 4u);
+    EXPECT_DOUBLE_EQ(interest, 411.30);
 }
 
 // A pending sheet posts nothing, takes "P" + 6 digits, blocks its bills; stored again as cash it
