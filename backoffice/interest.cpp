@@ -415,6 +415,10 @@ std::string saveSheet(Sheet& sheet, std::string_view exceptKey) {
     SheetLocks locks({"ibtemp", "ibills", "ihtemp"});
     for (const SheetBill& b : sheet.bills)
         if (const std::string on = sheetOf(b.bbn, exceptKey); !on.empty()) return alreadyTold(b.number, on);
+    // The voucher buffers are had before the edited sheet is taken out, so that a sheet is never
+    // removed without its new one being stored.
+    if (sheet.mode != "2" && (!emptyBuffer("trans2") || !emptyBuffer("tbpaid")))
+        return "Voucher not posted: nothing saved";
     if (!xb::alltrim(exceptKey).empty()) removeHeld(pad7(exceptKey));
     std::string tvr;
     if (sheet.mode == "2") {
