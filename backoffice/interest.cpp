@@ -2,6 +2,7 @@
 #include "backoffice/interest.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 #include "accounts/settlement.h"
@@ -305,6 +306,28 @@ void writeRows(const Sheet& s, const std::string& tvr) {
 }
 
 }  // namespace
+
+std::string sheetFilter(const std::string& from, const std::string& to, const std::string& series,
+                        const std::vector<std::string>& parties) {
+    std::vector<std::string> parts;
+    // Only letters and digits reach the text: what is typed is never read as an expression.
+    const auto clean = [](const std::string& t) {
+        std::string out;
+        for (char c : t)
+            if (std::isalnum(static_cast<unsigned char>(c))) out += c;
+        return out;
+    };
+    if (!clean(from).empty()) parts.push_back("BDE1>='" + clean(from) + "'");
+    if (!clean(to).empty()) parts.push_back("BDE1<='" + clean(to) + "'");
+    if (!clean(series).empty()) parts.push_back("VTYPE$'" + xb::upper(clean(series)) + "'");
+    std::string codes;
+    for (const std::string& p : parties)
+        if (!clean(p).empty()) codes += xb::padr(clean(p), 5) + ",";
+    if (!codes.empty()) parts.push_back("BSC$'" + codes + "'");
+    std::string out;
+    for (const std::string& p : parts) out += (out.empty() ? "" : " .AND. ") + p;
+    return out;
+}
 
 bool openInterestTables() {
     const std::string folder = folders::xdi() + "\\";

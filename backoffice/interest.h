@@ -89,6 +89,11 @@ void removeSheet(std::string_view key);
 // The sheet stored under key.
 std::optional<Sheet> loadSheet(std::string_view key);
 
+// The selection of the list of sheets (MRP5WW): dates from and to on BDE1 ("yyyymmdd", either
+// blank for none), series letters on VTYPE, party codes on BSC; "" when nothing is selected.
+std::string sheetFilter(const std::string& from, const std::string& to, const std::string& series,
+                        const std::vector<std::string>& parties);
+
 // Opens ihtemp, ibtemp and ibills with their indexes and the tables the sheets read, when not open.
 bool openInterestTables();
 

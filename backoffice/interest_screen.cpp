@@ -388,6 +388,36 @@ void editSheet(const std::string& date, const std::string& key) {
     xb::clearArea(3, 0, 22, xb::kCols - 1);
 }
 
+// MRP5W: the selection of the list of sheets by date range, series or party, or none; false when
+// left.
+bool MRP5W(std::string& filter) {
+    const int choice = chooseOption(
+        5, 40, "Select option", {"Date-Range      ", "Series-wise     ", "Party-wise      ", "Cancel selections"}, 1);
+    if (choice == 0) return false;
+    std::string from, to, series;
+    std::vector<std::string> parties;
+    BOX(8, 20, 12, 70);
+    if (choice == 1) {
+        if (!askDate(9, "Enter starting date", from) || !askDate(10, "Enter ending date", to)) return false;
+    } else if (choice == 2) {
+        Value v = Value::str(xb::space(10));
+        xb::dispOutAt(9, 22, "Series :");
+        WARN(23, "Enter series letters");
+        GetsField f;
+        f.row = 9;
+        f.col = 31;
+        GETS(v, f);
+        if (f.esc || f.back) return false;
+        series = xb::alltrim(v.s());
+    } else if (choice == 3) {
+        std::string party;
+        if (!accountField(9, 22, "Party :", "Enter party code or search letters", party)) return false;
+        parties.push_back(party);
+    }
+    filter = od::sheetFilter(from, to, series, parties);
+    return true;
+}
+
 // The sheet of the current ihtemp row printed through the format of report "031".
 void printSheet() {
     std::string key = "031";
@@ -448,18 +478,25 @@ void AIPRG7() {
     WARN(1, "Interest on bills");
     std::string date = xb::dateToDtos(xb::today());
     if (!askDate(3, "Enter interest calculation date", date)) return;
+    std::string filter;
     for (;;) {
         xb::dbSelectArea(std::string_view("ihtemp"));
+        xb::dbSetFilter(filter);
         xb::dbSetOrder(1);
         xb::dbGoTop();
         ViewCall c;
         c.fl = "\xAB";
         c.mes1 = "Specify interest receipt voucher";
         c.mes2 = "<Add interest sheet>";
-        ADDKEYS(std::vector<int>{xb::K_DEL, xb::K_F3, xb::K_F4});
+        ADDKEYS(std::vector<int>{xb::K_DEL, xb::K_F3, xb::K_F4, xb::K_F7});
         VIEW(c);
         xb::dbSelectArea(std::string_view("ihtemp"));
+        xb::dbSetFilter("");
         if (c.prg == "E") return;
+        if (c.prg == "O" && int(rs::PROCKEY.number()) == xb::K_F7) {
+            MRP5W(filter);
+            continue;
+        }
         if (c.prg == "N") {
             editSheet(date, "");
             continue;

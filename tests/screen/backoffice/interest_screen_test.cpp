@@ -55,6 +55,25 @@ TEST_F(InterestSheetScreen, ACashSheetOfAPickedBillThenDel) {
     EXPECT_EQ(where("trans", "TVR", tvr).size(), 3u);
     EXPECT_EQ(header("0009001").text("BTE"), "0");
 
+    // F7: the sheets of series B only, then all again.
+    const auto listed = [](const kxtest::KeyRecorder& r) {
+        for (const std::string& row : r.shots.back().rows)
+            if (row.find("PARTY P9001") != std::string::npos) return true;
+        return false;
+    };
+    for (const auto& [select, shown] : {std::pair{std::string("{Down}{Enter}B{Enter}"), false},
+                                        std::pair{std::string("{Down}{Down}{Down}{Enter}"), true}}) {
+        kxtest::ScreenHarness sel;
+        kxtest::KeyRecorder rec(sel.term());
+        ASSERT_TRUE(sel.run({{"date: today", "{Enter}"},
+                             {"sheets: selective", "{F7}"},
+                             {"the selection", select},
+                             {"sheets: leave", "{Esc}"}},
+                            [] { kx::AIPRG7(); }))
+            << sel.stoppedAt() << sel.dump();
+        EXPECT_EQ(listed(rec), shown) << select;
+    }
+
     kxtest::ScreenHarness del;
     ASSERT_TRUE(del.run({{"date: today", "{Enter}"},
                          {"sheets: the sheet", "{Down}{Del}"},

@@ -269,6 +269,21 @@ TEST_F(OverdueInterest, TheSheetPrint) {
                                                  "6000.00 205.15 6205.15"}));
 }
 
+TEST(OverdueSheetFilter, TheSelectionsText) {
+    struct Case {
+        std::string from, to, series;
+        std::vector<std::string> parties;
+        std::string want;
+    } cases[] = {
+        {"", "", "", {}, ""},
+        {"20260401", "20260630", "", {}, "BDE1>='20260401' .AND. BDE1<='20260630'"},
+        {"", "", "ab", {}, "VTYPE$'AB'"},
+        {"", "", "", {"S0001"}, "BSC$'S0001,'"},
+        {"", "", "A'+x", {"S0'1"}, "VTYPE$'AX' .AND. BSC$'S01  ,'"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(od::sheetFilter(c.from, c.to, c.series, c.parties), c.want) << c.want;
+}
+
 // Two nodes put the same bill on pending sheets at once: one sheet holds it.
 TEST_F(OverdueInterest, TwoNodesPuttingOneBillOnSheets) {
     ASSERT_TRUE(kx::storeSlab(slab("P9001", d1)));
