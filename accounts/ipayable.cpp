@@ -170,6 +170,6 @@ const xb::ProcDef kProcs[] = {
 
 }  // namespace
 
-const xb::ProcTable kInterestPayableProcs = kProcs;
+const xb::ProcTable kIpayableProcs = kProcs;
 
 }  // namespace kx

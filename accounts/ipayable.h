@@ -51,7 +51,7 @@ std::vector<std::string> interestSlip(const PurchaseBill& bill, const std::strin
 // IPAYABLE: the slip of the current purchase header (pbtemp) up to an asked date.
 void IPAYABLE();
 
-extern const xb::ProcTable kInterestPayableProcs;
+extern const xb::ProcTable kIpayableProcs;
 
 }  // namespace kx
 

@@ -20,10 +20,10 @@ namespace kx {
 
 std::span<const xb::ProcTable> accountsProcTables() {
     static const xb::ProcTable tables[] = {
-        kVoucherProcs,      kRebuildProcs,         kVoucherEntryProcs, kGodownProcs,
-        kLotProcs,          kPackingProcs,         kFifoProcs,         kStockProcs,
-        kPendProcs,         kSettlementProcs,      kLineDialogProcs,   kVoucherSummaryProcs,  // voucher dialogs
-        kActivityListProcs, kInterestPayableProcs, kBillMoveProcs,
+        kVoucherProcs,      kRebuildProcs,    kVoucherEntryProcs, kGodownProcs,
+        kLotProcs,          kPackingProcs,    kFifoProcs,         kStockProcs,
+        kPendProcs,         kSettlementProcs, kLineDialogProcs,   kVoucherSummaryProcs,  // voucher dialogs
+        kActivityListProcs, kIpayableProcs,   kBillMoveProcs,
     };
     return tables;
 }

@@ -110,7 +110,7 @@ void AIPRG7();
 // The print of the sheet of the current ihtemp row (report "031").
 void REPO031();
 
-extern const xb::ProcTable kInterestProcs;       // interest_screen.cpp
-extern const xb::ProcTable kInterestPrintProcs;  // interest_print.cpp
+extern const xb::ProcTable kInterestProcs;    // interest_screen.cpp
+extern const xb::ProcTable kSheetPrintProcs;  // interest_print.cpp
 
 }  // namespace kx

@@ -109,6 +109,6 @@ const xb::ProcDef kProcs[] = {
 
 }  // namespace
 
-const xb::ProcTable kInterestPrintProcs = kProcs;
+const xb::ProcTable kSheetPrintProcs = kProcs;
 
 }  // namespace kx

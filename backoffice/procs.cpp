@@ -7,14 +7,14 @@ namespace kx {
 std::span<const xb::ProcTable> backofficeProcTables() {
     // One entry a file that defines procedures.
     static const xb::ProcTable tables[] = {
-        kDesignerProcs,       // designer.cpp
-        kTaxFormProcs,        // taxforms.cpp
-        kTaxFormBodyProcs,    // taxforms_bodies.cpp
-        kChecklistProcs,      // checklist.cpp
-        kVoucherPrintProcs,   // vprint.cpp
-        kSchemeProcs,         // schemes.cpp
-        kInterestProcs,       // interest_screen.cpp
-        kInterestPrintProcs,  // interest_print.cpp
+        kDesignerProcs,      // designer.cpp
+        kTaxFormProcs,       // taxforms.cpp
+        kTaxFormBodyProcs,   // taxforms_bodies.cpp
+        kChecklistProcs,     // checklist.cpp
+        kVoucherPrintProcs,  // vprint.cpp
+        kSchemeProcs,        // schemes.cpp
+        kInterestProcs,      // interest_screen.cpp
+        kSheetPrintProcs,    // interest_print.cpp
     };
     return tables;
 }
