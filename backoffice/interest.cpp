@@ -342,7 +342,8 @@ bool openInterestTables() {
     need("ibtemp", {"ibbbn1", "ibbbn"});
     need("ibills", {"ibbn"});
     need("irate", {"bbn2b"});
-    need("btemp", {"bbn1"});
+    // The bills are written (their settlement status): every index of the table is kept open.
+    need("btemp", {"bde", "bbn1", "bsc", "bte1", "bnk", "bti", "f_bti"});
     need("master", {"mce"});
     return ok;
 }

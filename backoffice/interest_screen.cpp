@@ -21,6 +21,7 @@
 #include "runtime/value/dates.h"
 #include "runtime/value/numbers.h"
 #include "runtime/value/strings.h"
+#include "select/ledger.h"
 #include "ui/browse.h"
 #include "ui/pickers.h"
 #include "ui/picklist.h"
@@ -471,8 +472,9 @@ void HIKE1D(const std::string& party, const std::string& billDate, const std::st
 }
 
 void AIPRG7() {
+    // The books a sheet's voucher writes, each with every index it keeps, for the whole screen.
+    ledger::BooksOpen books(true);
     if (!od::openInterestTables()) return;
-    areas::OpenIfNeeded trans("trans", "tvr");
     if (xb::areaOf("vcash2") == 0) openVcash2();
     xb::clearArea(1, 0, 22, xb::kCols - 1);
     WARN(1, "Interest on bills");
