@@ -3,6 +3,7 @@
 #include "accounts/adjust_screen.h"
 #include "accounts/fifo.h"
 #include "accounts/godown.h"
+#include "accounts/ipayable.h"
 #include "accounts/issue_sheet.h"
 #include "accounts/lots.h"
 #include "accounts/packing.h"
@@ -22,7 +23,7 @@ std::span<const xb::ProcTable> accountsProcTables() {
         kVoucherProcs,      kRebuildProcs,    kVoucherEntryProcs, kGodownProcs,
         kLotProcs,          kPackingProcs,    kFifoProcs,         kStockProcs,
         kPendProcs,         kSettlementProcs, kLineDialogProcs,   kVoucherSummaryProcs,  // voucher dialogs
-        kActivityListProcs,
+        kActivityListProcs, kIpayableProcs,   kBillMoveProcs,
     };
     return tables;
 }

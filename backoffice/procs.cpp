@@ -1,5 +1,7 @@
 #include "backoffice/procs.h"
 
+#include "backoffice/interest.h"
+
 namespace kx {
 
 std::span<const xb::ProcTable> backofficeProcTables() {
@@ -20,6 +22,8 @@ std::span<const xb::ProcTable> backofficeProcTables() {
         kOrderProcs,          // orders_entry.cpp
         kRecalcProcs,         // recalc.cpp
         kBillBatchProcs,      // bills_batch.cpp
+        kInterestProcs,       // interest_screen.cpp
+        kSheetPrintProcs,     // interest_print.cpp
     };
     return tables;
 }

@@ -1,12 +1,13 @@
 #include "masters/procs.h"
 
 #include "masters/codebook.h"
+#include "masters/rates.h"
 
 namespace kx {
 
 std::span<const xb::ProcTable> mastersProcTables() {
-    static const xb::ProcTable tables[] = {kCodeBookProcs, kAreaProcs,       kAccountProcs, kPartyProcs,
-                                           kItemProcs,     kChargeHeadProcs, kFirmCopyProcs};
+    static const xb::ProcTable tables[] = {kCodeBookProcs, kAreaProcs,       kAccountProcs,  kPartyProcs,
+                                           kItemProcs,     kChargeHeadProcs, kFirmCopyProcs, kRateProcs};
     return tables;
 }
 

@@ -424,32 +424,10 @@ void RegisterBody::balances(const std::string& party, const std::string& date, c
 
 // The interest of a late-paid purchase bill over the party's slabs (or the default slabs).
 void RegisterBody::interest(const std::string& bbn, const std::string& party, const std::string& date, double total) {
-    std::vector<reg::InterestSlab> own, deflt;
-    {
-        areas::Keep keep;
-        if (keep.select("irate")) {
-            keep.keep(xb::currentArea());
-            xb::dbSetOrder(0);
-            const std::string mine = "i" + party + "i";
-            for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
-                const std::string key = ftext("BBN");
-                if (key != mine && key != "iL0000i") continue;
-                reg::InterestSlab s;
-                s.kind = ftext("ANRE");
-                s.minimum = fnum("NRE1");
-                s.from = ftext("NDATE");
-                s.after = int(fnum("AFTDAY"));
-                s.rate = fnum("NRE");
-                s.periodDays = int(fnum("NRE2"));
-                (key == mine ? own : deflt).push_back(s);
-            }
-        }
-    }
     const std::vector<reg::Payment> paid = settlements("B", bbn, true);
     std::string end = paid.empty() ? memText("MIDATE") : paid.front().date;
     if (end.empty()) end = memText("MDATE2");
-    const reg::Interest in =
-        reg::purchaseInterest(total, date, xb::alltrim(ftext("Q8")), end, own.empty() ? deflt : own);
+    const reg::Interest in = reg::purchaseInterest(total, date, xb::alltrim(ftext("Q8")), end, interestSlabsOf(party));
     for (const char* n : {"C383", "C384", "C385", "C386", "C387", "C388", "C389", "C390", "C391", "C392", "C393",
                           "C394", "C395", "C396", "STR1", "STR2"})
         setVar(n, "");

@@ -74,43 +74,6 @@ std::string numberRuns(const std::vector<BillNumber>& bills) {
     return out;
 }
 
-Interest purchaseInterest(double billTotal, const std::string& billDate, const std::string& q8,
-                          const std::string& endDate, const std::vector<InterestSlab>& slabs) {
-    Interest out;
-    std::string start = xb::dateFromDtos(q8) && q8 > billDate ? q8 : billDate;
-    const int32_t end = xb::dateFromDtos(endDate);
-    const int32_t first = xb::dateFromDtos(start);
-    if (!end || !first) return out;
-    std::vector<const InterestSlab*> apply;
-    for (const InterestSlab& s : slabs) {
-        const std::string kind = xb::alltrim(s.kind);
-        if (kind != "0" && kind != "2") continue;
-        if (s.minimum * 100 > billTotal) continue;
-        if (xb::alltrim(s.from) > endDate) continue;
-        if (first + s.after > end) continue;
-        apply.push_back(&s);
-    }
-    int32_t at = first;
-    for (size_t i = 0; i < apply.size(); ++i) {
-        const InterestSlab& s = *apply[i];
-        InterestPart p;
-        p.rate = s.rate;
-        p.after = s.after;
-        p.periodDays = s.periodDays > 0 ? s.periodDays : 365;
-        p.perDay = r2(s.rate * billTotal * 0.01 / p.periodDays);
-        if (i + 1 < apply.size()) {
-            p.days = apply[i + 1]->after - s.after;
-            at += p.days;
-        } else {
-            p.days = int(end - at);
-        }
-        p.amount = r2(p.perDay * p.days);
-        out.total = r2(out.total + p.amount);
-        out.parts.push_back(p);
-    }
-    return out;
-}
-
 std::string crDr(double balance, bool spaced) {
     return xb::strNum(std::fabs(balance), 12, 2) + (spaced ? " " : "") + (balance >= 0 ? "Cr" : "Dr");
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "accounts/ipayable.h"
+
 namespace kx::reg {
 
 // The discount of a line by its rate type (BSD1): " "/"0" a percentage of quantity x price, "1" the
@@ -32,27 +34,11 @@ struct BillNumber {
 };
 std::string numberRuns(const std::vector<BillNumber>& bills);
 
-// One interest slab of the interest table (irate).
-struct InterestSlab {
-    std::string kind;      // ANRE: "0" credits, "1" debits, "2" both
-    double minimum = 0;    // NRE1, in hundreds of rupees
-    std::string from;      // NDATE "yyyymmdd"
-    int after = 0;         // AFTDAY
-    double rate = 0;       // NRE, % a period
-    int periodDays = 365;  // NRE2
-};
-struct InterestPart {
-    double rate = 0, perDay = 0, amount = 0;
-    int after = 0, days = 0, periodDays = 0;
-};
-struct Interest {
-    std::vector<InterestPart> parts;
-    double total = 0;
-};
-// The interest of a purchase bill: from the later of the bill date and the due date q8 up to the
-// end date (its first payment, else the asked date), over the slabs that apply in table order.
-Interest purchaseInterest(double billTotal, const std::string& billDate, const std::string& q8,
-                          const std::string& endDate, const std::vector<InterestSlab>& slabs);
+// The interest of a late-paid purchase bill is worked by the purchase list's routine.
+using kx::Interest;
+using kx::InterestPart;
+using kx::InterestSlab;
+using kx::purchaseInterest;
 
 // The margin tax of a sale line: the tax on the sale against the tax on its FIFO cost at its tax
 // heads' rates, each less the head's abatement; the higher of the two is due. The margin is the

@@ -435,6 +435,8 @@ void viewLines(const std::string& key) {
 }
 
 // The day's list until Esc.
+bool claimForAction(bool del);
+
 void dayList(const std::string& date, std::string& series) {
     const std::string userSeries = xb::alltrim(rs::Z_BIL.text());
     for (;;) {
@@ -461,7 +463,7 @@ void dayList(const std::string& date, std::string& series) {
         c.co = "BDE";
         c.gch = std::min(t.bills, kPage) + 1;
         ADDKEYS(std::vector<int>{xb::K_DEL, xb::K_F3, xb::K_F4, xb::K_F7, xb::K_TAB, xb::K_F9, xb::K_F10, '!', '#', '$',
-                                 '*', xb::K_F2, xb::K_F8, xb::K_F6});
+                                 '*', xb::K_F2, xb::K_F8, xb::K_F6, xb::K_F5});
         VIEW(c);
         xb::dbSelectArea(std::string_view("btemp"));
         xb::dbSetFilter("");
@@ -527,6 +529,13 @@ void dayList(const std::string& date, std::string& series) {
                 break;
             case xb::K_F6:
                 callLater("BILLD");
+                break;
+            case xb::K_F5:
+                // The bill moved to the second book, with the rights and the claim of a change.
+                if (onRow && claimForAction(false)) {
+                    callLater("ETBILL0");
+                    releaseBill(bbn);
+                }
                 break;
             default:
                 break;
