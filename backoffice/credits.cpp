@@ -35,90 +35,6 @@ const std::string kFreedNote = "0000000";
 
 double r2(double v) { return std::round(v * 100) / 100; }
 
-struct SoldLine {
-    std::string item, date;
-    double qty = 0, rate = 0, bat = 0, bulk = 1;
-};
-
-std::vector<SoldLine> linesOf(const std::string& bbn) {
-    std::vector<SoldLine> out;
-    areas::Keep keep;
-    if (!keep.select("bills")) return out;
-    keep.keep(xb::currentArea());
-    SETORDER("BBN");
-    for (xb::dbSeek(Value::str(bbn), 0); !xb::eof() && ftext("BBN") == bbn; xb::dbSkip()) {
-        if (xb::deleted()) continue;
-        const double f = seekNumber("product", ftextTrim("BIC"), "IGP6");
-        out.push_back({ftextTrim("BIC"), ftextTrim("BDE"), fnum("BQY"), fnum("BPE"), fnum("BAT"), f == 0 ? 1 : f});
-    }
-    return out;
-}
-
-// The sale lines of every bill dated from to to (a row measured over a period).
-std::vector<SoldLine> linesDated(const std::string& from, const std::string& to) {
-    std::vector<SoldLine> out;
-    areas::Keep keep;
-    if (!keep.select("bills")) return out;
-    keep.keep(xb::currentArea());
-    xb::dbSetOrder(0);
-    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
-        const std::string d = ftextTrim("BDE");
-        if (xb::deleted() || d < from || d > to) continue;
-        const double f = seekNumber("product", ftextTrim("BIC"), "IGP6");
-        out.push_back({ftextTrim("BIC"), d, fnum("BQY"), fnum("BPE"), fnum("BAT"), f == 0 ? 1 : f});
-    }
-    return out;
-}
-
-// The settlements of kind "A" of the bill: amount and date of each, in date order. A voucher's
-// date is its posting date; a note or date row carries its own.
-struct Payment {
-    double amount = 0;
-    std::string date, voucher, ent;
-};
-std::vector<Payment> paymentsOf(const std::string& bbn) {
-    std::vector<Payment> out;
-    const areas::OpenIfNeeded paid("bpaid", "bpaid2", "bpaid1");
-    const areas::OpenIfNeeded posted("trans", "tvr");
-    areas::Keep keep;
-    if (!keep.select("bpaid")) return out;
-    SETORDER("BILLCODE+BBN");
-    for (xb::dbSeek(Value::str("A" + bbn), 0); !xb::eof() && ftext("BILLCODE") + ftext("BBN") == "A" + bbn;
-         xb::dbSkip()) {
-        if (xb::deleted()) continue;
-        Payment p{fnum("TAT"), "", ftextTrim("TVR"), ftextTrim("ENT")};
-        if (!p.voucher.empty() && (p.voucher[0] == 'x' || p.voucher[0] == 'y')) p.date = p.voucher.substr(1);
-        out.push_back(p);
-    }
-    if (keep.select("trans")) {
-        SETORDER("TVR+ENT");
-        for (Payment& p : out)
-            if (p.date.empty() && xb::dbSeek(Value::str(p.voucher), 0)) p.date = ftextTrim("TDE");
-    }
-    std::erase_if(out, [](const Payment& p) { return p.date.size() != 8; });
-    std::stable_sort(out.begin(), out.end(), [](const Payment& a, const Payment& b) { return a.date < b.date; });
-    return out;
-}
-
-double measured(const SchemeRow& r, const std::vector<SoldLine>& bill) {
-    const std::vector<SoldLine> period = r.mincal == "1" ? linesDated(r.per1, r.per2) : std::vector<SoldLine>();
-    double v = 0;
-    for (const SoldLine& l : r.mincal == "1" ? period : bill) {
-        if (!r.items.count(l.item)) continue;
-        v += r.smv1 == "0" ? l.qty : r.smv1 == "1" ? r2(l.qty * l.rate) : l.qty * l.bulk;
-    }
-    return v;
-}
-
-CreditLine lineOf(const char* kind, const SchemeRow& r, double base, double amount, double qty, double bulk,
-                  double value) {
-    CreditLine l;
-    l.kind = kind, l.name = r.iin, l.sst = r.sst, l.account = r.sah;
-    l.rate = r.sre, l.base = base, l.amount = amount, l.qty = qty, l.bulk = bulk, l.measured = value;
-    l.freeDays = r.spp, l.rowRate = r.sre, l.rowLess = r.lsre;
-    return l;
-}
-
 // The header fields of the saved sale bill bbn (btemp in key order); "" when not found.
 struct BillHead {
     std::string party, date, number;
@@ -163,10 +79,6 @@ bool openCreditTables() {
     return ok;
 }
 
-double paymentRate(const SchemeRow& row, int days) {
-    return std::max(0.0, row.sre - row.lsre * (days - (row.smv1 == "4" ? row.smv : 0)));
-}
-
 std::vector<Settled> settleCredit(const std::vector<Settled>& open, double credit) {
     std::vector<Settled> out;
     double left = r2(credit);
@@ -180,69 +92,10 @@ std::vector<Settled> settleCredit(const std::vector<Settled>& open, double credi
     return out;
 }
 
-std::vector<CreditLine> billCredits(const std::string& bbn) {
-    std::vector<CreditLine> out;
+std::vector<SchemeCredit> billCredits(const std::string& bbn) {
     const BillHead head = headOf(bbn);
-    const std::string &party = head.party, &date = head.date;
-    const double total = head.total;
-    const std::string scope = schemeScope("0", party);
-    if (scope.empty()) return out;
-    const std::vector<SchemeRow> rows = schemeRows("0", scope, date, "0");
-    const std::vector<SoldLine> lines = linesOf(bbn);
-    for (const SoldLine& l : lines) {
-        if (l.rate == 0) continue;
-        const std::string levels[] = {"0" + l.item, "1" + seekText("product", l.item, "IGP3"),
-                                      "4" + seekText("product", l.item, "IGP5"),
-                                      "3" + seekText("product", l.item, "IVC")};
-        std::vector<const SchemeRow*> level;
-        for (const std::string& key : levels) {
-            if (key.size() < 2) continue;
-            for (const SchemeRow& r : rows)
-                if (r.sigf + r.sigc == key && (((r.fbase == "0" || r.fbase == "1") && r.sst == "1") ||
-                                               ((r.sst == "0" || r.sst == "3") && r.fbase == "0")))
-                    level.push_back(&r);
-            if (!level.empty()) break;
-        }
-        const double a = r2(l.qty * l.rate), bulk = l.qty * l.bulk;
-        for (const SchemeRow* r : level) {
-            const double v = r->smv > 0 ? measured(*r, lines) : 0;
-            if (r->smv > 0 && v < r->smv) continue;
-            const double base = r->sst == "0" ? l.qty : r->sst == "1" ? (r->fbase == "0" ? a : l.bat) : bulk;
-            out.push_back(lineOf("A", *r, base, r2(base * r->sre * (r->sst == "1" ? 0.01 : 1)), l.qty, bulk, v));
-            break;
-        }
-    }
-    if (total > 0) {
-        double q = 0, b = 0;
-        for (const SoldLine& l : lines) q += l.qty, b += l.qty * l.bulk;
-        std::vector<const SchemeRow*> paymentRows;
-        for (const SchemeRow& r : rows)
-            if (r.sigf == "2" &&
-                ((r.fbase == "2" && r.sst == "1") || ((r.sst == "0" || r.sst == "3") && r.fbase == "1")))
-                paymentRows.push_back(&r);
-        for (const Payment& p : paymentsOf(bbn)) {
-            const int days = std::max(0, int(xb::dateFromDtos(p.date) - xb::dateFromDtos(date)));
-            for (const SchemeRow* r : paymentRows) {
-                const double v = r->smv1 == "3" ? p.amount : r->smv1 == "4" ? days : 0;
-                if (r->smv > 0 && v < r->smv) continue;
-                const double rate = paymentRate(*r, days);
-                const double qShare = p.amount * q / total, bShare = p.amount * b / total;
-                const double amount =
-                    r2(r->sst == "1" ? p.amount * rate * 0.01 : (r->sst == "0" ? qShare : bShare) * rate);
-                CreditLine l = lineOf("P", *r, p.amount, amount, qShare, bShare, v);
-                l.rate = rate, l.days = days, l.payDate = p.date, l.voucher = p.voucher, l.ent = p.ent;
-                out.push_back(l);
-                break;
-            }
-        }
-    }
-    for (const SchemeRow& r : rows) {
-        if (r.fbase != "3" || r.sst != "1" || r.sigf != "3") continue;
-        if (r.smv > 0 && total < r.smv) continue;
-        out.push_back(lineOf("C", r, total, r2(total * r.sre * 0.01), 0, 0, total));
-        break;
-    }
-    return out;
+    if (head.party.empty()) return {};
+    return billSchemeCredits("0", head.party, head.date, bbn, head.total);
 }
 
 bool addBillCredit(const std::string& bbn, const std::string& date, std::string* told) {
@@ -259,22 +112,15 @@ bool addBillCredit(const std::string& bbn, const std::string& date, std::string*
                     body::slashedDate(ftextTrim("BDE1"));
         return false;
     }
-    const std::vector<CreditLine> lines = billCredits(bbn);
+    const std::vector<SchemeCredit> lines = billCredits(bbn);
     double total = 0;
-    for (const CreditLine& l : lines) total += l.amount;
+    for (const SchemeCredit& l : lines) total += l.amount;
     if (lines.empty() || r2(total) == 0) return false;
     xb::dbSelectArea(std::string_view("cbills"));
-    for (const CreditLine& l : lines) {
+    for (const SchemeCredit& l : lines) {
         SETORDER("BBN");
         GHOST2();
-        const std::pair<const char*, std::string> texts[] = {
-            {"BBN", bbn},        {"SCHT", l.kind},    {"SCHN", l.name},   {"SCHM", l.sst},
-            {"SCHH", l.account}, {"DPAY", l.payDate}, {"TVR", l.voucher}, {"ENT", l.ent}};
-        for (const auto& [f, v] : texts) xb::fieldPut(f, Value::str(v));
-        const std::pair<const char*, double> nums[] = {
-            {"SCHR", l.rate},     {"SCHB", l.base},    {"SCHA", l.amount}, {"SCHQ", l.qty},    {"BULK", l.bulk},
-            {"TVAL", l.measured}, {"SMV", l.freeDays}, {"PDY", l.days},    {"SRE", l.rowRate}, {"LSRE", l.rowLess}};
-        for (const auto& [f, v] : nums) xb::fieldPut(f, Value::num(v, 4));
+        putSchemeCredit(bbn, l);
         xb::dbCommit();
     }
     const BillHead head = headOf(bbn);

@@ -13,16 +13,6 @@
 
 namespace kx {
 
-// One earned scheme line: kind "A" on an item line, "P" on a payment, "C" on the bill total. A
-// payment line also keeps the days from bill to payment, the payment's date and voucher line, and
-// the row's rate and its reduction per day.
-struct CreditLine {
-    std::string kind, name, sst, account;
-    double rate = 0, base = 0, amount = 0, qty = 0, bulk = 0, measured = 0, freeDays = 0;
-    double days = 0, rowRate = 0, rowLess = 0;
-    std::string payDate, voucher, ent;
-};
-
 // A bill and an amount: its unpaid balance, or what a credit settles on it.
 struct Settled {
     std::string bill;
@@ -33,13 +23,9 @@ struct Settled {
 // not open. False when one cannot be opened.
 bool openCreditTables();
 
-// The scheme lines the saved sale bill bbn (btemp, its lines in bills) earns from its party's
-// credit-note rows: the item pass and the bill pass.
-std::vector<CreditLine> billCredits(const std::string& bbn);
-
-// The rate of a payment row for a payment days after the bill: SRE less LSRE for each day beyond
-// the row's minimum days (SMV when measured in days, SMV1 "4"), never below 0.
-double paymentRate(const SchemeRow& row, int days);
+// The scheme lines the saved sale bill bbn (btemp, its lines in bills, its settlements) earns from
+// its party's credit-note rows: the item pass, the payment pass and the bill pass.
+std::vector<SchemeCredit> billCredits(const std::string& bbn);
 
 // What a credit settles on bills with the open balances given, in order: each takes the smaller
 // of its balance and the credit left, until the credit is used up.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 
+#include "accounts/settlement.h"
 #include "billing/charges.h"
 #include "core/fields.h"
 #include "core/libstate.h"
@@ -352,14 +353,15 @@ std::vector<SchemeCredit> schemeCredits(
             break;
         }
     }
-    // Payment pass: each settlement against the payment rows, highest minimum first.
+    // Payment pass: each settlement against the payment rows, highest minimum first. The paid
+    // shares of quantity and bulk are taken of a positive bill total only.
     double qty = 0, bulk = 0;
     for (const CreditedLine& l : lines) {
         qty += l.qty;
         bulk += l.qty * l.bulk;
     }
     for (const CreditPayment& p : payments) {
-        if (total == 0) break;
+        if (total <= 0) break;
         const double days = daysBetween(date, p.date);
         for (const SchemeRow& r : rows) {
             if (r.sigf != "2" ||
@@ -367,7 +369,7 @@ std::vector<SchemeCredit> schemeCredits(
                 continue;
             const double v = r.smv1 == "3" ? p.amount : r.smv1 == "4" ? days : 0;
             if (r.smv > 0 && v < r.smv) continue;
-            const double rate = std::max(0.0, r.sre - r.lsre * (days - (r.smv1 == "4" ? r.smv : 0)));
+            const double rate = paymentRate(r, days);
             const double q = p.amount * qty / total, b = p.amount * bulk / total;
             const double amount = r2(r.sst == "1" ? p.amount * rate * 0.01 : r.sst == "0" ? q * rate : b * rate);
             SchemeCredit c = creditOf("P", r, p.amount, amount, q, b, v);
@@ -392,65 +394,58 @@ std::vector<SchemeCredit> schemeCredits(
     return out;
 }
 
+double paymentRate(const SchemeRow& row, double days) {
+    return std::max(0.0, row.sre - row.lsre * (days - (row.smv1 == "4" ? row.smv : 0)));
+}
+
 namespace {
 
-// A purchase line as the credit-note rows read it.
-CreditedLine purchaseLine() {
+// A line of the current record of a bill-line table as the credit-note rows read it.
+CreditedLine creditedLine() {
     const std::string item = ftextTrim("BIC");
     return {item, fnum("BQY"), fnum("BPE"), fnum("BAT"), bulkFactor(item)};
 }
 
-// The lines of the purchase bill bbn.
-std::vector<CreditedLine> purchaseLines(const std::string& bbn) {
+// The lines of bill bbn in the bill-line table ("bills" sale side, "pbills" purchase side).
+std::vector<CreditedLine> creditedLines(const char* table, const std::string& bbn) {
     std::vector<CreditedLine> out;
     areas::Keep keep;
-    if (!keep.select("pbills")) return out;
+    if (!keep.select(table)) return out;
     keep.keep(xb::currentArea());
     SETORDER("BBN");
-    for (xb::dbSeek(Value::str(bbn), 1); !xb::eof() && ftext("BBN") == bbn; xb::dbSkip())
-        if (!xb::deleted()) out.push_back(purchaseLine());
+    for (xb::dbSeek(Value::str(bbn), 0); !xb::eof() && ftext("BBN") == bbn; xb::dbSkip())
+        if (!xb::deleted()) out.push_back(creditedLine());
     return out;
 }
 
-// The lines of the live purchase bills dated from..to.
-std::vector<CreditedLine> purchaseLinesDated(const std::string& from, const std::string& to) {
+// The lines of the live bills of the bill-line table dated from..to (freed rows, key "0000000",
+// and opening rows, key "*", left out).
+std::vector<CreditedLine> creditedLinesDated(const char* table, const std::string& from, const std::string& to) {
     std::vector<CreditedLine> out;
     areas::Keep keep;
-    if (!keep.select("pbills")) return out;
+    if (!keep.select(table)) return out;
     keep.keep(xb::currentArea());
     xb::dbSetOrder(0);
     for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
-        const std::string d = ftextTrim("BDE");
-        if (!xb::deleted() && d >= from && d <= to && xb::left(ftext("BBN"), 1) != "0") out.push_back(purchaseLine());
+        const std::string d = ftextTrim("BDE"), key = ftext("BBN");
+        if (!xb::deleted() && d >= from && d <= to && key != "0000000" && xb::left(key, 1) != "*")
+            out.push_back(creditedLine());
     }
     return out;
 }
 
-// The settlements (kind "B") of the purchase bill bbn in date order: a voucher's date from its
-// posting, else the date its key ends with.
-std::vector<CreditPayment> purchasePayments(const std::string& bbn) {
+// The settlements of kind ("A" sale side, "B" purchase side) of bill bbn in date order: a paid
+// part without a document ("x"/"y" + the date's last 7 characters) on its own date, a posting or
+// a note used as the credit on the document's date; a row whose date cannot be read is left out.
+std::vector<CreditPayment> billPayments(std::string_view kind, const std::string& bbn) {
     std::vector<CreditPayment> out;
-    areas::Keep keep;
-    if (!keep.select("bpaid")) return out;
-    keep.keep(xb::currentArea());
-    SETORDER("BILLCODE");
-    const std::string key = "B" + bbn;
-    for (xb::dbSeek(Value::str(key), 1); !xb::eof() && ftext("BILLCODE") + ftext("BBN") == key; xb::dbSkip())
-        if (!xb::deleted()) out.push_back({{}, ftext("TVR"), ftext("ENT"), fnum("TAT")});
-    const Value& first = rs::DATE1.value();
-    const std::string year = first.isDate() ? xb::dateToDtos(first.j()) : xb::alltrim(rs::DATE1.text());
-    const bool postings = keep.select("trans");
-    if (postings) {
-        keep.keep(xb::currentArea());
-        SETORDER("TVR");
-    }
-    for (CreditPayment& p : out) {
-        if (postings && xb::left(p.voucher, 1) == "T" && xb::dbSeek(Value::str(p.voucher), 1) &&
-            ftext("TVR") == p.voucher) {
-            p.date = ftextTrim("TDE");
-            continue;
-        }
-        if (p.voucher.size() >= 8 && !year.empty()) p.date = year.substr(0, 1) + p.voucher.substr(p.voucher.size() - 7);
+    for (const SettlementRow& r : billRows(kind, bbn)) {
+        CreditPayment p{"", xb::rtrim(r.tvr), xb::rtrim(r.ent), r.amount};
+        if (!p.voucher.empty() && (p.voucher[0] == 'x' || p.voucher[0] == 'y'))
+            p.date = "2" + p.voucher.substr(1);
+        else
+            p.date = xb::alltrim(documentInfo(r.tvr, r.ent).date);
+        if (p.date.size() == 8) out.push_back(std::move(p));
     }
     std::stable_sort(out.begin(), out.end(),
                      [](const CreditPayment& a, const CreditPayment& b) { return a.date < b.date; });
@@ -465,19 +460,29 @@ const WorkField kTcbills[] = {{"BBN", 'C', 7, 0},   {"SCHT", 'C', 1, 0},  {"SCHN
 
 }  // namespace
 
-namespace {
-
-// The scheme lines of the purchase bill bbn of party dated date (total its bill total).
-std::vector<SchemeCredit> purchaseCreditsOf(const std::string& party, const std::string& date, const std::string& bbn,
-                                            double total) {
+std::vector<SchemeCredit> billSchemeCredits(std::string_view side, const std::string& party, const std::string& date,
+                                            const std::string& bbn, double total) {
+    const bool sale = side == "0";
+    const char* table = sale ? "bills" : "pbills";
     areas::OpenIfNeeded scheme("scheme", "sch1"), scheme0("scheme0", "ent"), master("master", "mce"),
-        product("product", "xiic"), lines("pbills", "pbbn"), paid("bpaid", "bpaid2"), trans("trans", "tvr");
+        product("product", "xiic"), lines(table, sale ? "bbn" : "pbbn");
     const std::string key = xb::padr(bbn, 7);
-    return schemeCredits("1", xb::alltrim(party), xb::alltrim(date), total, purchaseLines(key), purchasePayments(key),
-                         purchaseLinesDated);
+    return schemeCredits(side, xb::alltrim(party), xb::alltrim(date), total, creditedLines(table, key),
+                         billPayments(sale ? "A" : "B", key), [table](const std::string& from, const std::string& to) {
+                             return creditedLinesDated(table, from, to);
+                         });
 }
 
-}  // namespace
+void putSchemeCredit(const std::string& bbn, const SchemeCredit& c) {
+    const std::pair<const char*, std::string> texts[] = {{"BBN", bbn},       {"SCHT", c.kind},    {"SCHN", c.name},
+                                                         {"SCHM", c.sst},    {"SCHH", c.account}, {"DPAY", c.paidOn},
+                                                         {"TVR", c.voucher}, {"ENT", c.entry}};
+    for (const auto& [f, v] : texts) xb::fieldPut(f, Value::str(v));
+    const std::pair<const char*, double> nums[] = {
+        {"SCHR", c.rate},     {"SCHB", c.base},    {"SCHA", c.amount}, {"SCHQ", c.qty},    {"BULK", c.bulk},
+        {"TVAL", c.measured}, {"SMV", c.freeDays}, {"PDY", c.days},    {"SRE", c.rowRate}, {"LSRE", c.lessPerDay}};
+    for (const auto& [f, v] : nums) xb::fieldPut(f, Value::num(v, 4));
+}
 
 std::vector<SchemeCredit> purchaseCredits(const std::string& bbn) {
     areas::OpenIfNeeded headers("pbtemp", "pbbn1");
@@ -493,7 +498,7 @@ std::vector<SchemeCredit> purchaseCredits(const std::string& bbn) {
         date = ftextTrim("BDE");
         total = fnum("BTOT");
     }
-    return purchaseCreditsOf(party, date, bbn, total);
+    return billSchemeCredits("1", party, date, bbn, total);
 }
 
 void HIKE1E(std::string& party, std::string& date, std::string& bbn, double& total) {
@@ -508,7 +513,7 @@ void HIKE1E(std::string& party, std::string& date, std::string& bbn, double& tot
         }
     }
     const std::string key = xb::padr(bbn, 7);
-    const std::vector<SchemeCredit> credits = purchaseCreditsOf(party, date, key, billTotal);
+    const std::vector<SchemeCredit> credits = billSchemeCredits("1", party, date, key, billTotal);
     total = 0;
     areas::Keep keep;
     if (!openWorkTable("tcbills", std::vector<WorkField>(std::begin(kTcbills), std::end(kTcbills)), "tcbills", "BBN"))
@@ -516,14 +521,7 @@ void HIKE1E(std::string& party, std::string& date, std::string& bbn, double& tot
     keep.keep(xb::currentArea());
     for (const SchemeCredit& c : credits) {
         xb::dbAppend();
-        const std::pair<const char*, std::string> texts[] = {
-            {"BBN", key},        {"SCHT", c.kind},   {"SCHN", c.name},   {"SCHM", c.sst},
-            {"SCHH", c.account}, {"DPAY", c.paidOn}, {"TVR", c.voucher}, {"ENT", c.entry}};
-        for (const auto& [f, v] : texts) xb::fieldPut(f, Value::str(v));
-        const std::pair<const char*, double> nums[] = {
-            {"SCHR", c.rate},     {"SCHB", c.base},    {"SCHA", c.amount}, {"SCHQ", c.qty},    {"BULK", c.bulk},
-            {"TVAL", c.measured}, {"SMV", c.freeDays}, {"PDY", c.days},    {"SRE", c.rowRate}, {"LSRE", c.lessPerDay}};
-        for (const auto& [f, v] : nums) xb::fieldPut(f, Value::num(v, 4));
+        putSchemeCredit(key, c);
         total += c.amount;
     }
     xb::dbCommit();

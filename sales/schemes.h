@@ -75,6 +75,20 @@ std::vector<SchemeCredit> schemeCredits(
     const std::vector<CreditedLine>& lines, const std::vector<CreditPayment>& payments,
     const std::function<std::vector<CreditedLine>(const std::string& from, const std::string& to)>& period);
 
+// The rate of a payment row for a payment days after the bill: SRE less LSRE for each day beyond
+// the row's minimum days (SMV when measured in days, SMV1 "4"), never below 0.
+double paymentRate(const SchemeRow& row, double days);
+
+// The scheme lines of the saved bill bbn of side ("0" sale: its lines in bills, its settlements of
+// kind "A"; "1" purchase: pbills, kind "B") of party dated date with total total (schemeCredits).
+// Opens the firm tables it reads when they are not open.
+std::vector<SchemeCredit> billSchemeCredits(std::string_view side, const std::string& party, const std::string& date,
+                                            const std::string& bbn, double total);
+
+// Writes c as a scheme line of bill bbn into the current record of the current area (a row of
+// cbills or tcbills).
+void putSchemeCredit(const std::string& bbn, const SchemeCredit& c);
+
 // The scheme lines the saved purchase bill bbn (its pbtemp row) earns from the purchase side's
 // credit-note rows; opens the firm tables it reads when they are not open.
 std::vector<SchemeCredit> purchaseCredits(const std::string& bbn);

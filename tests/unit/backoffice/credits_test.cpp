@@ -6,8 +6,10 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "accounts/settlement.h"
 #include "backoffice/credit_screen.h"
 #include "backoffice/credits.h"
 #include "backoffice/procs.h"
@@ -19,6 +21,7 @@
 #include "runtime/term/headless.h"
 #include "runtime/value/numbers.h"
 #include "runtime/value/strings.h"
+#include "sales/schemes.h"
 #include "support/demo_firm.h"
 #include "support/format_printing.h"
 #include "support/nodes.h"
@@ -180,7 +183,7 @@ TEST_F(SchemeCredits, TheHighestMinimumReachedDecides) {
         xb::dbCommit();
         kx::UN_LOCK();
         std::string got;
-        for (const kx::CreditLine& l : kx::billCredits(kBill)) got += l.name;
+        for (const kx::SchemeCredit& l : kx::billCredits(kBill)) got += l.name;
         EXPECT_EQ(got, c.row) << "quantity " << c.qty;
     }
 }
@@ -199,14 +202,20 @@ TEST_F(SchemeCredits, APaymentEarnsAtTheRateOfItsDays) {
     for (const char* t : {"trans", "bpaid"}) open(t);
     put("trans", {{"TVR", "T0000077"}, {"ENT", "001"}, {"TCE", "S0001"}, {"TDE", "20260511"}}, {{"TAT", 10000}});
     put("bpaid", {{"TVR", "T0000077"}, {"ENT", "001"}, {"BILLCODE", "A"}, {"BBN", kBill}}, {{"TAT", 10000}});
-    put("bpaid", {{"TVR", "x20260410"}, {"ENT", "001"}, {"BILLCODE", "A"}, {"BBN", kBill}}, {{"TAT", 1000}});
+    // Paid parts without a document, keyed by their dates as the bill-wise dialog writes them.
+    for (const auto& [date, amount] : {std::pair<const char*, double>{"20260521", 2000}, {"20260410", 1000}}) {
+        const kx::SettlementRow part = kx::withoutVoucher("A", date, amount);
+        put("bpaid", {{"TVR", part.tvr}, {"ENT", part.ent}, {"BILLCODE", "A"}, {"BBN", kBill}}, {{"TAT", amount}});
+    }
     std::vector<std::string> got;
-    for (const kx::CreditLine& l : kx::billCredits(kBill))
-        got.push_back(l.kind + " " + l.payDate + " " + std::to_string(int(l.days)) + " " +
+    for (const kx::SchemeCredit& l : kx::billCredits(kBill))
+        got.push_back(l.kind + " " + l.paidOn + " " + std::to_string(int(l.days)) + " " +
                       xb::alltrim(xb::strNum(l.rate, 8, 2)) + " " + xb::alltrim(xb::strNum(l.amount, 12, 2)) + " " +
                       l.voucher);
-    // The row's minimum is 30 days: the payment after 9 days does not reach it.
-    EXPECT_EQ(got, (std::vector<std::string>{"P 20260511 40 1.50 150.00 T0000077"}));
+    // In date order; the row's minimum is 30 days: the part paid after 9 days does not reach it,
+    // the part paid after 50 days earns 2 - 0.05 x 20 = 1 %.
+    EXPECT_EQ(got,
+              (std::vector<std::string>{"P 20260511 40 1.50 150.00 T0000077", "P 20260521 50 1.00 20.00 x0260521"}));
 }
 
 // The print of the notes through a user format of report "068": party by party with its footer,

@@ -3,9 +3,12 @@
 // with the days of payment, a bill row), emptied first, and its total.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "accounts/settlement.h"
 #include "core/fields.h"
 #include "core/libstate.h"
 #include "runtime/dbf/dbf.h"
@@ -63,8 +66,9 @@ protected:
     }
     std::string day(int n) const { return xb::dateToDtos(xb::dateFromDtos(start) + n); }
     // A purchase of 100 x 00004 at 450.00 (45000.00 + 8100.00 tax) from S0001 on the year's
-    // first day, paid 20000.00 forty days later; left as the current pbtemp row.
-    void purchase() {
+    // first day, paid 20000.00 forty days later (unless paid is false); left as the current
+    // pbtemp row.
+    void purchase(bool paid = true) {
         put("pbills", {{"BBN", Value::str("z000101")},
                        {"ENT", Value::str("001")},
                        {"BIC", Value::str("00004")},
@@ -76,11 +80,12 @@ protected:
                       {"ENT", Value::str("001")},
                       {"TDE", Value::str(day(40))},
                       {"TAT", Value::num(20000, 2)}});
-        put("bpaid", {{"BILLCODE", Value::str("B")},
-                      {"BBN", Value::str("z000101")},
-                      {"TVR", Value::str("T0000901")},
-                      {"ENT", Value::str("001")},
-                      {"TAT", Value::num(20000, 2)}});
+        if (paid)
+            put("bpaid", {{"BILLCODE", Value::str("B")},
+                          {"BBN", Value::str("z000101")},
+                          {"TVR", Value::str("T0000901")},
+                          {"ENT", Value::str("001")},
+                          {"TAT", Value::num(20000, 2)}});
         put("pbtemp", {{"BBN", Value::str("z000101")},
                        {"BDE", Value::str(start)},
                        {"BSC", Value::str("S0001")},
@@ -138,6 +143,44 @@ TEST_F(PurchaseSchemes, ItemPaymentAndBillLinesIntoTcbills) {
     const std::vector<kx::SchemeCredit> byKey = kx::purchaseCredits("z000101");
     ASSERT_EQ(byKey.size(), 3u);
     EXPECT_DOUBLE_EQ(byKey[0].amount + byKey[1].amount + byKey[2].amount, 1731.00);
+}
+
+// A settlement is dated by what pays: a posting by its voucher's date, a debit note used as the
+// credit by the note's date, a paid part without a document by the date in its key. Each pays
+// 20000.00 forty days after the bill: 1.5 %, 300.00.
+TEST_F(PurchaseSchemes, EachSettlementIsDatedByWhatPaysIt) {
+    row("2", "P0001", "1", "2", 2,
+        {{"LSRE", Value::num(0.05, 4)}, {"SMV", Value::num(30, 0)}, {"SMV1", Value::str("4")}});
+    purchase(false);
+    put("pbtemp", {{"BBN", Value::str("z000102")},
+                   {"BDE", Value::str(day(40))},
+                   {"BSC", Value::str("S0001")},
+                   {"BTOT", Value::num(-20000, 2)}});
+    const kx::SettlementRow part = kx::withoutVoucher("B", day(40), 20000);
+    const std::pair<std::string, std::string> payers[] = {
+        {"T0000901", "001"}, {"Yz000102", "000"}, {part.tvr, part.ent}};
+    for (const auto& [tvr, ent] : payers) {
+        put("bpaid", {{"BILLCODE", Value::str("B")},
+                      {"BBN", Value::str("z000101")},
+                      {"TVR", Value::str(tvr)},
+                      {"ENT", Value::str(ent)},
+                      {"TAT", Value::num(20000, 2)}});
+        const uint32_t paidRow = xb::recNo();
+        const std::vector<kx::SchemeCredit> got = kx::purchaseCredits("z000101");
+        ASSERT_EQ(got.size(), 1u) << tvr;
+        EXPECT_EQ(got[0].paidOn, day(40)) << tvr;
+        EXPECT_DOUBLE_EQ(got[0].days, 40) << tvr;
+        EXPECT_DOUBLE_EQ(got[0].amount, 300.00) << tvr;
+        EXPECT_EQ(xb::rtrim(got[0].voucher), tvr) << tvr;
+        xb::dbSelectArea(std::string_view("bpaid"));
+        xb::dbGoTo(paidRow);
+        ASSERT_TRUE(xb::dbRLock());
+        xb::fieldPut("BILLCODE", Value::str("0"));
+        xb::fieldPut("BBN", Value::str("0000000"));
+        xb::dbDelete();
+        xb::dbCommit();
+        xb::dbUnlock();
+    }
 }
 
 // A supplier without rows of his own, of his area or of all suppliers earns nothing; the sale
