@@ -859,6 +859,8 @@ void printEntry(int pch1, const std::string& key) {
         DISKF(file, disk, control, pdf, "order");
         xb::setPrinterTo("");
         if (!disk) return;
+        // The engine writes to MFNAME only while SCN1 says the print goes to a file.
+        rs::SCN1.set(Value::logic(true));
         rs::MFNAME.set(Value::str(file));
         rs::PCONTROL.set(Value::str(control));
     }

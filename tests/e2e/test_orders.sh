@@ -87,6 +87,9 @@ file="$(find "$WORK/demo" -iname 'order.txt' | head -1)"
 [ -n "$file" ] || e2e_fail "no order.txt written"
 grep -aqF "SHREE GANESH STORES" "$file" || e2e_fail "the print lacks the party: $(cat "$file")"
 grep -aqF "A-1" "$file" || e2e_fail "the print lacks the order number: $(cat "$file")"
+grep -aqE "WIRELESS KEYBOARD +10 +1250\.00 +12500\.00 +14750\.00" "$file" ||
+    e2e_fail "the print lacks the line: $(cat "$file")"
+grep -aqE "^Total +14750\.00" "$file" || e2e_fail "the print lacks the total: $(cat "$file")"
 e2e_step Escape
 e2e_wait "D=Customer orders."
 e2e_keys Escape

@@ -1049,14 +1049,15 @@ void addDemoOrderFormat(const fs::path& dir) {
     }
     {
         OpenTable ch(findFile(dir, "chforms.dbf"));
-        // A row of NR "0" goes on in the line of the row before.
+        // A row of NR "0" goes on in the line of the row before. The quantity C008 is 12 wide:
+        // trimmed, it fits its 10 columns.
         const std::vector<std::tuple<std::string, std::string, std::string>> lines = {
             {"H", "1", "H001"},
             {"H", "1", "'CUSTOMER ORDER'"},
             {"H", "1", "'Party : '+H016"},
             {"H", "1", "'Order : '+H031+'  Date : '+H032"},
             {"H", "1", "REPLICATE('-',80)"},
-            {"C", "1", "PADR(LEFT(C002,24),25)+PADL(C008,10)+PADL(C009,11)"},
+            {"C", "1", "PADR(LEFT(C002,24),25)+PADL(ALLTRIM(C008),10)+PADL(C009,11)"},
             {"C", "0", "PADL(C013,8)+PADL(C016,13)+PADL(C017,13)"},
             {"B", "1", "REPLICATE('-',80)"},
             {"B", "1", "PADR('Amount',25)+PADL(B002,13)"},

@@ -11,6 +11,7 @@
 #include "core/numbering.h"
 #include "core/runstate.h"
 #include "core/runstate_main.h"
+#include "orders_seed.h"
 #include "print/section.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/value/dates.h"
@@ -51,24 +52,10 @@ protected:
     }
     // A saved customer order of S0001 dated today with one line an item (quantity 1, 2, 3 ...).
     void seedOrder(const std::vector<std::string>& items) {
-        kx::OrderTables t(*kx::orderKind(4));
-        kx::OrderEntry e;
-        e.pch1 = 4;
-        e.party = "S0001";
-        e.date = today;
-        kx::rs::MFILE.set(Value::str("order"));
-        e.number = kx::ADDNUM("A", today, "o");
-        e.texts["01"] = "SEEDED";
+        std::vector<orderstest::SeedLine> lines;
         double q = 0;
-        for (const std::string& i : items) {
-            kx::OrderEntryLine l;
-            l.item = i;
-            l.qty = ++q;
-            l.rate = 10;
-            l.account = "G0002";
-            e.lines.push_back(l);
-        }
-        ASSERT_TRUE(kx::saveOrderEntry(e, false).why.empty());
+        for (const std::string& i : items) lines.push_back({i, ++q, 10});
+        ASSERT_EQ(orderstest::seedCustomerOrder(today, lines, "SEEDED"), "");
     }
     // From the kind menu to the list of customer orders from today.
     static std::vector<kxtest::Answer> toTheList(std::initializer_list<kxtest::Answer> then) {
