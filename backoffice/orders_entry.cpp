@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "backoffice/circulars.h"
 #include "backoffice/designer_internal.h"
 #include "backoffice/orders.h"
 #include "backoffice/procs.h"
@@ -1018,7 +1019,7 @@ void EDPRG1() {
         choice = chooseOption(4, 20, "Pickup option,To select= \x11\xd9 ", menu, choice);
         if (choice == 0) return;
         if (choice == 6) {
-            BWARN(23, "Incomplete Module :REPO050" + rs::GM.text());
+            generalLetters();
             continue;
         }
         const OrderKind& kind = *orderKind(choice);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "backoffice/circulars.h"
+#include "backoffice/orders.h"
 #include "backoffice/procs.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/value/strings.h"
@@ -57,6 +58,26 @@ TEST_F(CircularScreens, ALetterForThePickedAccount) {
     const std::vector<std::string> want = {"TO S0001 SHREE GANESH STORES CIR/7", "PLEASE NOTE", "OUR NEW ADDRESS",
                                            "END"};
     EXPECT_EQ(printed, want) << h.dump();
+}
+
+// "F=Circulars." of the pre-trade menu is the general letter.
+TEST_F(CircularScreens, TheCircularsRowOfThePreTradeMenu) {
+    kxtest::ScreenHarness h;
+    bool ran = false;
+    const std::vector<std::string> printed = kxtest::printToFile(root, "menu.prn", [&] {
+        ran = h.run({{"the menu: F=Circulars.", "{Down 2}{Enter}"},
+                     {"reference", "CIR/9{Enter}"},
+                     {"date: today", "{Enter}"},
+                     {"body", "C:\\BODY.TXT{Enter}"},
+                     {"output: printer", "{Enter}"},
+                     {"the accounts: SHREE GANESH STORES marked, proceed", "{Right}{Down 16}{Enter}G"},
+                     {"back at the menu: leave", "{Esc}"}},
+                    [] { kx::EDPRG1(); });
+    });
+    ASSERT_TRUE(ran) << h.stoppedAt() << h.dump();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    ASSERT_FALSE(printed.empty()) << h.dump();
+    EXPECT_EQ(xb::ltrim(printed.front()), "TO S0001 SHREE GANESH STORES CIR/9");
 }
 
 // Proceeding with no account marked and no selection prints no letter.
