@@ -1019,6 +1019,28 @@ void addDemoPurchaseSettings(const fs::path& dir) {
     xb::dbCommit();
 }
 
+// The head row of an active demo format of variant "1" (80 columns, TXT, printer 1): its report
+// code, name and the section letter of its detail lines.
+void appendDemoFormatHead(const fs::path& dir, const char* code, const char* name, const char* detail) {
+    OpenTable cr(findFile(dir, "crforms.dbf"));
+    appendRow({{"FCO", code},
+               {"FNO", "1"},
+               {"FNA", name},
+               {"ACT", "Y"},
+               {"PTR", "1"},
+               {"FWD", "8"},
+               {"FLN", "11"},
+               {"FBR", "10"},
+               {"FCOL", "1"},
+               {"FIX", "1"},
+               {"FHD1", "H"},
+               {"FHD2", "B"},
+               {"FHD3", detail},
+               {"FHD4", "D"},
+               {"FHD5", "P"}});
+    xb::dbCommit();
+}
+
 // The demo's entry series "A" of enquiries, quotations and orders (code-book kind "o", numbered
 // by the year) and the customer order format "0581" (80 columns, TXT): the firm, the party, the
 // entry number and date at the head, one line an item, the totals at the foot.
@@ -1028,25 +1050,7 @@ void addDemoOrderFormat(const fs::path& dir) {
         appendRow({{"VN", "oA"}, {"VV", "ORDERS"}, {"CH5", " 0 "}});
         xb::dbCommit();
     }
-    {
-        OpenTable cr(findFile(dir, "crforms.dbf"));
-        appendRow({{"FCO", "058"},
-                   {"FNO", "1"},
-                   {"FNA", "CUSTOMER ORDER"},
-                   {"ACT", "Y"},
-                   {"PTR", "1"},
-                   {"FWD", "8"},
-                   {"FLN", "11"},
-                   {"FBR", "10"},
-                   {"FCOL", "1"},
-                   {"FIX", "1"},
-                   {"FHD1", "H"},
-                   {"FHD2", "B"},
-                   {"FHD3", "C"},
-                   {"FHD4", "D"},
-                   {"FHD5", "P"}});
-        xb::dbCommit();
-    }
+    appendDemoFormatHead(dir, "058", "CUSTOMER ORDER", "C");
     {
         OpenTable ch(findFile(dir, "chforms.dbf"));
         // A row of NR "0" goes on in the line of the row before. The quantity C008 is 12 wide:
@@ -1098,25 +1102,7 @@ void addDemoOrderFormat(const fs::path& dir) {
 // The demo firm's trial balance format "0101" (80 columns, TXT): the firm, the date and the page
 // at the head, one line an account, a line of dashes at the foot.
 void addDemoTrialFormat(const fs::path& dir) {
-    {
-        OpenTable cr(findFile(dir, "crforms.dbf"));
-        appendRow({{"FCO", "010"},
-                   {"FNO", "1"},
-                   {"FNA", "TRIAL BALANCE"},
-                   {"ACT", "Y"},
-                   {"PTR", "1"},
-                   {"FWD", "8"},
-                   {"FLN", "11"},
-                   {"FBR", "10"},
-                   {"FCOL", "1"},
-                   {"FIX", "1"},
-                   {"FHD1", "H"},
-                   {"FHD2", "B"},
-                   {"FHD3", "L"},
-                   {"FHD4", "D"},
-                   {"FHD5", "P"}});
-        xb::dbCommit();
-    }
+    appendDemoFormatHead(dir, "010", "TRIAL BALANCE", "L");
     {
         OpenTable ch(findFile(dir, "chforms.dbf"));
         const std::vector<std::pair<std::string, std::string>> lines = {
