@@ -1,0 +1,382 @@
+// Account maintenance: accounts moved to another group take the first free code of the group and
+// carry their postings and day totals along; a goods account cannot leave "G" and an expense
+// account moved into "G" turns its miscellaneous lines into purchase and sales lines; a merge sums
+// the openings and adds day totals of the same day into one row; the rewrites refuse to start
+// while another copy has the firm open; party types follow the GSTIN's state.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "backoffice/accounts_maint.h"
+#include "core/copies.h"
+#include "core/fields.h"
+#include "core/folders.h"
+#include "core/locking.h"
+#include "core/runstate.h"
+#include "core/runstate_firm.h"
+#include "runtime/dbf/dbf.h"
+#include "runtime/sys/files.h"
+#include "runtime/sys/paths.h"
+#include "runtime/value/strings.h"
+#include "support/demo_firm.h"
+
+namespace {
+
+using kx::fnum;
+using kx::ftext;
+using kx::ftextTrim;
+using xb::Value;
+
+class AccountMaint : public kxtest::DemoFirm {
+protected:
+    void SetUp() override {
+        DemoFirm::SetUp();
+        if (HasFatalFailure()) return;
+        for (const char* t : {"master", "customer", "trans", "cash1", "cash2", "btemp", "pbtemp"}) open(t);
+    }
+    static bool has(const std::string& code) {
+        xb::dbSelectArea(std::string_view("master"));
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (!xb::deleted() && ftextTrim("MCE") == code) return true;
+        return false;
+    }
+    static void account(const std::string& code, double opening = 0) {
+        if (!has(code)) addAccount(code, "MAINT " + code);
+        set("master", "MCE", code, {{"MOB", Value::num(opening, 2)}, {"MCB", Value::num(opening, 2)}});
+    }
+    // Writes fields into the live row of table whose field holds key.
+    static void set(const char* table, const char* field, const std::string& key,
+                    const std::vector<std::pair<const char*, Value>>& values) {
+        xb::dbSelectArea(std::string_view(table));
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (!xb::deleted() && ftextTrim(field) == key) break;
+        ASSERT_FALSE(xb::eof()) << table << " " << key;
+        kx::RECLOCK();
+        for (const auto& [f, v] : values) xb::fieldPut(f, v);
+        xb::dbCommit();
+        kx::UN_LOCK();
+    }
+    static void row(const char* table, const std::vector<std::pair<const char*, Value>>& values) {
+        xb::dbSelectArea(std::string_view(table));
+        kx::ADDREC();
+        for (const auto& [f, v] : values) xb::fieldPut(f, v);
+        xb::dbCommit();
+        kx::UN_LOCK();
+    }
+    static void dayTotal(const std::string& code, const std::string& date, double cr, double dr) {
+        row("cash1", {{"CTE", Value::str("0")},
+                      {"CDE", Value::str(code)},
+                      {"DTE", Value::str(date)},
+                      {"CRAT", Value::num(cr, 2)},
+                      {"DRAT", Value::num(dr, 2)}});
+    }
+    // The live rows of table whose field holds code: the values of the fields asked, joined.
+    static std::vector<std::string> rowsOf(const char* table, const char* field, const std::string& code,
+                                           const std::vector<const char*>& show) {
+        std::vector<std::string> out;
+        xb::dbSelectArea(std::string_view(table));
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+            if (xb::deleted() || ftextTrim(field) != code) continue;
+            std::string line;
+            for (const char* f : show) {
+                const Value v = xb::fieldGet(f);
+                line += (line.empty() ? "" : " ") + (v.isNum() ? std::to_string(long(v.n())) : xb::alltrim(v.s()));
+            }
+            out.push_back(line);
+        }
+        return out;
+    }
+};
+
+// Two accounts into group M, whose codes M0001 to M0003 are taken, get M0004 and M0005; one into
+// S, where SZ001 is free, gets SZ001; their day totals and postings follow.
+TEST_F(AccountMaint, GroupChangeTakesTheFirstFreeCodes) {
+    for (const char* c : {"M0001", "M0002", "M0003"}) account(c);
+    for (const char* c : {"E0091", "E0092", "E0093"}) account(c);
+    dayTotal("E0091", "20250410", 0, 300);
+    row("trans", {{"TCE", Value::str("E0092")}, {"TTE", Value::str("0")}, {"TAT", Value::num(-40, 2)}});
+    struct Case {
+        const char* from;
+        char group;
+        const char* to;
+    };
+    const Case cases[] = {{"E0091", 'M', "M0004"}, {"E0092", 'M', "M0005"}, {"E0093", 'S', "SZ001"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from);
+        std::string to;
+        EXPECT_EQ(kx::moveAccountToGroup(c.from, c.group, &to), "");
+        EXPECT_EQ(to, c.to);
+        EXPECT_TRUE(has(c.to));
+        EXPECT_FALSE(has(c.from));
+    }
+    EXPECT_EQ(rowsOf("cash1", "CDE", "M0004", {"DTE", "DRAT"}), (std::vector<std::string>{"20250410 300"}));
+    EXPECT_TRUE(rowsOf("cash1", "CDE", "E0091", {"DTE"}).empty());
+    EXPECT_EQ(rowsOf("trans", "TCE", "M0005", {"TTE", "TAT"}), (std::vector<std::string>{"0 -40"}));
+    EXPECT_EQ(rowsOf("master", "MCE", "SZ001", {"SCHN", "ACCN"}), (std::vector<std::string>{"36 1"}));
+}
+
+// The cash and round-off accounts never move and a goods account stays in "G"; an expense account
+// moved into "G" turns its voucher kind "0" lines into purchase ("2", debits) and sales ("1",
+// credits) lines.
+TEST_F(AccountMaint, GroupChangeRefusalsAndGoodsLines) {
+    account("E0094");
+    row("trans", {{"TCE", Value::str("E0094")}, {"TTE", Value::str("0")}, {"TAT", Value::num(-100, 2)}});
+    row("trans", {{"TCE", Value::str("E0094")}, {"TTE", Value::str("0")}, {"TAT", Value::num(60, 2)}});
+    row("trans", {{"TCE", Value::str("E0094")}, {"TTE", Value::str("5")}, {"TAT", Value::num(10, 2)}});
+    for (const char* c : {"ACASH", "EZ100", "G0001"}) {
+        SCOPED_TRACE(c);
+        EXPECT_EQ(kx::moveAccountToGroup(c, 'E'), "Invalid group change:");
+        EXPECT_TRUE(has(c));
+    }
+    std::string to;
+    ASSERT_EQ(kx::moveAccountToGroup("E0094", 'G', &to), "");
+    EXPECT_EQ(rowsOf("trans", "TCE", to, {"TTE", "TAT"}), (std::vector<std::string>{"2 -100", "1 60", "5 10"}));
+}
+
+// Merging 1,000.00 Dr into 500.00 Dr leaves 1,500.00 Dr and one day-total row a day; the cash,
+// round-off and TZ006 accounts cannot be merged away, nor an account into itself, nor a goods
+// account into another group.
+TEST_F(AccountMaint, MergeSumsOpeningsAndDayTotals) {
+    account("S0091", -1000);
+    account("S0092", -500);
+    dayTotal("S0091", "20250410", 0, 1000);
+    dayTotal("S0091", "20250411", 200, 0);
+    dayTotal("S0092", "20250410", 0, 500);
+    row("btemp", {{"BBN", Value::str("9999991")}, {"BSC", Value::str("S0091")}});
+    ASSERT_EQ(kx::mergeAccounts("S0091", "S0092"), "");
+    EXPECT_FALSE(has("S0091"));
+    EXPECT_EQ(rowsOf("master", "MCE", "S0092", {"MOB", "MCB"}), (std::vector<std::string>{"-1500 -1500"}));
+    EXPECT_EQ(rowsOf("cash1", "CDE", "S0092", {"DTE", "CRAT", "DRAT"}),
+              (std::vector<std::string>{"20250410 0 1500", "20250411 200 0"}));
+    EXPECT_TRUE(rowsOf("cash1", "CDE", "S0091", {"DTE"}).empty());
+    EXPECT_EQ(rowsOf("btemp", "BSC", "S0092", {"BBN"}), (std::vector<std::string>{"9999991"}));
+    struct Case {
+        const char* from;
+        const char* to;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"TZ006", "S0092", "Not a changeable a/c code"}, {"ACASH", "S0092", "Not a changeable a/c code"},
+        {"EZ100", "S0092", "Not a changeable a/c code"}, {"S0092", "S0092", "Not a changeable a/c code"},
+        {"G0001", "S0092", "Invalid group change:"},     {"S0099", "S0092", "Such a/c code does not exists"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from);
+        EXPECT_EQ(kx::mergeAccounts(c.from, c.to), c.why);
+    }
+    EXPECT_EQ(rowsOf("master", "MCE", "S0092", {"MOB"}), (std::vector<std::string>{"-1500"}));
+}
+
+// Another live copy of the machine with the firm open refuses the rewrites; once it has ended they
+// may start.
+TEST_F(AccountMaint, AnotherLiveCopyRefusesTheRewrites) {
+    EXPECT_EQ(kx::otherCopiesRefusal(), "");
+    int toParent[2], toChild[2];
+    ASSERT_EQ(::pipe(toParent), 0);
+    ASSERT_EQ(::pipe(toChild), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::close(toParent[0]);
+        ::close(toChild[1]);
+        const bool ok = kx::registerCopy();
+        kx::setCopyFirm(kx::rs::XVN.text());
+        (void)!::write(toParent[1], ok ? "1" : "0", 1);
+        char c;
+        (void)!::read(toChild[0], &c, 1);
+        kx::endCopy();
+        ::_exit(0);
+    }
+    ::close(toParent[1]);
+    ::close(toChild[0]);
+    char ok = 0;
+    ASSERT_EQ(::read(toParent[0], &ok, 1), 1);
+    EXPECT_EQ(ok, '1');
+    EXPECT_EQ(kx::otherCopiesRefusal(), "Other copies are running: close them first");
+    ::close(toChild[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(kx::otherCopiesRefusal(), "");
+}
+
+}  // namespace
+
+namespace {
+
+// Party types from GSTINs: with the firm's GSTIN of its own state, an unregistered party ("2" or
+// "5") of the firm's state becomes "0", a registered one of another state "1" with that state's
+// letter, a composition dealer ("3") stays; a firm GSTIN of another state stops before any change.
+class AccountMaintGstin : public AccountMaint {
+protected:
+    void SetUp() override {
+        AccountMaint::SetUp();
+        // The firm row is found by the open firm's key.
+        kx::rs::XVN.set(Value::str("cA"));
+    }
+    // The firm's state: its letter and two-digit code from the code book.
+    std::pair<std::string, std::string> firmState() {
+        std::string letter;
+        kx::onFirmRow([&] { letter = ftextTrim("FI_STATE"); });
+        std::string code;
+        xb::dbSelectArea(std::string_view("sysfirm"));
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (!xb::deleted() && ftext("VN").substr(0, 2) == "x" + letter) code = xb::left(ftextTrim("CHB"), 2);
+        return {letter, code};
+    }
+    void firmGstin(const std::string& g) {
+        kx::onFirmRow([&] {
+            xb::fieldPut("MCN3", Value::str(g));
+            xb::dbCommit();
+        });
+    }
+    void partyWith(const std::string& code, const std::string& pvat, const std::string& gstin) {
+        account(code);
+        set("master", "MCE", code, {{"PVAT", Value::str(pvat)}, {"DIST", Value::str(" ")}});
+        row("customer", {{"CCC", Value::str(code)}, {"CDL", Value::str(gstin)}});
+    }
+};
+
+TEST_F(AccountMaintGstin, PartyTypesFromGstins) {
+    const auto [letter, code] = firmState();
+    ASSERT_EQ(code.size(), 2u) << "the demo firm's state row";
+    const std::string other = code == "27" ? "29" : "27", otherLetter = other == "27" ? "R" : "T";
+    firmGstin(code + "AAAAA0000A1Z5");
+    struct Case {
+        const char* party;
+        const char* pvat;
+        std::string gstin;
+        const char* pvatAfter;
+        std::string distAfter;
+    };
+    const Case cases[] = {
+        {"S0081", "2", code + "ABCDE1234F1Z5", "0", letter},
+        {"S0082", "5", code + "ABCDE1234F2Z5", "0", letter},
+        {"S0083", "0", other + "ABCDE1234F3Z5", "1", otherLetter},
+        {"S0084", "3", code + "ABCDE1234F4Z5", "3", ""},
+        {"S0085", "2", "URP", "2", ""},
+    };
+    for (const Case& c : cases) partyWith(c.party, c.pvat, c.gstin);
+    // A firm GSTIN of another state: nothing changes.
+    firmGstin(other + "AAAAA0000A1Z5");
+    EXPECT_EQ(kx::setPartyTypes(), "GSTIN of firm does not match state,correct in Dv64->FirmMgmt->Define Buss.");
+    for (const Case& c : cases)
+        EXPECT_EQ(rowsOf("master", "MCE", c.party, {"PVAT"}), (std::vector<std::string>{c.pvat})) << c.party;
+    firmGstin(code + "AAAAA0000A1Z5");
+    EXPECT_EQ(kx::setPartyTypes(), "");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.party);
+        xb::dbSelectArea(std::string_view("master"));
+        ASSERT_TRUE(has(c.party));
+        for (xb::dbGoTop(); !xb::eof() && ftextTrim("MCE") != c.party; xb::dbSkip()) {
+        }
+        EXPECT_EQ(ftextTrim("PVAT"), c.pvatAfter);
+        EXPECT_EQ(ftextTrim("DIST"), c.distAfter);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Openings against last year's closings on a three-account fixture: a party whose opening equals
+// its closing (its name holding a comma, quoted), a capital account with its share of last year's
+// result, an expense account of a group that carries nothing forward and is missing this year, and
+// a new party of this year.
+class AccountMaintCompare : public AccountMaint {
+protected:
+    std::string prev = "C:\\KX\\PREVYR";
+    static void zapAndFill(const std::string& file,
+                           const std::vector<std::vector<std::pair<const char*, Value>>>& rows) {
+        ASSERT_TRUE(xb::dbUseArea(true, file, "fill", 0));
+        xb::dbZap();
+        for (const auto& r : rows) {
+            xb::dbAppend();
+            for (const auto& [f, v] : r) xb::fieldPut(f, v);
+        }
+        xb::dbCommit();
+        xb::dbCloseArea();
+    }
+    void SetUp() override {
+        AccountMaint::SetUp();
+        if (HasFatalFailure()) return;
+        const std::filesystem::path host = root / "kx" / "prevyr", firmHost = xb::hostPath(firm);
+        std::filesystem::create_directories(host);
+        for (const char* t : {"master.dbf", "cash2.dbf", "sysfirm.dbf"})
+            std::filesystem::copy_file(firmHost / t, host / t, std::filesystem::copy_options::overwrite_existing);
+        zapAndFill(prev + "\\master",
+                   {{{"MCE", Value::str("S0091")},
+                     {"MNE", Value::str("RAM, SONS")},
+                     {"CA2", Value::str("PUNE")},
+                     {"MOB", Value::num(-1000, 2)}},
+                    {{"MCE", Value::str("20001")},
+                     {"MNE", Value::str("CAPITAL")},
+                     {"MOB", Value::num(10000, 2)},
+                     {"MTR", Value::num(50, 4)}},
+                    {{"MCE", Value::str("E0091")}, {"MNE", Value::str("RENT")}, {"MOB", Value::num(0, 2)}}});
+        zapAndFill(prev + "\\cash2",
+                   {{{"CTE", Value::str("0")}, {"CDE", Value::str("S0091")}, {"DRAT", Value::num(500, 2)}},
+                    {{"CTE", Value::str("0")}, {"CDE", Value::str("E0091")}, {"DRAT", Value::num(300, 2)}},
+                    {{"CTE", Value::str("1")}, {"CDE", Value::str("S0091")}, {"DRAT", Value::num(99, 2)}}});
+        zapAndFill(prev + "\\sysfirm", {{{"VN", Value::str("gE")}, {"CH1", Value::str("1")}},
+                                        {{"VN", Value::str("gS")}, {"CH1", Value::str("2")}},
+                                        {{"VN", Value::str("g2")}, {"CH1", Value::str("2")}}});
+        // This year: the party and the capital account, and a new party.
+        xb::dbSelectArea(std::string_view("master"));
+        kx::FILELOCK();
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) xb::dbDelete();
+        xb::dbCommit();
+        kx::UN_LOCK();
+        row("master", {{"MCE", Value::str("S0091")},
+                       {"MNE", Value::str("RAM, SONS")},
+                       {"CA2", Value::str("PUNE")},
+                       {"MOB", Value::num(-1500, 2)}});
+        row("master", {{"MCE", Value::str("20001")}, {"MNE", Value::str("CAPITAL")}, {"MOB", Value::num(10500, 2)}});
+        row("master", {{"MCE", Value::str("S0092")}, {"MNE", Value::str("NEW \"ONE\"")}, {"MOB", Value::num(-200, 2)}});
+        row("master", {{"MCE", Value::str("S0093")}, {"MNE", Value::str("NIL")}});
+    }
+    static std::string file(const std::string& host) {
+        std::ifstream in(host, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+};
+
+std::string compareName(const std::string& n) { return xb::padr(n, 40); }
+std::string compareAdd(const std::string& a) { return xb::padr(a, 35); }
+
+TEST_F(AccountMaintCompare, OpeningsAgainstLastYearsClosings) {
+    const std::string out = kx::folders::xdi() + "\\Opngbal.csv";
+    const std::string head =
+        "SnO,AccCode,AccountName,BriefAdd,Current Name,Current Add,Previous Closg Bals,Current Opng Bals,Differs\r\n";
+    const std::string ram = "\"" + compareName("RAM, SONS") + "\"", cap = compareName("CAPITAL");
+    const std::string rent = compareName("RENT"), blank = compareAdd("");
+    const std::string capRow =
+        "20001," + cap + "," + blank + "," + cap + "," + blank + ",     11000.00 Cr,     10500.00 Cr,Yes\r\n";
+    const std::string rentRow =
+        "E0091," + rent + "," + blank + ",Missing in current year,..,         0.00 Cr,..,Yes\r\n";
+    const std::string ramRow = "S0091," + ram + "," + compareAdd("PUNE") + "," + ram + "," + compareAdd("PUNE") +
+                               ",      1500.00 Dr,      1500.00 Dr, \r\n";
+    const std::string tail = "\r\nAccounts  in Current year not found in previous year \r\n\r\n";
+    std::string quoted;
+    for (char c : compareName("NEW \"ONE\"")) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    const std::string newRow = "S0092,\"" + quoted + "\"," + blank + ",       200.00 Dr\r\n";
+    const std::string nilRow = "S0093," + compareName("NIL") + "," + blank + ",         0.00 Cr\r\n";
+    // Only the differing rows: the capital account and the missing one; the new party with an opening.
+    ASSERT_EQ(kx::compareOpenings(prev, 2000, false, out), "");
+    EXPECT_EQ(file(xb::hostPath(out)), head + "1, " + capRow + "2, " + rentRow + tail + "1, " + newRow + "\r\n\r\n");
+    // All: every account of last year, every new one.
+    ASSERT_EQ(kx::compareOpenings(prev, 2000, true, out), "");
+    EXPECT_EQ(file(xb::hostPath(out)), head + "1, " + ramRow + "2, " + capRow + "3, " + rentRow + tail + "1, " +
+                                           newRow + "2, " + nilRow + "\r\n\r\n");
+    EXPECT_EQ(kx::compareOpenings("C:\\KX\\NOSUCH", 0, true, out), "Previous year not linked to current year");
+}
+
+}  // namespace
