@@ -23,6 +23,7 @@ std::span<const xb::ProcTable> backofficeProcTables() {
         kRecalcProcs,         // recalc.cpp
         kBillBatchProcs,      // bills_batch.cpp
         kBypassProcs,         // bypass.cpp
+        kOldBillProcs,        // oldbills.cpp
         kAccountMaintProcs,   // accounts_maint.cpp
         kInterestProcs,       // interest_screen.cpp
         kSheetPrintProcs,     // interest_print.cpp
