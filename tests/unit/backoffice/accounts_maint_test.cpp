@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -377,6 +378,88 @@ TEST_F(AccountMaintCompare, OpeningsAgainstLastYearsClosings) {
     EXPECT_EQ(file(xb::hostPath(out)), head + "1, " + ramRow + "2, " + capRow + "3, " + rentRow + tail + "1, " +
                                            newRow + "2, " + nilRow + "\r\n\r\n");
     EXPECT_EQ(kx::compareOpenings("C:\\KX\\NOSUCH", 0, true, out), "Previous year not linked to current year");
+}
+
+}  // namespace
+
+namespace {
+
+class AccountMaintLists : public AccountMaint {
+protected:
+    void SetUp() override {
+        AccountMaint::SetUp();
+        if (HasFatalFailure()) return;
+        for (const char* t : {"area", "area1", "bills", "pbills", "godown"}) open(t);
+    }
+};
+
+// Godowns and areas merged: the bill lines, godown rows and accounts move and the old row goes; a
+// wrong kind, a missing row and a row merged into itself are refused and change nothing.
+TEST_F(AccountMaintLists, GodownsAndAreasMerged) {
+    for (const char* g : {"D0091", "D0092"}) row("area1", {{"ACE", Value::str(g)}, {"ANE", Value::str("GODOWN")}});
+    for (const char* a : {"00091", "00092"}) row("area", {{"ACE", Value::str(a)}, {"ANE", Value::str("AREA")}});
+    row("bills", {{"BBN", Value::str("9999991")}, {"BED", Value::str("D0091")}});
+    row("pbills", {{"BBN", Value::str("9999992")}, {"BED", Value::str("D0091")}});
+    row("godown", {{"GDE", Value::str("s9999991")}, {"BED", Value::str("D0091")}});
+    account("S0095");
+    set("master", "MCE", "S0095", {{"CA3", Value::str("00091")}});
+    struct Case {
+        bool godowns;
+        const char* from;
+        const char* to;
+        const char* why;
+    };
+    const Case refused[] = {
+        {true, "D0091", "D0091", "Invalid godown name "},
+        {true, "00091", "D0092", " Invalid name"},
+        {true, "D0099", "D0092", "Such godown/shop/barnch name does not exists"},
+        {false, "00091", "00091", " Invalid area name "},
+        {false, "D0091", "00092", " Invalid name"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(std::string(c.from) + ">" + c.to);
+        EXPECT_EQ(c.godowns ? kx::mergeGodowns(c.from, c.to) : kx::mergeAreas(c.from, c.to), c.why);
+    }
+    EXPECT_EQ(rowsOf("area1", "ACE", "D0091", {"ACE"}).size(), 1u);
+    EXPECT_EQ(rowsOf("area", "ACE", "00091", {"ACE"}).size(), 1u);
+    ASSERT_EQ(kx::mergeGodowns("D0091", "D0092"), "");
+    EXPECT_EQ(rowsOf("bills", "BED", "D0092", {"BBN"}), (std::vector<std::string>{"9999991"}));
+    EXPECT_EQ(rowsOf("pbills", "BED", "D0092", {"BBN"}), (std::vector<std::string>{"9999992"}));
+    EXPECT_EQ(rowsOf("godown", "BED", "D0092", {"GDE"}), (std::vector<std::string>{"s9999991"}));
+    EXPECT_TRUE(rowsOf("area1", "ACE", "D0091", {"ACE"}).empty());
+    ASSERT_EQ(kx::mergeAreas("00091", "00092"), "");
+    EXPECT_EQ(rowsOf("master", "MCE", "S0095", {"CA3"}), (std::vector<std::string>{"00092"}));
+    EXPECT_TRUE(rowsOf("area", "ACE", "00091", {"ACE"}).empty());
+}
+
+// A removed or merged-away account is recalled by its code unless a live account holds it; idle
+// accounts are removed with their party rows, one with an opening is named and kept, goods
+// accounts are left alone; fields of a base account are copied to others, never its code,
+// opening or balance.
+TEST_F(AccountMaintLists, RecallRemoveAndCopyFields) {
+    account("S0096");
+    account("S0097", -250);
+    row("customer", {{"CCC", Value::str("S0096")}, {"CDL", Value::str("X")}});
+    const std::vector<std::string> kept = kx::removeIdleAccounts({"S0096", "S0097", "G0001"});
+    EXPECT_EQ(kept, (std::vector<std::string>{"MAINT S0097: not removed"}));
+    EXPECT_FALSE(has("S0096"));
+    EXPECT_TRUE(rowsOf("customer", "CCC", "S0096", {"CCC"}).empty());
+    EXPECT_TRUE(has("S0097"));
+    EXPECT_TRUE(has("G0001"));
+    EXPECT_EQ(kx::recallAccount("S0096"), "");
+    EXPECT_TRUE(has("S0096"));
+    EXPECT_EQ(kx::recallAccount("S0096"), "A/c code S0096 already exists,recalling can't be possible");
+    EXPECT_EQ(kx::recallAccount("S0098"), "Such a/c code does not exists");
+
+    std::vector<std::string> offered;
+    for (const auto& [label, field] : kx::copyableFields()) offered.push_back(field);
+    for (const char* f : {"PRIT", "CITY", "CA3"})
+        EXPECT_NE(std::find(offered.begin(), offered.end(), f), offered.end()) << f;
+    for (const char* f : {"MCE", "MOB", "MCB", "LEFT(MCE,1)"})
+        EXPECT_EQ(std::find(offered.begin(), offered.end(), f), offered.end()) << f;
+    set("master", "MCE", "S0097", {{"PRIT", Value::str("3")}, {"CITY", Value::str("PUNE")}});
+    kx::copyAccountFields("S0097", {"S0096"}, {"PRIT", "CITY"});
+    EXPECT_EQ(rowsOf("master", "MCE", "S0096", {"PRIT", "CITY", "MOB"}), (std::vector<std::string>{"3 PUNE 0"}));
 }
 
 }  // namespace
