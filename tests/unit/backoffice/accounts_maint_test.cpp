@@ -19,6 +19,7 @@
 #include "core/copies.h"
 #include "core/fields.h"
 #include "core/folders.h"
+#include "core/inuse.h"
 #include "core/locking.h"
 #include "core/runstate.h"
 #include "core/runstate_firm.h"
@@ -204,6 +205,29 @@ TEST_F(AccountMaint, AnotherLiveCopyRefusesTheRewrites) {
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(kx::otherCopiesRefusal(), "");
+
+    // A LAN node: the in-use register lists another node while the firm is in use.
+    kx::rs::XVN.set(Value::str("cA"));
+    ASSERT_EQ(kx::otherCopiesRefusal(), "");
+    ASSERT_TRUE(xb::dbSelectArea(std::string_view("sysmain")));
+    xb::dbSetOrder(1);
+    if (!xb::dbSeek(Value::str("u0"), 0)) {
+        kx::ADDREC();
+        xb::fieldPut("VN", Value::str("u0"));
+    }
+    kx::RECLOCK();
+    xb::fieldPut("MCN2", Value::str("," + kx::nodeNumber() + ",7"));
+    xb::fieldPut("MCN3", Value::str(",cA"));
+    xb::dbCommit();
+    kx::UN_LOCK();
+    EXPECT_EQ(kx::otherCopiesRefusal(), "Other copies are running: close them first");
+    xb::dbSelectArea(std::string_view("sysmain"));
+    ASSERT_TRUE(xb::dbSeek(Value::str("u0"), 0));
+    kx::RECLOCK();
+    xb::fieldPut("MCN2", Value::str("," + kx::nodeNumber()));
+    xb::dbCommit();
+    kx::UN_LOCK();
     EXPECT_EQ(kx::otherCopiesRefusal(), "");
 }
 
