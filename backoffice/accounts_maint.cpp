@@ -44,10 +44,11 @@ constexpr const char* kOtherCopies = "Other copies are running: close them first
 char groupOf(std::string_view code) { return code.empty() ? ' ' : code[0]; }
 
 // Rewrites, row by row under the table's lock, every live row of the table whose field holds the
-// code from; each such row is handed to change (the table selected, standing on it). Returns the
-// rows changed. The table is opened with its first index when no area holds it.
+// code from (with prefix, begins with it); each such row is handed to change (the table selected,
+// standing on it). Returns the rows changed. The table is opened with its first index when no area
+// holds it.
 int rewriteRows(const char* alias, const char* index, const char* field, const std::string& from,
-                const std::function<void()>& change) {
+                const std::function<void()>& change, bool prefix = false) {
     areas::OpenIfNeeded open(alias, index);
     areas::Keep keep;
     if (!keep.select(alias) || xb::fieldPos(field) == 0) return 0;
@@ -56,7 +57,8 @@ int rewriteRows(const char* alias, const char* index, const char* field, const s
     FILELOCK();
     int n = 0;
     for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
-        if (xb::deleted() || xb::left(ftext(field), from.size()) != from || ftextTrim(field) != from) continue;
+        if (xb::deleted() || xb::left(ftext(field), from.size()) != from || (!prefix && ftextTrim(field) != from))
+            continue;
         change();
         ++n;
     }
@@ -211,8 +213,8 @@ std::string moveAccountToGroup(std::string_view codeArg, char group, std::string
         }
     renameIn("nara1", "nara1", "BGC", from, to);
     if (group == 'T')
-        rewriteRows("master", "mce", "CA2", from,
-                    [&] { xb::fieldPut("CA2", Value::str(to + ftext("CA2").substr(5))); });
+        rewriteRows(
+            "master", "mce", "CA2", from, [&] { xb::fieldPut("CA2", Value::str(to + ftext("CA2").substr(5))); }, true);
     keep.select("master");
     if (onAccount(from)) {
         RECLOCK();

@@ -173,6 +173,25 @@ TEST_F(AccountMaint, MergeSumsOpeningsAndDayTotals) {
         EXPECT_EQ(kx::mergeAccounts(c.from, c.to), c.why);
     }
     EXPECT_EQ(rowsOf("master", "MCE", "S0092", {"MOB"}), (std::vector<std::string>{"-1500"}));
+
+    // A stock account merged: the goods accounts that named it in their CA2 name the survivor.
+    ASSERT_TRUE(has("00001"));
+    account("00002");
+    EXPECT_EQ(kx::mergeAccounts("00001", "S0092"), "Invalid group change:");
+    ASSERT_EQ(kx::mergeAccounts("00001", "00002"), "");
+    EXPECT_EQ(rowsOf("master", "MCE", "G0003", {"CA2"}), (std::vector<std::string>{"T0001      00002"}));
+    EXPECT_EQ(rowsOf("master", "MCE", "G0001", {"CA2"}), (std::vector<std::string>{"T0001      00002"}));
+}
+
+// A tax account moved into "T" takes the new code into the CA2 of the goods accounts whose CA2
+// begins with it.
+TEST_F(AccountMaint, TaxAccountMovedIntoTaxGroup) {
+    account("E0098");
+    set("master", "MCE", "G0003", {{"CA2", Value::str("E0098      00001")}});
+    std::string to;
+    ASSERT_EQ(kx::moveAccountToGroup("E0098", 'T', &to), "");
+    EXPECT_EQ(to, "TZ001");
+    EXPECT_EQ(rowsOf("master", "MCE", "G0003", {"CA2"}), (std::vector<std::string>{"TZ001      00001"}));
 }
 
 // Another live copy of the machine with the firm open refuses the rewrites; once it has ended they
