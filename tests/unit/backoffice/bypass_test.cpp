@@ -11,6 +11,7 @@
 #include "core/workareas.h"
 #include "runtime/dbf/dbf.h"
 #include "support/demo_firm.h"
+#include "support/nodes.h"
 #include "ui/browse.h"
 
 namespace {
@@ -100,6 +101,22 @@ TEST_F(Bypass, OwnNamesAndTheirDefaults) {
         kx::loadDefaultNames(c.key);
         EXPECT_EQ(kx::bypassFields(c.key)[i].name, c.defaultName);
     }
+}
+
+// Two nodes write the settings of the same new series at once, many times over: one row, holding
+// one of the two rows of digits whole.
+TEST_F(Bypass, TwoNodesWritingAtOnceLeaveOneRow) {
+    constexpr int kNodes = 2, kEach = 30;
+    xb::dbCloseAll();
+    kxtest::runNodes(
+        kNodes, [](int) {},
+        [](int n) {
+            const std::string digits(kx::kBypassPositions, char('1' + n));
+            for (int i = 0; i < kEach; ++i) kx::writeBypassDigits({"s0q"}, digits);
+        });
+    EXPECT_EQ(bypassLiveRows("jjs0q"), 1);
+    const std::string d = kx::bypassDigits("s0q");
+    EXPECT_TRUE(d == std::string(kx::kBypassPositions, '1') || d == std::string(kx::kBypassPositions, '2')) << d;
 }
 
 }  // namespace
