@@ -164,7 +164,7 @@ struct ScreenChoice {
     const char* series;  // the code-book kind of the series, "" for a fixed screen
 };
 const ScreenChoice kScreens[] = {
-    {"Dealers", "d0A", ""}, {"Accounts", "a0A", ""}, {"Items", "i0A", ""},       {"Stk-Vouch", "x0", "l"},
+    {"Dealers", "d0A", ""}, {"Accounts", "a0A", ""}, {"Items", "i0A", ""},       {"Stk-Vouch", "b0A", ""},
     {"Sales", "s0", "8"},   {"Purchase", "p0", "j"}, {"Sales-Order", "o0D", ""}, {"Others", "", ""},
 };
 const ScreenChoice kOthers[] = {{"Supply-order", "o0E", ""}, {"Quotation", "o0C", ""}};

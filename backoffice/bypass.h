@@ -1,7 +1,7 @@
-// By-pass settings of the entry screens (JUMPER): for each screen, and for each sales, purchase or
-// stock-voucher series, one digit a field position ("0" entered, "1" skipped, other digits
-// settings read by number) kept in the customer row "jj" + screen key, and the firm's own names of
-// the fields kept in customer rows screen key + two-digit field number.
+// By-pass settings of the entry screens (JUMPER): for each screen, and for each sales or purchase
+// series, one digit a field position ("0" entered, "1" skipped, other digits settings read by
+// number) kept in the customer row "jj" + screen key, and the firm's own names of the fields kept
+// in customer rows screen key + two-digit field number.
 #pragma once
 
 #include <string>
