@@ -22,6 +22,9 @@ std::span<const xb::ProcTable> backofficeProcTables() {
         kOrderProcs,          // orders_entry.cpp
         kRecalcProcs,         // recalc.cpp
         kBillBatchProcs,      // bills_batch.cpp
+        kBypassProcs,         // bypass.cpp
+        kOldBillProcs,        // oldbills.cpp
+        kAccountMaintProcs,   // accounts_maint.cpp
         kInterestProcs,       // interest_screen.cpp
         kSheetPrintProcs,     // interest_print.cpp
     };

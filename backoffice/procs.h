@@ -35,5 +35,8 @@ extern const xb::ProcTable kCircularProcs;       // circulars.cpp: REPO050, MAIL
 extern const xb::ProcTable kOrderProcs;          // orders_entry.cpp: EDPRG1
 extern const xb::ProcTable kRecalcProcs;         // recalc.cpp: RECALC, PURCALC, BILLCALC, HDCHANGE, edition K names
 extern const xb::ProcTable kBillBatchProcs;      // bills_batch.cpp: EXSALE, EXPURCH, EXSALE0, EXPURCH0, DSPRG, DPPRG
+extern const xb::ProcTable kBypassProcs;         // bypass.cpp: JUMPER
+extern const xb::ProcTable kOldBillProcs;        // oldbills.cpp: CPRG7
+extern const xb::ProcTable kAccountMaintProcs;   // accounts_maint.cpp: APRG3, PARTYTYPE, COMPAREBAL
 
 }  // namespace kx

@@ -72,6 +72,13 @@ std::string dealerKind(char kind);
 // JUMPER1: the setting digit (0 when none) and caption of each field of a screen, index n - 1 for
 // field n.
 void JUMPER1(std::string_view key, std::vector<int>& settings, std::vector<std::string>& captions);
+// The field rows of a screen (key "jj" + screen key) from the edition's menu table: number NR,
+// caption width R1 (10 when 0), default caption ND and field name ND1; numbers 1 to 80 only.
+struct ScreenField {
+    int nr = 0, width = 10;
+    std::string caption, name;
+};
+std::vector<ScreenField> screenFields(std::string_view key);
 // FLDLIST: the names of the fields whose digit is 5, in field order.
 void FLDLIST(std::string_view key, std::vector<std::string>& names);
 // RESTR: for each open table, its order, filter (PBTEMP, TRANS) and record.

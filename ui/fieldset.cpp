@@ -91,14 +91,10 @@ std::string firmCaption(std::string_view key, int n) {
     return xb::rtrim(ftext("CA1"));
 }
 
-struct FieldRow {
-    int nr = 0, width = 10;
-    std::string caption, name;
-};
+}  // namespace
 
-// The field rows of a screen from the edition's menu table.
-std::vector<FieldRow> fieldRows(std::string_view key) {
-    std::vector<FieldRow> rows;
+std::vector<ScreenField> screenFields(std::string_view key) {
+    std::vector<ScreenField> rows;
     const std::string table = rs::MVL.text() == "A" ? "sys2a" : "sys2k";
     const std::string czdi = folderOf(rs::C_ZDI);
     TableUse menu(table, czdi + table, czdi + "nn", 0);
@@ -106,7 +102,7 @@ std::vector<FieldRow> fieldRows(std::string_view key) {
     const std::string nn = std::string(key.size() >= 4 ? key.substr(2, 2) : std::string_view()) + "A";
     if (!xb::dbSeek(Value::str(nn), 0)) return rows;
     for (; !xb::eof() && ftext("NN") == nn; xb::dbSkip()) {
-        FieldRow f;
+        ScreenField f;
         Value nr = xb::fieldGet("NR"), r1 = xb::fieldGet("R1");
         f.nr = nr.isNum() ? int(nr.n()) : 0;
         f.width = r1.isNum() && int(r1.n()) > 0 ? int(r1.n()) : 10;
@@ -116,6 +112,8 @@ std::vector<FieldRow> fieldRows(std::string_view key) {
     }
     return rows;
 }
+
+namespace {
 
 int digitAt(const std::string& row, int n) {
     if (n < 1 || size_t(n) > row.size()) return 0;
@@ -129,7 +127,7 @@ void JUMPER1(std::string_view key, std::vector<int>& settings, std::vector<std::
     settings.assign(settings.size(), 0);
     captions.assign(captions.size(), std::string());
     const std::string digits = digitRow(key, true);
-    for (const FieldRow& f : fieldRows(key)) {
+    for (const ScreenField& f : screenFields(key)) {
         if (settings.size() < size_t(f.nr)) settings.resize(size_t(f.nr), 0);
         if (captions.size() < size_t(f.nr)) captions.resize(size_t(f.nr));
         settings[size_t(f.nr - 1)] = digitAt(digits, f.nr);
@@ -140,9 +138,9 @@ void JUMPER1(std::string_view key, std::vector<int>& settings, std::vector<std::
 
 void FLDLIST(std::string_view key, std::vector<std::string>& names) {
     const std::string digits = digitRow(key, false);
-    std::vector<FieldRow> rows = fieldRows(key);
-    std::stable_sort(rows.begin(), rows.end(), [](const FieldRow& a, const FieldRow& b) { return a.nr < b.nr; });
-    for (const FieldRow& f : rows)
+    std::vector<ScreenField> rows = screenFields(key);
+    std::stable_sort(rows.begin(), rows.end(), [](const ScreenField& a, const ScreenField& b) { return a.nr < b.nr; });
+    for (const ScreenField& f : rows)
         if (digitAt(digits, f.nr) == 5 && !f.name.empty()) names.push_back(f.name);
 }
 

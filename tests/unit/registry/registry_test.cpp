@@ -315,7 +315,7 @@ TEST(MenuRows, TheCheckFindsAMisspeltNameAndAnUnwiredProcedure) {
         {{"misspelt", "MAPGR1", "", "MAPRG1"}, true},
         {{"lower case", "maprg1", "", ""}, false},
         {{"unwired", "*", "", "MOPRG1"}, true},
-        {{"not built yet", "*", "", "CPRG7"}, false},
+        {{"not built yet", "*", "", "PRICE"}, false},
         {{"no plan", "*", "", ""}, false},
         {{"sub menu", "", "", ""}, false},
         {{"handed over", "ZEB", "U", "ZEB"}, false},

@@ -216,7 +216,8 @@ TEST(Data, DictionaryAndMenusAreConsistent) {
         // Two kinds of rows: menu rows ("m01" the top menu, letter + "01" a sub menu) and the field
         // rows of entry screens (letter + digit + "A": one row a field, numbered from 1, with a
         // caption and the expression that yields the field's value on the screen's table).
-        const std::map<std::string, std::string> screenTable = {{"d0A", "master"}, {"i0A", "product"}};
+        const std::map<std::string, std::string> screenTable = {
+            {"d0A", "master"}, {"i0A", "product"}, {"s0A", "btemp"}, {"p0A", "pbtemp"}};
         const auto& m = d.menu();
         std::set<std::string> subs;
         std::map<std::string, std::set<char>> letters;
@@ -250,10 +251,13 @@ TEST(Data, DictionaryAndMenusAreConsistent) {
             }
         }
         for (const auto& s : subs) EXPECT_TRUE(letters.count(s)) << "sub menu " << s << " has no rows";
-        // Both entry screens list their fields without a gap.
+        // The party and item screens list their fields without a gap; the options of a sales or
+        // purchase series are rows at their positions, the positions between them without one.
         for (const auto& [nn, table] : screenTable) {
             ASSERT_FALSE(numbers[nn].empty()) << ed << " " << nn << " has no field rows";
-            EXPECT_EQ(*numbers[nn].rbegin(), int(numbers[nn].size())) << ed << " " << nn;
+            if (nn == "d0A" || nn == "i0A") {
+                EXPECT_EQ(*numbers[nn].rbegin(), int(numbers[nn].size())) << ed << " " << nn;
+            }
         }
     }
 }
