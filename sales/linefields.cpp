@@ -237,9 +237,28 @@ bool byDays() { return trimmed(rs::MFCODE) == "h"; }
 
 }  // namespace
 
-Step lastPurchaseDefaults(bool fresh) {
-    if (!fresh || areas::gstSystem() || !((production() && trimmed(line::MPTYPE) == "1") || milkLine()))
+namespace {
+
+void takeLineGoods(const std::string& goods, const LineTaxHeads& t, double clrRate, double fatRate) {
+    line::MBGC.setPublic(Value::str(goods));
+    line::MBTC.setPublic(Value::str(t.head));
+    line::MBTC1.setPublic(Value::str(t.second));
+    line::MBOD.setPublic(Value::str(t.form));
+    line::MBIL.setPublic(Value::num(t.formPct, 2));
+    line::MCLRRATE.setPublic(Value::num(clrRate, 4));
+    line::MFATRATE.setPublic(Value::num(fatRate, 4));
+}
+
+}  // namespace
+
+Step lastPurchaseDefaults(bool fresh, LineOwnDefaults& own) {
+    if (!fresh || areas::gstSystem() || !((production() && trimmed(line::MPTYPE) == "1") || milkLine())) {
+        if (own.kept) {
+            takeLineGoods(own.goods, {own.head, own.second, own.form, own.formPct}, own.clrRate, own.fatRate);
+            own.kept = false;
+        }
         return kit::kSkip;
+    }
     const std::string item = xb::padr(trimmed(line::MBIC), 5), until = billDate();
     std::string goods;
     double clrRate = 0, fatRate = 0;
@@ -268,16 +287,22 @@ Step lastPurchaseDefaults(bool fresh) {
         }
     }
     if (!found) return kit::kSkip;
-    if (!goods.empty()) {
-        const LineTaxHeads t = lineTaxHeads(goods, false);
-        line::MBGC.setPublic(Value::str(goods));
-        line::MBTC.setPublic(Value::str(t.head));
-        line::MBTC1.setPublic(Value::str(t.second));
-        line::MBOD.setPublic(Value::str(t.form));
-        line::MBIL.setPublic(Value::num(t.formPct, 2));
+    if (!own.kept) {
+        own = {true,
+               trimmed(line::MBGC),
+               trimmed(line::MBTC),
+               trimmed(line::MBTC1),
+               trimmed(line::MBOD),
+               line::MBIL.number(),
+               line::MCLRRATE.number(),
+               line::MFATRATE.number()};
     }
-    line::MCLRRATE.setPublic(Value::num(clrRate, 4));
-    line::MFATRATE.setPublic(Value::num(fatRate, 4));
+    if (goods.empty()) {
+        line::MCLRRATE.setPublic(Value::num(clrRate, 4));
+        line::MFATRATE.setPublic(Value::num(fatRate, 4));
+    } else {
+        takeLineGoods(goods, lineTaxHeads(goods, false), clrRate, fatRate);
+    }
     return kit::kSkip;
 }
 

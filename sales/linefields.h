@@ -39,10 +39,18 @@ bool boxEntry();
 // under MVLX "Y"): asked after the godown in the scrolling row (afterAmount false) and after the
 // amount in the box (afterAmount true); a blank becomes "0" under MVLX "k".
 kit::Step salesman(bool afterAmount);
+// The line's goods account with its tax heads and its CLR and fat rates as they stood before a last
+// purchase's defaults replaced them (kept: they did).
+struct LineOwnDefaults {
+    bool kept = false;
+    std::string goods, head, second, form;
+    double formPct = 0, clrRate = 0, fatRate = 0;
+};
 // The last purchase line of the item dated up to the bill date, before GST: a new purchase line of
 // production or a dairy's formula-priced line takes its goods account (with the tax heads), CLR
-// rate and fat rate.
-kit::Step lastPurchaseDefaults(bool fresh);
+// rate and fat rate; a line that no longer takes them (the type turned back to a sale) gets its own
+// back from own.
+kit::Step lastPurchaseDefaults(bool fresh, LineOwnDefaults& own);
 // The gross quantity (production, variant "G"), the fat units (a dairy's formula-priced item) or
 // the days (business "h").
 kit::Step gross();

@@ -1128,6 +1128,7 @@ bool KLINE(uint32_t rec) {
         line::MBBH.setPublic(Value::str(slip));
         return kit::kNext;
     };
+    linefield::LineOwnDefaults ownDefaults;
     const auto mrp = [&] { return lineMrp(kLineRow + 5); };
     const auto fits = [&] { return lineFits(rec); };
     const auto packing = [&] { return linefield::packing(rec == 0); };
@@ -1137,7 +1138,7 @@ bool KLINE(uint32_t rec) {
                                      godown,
                                      [] { return linefield::salesman(false); },
                                      lineType,
-                                     [&] { return linefield::lastPurchaseDefaults(rec == 0); },
+                                     [&] { return linefield::lastPurchaseDefaults(rec == 0, ownDefaults); },
                                      linefield::kot,
                                      goods,
                                      linefield::gross,
