@@ -72,6 +72,9 @@ struct Charge {
     std::string name, shortName;
     double amount = 0, rate = 0, base = 0;
     bool less = false;
+    // The row's class among the bottom totals: 'S' a surcharge (the charge's status "3" or the
+    // surcharge GST group "C"), 'O' an other charge kept in its own ledger (status "2" or "4").
+    char kind = ' ';
 };
 
 // What a format names, by section.
@@ -258,6 +261,11 @@ struct Printer {
                 c.code = g.empty() ? "A0000" : "D0000";
                 c.less = c.amount < 0;
                 if (c.code == "D0000" && c.rate == 0) c.rate = num(r, "EXRATE");
+                const std::string status = text(r, "BOA").substr(std::min<size_t>(10, text(r, "BOA").size()), 1);
+                if (status == "3" || g == "C")
+                    c.kind = 'S';
+                else if (status == "2" || status == "4")
+                    c.kind = 'O';
                 rows += c.amount;
                 charges.push_back(c);
             }
@@ -366,6 +374,12 @@ struct Printer {
         put("H290", xb::alltrim(parts[1]));
         put("H301", xb::alltrim(parts[2]));
         put("H302", xb::alltrim(parts[3]));
+        // The acknowledgement date of the IRN in display form.
+        const std::string ack = xb::alltrim(parts[3]);
+        put("H303",
+            ack.size() == 8 && std::all_of(ack.begin(), ack.end(), [](char ch) { return ch >= '0' && ch <= '9'; })
+                ? DTFORMAT(ack)
+                : ack);
         billvars::fillHeader(header, account, sale);
     }
 
@@ -437,6 +451,15 @@ struct Printer {
         if (code[0] != '%') return code;
         return xb::alltrim(text(Tables::seek("area", "ACE", code), "ANE"));
     }
+    // The name of the coded-list row (area) that the item's field names when it begins with lead
+    // ("%" its HSN code, "^" its unit quantity code): field of that row; else the field's own text
+    // (own) or nothing.
+    static std::string itemCodeName(const std::string& item, const char* itemField, char lead, const char* field,
+                                    bool own) {
+        const std::string code = xb::alltrim(text(Tables::seek("product", "IIC", item), itemField));
+        if (code.empty() || code[0] != lead) return own ? code : std::string();
+        return xb::alltrim(text(Tables::seek("area", "ACE", code), field));
+    }
 
     // The GST of a line by kind: a sale's line holds it so, a purchase's by its two tax heads.
     GstAmounts lineGst(const Row& l) const {
@@ -494,6 +517,7 @@ struct Printer {
         put("CG01", hsn == "NONE" ? std::string() : hsn);
         put("CG02", xb::strNum(tr, 6, 2));
         put("CG03", amount(taxableOf(l)));
+        fillLineGst(l);
         // Lot numbers of the line ("q"/"x" + bill key, the line's number): joined with "+".
         const std::string lots = readNarration(std::string(sale ? "q" : "x") + text(l, "BBN"), text(l, "ENT"));
         std::vector<std::string> list;
@@ -503,7 +527,36 @@ struct Printer {
         for (size_t i = 0; i < list.size() && int(i) < lotCount; ++i) joined += (i ? "+" : "") + list[i];
         put("C095", joined);
         put("C351", list.empty() ? std::string() : std::to_string(list.size()));
+        // The long description and raw-material rows print after the line, not on it.
+        putLongRow(nullptr);
+        putRawRow(nullptr, 0);
         billvars::fillLine(l, item, list, lotCount);
+    }
+
+    // The line's GST rates by kind from its goods head (CG08 IGST, CG09 CGST, CG10 SGST, CG15 cess
+    // percent, CG16 cess per unit), its total GST (CG17), its value with GST (CG18), the HSN's
+    // description (CG19) and the unit quantity code (CG20).
+    void fillLineGst(const Row& l) const {
+        double igst = 0, cgst = 0, sgst = 0, cessPct = 0, cessUnit = 0;
+        for (const TaxHead& h : taxHeads(text(l, "BGC"))) {
+            if (h.part == '0') igst += h.rate;
+            if (h.part == '2') cgst += h.rate;
+            if (h.part == '1') sgst += h.rate;
+            if (h.part == '5') cessPct += h.rate;
+            if (h.part == '3') cessUnit += h.rate;
+        }
+        const auto rate = [](double r) { return r == 0 ? std::string() : xb::strNum(r, 6, 2); };
+        put("CG08", rate(igst));
+        put("CG09", rate(cgst));
+        put("CG10", rate(sgst));
+        put("CG15", rate(cessPct));
+        put("CG16", rate(cessUnit));
+        const GstAmounts g = lineGst(l);
+        const double gst = round2(g.igst + g.cgst + g.sgst + g.cess);
+        put("CG17", amount(gst));
+        put("CG18", amount(round2(taxableOf(l) + gst)));
+        put("CG19", itemCodeName(text(l, "BIC"), "HSNCODE", '%', "ANE1", false));
+        put("CG20", xb::upper(itemCodeName(text(l, "BIC"), "UQC", '^', "ANE", true)));
     }
 
     // The lines as they print: merged by item, rate and bag size (C172), consecutive lines of
@@ -561,17 +614,30 @@ struct Printer {
         put("D006", amount(c.amount));
         put("D007", c.rate != 0 && !sw.has(sw.subDetail, "D022") ? " @ " + trimNum(c.rate, 2) + "%" : std::string());
         put("D008", c.base != 0 ? "% on Rs. " + trimNum(c.base, 2) : std::string());
+        // The same row's pieces: " on Rs." with the base, the rate and the base as figures, and the
+        // whole text of the row.
+        put("D009", c.base != 0 ? " on Rs." + trimNum(c.base, 2) : std::string());
+        put("D010", c.rate != 0 ? xb::strNum(c.rate, 6, 2) : std::string());
+        put("D011", c.base != 0 ? amount(c.base) : std::string());
+        put("D012", name + (c.rate != 0 ? " @ " + trimNum(c.rate, 2) + "%" : std::string()) +
+                        (c.base != 0 ? " on Rs." + trimNum(c.base, 2) : std::string()));
     }
 
     void fillBottom() {
-        double lineTotal = 0, qty = 0, disc = 0, taxes = 0, ro = 0;
+        double lineTotal = 0, qty = 0, disc = 0, taxes = 0, surcharges = 0, others = 0, ro = 0;
         for (const Row& l : lines) {
             lineTotal += num(l, "BAT");
             qty += num(l, "BQY");
         }
         for (const Charge& c : charges) {
-            if (c.code == "A0000") disc += c.amount;
-            if (c.code == "D0000" && c.name != "Round Off") taxes += c.amount;
+            if (c.kind == 'S')
+                surcharges += c.amount;
+            else if (c.kind == 'O')
+                others += c.amount;
+            else if (c.code == "A0000")
+                disc += c.amount;
+            else if (c.code == "D0000" && c.name != "Round Off")
+                taxes += c.amount;
             if (c.name == "Round Off") ro = c.amount;
         }
         const double total = num(header, "BTOT");
@@ -579,6 +645,8 @@ struct Printer {
         put("B008", amount(round2(lineTotal)));
         put("B009", amount(round2(disc)));
         put("B010", amount(round2(taxes)));
+        put("B011", amount(round2(surcharges)));
+        put("B012", amount(round2(others)));
         put("B013", quantity(qty));
         put("B014", amount(ro));
         put("B109", trimNum(total, 2));
@@ -586,7 +654,7 @@ struct Printer {
         double taxable = 0, cgst = 0, sgst = 0, igst = 0, cess = 0, exempt = 0;
         struct Hsn {
             std::string code;
-            double taxable = 0, local = 0, igst = 0;
+            double taxable = 0, local = 0, igst = 0, cess = 0;
         };
         std::vector<Hsn> byHsn;
         for (const Row& l : lines) {
@@ -605,6 +673,7 @@ struct Printer {
             it->taxable += t;
             it->local += g.cgst + g.sgst;
             it->igst += g.igst;
+            it->cess += g.cess;
         }
         put("BG01", amount(round2(taxable)));
         put("BG02", amount(round2(cgst)));
@@ -616,17 +685,19 @@ struct Printer {
         put("BG08", amount(round2(exempt)));
         put("BG09", amount(ro));
         put("BG10", std::to_string(byHsn.size()));
-        std::string h61, h62, h63, h64;
+        std::string h61, h62, h63, h64, h67;
         for (const Hsn& h : byHsn) {
             h61 += xb::padr(h.code, 10) + " ";
             h62 += amount(round2(h.taxable)) + " ";
             h63 += amount(round2(h.local)) + " ";
             h64 += amount(round2(h.igst)) + " ";
+            h67 += amount(round2(h.cess)) + " ";
         }
         put("BG61", xb::rtrim(h61));
         put("BG62", xb::rtrim(h62));
         put("BG63", xb::rtrim(h63));
         put("BG64", xb::rtrim(h64));
+        put("BG67", xb::rtrim(h67));
         billvars::fillFooter(header, lines);
     }
 
@@ -674,6 +745,7 @@ struct Printer {
             section(detailKey);
             put("H095", "N");
             running += round2(num(shown[i], "BQY") * num(shown[i], "BPE"));
+            printExtraRows(shown[i], page, running);
             if (specials) {
                 // One extra detail line per special detail ("~"-separated values of the line's BBH1).
                 const std::vector<std::string> values = SPLIT0(xb::rtrim(text(shown[i], "BBH1")), "~");
@@ -707,6 +779,80 @@ struct Printer {
         if (!sw.has(sw.footer, "B158") && mfbr < 72)
             while (xb::prow() < mfbr - 1) xb::qout("");
         section(footerKey);
+    }
+
+    // The long description rows (prodn) of the line's item.
+    static std::vector<std::string> longRowsOf(const Row& l) {
+        std::vector<std::string> rows;
+        areas::OpenIfNeeded open("prodn", "prodn");
+        areas::Keep keep;
+        if (!keep.select("prodn")) return rows;
+        keep.keep(xb::currentArea());
+        xb::dbSetOrder(1);
+        const std::string item = xb::padr(xb::alltrim(text(l, "BIC")), 5);
+        for (xb::dbSeek(Value::str(item), 1); !xb::eof() && xb::fieldGet("IIC").s() == item; xb::dbSkip())
+            if (!xb::deleted()) rows.push_back(xb::rtrim(xb::fieldGet("D1").s()));
+        return rows;
+    }
+    // A long description row: C411 "Y" while they print, C412 the row; none: "N" and blank.
+    static void putLongRow(const std::string* row) {
+        put("C411", row ? "Y" : "N");
+        put("C412", row ? *row : std::string(" "));
+    }
+
+    // The raw-material rows (rawfile, the formula's rows) of the line's order.
+    static std::vector<Row> rawRowsOf(const Row& l) {
+        std::vector<Row> rows;
+        const std::string ref = xb::alltrim(text(l, "OREC1"));
+        if (ref.empty() || ref == "f") return rows;
+        areas::OpenIfNeeded open("rawfile", "oen5");
+        areas::Keep keep;
+        if (!keep.select("rawfile")) return rows;
+        keep.keep(xb::currentArea());
+        xb::dbSetOrder(1);
+        const std::string key = xb::padr(ref, 11);
+        for (xb::dbSeek(Value::str(key), 1); !xb::eof() && xb::fieldGet("OEN").s() == key; xb::dbSkip())
+            if (!xb::deleted() && xb::alltrim(xb::fieldGet("ACT").s()) != "B") rows.push_back(currentRow());
+        return rows;
+    }
+    // A raw-material row, the serial-th: C401 item, C402 serial, C403 name, C404 composition %, C405
+    // the price when ordered, C406 the current price, C407 the row's rate variation; none: blank.
+    static void putRawRow(const Row* r, size_t serial) {
+        if (!r) {
+            for (const char* n : {"C401", "C402", "C403", "C404", "C405", "C406", "C407"}) put(n, " ");
+            return;
+        }
+        put("C401", xb::alltrim(text(*r, "IIC")));
+        put("C402", std::to_string(serial));
+        put("C403", xb::rtrim(text(*r, "IIN")));
+        put("C404", xb::strNum(num(*r, "RAWC"), 6, 2));
+        put("C405", amount(num(*r, "PPR")));
+        put("C406", amount(num(*r, "CPR")));
+        put("C407", amount(num(*r, "NETVAR")));
+    }
+
+    // The extra detail lines a format asks for after a line, each with the lines' page breaks:
+    // the long description when the detail section names C411 or C412, the raw materials when it
+    // names one of C401..C407.
+    void printExtraRows(const Row& l, int& page, double running) {
+        if (sw.has(sw.detail, "C411") || sw.has(sw.detail, "C412")) {
+            for (const std::string& r : longRowsOf(l)) {
+                if (breakDue()) pageBreak(page, running);
+                putLongRow(&r);
+                section(detailKey);
+            }
+            putLongRow(nullptr);
+        }
+        const char* const raw[] = {"C401", "C402", "C403", "C404", "C405", "C406", "C407"};
+        if (std::any_of(std::begin(raw), std::end(raw), [&](const char* n) { return sw.has(sw.detail, n); })) {
+            const std::vector<Row> rows = rawRowsOf(l);
+            for (size_t i = 0; i < rows.size(); ++i) {
+                if (breakDue()) pageBreak(page, running);
+                putRawRow(&rows[i], i + 1);
+                section(detailKey);
+            }
+            putRawRow(nullptr, 0);
+        }
     }
 
     // Blanks the line variables before a special-detail line.
@@ -1057,8 +1203,18 @@ void dairyGroup(Printer&) {
     for (const BillVar& v : billVariables())
         if (v.name.rfind("BM", 0) == 0) put(v.name, " ");
 }
-// Raw-material and long-description rows: no table of this system holds them for a bill.
-void noRows(Printer&) {}
+// The raw-material and long-description groups of the line being printed, from their first
+// rows (the printer prints every row as an extra detail line when the format names the group).
+void rawGroup(Printer& p) {
+    if (!p.current.line) return;
+    const std::vector<Row> rows = Printer::rawRowsOf(*p.current.line);
+    Printer::putRawRow(rows.empty() ? nullptr : &rows[0], 1);
+}
+void longGroup(Printer& p) {
+    if (!p.current.line) return;
+    const std::vector<std::string> rows = Printer::longRowsOf(*p.current.line);
+    Printer::putLongRow(rows.empty() ? nullptr : &rows[0]);
+}
 
 const xb::ProcDef kProcs[] = {
     {"USPRG", pUSPRG, xb::PROC_NOT_FROM_TEXT},
@@ -1069,8 +1225,8 @@ const xb::ProcDef kProcs[] = {
     {"USPRG_C", groupProc<lineGroup>},
     {"USPRG11", groupProc<totalsGroup>},
     {"USPRG12", groupProc<dairyGroup>},
-    {"USPRG13", groupProc<noRows>},
-    {"USPRG14", groupProc<noRows>},
+    {"USPRG13", groupProc<rawGroup>},
+    {"USPRG14", groupProc<longGroup>},
     {"USPRG15", groupProc<lineGroup>},
     {"USPRG_1", groupProc<lineGroup>},
 };

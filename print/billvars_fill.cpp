@@ -11,12 +11,14 @@
 #include "core/runstate_main.h"
 #include "core/taxheads.h"
 #include "core/workareas.h"
+#include "print/gststates.h"
 #include "print/words.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/value/dates.h"
 #include "runtime/value/numbers.h"
 #include "runtime/value/strings.h"
 #include "runtime/value/value.h"
+#include "runtime/vars/memvar.h"
 
 namespace kx::billvars {
 
@@ -150,6 +152,24 @@ void fillHeader(const Row& header, const Row& account, bool sale) {
         put("HG06", xb::alltrim(nameIn("customer", "CCC", op, "CDL")));
         put("HG07", xb::alltrim(nameIn("customer", "CCC", op, "CDL1")));
     }
+    // The place of supply as code ":" name ("0": the firm's own state), supply under
+    // section 7 of the IGST act, an export's shipping bill number, date and port, the consignee.
+    // A bill without one supplies the party's state (HG18, filled before).
+    std::string pos = xb::alltrim(text(header, "POS"));
+    if (pos == "0") pos = xb::left(xb::alltrim(rs::CN3.text()), 2);
+    if (pos.size() == 1) pos = "0" + pos;
+    const xb::Value* partyState = xb::findMemvar("HG18");
+    const std::string posName = pos.empty() ? std::string() : gstStateName(pos);
+    put("HG12", pos.empty()       ? (partyState && partyState->isStr() ? xb::alltrim(partyState->s()) : "")
+                : posName.empty() ? pos
+                                  : pos + ":" + posName);
+    put("HG13", xb::alltrim(text(header, "SECTION7")) == "1" ? "Yes" : "No");
+    if (sale && xb::alltrim(text(header, "SUPLTYPE")) == "2") {
+        put("HG14", xb::alltrim(text(header, "BON")));
+        put("HG15", DTFORMAT(xb::alltrim(text(header, "BMD"))));
+        put("HG16", xb::alltrim(text(header, "ROADP")));
+    }
+    put("HG17", nameIn("master", "MCE", text(header, "CONSIG"), "MNE"));
     // The note's referred invoice and date, and its reason.
     const std::string doc = xb::alltrim(text(header, "DOCTYPE"));
     if (!doc.empty() && doc != "0" && !xb::alltrim(text(header, "REF_INV")).empty()) {

@@ -28,6 +28,8 @@
 #include "runtime/vars/memvar.h"
 #include "sales/lines.h"
 #include "sales/pickup.h"
+#include "ui/entry.h"
+#include "ui/pickers.h"
 #include "ui/ui.h"
 
 namespace kx {
@@ -184,6 +186,46 @@ Step kot() {
     return kit::kNext;
 }
 
+bool boxEntry() { return trimmed(rs::I_SCRL) != "1"; }
+
+Step salesman(bool afterAmount) {
+    const std::string lx = trimmed(rs::MVLX);
+    if ((lx != "Y" && trimmed(rs::I_SALM) != "Y") || afterAmount != boxEntry()) return kit::kSkip;
+    constexpr int row = kLineRow + 5;
+    xb::dispOutAt(row, kit::kLabel, "Salesman");
+    WARN(23, "Press <F1> for Sales man list");
+    Value v = Value::str(xb::padr(trimmed(line::MBGQ), 1));
+    GetsField f;
+    f.row = row;
+    f.col = kit::kField;
+    f.mode = "X";
+    const bool listAsked = getsWithList(v, f);
+    if (f.esc || (f.back && !f.valid)) return kit::kBack;
+    std::string code = xb::upper(xb::alltrim(v.s()));
+    if (listAsked) {
+        const std::string under = xb::saveScreen(0, 0, xb::kRows - 1, xb::kCols - 1);
+        bool esc = false, listBack = false;
+        std::string picked;
+        F1("<Select Sales man>", "<ESC>=Exit", "a", picked, esc, listBack, code);
+        xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, under);
+        if (esc || xb::alltrim(picked).empty()) return kit::kAgain;
+        code = xb::upper(xb::alltrim(picked));
+    }
+    if (code.empty() && lx == "k") code = "0";
+    if (!code.empty() && code != "0") {
+        areas::Keep keep;
+        const bool known =
+            keep.select("sysfirm") && (xb::dbSetOrder(1), xb::dbSeek(Value::str(xb::padr("a" + code, 2)), 0));
+        if (!known) {
+            kit::refuse("Not a valid sales man code:" + code);
+            return kit::kAgain;
+        }
+    }
+    line::MBGQ.setPublic(Value::str(code));
+    xb::dispOutAt(row, kit::kField, xb::padr(code, 5));
+    return kit::kNext;
+}
+
 namespace {
 
 bool production() { return trimmed(rs::MVL0) == "G"; }
@@ -194,6 +236,75 @@ bool milkLine() {
 bool byDays() { return trimmed(rs::MFCODE) == "h"; }
 
 }  // namespace
+
+namespace {
+
+void takeLineGoods(const std::string& goods, const LineTaxHeads& t, double clrRate, double fatRate) {
+    line::MBGC.setPublic(Value::str(goods));
+    line::MBTC.setPublic(Value::str(t.head));
+    line::MBTC1.setPublic(Value::str(t.second));
+    line::MBOD.setPublic(Value::str(t.form));
+    line::MBIL.setPublic(Value::num(t.formPct, 2));
+    line::MCLRRATE.setPublic(Value::num(clrRate, 4));
+    line::MFATRATE.setPublic(Value::num(fatRate, 4));
+}
+
+}  // namespace
+
+Step lastPurchaseDefaults(bool fresh, LineOwnDefaults& own) {
+    if (!fresh || areas::gstSystem() || !((production() && trimmed(line::MPTYPE) == "1") || milkLine())) {
+        if (own.kept) {
+            takeLineGoods(own.goods, {own.head, own.second, own.form, own.formPct}, own.clrRate, own.fatRate);
+            own.kept = false;
+        }
+        return kit::kSkip;
+    }
+    const std::string item = xb::padr(trimmed(line::MBIC), 5), until = billDate();
+    std::string goods;
+    double clrRate = 0, fatRate = 0;
+    bool found = false;
+    {
+        areas::Keep keep;
+        areas::OpenIfNeeded p("PBILLS", "pbic1");
+        if (!keep.select("PBILLS")) return kit::kSkip;
+        SETORDER("BIC+BDE");
+        // The item's lines in date order (every line when the index is not open): the latest
+        // dated up to the bill date, the later entered on one date.
+        const bool indexed = xb::upper(xb::indexKey()).rfind("BIC+BDE", 0) == 0;
+        if (indexed)
+            xb::dbSeek(Value::str(item), 1);
+        else
+            xb::dbGoTop();
+        std::string best;
+        for (; !xb::eof() && (!indexed || ftext("BIC") == item); xb::dbSkip()) {
+            const std::string date = ftextTrim("BDE");
+            if (xb::deleted() || ftext("BIC") != item || (!until.empty() && date > until) || date < best) continue;
+            best = date;
+            goods = ftextTrim("BGC");
+            clrRate = fnum("CLRRATE");
+            fatRate = fnum("FATRATE");
+            found = true;
+        }
+    }
+    if (!found) return kit::kSkip;
+    if (!own.kept) {
+        own = {true,
+               trimmed(line::MBGC),
+               trimmed(line::MBTC),
+               trimmed(line::MBTC1),
+               trimmed(line::MBOD),
+               line::MBIL.number(),
+               line::MCLRRATE.number(),
+               line::MFATRATE.number()};
+    }
+    if (goods.empty()) {
+        line::MCLRRATE.setPublic(Value::num(clrRate, 4));
+        line::MFATRATE.setPublic(Value::num(fatRate, 4));
+    } else {
+        takeLineGoods(goods, lineTaxHeads(goods, false), clrRate, fatRate);
+    }
+    return kit::kSkip;
+}
 
 Step gross() {
     const bool prod = production(), milk = milkLine(), days = byDays();

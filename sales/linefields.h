@@ -33,6 +33,24 @@ namespace linefield {
 kit::Step order();
 // The KOT number at the counter (variant "A"): 1 to 99.
 kit::Step kot();
+// Whether the firm enters lines in the line-entry box rather than in the scrolling row (I_SCRL "1").
+bool boxEntry();
+// The salesman of the line (code-book rows "a", F1 lists them) where the firm keeps salesmen (or
+// under MVLX "Y"): asked after the godown in the scrolling row (afterAmount false) and after the
+// amount in the box (afterAmount true); a blank becomes "0" under MVLX "k".
+kit::Step salesman(bool afterAmount);
+// The line's goods account with its tax heads and its CLR and fat rates as they stood before a last
+// purchase's defaults replaced them (kept: they did).
+struct LineOwnDefaults {
+    bool kept = false;
+    std::string goods, head, second, form;
+    double formPct = 0, clrRate = 0, fatRate = 0;
+};
+// The last purchase line of the item dated up to the bill date, before GST: a new purchase line of
+// production or a dairy's formula-priced line takes its goods account (with the tax heads), CLR
+// rate and fat rate; a line that no longer takes them (the type turned back to a sale) gets its own
+// back from own.
+kit::Step lastPurchaseDefaults(bool fresh, LineOwnDefaults& own);
 // The gross quantity (production, variant "G"), the fat units (a dairy's formula-priced item) or
 // the days (business "h").
 kit::Step gross();

@@ -915,24 +915,6 @@ bool KLINE(uint32_t rec) {
     };
     const auto godown = [&] { return lineGodown(true, rec == 0); };
     const std::string lx = xb::alltrim(rs::MVLX.text());
-    // The salesman of the line (code-book rows "a"), where the firm keeps salesmen.
-    const auto salesman = [&] {
-        if (lx != "Y" && xb::alltrim(rs::I_SALM.text()) != "Y") return kit::kSkip;
-        std::string code = line::MBGQ.text();
-        bool back = false;
-        if (!kit::askText(kLineRow + 5, "Salesman", "Press <F1> for Sales man list", code, 1, back)) return kit::kBack;
-        code = xb::alltrim(code);
-        if (code.empty() && lx == "k") code = "0";
-        if (!code.empty() && code != "0") {
-            areas::Keep keep;
-            if (!seekIn("sysfirm", xb::padr("a" + code, 2))) {
-                kit::refuse("Not a valid sales man code:" + code);
-                return kit::kAgain;
-            }
-        }
-        line::MBGQ.setPublic(Value::str(code));
-        return kit::kNext;
-    };
     // Production (variant "G") takes a new line as a sale or a purchase; a purchase line's
     // quantity goes in negative.
     const auto lineType = [&] {
@@ -1111,9 +1093,20 @@ bool KLINE(uint32_t rec) {
         line::MBPE.setPublic(Value::num(areas::round(a / q, 6), 6));
         return kit::kNext;
     };
-    // Under variant "Y" the particulars hold the quality slip, one line a slip on the bill.
+    // Under variant "Y" the particulars hold the quality slip, one line a slip on the bill; else the
+    // box asks them as they are typed (the series' option 19 at 1 or 2 lets them stand).
     const auto particulars = [&] {
-        if (lx != "Y") return kit::kSkip;
+        if (lx != "Y") {
+            const double option = screenOption(19);
+            if (!linefield::boxEntry() || option == 1 || option == 2) return kit::kSkip;
+            std::string text = xb::rtrim(line::MBBH.text());
+            bool back = false;
+            if (!kit::askText(kLineRow + 5, "Particulars", "Enter other particulars of item", text, 20, back))
+                return kit::kBack;
+            // Leading blanks stay: bag counts and sizes stand at fixed places in the particulars.
+            line::MBBH.setPublic(Value::str(xb::rtrim(text)));
+            return kit::kNext;
+        }
         std::string slip = line::MBBH.text();
         bool back = false;
         if (!kit::askText(kLineRow + 5, "Slip no.", "Enter slip no. of Quality", slip, 5, back)) return kit::kBack;
@@ -1135,6 +1128,7 @@ bool KLINE(uint32_t rec) {
         line::MBBH.setPublic(Value::str(slip));
         return kit::kNext;
     };
+    linefield::LineOwnDefaults ownDefaults;
     const auto mrp = [&] { return lineMrp(kLineRow + 5); };
     const auto fits = [&] { return lineFits(rec); };
     const auto packing = [&] { return linefield::packing(rec == 0); };
@@ -1142,8 +1136,9 @@ bool KLINE(uint32_t rec) {
                                      linefield::order,
                                      sizeRule,
                                      godown,
-                                     salesman,
+                                     [] { return linefield::salesman(false); },
                                      lineType,
+                                     [&] { return linefield::lastPurchaseDefaults(rec == 0, ownDefaults); },
                                      linefield::kot,
                                      goods,
                                      linefield::gross,
@@ -1157,6 +1152,7 @@ bool KLINE(uint32_t rec) {
                                      rate,
                                      discount,
                                      netAmount,
+                                     [] { return linefield::salesman(true); },
                                      particulars,
                                      mrp,
                                      linefield::supplier,

@@ -975,10 +975,10 @@ void addDemoVoucherHeads(const fs::path& dir) {
 // option digits of the bill screens, 35 in CA1, 30 in CA2 and 15 in CGM. The general-trade
 // header's arrival (38), consignee (41), due date (42), bill text (43), G.R. number (44), manual
 // challans (45), truck (46) and loading party (39) stand as they are, so a new bill asks date,
-// document type, party, payment, series and number.
+// document type, party, payment, series and number; a line's particulars (19) stand as they are.
 void addDemoSeriesOptions(const fs::path& dir) {
     std::string digits(80, '0');
-    for (const int option : {38, 39, 41, 42, 43, 44, 45, 46}) digits[size_t(option - 1)] = '1';
+    for (const int option : {19, 38, 39, 41, 42, 43, 44, 45, 46}) digits[size_t(option - 1)] = '1';
     OpenTable cu(findFile(dir, "customer.dbf"));
     appendRow(
         {{"CCC", "jjs0a"}, {"CA1", digits.substr(0, 35)}, {"CA2", digits.substr(35, 30)}, {"CGM", digits.substr(65)}});

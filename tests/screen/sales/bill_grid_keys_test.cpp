@@ -15,15 +15,7 @@ using xb::Value;
 
 class BillGridKeys : public kxtest::SalesScreen {
 protected:
-    static void setMrp(double mrp) {
-        xb::dbSelectArea("product");
-        kx::SETORDER("IIC");
-        ASSERT_TRUE(xb::dbSeek(Value::str("00003"), 0));
-        kx::RECLOCK();
-        xb::fieldPut("MRP", Value::num(mrp, 2));
-        xb::dbCommit();
-        kx::UN_LOCK();
-    }
+    static void setMrp(double mrp) { setItemField("00003", "MRP", Value::num(mrp, 2)); }
     static double saved(const std::string& key, const char* field) {
         xb::dbSelectArea("bills");
         for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
@@ -475,16 +467,20 @@ using xb::Value;
 class BillLineFields : public kxtest::SalesScreen {};
 
 // The line fields of the firm's variant, each in its place in the line entry: the salesman where
-// salesmen are kept (an unknown code refused), the line type in production (a purchase line goes
-// in negative), on sale or under warranty on a workshop job card (a warranty line is free and asks
-// no rate), and the quality slip under variant "Y" (0 and a slip already on the bill refused).
+// salesmen are kept (an unknown code refused, F1 lists them; after the amount in the box, after
+// the godown in the scrolling row), the line type in production (a purchase line goes in
+// negative), on sale or under warranty on a workshop job card (a warranty line is free and asks no
+// rate), the quality slip under variant "Y" (0 and a slip already on the bill refused), and the
+// particulars in the box unless the series lets them stand.
 TEST_F(BillLineFields, TheVariantsFieldsAreAskedAndStored) {
     xb::dbSelectArea("sysfirm");
-    kx::ADDREC();
-    xb::fieldPut("VN", Value::str("aS"));
-    xb::fieldPut("VV", Value::str("RAMESH"));
-    xb::dbCommit();
-    kx::UN_LOCK();
+    for (const auto& [code, name] : {std::pair{"aK", "KUMAR"}, {"aS", "RAMESH"}}) {
+        kx::ADDREC();
+        xb::fieldPut("VN", Value::str(code));
+        xb::fieldPut("VV", Value::str(name));
+        xb::dbCommit();
+        kx::UN_LOCK();
+    }
     struct Case {
         const char* name;
         std::vector<std::pair<const xb::Var*, const char*>> vars;
@@ -494,6 +490,7 @@ TEST_F(BillLineFields, TheVariantsFieldsAreAskedAndStored) {
         const char* warranty;
         const char* slip;
         double qty, rate;
+        bool particularsAsked = false;  // the series' option 19 at 0
     };
     const double rate = kx::itemRateFor("00003", "S0001", day);
     const std::vector<kxtest::Answer> plainEnd = {{"goods, quantity", "{Enter}2{Enter}"},
@@ -503,15 +500,53 @@ TEST_F(BillLineFields, TheVariantsFieldsAreAskedAndStored) {
         return first;
     };
     const Case cases[] = {
-        {"salesman",
+        {"salesman after the amount",
          {{&kx::rs::I_SALM, "Y"}},
-         with({{"salesman X", "X"}, {"refused", "{Enter}"}, {"salesman S", "S"}}, plainEnd),
+         with(plainEnd, {{"salesman X", "X"}, {"refused", "{Enter}"}, {"salesman S", "S"}}),
          "S",
          "",
          "",
          "",
          2,
          rate},
+        {"salesman from the list",
+         {{&kx::rs::I_SALM, "Y"}},
+         with(plainEnd, {{"salesman: F1", "{F1}"}, {"list: the second", "{Down}{Enter}"}}),
+         "S",
+         "",
+         "",
+         "",
+         2,
+         rate},
+        {"the list left, then a salesman typed",
+         {{&kx::rs::I_SALM, "Y"}},
+         with(plainEnd, {{"salesman: F1", "{F1}"}, {"list left", "{Esc}"}, {"salesman K", "K"}}),
+         "K",
+         "",
+         "",
+         "",
+         2,
+         rate},
+        {"salesman in the scrolling row, no particulars",
+         {{&kx::rs::I_SALM, "Y"}, {&kx::rs::I_SCRL, "1"}},
+         with({{"salesman S", "S"}}, plainEnd),
+         "S",
+         "",
+         "",
+         "",
+         2,
+         rate,
+         true},
+        {"particulars in the box",
+         {},
+         with(plainEnd, {{"particulars", "LOOSE 3{Enter}"}}),
+         "",
+         "",
+         "",
+         "LOOSE 3",
+         2,
+         rate,
+         true},
         {"a purchase line in production",
          {{&kx::rs::MVL0, "G"}},
          {{"line type: PURCHASE", "{Down}{Enter}"},
@@ -535,11 +570,12 @@ TEST_F(BillLineFields, TheVariantsFieldsAreAskedAndStored) {
          0},
         {"a quality slip",
          {{&kx::rs::MVLX, "Y"}},
-         with({{"salesman blank", "{Enter}"}}, with(plainEnd, {{"slip 0", "0{Enter}"},
-                                                               {"refused", "{Enter}"},
-                                                               {"slip 12345, on the bill", "12345"},
-                                                               {"refused", "{Enter}"},
-                                                               {"slip 777", "777{Enter}"}})),
+         with(plainEnd, {{"salesman blank", "{Enter}"},
+                         {"slip 0", "0{Enter}"},
+                         {"refused", "{Enter}"},
+                         {"slip 12345, on the bill", "12345"},
+                         {"refused", "{Enter}"},
+                         {"slip 777", "777{Enter}"}}),
          "",
          "",
          "",
@@ -552,6 +588,11 @@ TEST_F(BillLineFields, TheVariantsFieldsAreAskedAndStored) {
         rec.shots.clear();
         startBill("S0001", "1");
         for (const auto& [var, value] : c.vars) var->setPublic(Value::str(value));
+        if (c.particularsAsked) {
+            std::vector<Value> options;
+            for (int n = 1; n <= 96; ++n) options.push_back(Value::num(n == 19 ? 0 : kx::screenOption(n)));
+            xb::Var{"B"}.setPublic(Value::array(std::move(options)));
+        }
         kx::rs::SBBN.set(Value::str("0000999"));
         xb::dbSelectArea("tbill");
         xb::dbZap();
@@ -579,6 +620,98 @@ TEST_F(BillLineFields, TheVariantsFieldsAreAskedAndStored) {
         EXPECT_NEAR(kx::fnum("BPE"), c.rate, 0.001);
     }
     EXPECT_TRUE(shown("Slip no:12345 already billed"));
+}
+
+// Before GST a purchase line of production, and a dairy's line of a formula-priced item, take the
+// goods head and the CLR and fat rates of the item's last purchase line up to the bill date; a
+// sales line, and any line under GST, keep the item's own head.
+TEST_F(BillLineFields, BeforeGstTheLastPurchaseGivesTheHeadAndRates) {
+    xb::dbSelectArea("pbills");
+    for (const auto& [date, head, clr, fat] : {std::tuple{"20170401", "G0003", 1.1, 2.1},
+                                               {"20170501", "G0004", 1.5, 2.25},
+                                               {"20170701", "G0001", 9.0, 9.0}}) {
+        xb::dbAppend();
+        xb::fieldPut("BBN", Value::str("p000001"));
+        xb::fieldPut("BIC", Value::str("00003"));
+        xb::fieldPut("BDE", Value::str(date));
+        xb::fieldPut("BGC", Value::str(head));
+        xb::fieldPut("BQY", Value::num(10, 3));
+        xb::fieldPut("CLRRATE", Value::num(clr, 4));
+        xb::fieldPut("FATRATE", Value::num(fat, 4));
+    }
+    xb::dbCommit();
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const xb::Var*, const char*>> vars;
+        bool beforeGst, dairy;
+        std::vector<kxtest::Answer> keys;  // after the item
+        bool takesThePurchase;
+    };
+    const std::vector<kxtest::Answer> rateEnd = {{"quantity", "2{Enter}"},
+                                                 {"rate, master rate kept, discount", "{Enter}N{Enter}"}};
+    const auto with = [&](std::vector<kxtest::Answer> first) {
+        first.insert(first.end(), rateEnd.begin(), rateEnd.end());
+        return first;
+    };
+    const std::vector<kxtest::Answer> purchase = {{"line type: PURCHASE", "{Down}{Enter}"},
+                                                  {"goods, gross and less others none", "{Enter}{Enter}{Enter}"}};
+    const Case cases[] = {
+        {"a purchase line in production", {{&kx::rs::MVL0, "G"}}, true, false, with(purchase), true},
+        {"a sales line in production",
+         {{&kx::rs::MVL0, "G"}},
+         true,
+         false,
+         with({{"line type: SALES", "{Enter}"}, {"goods, gross and less others none", "{Enter}{Enter}{Enter}"}}),
+         false},
+        {"a purchase line under GST", {{&kx::rs::MVL0, "G"}}, false, false, with(purchase), false},
+        {"a purchase line turned back into a sale",
+         {{&kx::rs::MVL0, "G"}},
+         true,
+         false,
+         with({{"line type: PURCHASE", "{Down}{Enter}"},
+               {"goods: back to the type", "{Esc}"},
+               {"line type: SALES", "{Up}{Enter}"},
+               {"goods, gross and less others none", "{Enter}{Enter}{Enter}"}}),
+         false},
+        {"a dairy's line",
+         {{&kx::rs::MFCODE, "9"}},
+         true,
+         true,
+         with({{"goods, fats, CLR", "{Enter}{Enter}{Enter}"}}),
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startBill("S0001", "1");
+        for (const auto& [var, value] : c.vars) var->setPublic(Value::str(value));
+        kx::rs::F_GSTSYS.set(Value::str(c.beforeGst ? "0" : "1"));
+        if (c.beforeGst) xb::assignMemvar("MBDE", Value::str("20170601"));
+        if (c.dairy) setItemField("00003", "PBASE1", Value::str("0"));
+        kx::rs::SBBN.set(Value::str("0000998"));
+        xb::dbSelectArea("tbill");
+        xb::dbZap();
+        std::vector<kxtest::Answer> keys = {{"item", "00003"}};
+        keys.insert(keys.end(), c.keys.begin(), c.keys.end());
+        bool written = false;
+        EXPECT_TRUE(h.run(keys, [&] { written = kx::KLINE(0); })) << h.stoppedAt() << "\n" << h.dump();
+        EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+        EXPECT_TRUE(written);
+        for (const auto& [var, value] : c.vars) var->setPublic(Value::str(""));
+        kx::rs::F_GSTSYS.set(Value::str("1"));
+        if (c.dairy) setItemField("00003", "PBASE1", Value::str(""));
+        xb::dbSelectArea("tbill");
+        xb::dbGoTo(1);
+        ASSERT_FALSE(xb::eof());
+        if (c.takesThePurchase) {
+            EXPECT_EQ(kx::ftextTrim("BGC"), "G0004");
+            EXPECT_NEAR(kx::fnum("CLRRATE"), 1.5, 0.00001);
+            EXPECT_NEAR(kx::fnum("FATRATE"), 2.25, 0.00001);
+        } else {
+            EXPECT_NE(kx::ftextTrim("BGC"), "G0004");
+            EXPECT_NE(kx::ftextTrim("BGC"), "");
+            EXPECT_EQ(kx::fnum("CLRRATE"), 0);
+        }
+    }
 }
 
 }  // namespace

@@ -44,15 +44,7 @@ protected:
             xb::fieldPut(f, v);
         xb::dbCommit();
     }
-    static void itemField(const char* field, const Value& v) {
-        xb::dbSelectArea("product");
-        kx::SETORDER("IIC");
-        ASSERT_TRUE(xb::dbSeek(Value::str("00003"), 0));
-        kx::RECLOCK();
-        xb::fieldPut(field, v);
-        xb::dbCommit();
-        kx::UN_LOCK();
-    }
+    static void itemField(const char* field, const Value& v) { setItemField("00003", field, v); }
 };
 
 // A table of the fields: the variant set for the case, the keys after the item, and what the

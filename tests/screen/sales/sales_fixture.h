@@ -18,6 +18,7 @@
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
 #include "sales/driver.h"
+#include "sales/lines.h"
 #include "sales/procs.h"
 #include "support/demo_firm.h"
 #include "support/tables.h"
@@ -99,6 +100,18 @@ protected:
                                                                                           {"MSECTION7", "0"}})
             xb::assignMemvar(name, xb::Value::str(value));
         xb::assignMemvar("MBNK", xb::Value::num(0));
+        // The series' options, as the header reads them.
+        kx::loadScreenOptions("A");
+    }
+    // Writes a field of an item of the product table.
+    static void setItemField(const std::string& item, const char* field, const xb::Value& v) {
+        xb::dbSelectArea("product");
+        kx::SETORDER("IIC");
+        ASSERT_TRUE(xb::dbSeek(xb::Value::str(item), 0));
+        kx::RECLOCK();
+        xb::fieldPut(field, v);
+        xb::dbCommit();
+        kx::UN_LOCK();
     }
     // Runs the module as the menu calls it through the script, every key taken, and opens the
     // sale tables again for the checks.

@@ -1152,3 +1152,168 @@ TEST_F(BillPrint, EveryGroupWithDataPrintsItsValue) {
     };
     EXPECT_EQ(got, want) << joined;
 }
+
+namespace {
+
+// A bottom row of the sale bill key: its code letter, amount, option text (rate in the first ten
+// characters, the status in the eleventh), base and GST group.
+void billVarsChargeRow(const std::string& key, const char* letter, double amount, const std::string& option,
+                       double base, const char* group) {
+    xb::dbSelectArea("nara1");
+    xb::dbAppend();
+    xb::fieldPut("BBN", Value::str("s" + key));
+    xb::fieldPut("BDC", Value::str(std::string("3") + letter));
+    xb::fieldPut("BNET", Value::num(amount, 2));
+    xb::fieldPut("BOA", Value::str(option));
+    xb::fieldPut("WBOA", Value::num(base, 2));
+    xb::fieldPut("GSTGROUP", Value::str(group));
+    xb::dbCommit();
+    xb::dbUnlock();
+}
+
+}  // namespace
+
+// The variables the printing names with a meaning and whose data the bill holds: the IRN's
+// acknowledgement date, the place of supply, section 7, an export's shipping bill and port, the
+// consignee; a line's GST rates by kind, total GST, value with GST, HSN description and unit
+// code; a tax row's pieces; surcharges and other charges apart from the taxes; the cess by HSN.
+TEST_F(BillPrint, TheNamedVariablesPrintTheirValues) {
+    setFields("btemp", "BBN", first,
+              {{"POS", Value::str("29")}, {"SECTION7", Value::str("1")}, {"CONSIG", Value::str("S0002")}});
+    setFields("btemp", "BBN", second,
+              {{"SUPLTYPE", Value::str("2")},
+               {"BON", Value::str("SB123")},
+               {"BMD", Value::str(day(11))},
+               {"ROADP", Value::str("INBOM4")}});
+    kx::writeNarration("p" + first, "000", "IRN1|" + day(5) + "|ACK1|" + day(6));
+    setFields("bills", "BBN", first + "002", {{"CESS", Value::num(13.49, 2)}});
+    // A surcharge of 1 % on 5,000.00 and a freight kept in its own ledger.
+    billVarsChargeRow(first, "Y", 50, "      1.003", 5000, "C");
+    billVarsChargeRow(first, "Z", 120, "      0.002", 0, "");
+    format("N", {{'H', "H303+'|'+HG12+'|'+HG13+'|'+HG14+'|'+HG15+'|'+HG16+'|'+HG17"},
+                 {'L', "CG08+'|'+CG09+'|'+CG10+'|'+CG15+'|'+CG16"},
+                 {'L', "CG17+'|'+CG18+'|'+CG19+'|'+CG20"},
+                 {'D', "D005+'|'+D009+'|'+D010+'|'+D011+'|'+D012", "D0000"},
+                 {'B', "B010+'|'+B011+'|'+B012+'|'+BG64+'|'+BG67"}});
+    const std::string y = std::to_string(year);
+    struct Case {
+        std::string key;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases = {
+        {first,
+         {"6-Apr-" + y + "|29:Karnataka|Yes||||KAVERI DISTRIBUTORS",
+          // A line within the state: CGST and SGST rates; its GST, value with GST, HSN, unit.
+          "|  9.00|  9.00|      |", "7560.00|  49560.00|PORTABLE COMPUTERS|NOS", "|  9.00|  9.00|      |",
+          // 242.86 of CGST and SGST with 13.49 of cess.
+          "256.35|   1605.60|INPUT UNITS (KEYBOARDS, MICE)|NOS",
+          "CGST 9%|on Rs.43349.25|  9.00|  43349.25|CGST 9% @ 9.00% on Rs.43349.25",
+          "SGST 9%|on Rs.43349.25|  9.00|  43349.25|SGST 9% @ 9.00% on Rs.43349.25",
+          "|on Rs.5000.00|  1.00|   5000.00|@ 1.00% on Rs.5000.00", "Round Off||      |          |Round Off",
+          // The taxes without the surcharge; the freight apart; the cess by HSN.
+          "7802.86|     50.00|    120.00|0.00       0.00|0.00      13.49"}},
+        // An export: its shipping bill and port; no place of supply stored: the party's state.
+        {second,
+         {"|29:Karnataka|No|SB123|11-Apr-" + y + "|INBOM4|", "18.00|      |      |      |",
+          "3528.00|  23128.00|MONITORS|NOS",
+          "IGST 18%|on Rs.19600.00| 18.00|  19600.00|IGST 18% @ 18.00% on Rs.19600.00",
+          "Round Off||      |          |Round Off", "3528.00|      0.00|      0.00|3528.00|0.00"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        const std::vector<std::string> got = printed(c.key, "N");
+        std::string joined;
+        for (const std::string& l : got) joined += l + "\n";
+        EXPECT_EQ(got, c.lines) << joined;
+    }
+}
+
+namespace {
+
+class BillPrintExtraRows : public BillPrint {
+protected:
+    // The long description rows of item and the raw-material rows of the order line ref, written
+    // into the firm's prodn and rawfile under their indexes (the test's own areas stay open).
+    void extraRows(const std::string& item, const std::string& ref) {
+        open("prodn");
+        xb::dbSetIndex(firm + "\\prodn");
+        int seq = 0;
+        for (const char* text : {"14 INCH FULL HD SCREEN", "16 GB MEMORY, 512 GB DISK"}) {
+            xb::dbAppend();
+            xb::fieldPut("IIC", Value::str(item));
+            xb::fieldPut("SEQ", Value::num(++seq, 0));
+            xb::fieldPut("D1", Value::str(text));
+        }
+        xb::dbCommit();
+        open("rawfile");
+        xb::dbSetIndex(firm + "\\oen5");
+        for (const auto& [code, name, comp, ordered, current, variation, kind] :
+             {std::tuple{"00003", "COPPER", 60.0, 100.0, 110.0, 6.0, "A"},
+              {"00004", "PLASTIC", 40.0, 50.0, 45.0, -2.0, "A"},
+              {"", "DESPATCH", 0.0, 0.0, 0.0, 0.0, "B"}}) {
+            xb::dbAppend();
+            xb::fieldPut("OEN", Value::str(ref));
+            xb::fieldPut("IIC", Value::str(code));
+            xb::fieldPut("IIN", Value::str(name));
+            xb::fieldPut("RAWC", Value::num(comp, 2));
+            xb::fieldPut("PPR", Value::num(ordered, 2));
+            xb::fieldPut("CPR", Value::num(current, 2));
+            xb::fieldPut("NETVAR", Value::num(variation, 2));
+            xb::fieldPut("ACT", Value::str(kind));
+        }
+        xb::dbCommit();
+    }
+};
+
+}  // namespace
+
+// A format whose detail names the long description (C411, C412) prints the item's prodn rows
+// after its line, and one naming the raw-material variables (C401..C407) the formula rows of the
+// line's order; the schedule row and lines without rows print none.
+TEST_F(BillPrintExtraRows, TheLongDescriptionAndTheRawMaterialsPrintAfterTheirLine) {
+    extraRows("00001", "O0000001001");
+    setFields("bills", "BBN", first + "001", {{"OREC1", Value::str("O0000001001")}});
+    format(
+        "X",
+        {{'L', "C001+'|'+C411+'|'+C412"}, {'L', "C401+'|'+C402+'|'+C403+'|'+C404"}, {'L', "C405+'|'+C406+'|'+C407"}});
+    const std::vector<std::string> got = printed(first, "X");
+    std::string joined;
+    for (const std::string& l : got) joined += l + "\n";
+    // Every detail line prints the three lines of the section; the blank raw-material figures
+    // keep their width inside the line.
+    const std::vector<std::string> plain = {"|||", "|          |"};
+    std::vector<std::string> want = {"1  |N|"};
+    want.insert(want.end(), plain.begin(), plain.end());
+    for (const char* row : {"14 INCH FULL HD SCREEN", "16 GB MEMORY, 512 GB DISK"}) {
+        want.push_back(std::string("1  |Y|") + row);
+        want.insert(want.end(), plain.begin(), plain.end());
+    }
+    for (const char* l : {"1  |N|", "00003|1|COPPER| 60.00", "100.00|    110.00|      6.00", "1  |N|",
+                          "00004|2|PLASTIC| 40.00", "50.00|     45.00|     -2.00", "2  |N|"})
+        want.push_back(l);
+    want.insert(want.end(), plain.begin(), plain.end());
+    EXPECT_EQ(got, want) << joined;
+}
+
+// USPRG13 and USPRG14 named in a format fill their groups from the first row of the line being
+// printed; outside a print they give .F..
+TEST_F(BillPrintExtraRows, TheRawMaterialAndLongDescriptionGroupsFillFromTheLine) {
+    extraRows("00002", "O0000001001");
+    setFields("bills", "BBN", second + "001", {{"OREC1", Value::str("O0000001001")}});
+    format("Y", {{'L', "C001+'|'+IIF(USPRG13(),'Y','N')+'|'+IIF(USPRG14(),'Y','N')"}});
+    EXPECT_EQ(printed(second, "Y"), (std::vector<std::string>{"1  |Y|Y"}));
+    for (const auto& [name, value] : {std::pair{"C401", "00003"},
+                                      {"C402", "1"},
+                                      {"C403", "COPPER"},
+                                      {"C404", " 60.00"},
+                                      {"C405", "    100.00"},
+                                      {"C406", "    110.00"},
+                                      {"C407", "      6.00"},
+                                      {"C411", "Y"},
+                                      {"C412", "14 INCH FULL HD SCREEN"}})
+        EXPECT_EQ(var(name), value) << name;
+    for (const char* proc : {"USPRG13", "USPRG14"}) {
+        xb::Args none;
+        EXPECT_FALSE(xb::callProc(proc, none).l()) << proc;
+    }
+}

@@ -280,6 +280,8 @@ protected:
         kx::rs::Z_RATE.setPublic(Value::str("Y"));
         kx::rs::Z_ITM.setPublic(Value::str("N"));
         kx::rs::Q_ALLOW.setPublic(Value::str("N"));
+        // The demo series' options: the particulars stand as they are.
+        kx::loadScreenOptions("A");
     }
     // Enters a line with the keys; false when the keys ran out (reported) or the line was left.
     bool enter(const std::string& keys, uint32_t rec = 0) {
