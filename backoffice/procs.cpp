@@ -23,6 +23,7 @@ std::span<const xb::ProcTable> backofficeProcTables() {
         kRecalcProcs,         // recalc.cpp
         kBillBatchProcs,      // bills_batch.cpp
         kDumpProcs,           // dump_screen.cpp
+        kImportDlProcs,       // importdl.cpp
         kInterestProcs,       // interest_screen.cpp
         kSheetPrintProcs,     // interest_print.cpp
     };
