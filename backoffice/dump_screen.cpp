@@ -81,7 +81,7 @@ bool askPlace(const std::string& folderPrompt, const std::function<int()>& first
             for (;;) {
                 const int r = designer::askField(
                     11, "Lot name :", "Enter lot name of data group to be exported,Only numerals+alphabets allowed",
-                    lotV, "@!", [](const Value& v) { return !dump::lotNameOk(xb::alltrim(v.s())); },
+                    lotV, "x", [](const Value& v) { return !dump::lotNameOk(xb::alltrim(v.s())); },
                     "Invalid file name");
                 if (r != 1) return r;
                 p.folder = xb::alltrim(folderV.s());

@@ -1,0 +1,121 @@
+// The export of accounts and the party details import driven by key scripts: the dump written to
+// the folder and lot asked (the folder made), an existing dump replaced only after Y, a lot name
+// with other than capitals, digits and "_" refused; the import's columns asked and its refusals
+// leaving the accounts.
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "backoffice/dump.h"
+#include "backoffice/importdl.h"
+#include "backoffice/procs.h"
+#include "core/fields.h"
+#include "runtime/dbf/dbf.h"
+#include "runtime/value/strings.h"
+#include "screen_harness.h"
+#include "support/demo_firm.h"
+
+namespace {
+
+using xb::Value;
+
+class ExportScreens : public kxtest::DemoFirm {
+protected:
+    void SetUp() override {
+        DemoFirm::SetUp();
+        if (HasFatalFailure()) return;
+        for (const char* t : {"master", "customer", "area", "area1", "product"}) open(t);
+        kx::registerBackofficeProcs();
+    }
+    // The "D" records of the dump by table (first rows only).
+    static int exportedRecords(const std::string& dosFile, const std::string& table) {
+        int n = 0;
+        const int caller = xb::currentArea();
+        if (!xb::dbUseArea(true, dosFile, "DUMPSEEN", 1, true)) return -1;
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (kx::ftext("RECTYPE") == "D" && kx::ftextTrim("FNAME") == table && kx::ftext("SEQ") == "001") ++n;
+        xb::dbCloseArea();
+        xb::dbSelectArea(caller);
+        return n;
+    }
+    // The phones of an account.
+    static std::string phonesOf(const std::string& code) {
+        xb::dbSelectArea("customer");
+        xb::dbSetOrder(1);
+        return xb::dbSeek(Value::str(code), 0) ? kx::ftextTrim("CPE") : std::string();
+    }
+};
+
+TEST_F(ExportScreens, AccountsToADumpReplacedOnlyAfterY) {
+    ASSERT_FALSE(std::filesystem::exists(root / "exp"));
+    int accounts = 0;
+    {
+        xb::dbSelectArea("master");
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) ++accounts;
+    }
+    kxtest::ScreenHarness h;
+    bool ran = h.run({{"starting letters: none", "{Enter}"},
+                      {"folder", "{Ctrl-Y}C:\\EXP{Enter}"},
+                      {"lot", "{Ctrl-Y}N1{Enter}"},
+                      {"confirm entries", "{Enter}"},
+                      {"the accounts: all", "A"},
+                      {"exported", " "}},
+                     [] { kx::EXMAST(); });
+    ASSERT_TRUE(ran) << h.stoppedAt() << h.dump();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    ASSERT_TRUE(std::filesystem::exists(root / "exp" / "n1.dbf")) << h.dump();
+    EXPECT_EQ(exportedRecords("C:\\EXP\\N1.DBF", "MASTER"), accounts);
+
+    // Again to the same lot (the folder and lot proposed from last time): N keeps the old dump and
+    // asks the lot again; "A-1" is refused; Y replaces it with the one account marked.
+    kxtest::ScreenHarness h2;
+    ran = h2.run({{"starting letters", "{Enter}"},
+                  {"folder: last one", "{Enter}"},
+                  {"lot: last one", "{Enter}"},
+                  {"exists: keep it", "N"},
+                  {"lot again: a bad name", "{Ctrl-Y}A-1{Enter}"},
+                  {"refused", " "},
+                  {"lot again", "{Ctrl-Y}N1{Enter}"},
+                  {"exists: overwrite", "Y"},
+                  {"confirm entries", "{Enter}"},
+                  {"the accounts: the first marked", "{Enter}G"},
+                  {"exported", " "}},
+                 [] { kx::EXMAST(); });
+    ASSERT_TRUE(ran) << h2.stoppedAt() << h2.dump();
+    EXPECT_EQ(h2.keysLeft(), 0u) << h2.stoppedAt();
+    EXPECT_EQ(exportedRecords("C:\\EXP\\N1.DBF", "MASTER"), 1);
+}
+
+TEST_F(ExportScreens, PartyDetailsImport) {
+    std::ofstream(root / "party.csv", std::ios::binary) << "A083048001,022 4444\r\n";
+    const std::vector<kxtest::Answer> head = {
+        {"file", "{Ctrl-Y}C:\\PARTY.CSV{Enter}"},
+        {"start row", "{Ctrl-Y}1{Enter}"},
+    };
+    auto script = [&](const std::string& userCodeColumn, const std::string& last) {
+        std::vector<kxtest::Answer> s = head;
+        s.push_back({"CSV code column", "{Ctrl-Y}1{Enter}"});
+        s.push_back({"user code column", "{Ctrl-Y}" + userCodeColumn + "{Enter}"});
+        s.push_back({"phones column", "{Ctrl-Y}2{Enter}"});
+        for (const char* c : {"GSTIN", "e-mail", "dealer type", "PAN"})
+            s.push_back({std::string(c) + ": none", "{Enter}"});
+        s.push_back({"confirm", "{Enter}"});
+        s.push_back({"the end", last});
+        return s;
+    };
+    // Both code columns: refused, nothing written.
+    kxtest::ScreenHarness h;
+    bool ran = h.run(script("1", " "), [] { kx::IMPORTDL(); });
+    ASSERT_TRUE(ran) << h.stoppedAt() << h.dump();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_NE(phonesOf("S0001"), "022 4444");
+    // The CSV code alone: the account's phones written.
+    kxtest::ScreenHarness h2;
+    ran = h2.run(script("0", " "), [] { kx::IMPORTDL(); });
+    ASSERT_TRUE(ran) << h2.stoppedAt() << h2.dump();
+    EXPECT_EQ(h2.keysLeft(), 0u) << h2.stoppedAt();
+    EXPECT_EQ(phonesOf("S0001"), "022 4444");
+}
+
+}  // namespace
