@@ -169,7 +169,7 @@ void writeDump(const Place& p, const char* table, const char* keyField, const st
 void exportMasters(bool items) {
     areas::OpenIfNeeded master("master", "mce", "mne"), customer("customer", "ccc");
     const bool k = xb::upper(xb::left(rs::MVL.text(), 1)) == "K";
-    areas::OpenIfNeeded product("product", k ? "kiic" : "xiic", k ? "kiin" : "xiin");
+    areas::OpenIfNeeded product("product", k ? "kiic" : "xiic", "xiin");
     areas::OpenIfNeeded area("area", "ace"), area1("area1", "ace1");
     Value letters = Value::str(std::string(10, ' '));
     Place p;

@@ -237,6 +237,89 @@ TEST_F(DumpWriting, ExportersCalledByName) {
     EXPECT_EQ(accounts, 2);
 }
 
+// The first rows of each kind and table of a dump: "D:ORDER" -> count.
+std::map<std::string, int> dumpTestCounts(const std::string& dosFile) {
+    std::map<std::string, int> n;
+    for (const DumpTestRow& r : dumpTestRows(dosFile))
+        if (r.seq == "001") ++n[r.type + ":" + r.fname];
+    return n;
+}
+
+// An order entry exports its lines; an item its bill-of-material rows; the party and the item
+// they point to follow once each.
+TEST_F(DumpWriting, OrderLinesAndItemRows) {
+    open("order");
+    for (const char* line : {"001", "002"}) {
+        xb::dbSelectArea("order");
+        kx::ADDREC();
+        const std::pair<const char*, const char*> f[] = {{"OEN", "a0000007"}, {"OREC1", line},  {"OOD", "20240705"},
+                                                         {"VTYPE", "A"},      {"OBC", "S0001"}, {"OPC", "00003"}};
+        for (const auto& [name, v] : f) xb::fieldPut(name, Value::str(v));
+        xb::dbCommit();
+        kx::UN_LOCK();
+    }
+    xb::dbSelectArea("bprod");
+    kx::ADDREC();
+    xb::fieldPut("ACT0", Value::str("a"));
+    xb::fieldPut("IIC", Value::str("00003"));
+    xb::fieldPut("IIC1", Value::str("00001"));
+    xb::dbCommit();
+    kx::UN_LOCK();
+    kx::dump::Writer w(dict);
+    std::string why;
+    ASSERT_TRUE(w.open(target, &why)) << why;
+    std::vector<std::string> tables;
+    ASSERT_TRUE(kx::EXORDER1("order", "a0000007", tables));
+    EXPECT_FALSE(kx::EXORDER1("order", "a0000099", tables));
+    EXPECT_FALSE(kx::EXORDER1("orderx", "a0000007", tables));
+    ASSERT_TRUE(kx::EXPROD1("00003", tables));
+    w.masters(tables);
+    ASSERT_TRUE(w.finish(&why)) << why;
+    std::map<std::string, int> n = dumpTestCounts(target);
+    EXPECT_EQ(n["D:ORDER"], 2);
+    EXPECT_EQ(n["D:PRODUCT"], 1);
+    EXPECT_EQ(n["D:BPROD"], 1);
+    EXPECT_GE(n["M:MASTER"], 1);
+    EXPECT_EQ(n["M:PRODUCT"], 1) << "two lines on one item";
+    for (const char* t : {"ORDER", "PRODUCT", "BPROD", "MASTER"}) EXPECT_EQ(n[std::string("H:") + t], 1) << t;
+}
+
+class DumpBills : public DumpWriting {
+protected:
+    DumpBills() { withSavedBills = true; }
+};
+
+// A saved sale exports its header and every line; its party and items follow as masters.
+TEST_F(DumpBills, ASaleWithItsLines) {
+    for (const char* t : {"btemp", "bills"}) open(t);
+    xb::dbSelectArea("btemp");
+    xb::dbGoTop();
+    ASSERT_FALSE(xb::eof()) << "the demo has saved sales";
+    const std::string bill = kx::ftext("BBN"), party = kx::ftextTrim("BSC");
+    int lines = 0;
+    xb::dbSelectArea("bills");
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (kx::ftext("BBN") == bill) ++lines;
+    ASSERT_GT(lines, 0);
+    kx::dump::Writer w(dict);
+    std::string why;
+    ASSERT_TRUE(w.open(target, &why)) << why;
+    std::vector<std::string> tables;
+    ASSERT_TRUE(kx::EXSALE1(bill, tables));
+    EXPECT_FALSE(kx::EXSALE1("9999999", tables));
+    w.masters(tables);
+    ASSERT_TRUE(w.finish(&why)) << why;
+    std::map<std::string, int> n = dumpTestCounts(target);
+    EXPECT_EQ(n["D:BTEMP"], 1);
+    EXPECT_EQ(n["D:BILLS"], lines);
+    EXPECT_GE(n["M:PRODUCT"], 1);
+    bool partyThere = false;
+    for (const DumpTestRow& r : dumpTestRows(target))
+        if (r.type == "M" && r.fname == "MASTER" && r.seq == "001" && r.text.rfind(party + "~", 0) == 0)
+            partyThere = true;
+    EXPECT_TRUE(partyThere) << party;
+}
+
 // Perl's XBase, a reader no one here wrote, opens the dump and reads every row back.
 TEST_F(DumpWriting, AnOutsideReaderReadsTheDump) {
     if (std::system("perl -MXBase -e 1 >/dev/null 2>&1") != 0) GTEST_SKIP() << "Perl's XBase is not installed";
