@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <system_error>
 
 #include "core/fields.h"
@@ -136,7 +138,11 @@ bool Writer::open(const std::string& target, std::string* why) {
     std::vector<xb::FieldDef> fields;
     for (const DictField& f : layout->second) fields.push_back({f.name, f.type, f.len, f.dec});
     target_ = target;
-    temp_ = folder + "\\kx" + std::to_string(::getpid()) + ".tmp";
+    // A name of its own, so that nodes writing the same lot at once never share a file.
+    static std::random_device seed;
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "%08x", unsigned(seed()) ^ unsigned(::getpid()));
+    temp_ = target.substr(0, target.rfind('.')) + "_" + suffix + ".tmp";
     xb::fErase(temp_);
     areas::Keep keep;
     if (!xb::dbCreate(temp_, fields) || !xb::dbUseArea(true, temp_, "KXDUMP", 0)) {

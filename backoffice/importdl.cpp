@@ -74,7 +74,9 @@ PartyImportResult importPartyDetails(const PartyImportRequest& r) {
         out.refusal = "File " + name + " not found ";
         return out;
     }
-    const std::vector<std::vector<std::string>> lines = readCsvText(xb::memoRead(name));
+    std::string text = xb::memoRead(name);
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);  // a UTF-8 byte-order mark
+    const std::vector<std::vector<std::string>> lines = readCsvText(text);
     areas::Keep keep;
     keep.keepAlias("master");
     keep.keepAlias("customer");

@@ -136,9 +136,10 @@ TEST_F(PartyImport, RowsFromTheStartRowIntoTheAccountsTheyName) {
     for (const Case& c : cases) EXPECT_EQ(fields(c.code), c.want) << c.code;
 }
 
-// The user-code column names the account whose user code it is.
+// The user-code column names the account whose user code it is (a byte-order mark before the first
+// line is no part of its code).
 TEST_F(PartyImport, ByUserCode) {
-    kx::PartyImportRequest r = request(write({"GANESH1,044 1234,,,,", "NOBODY,1,,,,"}));
+    kx::PartyImportRequest r = request(write({"\xEF\xBB\xBFGANESH1,044 1234,,,,", "NOBODY,1,,,,"}));
     r.csvCode = 0;
     r.userCode = 1;
     r.startRow = 1;
