@@ -218,7 +218,8 @@ void Writer::collectLinks(const std::string& table, std::vector<std::string>& ta
         if (f.master.empty() || xb::fieldPos(f.name) == 0) continue;
         std::string code;
         if (f.expr.empty()) {
-            code = xb::rtrim(fieldText(xb::fieldGet(f.name), f));
+            const Value v = xb::fieldGet(f.name);
+            code = v.isStr() ? xb::rtrim(v.s()) : fieldText(v, f);
         } else {
             // The stored expression runs under the rules of stored text.
             std::string error;

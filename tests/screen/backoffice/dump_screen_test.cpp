@@ -11,7 +11,11 @@
 #include "backoffice/importdl.h"
 #include "backoffice/procs.h"
 #include "core/fields.h"
+#include "core/libstate.h"
+#include "core/locking.h"
+#include "core/runstate_firm.h"
 #include "runtime/dbf/dbf.h"
+#include "runtime/value/dates.h"
 #include "runtime/value/strings.h"
 #include "screen_harness.h"
 #include "support/demo_firm.h"
@@ -116,6 +120,34 @@ TEST_F(ExportScreens, PartyDetailsImport) {
     ASSERT_TRUE(ran) << h2.stoppedAt() << h2.dump();
     EXPECT_EQ(h2.keysLeft(), 0u) << h2.stoppedAt();
     EXPECT_EQ(phonesOf("S0001"), "022 4444");
+}
+
+// Others > "M.Export orders": the customer orders from the year's start, all picked, exported with
+// their lines.
+TEST_F(ExportScreens, CustomerOrdersFromADate) {
+    open("order");
+    for (const char* line : {"001", "002"}) {
+        xb::dbSelectArea("order");
+        kx::ADDREC();
+        const std::pair<const char*, std::string> f[] = {
+            {"OEN", "a0000007"}, {"OREC1", line},  {"OOD", xb::dateToDtos(kx::rs::DATE1.value().j())},
+            {"VTYPE", "A"},      {"OBC", "S0001"}, {"OPC", "00003"}};
+        for (const auto& [name, v] : f) xb::fieldPut(name, Value::str(v));
+        xb::dbCommit();
+        kx::UN_LOCK();
+    }
+    kxtest::ScreenHarness h;
+    const bool ran = h.run({{"kind: D=Customer orders.", "{Down 3}{Enter}"},
+                            {"starting date: the year's first day", "{Enter}"},
+                            {"folder", "{Ctrl-Y}C:\\EXP{Enter}"},
+                            {"lot", "{Ctrl-Y}ORD_1{Enter}"},
+                            {"confirm entries", "{Enter}"},
+                            {"the orders: all", "A"},
+                            {"exported", " "}},
+                           [] { kx::EXORDER(); });
+    ASSERT_TRUE(ran) << h.stoppedAt() << h.dump();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_EQ(exportedRecords("C:\\EXP\\ORD_1.DBF", "ORDER"), 2) << h.dump();
 }
 
 }  // namespace
