@@ -150,4 +150,29 @@ TEST_F(ExportScreens, CustomerOrdersFromADate) {
     EXPECT_EQ(exportedRecords("C:\\EXP\\ORD_1.DBF", "ORDER"), 2) << h.dump();
 }
 
+// Bad input to the party import: a mask without a folder is refused and the name asked again; Esc
+// at any later field ends with no account changed.
+TEST_F(ExportScreens, PartyImportBadInputChangesNothing) {
+    std::ofstream(root / "party.csv", std::ios::binary) << "A083048001,022 4444\r\n";
+    const std::string before = phonesOf("S0001");
+    for (int escAt = 0; escAt < 4; ++escAt) {
+        std::vector<kxtest::Answer> s = {{"file: a mask without a folder", "{Ctrl-Y}*.CSV{Enter}"},
+                                         {"refused: Invalid folder name of extension", " "},
+                                         {"file again", "{Ctrl-Y}C:\\PARTY.CSV{Enter}"},
+                                         {"start row", "{Ctrl-Y}1{Enter}"},
+                                         {"CSV code column", "{Ctrl-Y}1{Enter}"},
+                                         {"user code column", "{Enter}"},
+                                         {"phones column", "{Ctrl-Y}2{Enter}"}};
+        s.resize(size_t(3 + escAt));
+        s.push_back({"Esc", "{Esc}"});
+        // Esc goes back one field; the form ends after Esc on the first.
+        for (int back = 0; back <= escAt; ++back) s.push_back({"Esc again", "{Esc}"});
+        kxtest::ScreenHarness h;
+        const bool ran = h.run(s, [] { kx::IMPORTDL(); });
+        ASSERT_TRUE(ran) << escAt << h.stoppedAt() << h.dump();
+        EXPECT_EQ(h.keysLeft(), 0u) << escAt << h.stoppedAt();
+        EXPECT_EQ(phonesOf("S0001"), before) << escAt;
+    }
+}
+
 }  // namespace
