@@ -247,20 +247,18 @@ void EXORDER() {
         areas::Keep keep;
         if (!keep.select(kind.table)) return;
         keep.keep(xb::currentArea());
+        // The list shows the entries from the start date (the date is digits the program made).
+        const std::string start = xb::dateToDtos(from.j());
         xb::dbSetOrder(1);
-        xb::dbSeek(Value::str(xb::dateToDtos(from.j())), 1);
+        xb::dbSetFilter("OOD>=\"" + start + "\" .and. OEN<>\"00000000\"");
+        xb::dbSeek(Value::str(start), 1);
         const Value file = rs::MFILE.get();
         rs::MFILE.set(Value::str(kind.table));
         const bool picked = pickRecords(kind.table, "EA", "", recs);
         rs::MFILE.set(file);
-        if (!picked) return;
-        // Entries dated before the start are not taken.
         xb::dbSelectArea(std::string_view(kind.table));
-        const std::string start = xb::dateToDtos(from.j());
-        std::erase_if(recs, [&](uint32_t r) {
-            xb::dbGoTo(r);
-            return xb::eof() || ftext("OOD") < start;
-        });
+        xb::dbClearFilter();
+        if (!picked) return;
     }
     const std::string table = kind.table;
     writeDump(p, kind.table, "OEN", recs,

@@ -123,15 +123,21 @@ TEST_F(ExportScreens, PartyDetailsImport) {
 }
 
 // Others > "M.Export orders": the customer orders from the year's start, all picked, exported with
-// their lines.
+// their lines; an entry dated before the start is not listed.
 TEST_F(ExportScreens, CustomerOrdersFromADate) {
     open("order");
-    for (const char* line : {"001", "002"}) {
+    // Two lines of an entry on the year's first day, one of an entry the day before.
+    const int32_t first = kx::rs::DATE1.value().j();
+    const struct {
+        const char *entry, *line;
+        int32_t day;
+    } rows[] = {{"a0000007", "001", first}, {"a0000007", "002", first}, {"a0000006", "001", first - 1}};
+    for (const auto& r : rows) {
         xb::dbSelectArea("order");
         kx::ADDREC();
         const std::pair<const char*, std::string> f[] = {
-            {"OEN", "a0000007"}, {"OREC1", line},  {"OOD", xb::dateToDtos(kx::rs::DATE1.value().j())},
-            {"VTYPE", "A"},      {"OBC", "S0001"}, {"OPC", "00003"}};
+            {"OEN", r.entry}, {"OREC1", r.line}, {"OOD", xb::dateToDtos(r.day)},
+            {"VTYPE", "A"},   {"OBC", "S0001"},  {"OPC", "00003"}};
         for (const auto& [name, v] : f) xb::fieldPut(name, Value::str(v));
         xb::dbCommit();
         kx::UN_LOCK();
