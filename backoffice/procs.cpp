@@ -25,6 +25,8 @@ std::span<const xb::ProcTable> backofficeProcTables() {
         kBypassProcs,         // bypass.cpp
         kOldBillProcs,        // oldbills.cpp
         kAccountMaintProcs,   // accounts_maint.cpp
+        kDumpProcs,           // dump_screen.cpp
+        kImportDlProcs,       // importdl.cpp
         kInterestProcs,       // interest_screen.cpp
         kSheetPrintProcs,     // interest_print.cpp
     };

@@ -38,5 +38,7 @@ extern const xb::ProcTable kBillBatchProcs;      // bills_batch.cpp: EXSALE, EXP
 extern const xb::ProcTable kBypassProcs;         // bypass.cpp: JUMPER
 extern const xb::ProcTable kOldBillProcs;        // oldbills.cpp: CPRG7
 extern const xb::ProcTable kAccountMaintProcs;   // accounts_maint.cpp: APRG3, PARTYTYPE, COMPAREBAL
+extern const xb::ProcTable kImportDlProcs;       // importdl.cpp: IMPORTDL
+extern const xb::ProcTable kDumpProcs;           // dump_screen.cpp: EXMAST, EXPROD, EXORDER, their exporters
 
 }  // namespace kx

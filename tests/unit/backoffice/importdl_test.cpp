@@ -1,0 +1,175 @@
+// The party details import: the rows from the start row written into the accounts their CSV or
+// user code names, an empty cell leaving its field, the dealer type mapped, a GSTIN kept (cut to
+// 16) only when its first 15 characters make one, unknown codes listed, and the refusals that
+// leave every table as it was.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "backoffice/importdl.h"
+#include "core/fields.h"
+#include "core/locking.h"
+#include "runtime/dbf/dbf.h"
+#include "runtime/value/strings.h"
+#include "support/demo_firm.h"
+
+namespace {
+
+using xb::Value;
+
+// The fields the import writes, of one account.
+struct ImportDlFields {
+    std::string cpe, cdl, ctx, pvat, pan;
+    bool operator==(const ImportDlFields&) const = default;
+};
+std::ostream& operator<<(std::ostream& o, const ImportDlFields& f) {
+    return o << "{" << f.cpe << "|" << f.cdl << "|" << f.ctx << "|" << f.pvat << "|" << f.pan << "}";
+}
+
+class PartyImport : public kxtest::DemoFirm {
+protected:
+    void SetUp() override {
+        DemoFirm::SetUp();
+        if (HasFatalFailure()) return;
+        open("master");
+        open("customer");
+        // Known values to see what the import changes.
+        for (const char* code : {"S0001", "C0001", "A0001"})
+            set(code, {"OLD PHONE", "OLD GSTIN", "old@mail", "5", "OLDPAN"});
+        xb::dbSelectArea("master");
+        xb::dbSetOrder(1);
+        ASSERT_TRUE(xb::dbSeek(Value::str("C0001"), 0));
+        kx::RECLOCK();
+        xb::fieldPut("CUCODE", Value::str("GANESH1"));
+        xb::dbCommit();
+        kx::UN_LOCK();
+    }
+    static void put(const char* table, const std::string& code,
+                    const std::vector<std::pair<const char*, std::string>>& f) {
+        xb::dbSelectArea(table);
+        xb::dbSetOrder(1);
+        if (!xb::dbSeek(Value::str(xb::padr(code, 5)), 0)) {
+            kx::ADDREC();
+            xb::fieldPut(std::string(table) == "master" ? "MCE" : "CCC", Value::str(code));
+        } else {
+            kx::RECLOCK();
+        }
+        for (const auto& [name, v] : f) xb::fieldPut(name, Value::str(v));
+        xb::dbCommit();
+        kx::UN_LOCK();
+    }
+    static void set(const std::string& code, const ImportDlFields& f) {
+        put("master", code, {{"PVAT", f.pvat}, {"PAN", f.pan}});
+        put("customer", code, {{"CPE", f.cpe}, {"CDL", f.cdl}, {"CTX", f.ctx}});
+    }
+    static ImportDlFields fields(const std::string& code) {
+        ImportDlFields f;
+        xb::dbSelectArea("master");
+        xb::dbSetOrder(1);
+        if (xb::dbSeek(Value::str(code), 0)) {
+            f.pvat = kx::ftextTrim("PVAT");
+            f.pan = kx::ftextTrim("PAN");
+        }
+        xb::dbSelectArea("customer");
+        xb::dbSetOrder(1);
+        if (xb::dbSeek(Value::str(code), 0)) {
+            f.cpe = kx::ftextTrim("CPE");
+            f.cdl = kx::ftextTrim("CDL");
+            f.ctx = kx::ftextTrim("CTX");
+        }
+        return f;
+    }
+    // Writes the lines as the file C:\PARTY.CSV; its DOS name.
+    std::string write(const std::vector<std::string>& lines) const {
+        std::ofstream out(root / "party.csv", std::ios::binary);
+        for (const std::string& l : lines) out << l << "\r\n";
+        return "C:\\PARTY.CSV";
+    }
+    // The request of the file with the columns: CSV code 1, phones 2, GSTIN 3, e-mail 4, dealer
+    // type 5, PAN 6.
+    kx::PartyImportRequest request(const std::string& file) const {
+        kx::PartyImportRequest r;
+        r.file = file;
+        r.csvCode = 1;
+        r.phones = 2;
+        r.gstin = 3;
+        r.email = 4;
+        r.dealerType = 5;
+        r.pan = 6;
+        return r;
+    }
+};
+
+// From the fourth row under three header lines; each cell as the table says.
+TEST_F(PartyImport, RowsFromTheStartRowIntoTheAccountsTheyName) {
+    const std::string file = write({
+        "PARTY DETAILS",
+        "AS ON 01/04",
+        "CODE,PHONES,GSTIN,EMAIL,TYPE,PAN",
+        // S0001: every cell; the phones keep their quoted comma; a valid GSTIN with more after it.
+        "A083048001,\"98200 11111, 98200 22222\",27aapfs1234a1z5xyz,shree@mail,Regular,AAPFS1234A",
+        // C0001: empty cells leave their fields; an invalid GSTIN is not written; "N..." is "0".
+        "A067048001,,27AAPF,,Non-registered,",
+        // A0001: an empty dealer type leaves it.
+        "A065048001,022 2222,,a@b.in,,",
+        // Unknown code and a blank one.
+        "A090090999,1,,,,",
+        ",1,,,,",
+    });
+    const kx::PartyImportResult r = kx::importPartyDetails(request(file));
+    ASSERT_EQ(r.refusal, "");
+    EXPECT_EQ(r.updated, 3);
+    EXPECT_EQ(r.skipped, 2);
+    EXPECT_EQ(r.unknown, std::vector<std::string>{"A090090999"});
+    struct Case {
+        const char* code;
+        ImportDlFields want;
+    };
+    const Case cases[] = {
+        {"S0001", {"98200 11111, 98200 22222", "27AAPFS1234A1Z5X", "shree@mail", "1", "AAPFS1234A"}},
+        {"C0001", {"OLD PHONE", "OLD GSTIN", "old@mail", "0", "OLDPAN"}},
+        {"A0001", {"022 2222", "OLD GSTIN", "a@b.in", "5", "OLDPAN"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(fields(c.code), c.want) << c.code;
+}
+
+// The user-code column names the account whose user code it is (a byte-order mark before the first
+// line is no part of its code).
+TEST_F(PartyImport, ByUserCode) {
+    kx::PartyImportRequest r = request(write({"\xEF\xBB\xBFGANESH1,044 1234,,,,", "NOBODY,1,,,,"}));
+    r.csvCode = 0;
+    r.userCode = 1;
+    r.startRow = 1;
+    const kx::PartyImportResult done = kx::importPartyDetails(r);
+    ASSERT_EQ(done.refusal, "");
+    EXPECT_EQ(done.updated, 1);
+    EXPECT_EQ(done.unknown, std::vector<std::string>{"NOBODY"});
+    EXPECT_EQ(fields("C0001").cpe, "044 1234");
+}
+
+// Both code columns, none, or a missing file: refused with nothing written.
+TEST_F(PartyImport, RefusalsLeaveTheAccounts) {
+    const std::string file = write({"A083048001,NEW PHONE,,,,"});
+    struct Case {
+        int csv, user;
+        std::string file, refusal;
+    };
+    const Case cases[] = {
+        {1, 2, file, "Only one dealer code field need to be defined"},
+        {0, 0, file, "Atleast one dealer code field need to be defined"},
+        {1, 0, "C:\\NONE.CSV", "File C:\\NONE.CSV not found "},
+    };
+    for (const Case& c : cases) {
+        kx::PartyImportRequest r = request(c.file);
+        r.csvCode = c.csv;
+        r.userCode = c.user;
+        r.startRow = 1;
+        EXPECT_EQ(kx::importPartyDetails(r).refusal, c.refusal);
+        EXPECT_EQ(fields("S0001").cpe, "OLD PHONE");
+    }
+}
+
+}  // namespace
