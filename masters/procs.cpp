@@ -7,7 +7,8 @@ namespace kx {
 
 std::span<const xb::ProcTable> mastersProcTables() {
     static const xb::ProcTable tables[] = {kCodeBookProcs, kAreaProcs,       kAccountProcs,  kPartyProcs,
-                                           kItemProcs,     kChargeHeadProcs, kFirmCopyProcs, kRateProcs};
+                                           kItemProcs,     kChargeHeadProcs, kFirmCopyProcs, kRateProcs,
+                                           kItemUtilProcs, kWalkInProcs};
     return tables;
 }
 

@@ -22,6 +22,8 @@ extern const xb::ProcTable kPartyProcs;       // party_screen.cpp
 extern const xb::ProcTable kItemProcs;        // items.cpp
 extern const xb::ProcTable kFirmCopyProcs;    // firms.cpp
 extern const xb::ProcTable kChargeHeadProcs;  // chargeheads.cpp
+extern const xb::ProcTable kItemUtilProcs;    // items_utils_screen.cpp
+extern const xb::ProcTable kWalkInProcs;      // walkin.cpp
 
 // The browser's view codes of the masters (viewcodes.cpp), registered by registerMastersProcs.
 extern const ViewCodeTable kMastersViewCodes;

@@ -184,6 +184,7 @@ std::string accountTable(const std::string&) { return "master"; }
 std::string itemTable(const std::string&) { return "product"; }
 std::string areaTable(const std::string&) { return "area"; }
 std::string otherAreaTable(const std::string&) { return "area1"; }
+std::string walkInTable(const std::string&) { return "jobcust"; }
 // The user list and a few kinds live in sysmain, the other kinds in sysfirm.
 std::string codeBookTable(const std::string& key) {
     const char c = key.empty() ? ' ' : key[0];
@@ -314,7 +315,7 @@ const ViewCode kCodes_[] = {
      .source = "jobcust",
      .columns = {{{0, "MNE"}, {36, "ADD1"}}},
      .flags = kViewCodeKeys | kViewEditable | kViewFirstData,
-     .table = areaTable,
+     .table = walkInTable,
      .keyField = "MCE",
      .add = partyAdd,
      .edit = partyEdit},
