@@ -15,6 +15,7 @@
 #include "core/numbering.h"
 #include "core/outside.h"
 #include "core/workareas.h"
+#include "masters/getfile.h"
 #include "print/einvoice_bill.h"
 #include "print/einvoice_eway.h"
 #include "print/einvoice_irn.h"
@@ -221,50 +222,6 @@ std::vector<std::string> importIrns(const std::string& csvText) {
 
 namespace {
 
-// The files of the data tree matching pattern (a folder + "\\*" + extension), up to 100, in a
-// list ("Pickup file to select", exit "<Exit>"): the one picked (its DOS name), "" after Esc or
-// the exit. Files that lead out of the data tree are not offered.
-std::string pickTreeFile(const std::string& pattern) {
-    const std::string folder = pattern.substr(0, pattern.rfind('\\'));
-    std::vector<std::string> names;
-    for (const xb::DirEntry& e : xb::directory(pattern)) {
-        if (e.attributes.find('D') != std::string::npos) continue;
-        if (!xb::insideDataTree(xb::hostPath(folder + "\\" + e.name))) continue;
-        names.push_back(e.name);
-        if (names.size() == 100) break;
-    }
-    if (names.empty()) {
-        BWARN(23, "No file " + pattern);
-        return {};
-    }
-    const std::string saved = xb::saveScreen();
-    constexpr size_t kPage = 15;
-    std::string chosen;
-    for (size_t first = 0;;) {
-        const size_t count = std::min(kPage, names.size() - first);
-        const bool more = first + count < names.size();
-        std::vector<std::string> shown(names.begin() + long(first), names.begin() + long(first + count));
-        if (more) shown.emplace_back("<More>");
-        shown.emplace_back("<Exit>");
-        BOX(3, 20, 5 + int(shown.size()), 62, "N", "Y");
-        xb::dispOutAt(4, 22, "Pickup file to select");
-        std::vector<Value> prompts;
-        for (size_t i = 0; i < shown.size(); ++i)
-            prompts.push_back(Value::str(std::to_string(5 + i) + "|22|" + xb::padr(xb::left(shown[i], 38), 38) +
-                                         "|Pickup file to select"));
-        const int sub = MENUCH(Value::array(prompts), 1, false);
-        if (sub <= 0 || shown[size_t(sub - 1)] == "<Exit>") break;
-        if (shown[size_t(sub - 1)] == "<More>") {
-            first += count;
-            continue;
-        }
-        chosen = folder + "\\" + names[first + size_t(sub - 1)];
-        break;
-    }
-    xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, saved);
-    return chosen;
-}
-
 // Whether a name ends with the extension (any case).
 bool endsWith(const std::string& name, const std::string& ext) {
     return name.size() > ext.size() && xb::lower(name.substr(name.size() - ext.size())) == ext;
@@ -283,23 +240,10 @@ void UPD_IRN(const std::string& folderIn) {
         Value v = Value::str(xb::padr(name, 40));
         if (!askEntry(6, 13, "Enter downloaded *.xlsx file name ", v, "X")) break;
         name = xb::alltrim(v.s());
-        if (name.find_first_of("*?") != std::string::npos || !xb::fileExists(name)) {
-            // Not a file: the files of its folder with its extension are offered.
-            const size_t slash = name.rfind('\\'), dot = name.rfind('.');
-            if (slash == std::string::npos || dot == std::string::npos || dot < slash) {
-                BWARN(23, "Invalid folder name of extension");
-                continue;
-            }
-            const std::string picked = pickTreeFile(name.substr(0, slash) + "\\*" + name.substr(dot));
-            if (picked.empty()) continue;
-            name = picked;
-            xb::dispOutAt(6, 13, xb::padr(name, 40));
-        }
-        // A typed name is read only inside the data tree.
-        if (!xb::insideDataTree(xb::hostPath(name))) {
-            BWARN(23, "Only files of the data folders can be read: " + name);
-            continue;
-        }
+        const std::string chosen = chooseSourceFile(name);
+        if (chosen.empty()) continue;
+        name = chosen;
+        xb::dispOutAt(6, 13, xb::padr(name, 40));
         const bool book = endsWith(name, ".xlsx");
         if (!book && !endsWith(name, ".csv")) {
             BWARN(23, "Invalid folder name of extension");
