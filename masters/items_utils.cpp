@@ -3,9 +3,9 @@
 #include "masters/items_utils.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <functional>
-#include <cctype>
 #include <map>
 #include <span>
 #include <string_view>
@@ -15,6 +15,7 @@
 #include "core/folders.h"
 #include "core/locking.h"
 #include "core/runstate.h"
+#include "core/runstate_firm.h"
 #include "core/workareas.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/sys/files.h"
@@ -119,11 +120,11 @@ const Holder kItemHolders[] = {
     {"rawfile", "IIC"},
 };
 const Holder kStockGroupHolders[] = {
-    {"product", "IGP3"}, {"order", "IGP3"},  {"order1", "IGP3"}, {"order2", "IGP3"},
+    {"product", "IGP3"}, {"order", "IGP3"},  {"order1", "IGP3"},  {"order2", "IGP3"},
     {"order3", "IGP3"},  {"order4", "IGP3"}, {"order4a", "IGP3"}, {"scheme", "SIGC", 0, schemeOnStockGroup},
 };
 const Holder kOtherGroupHolders[] = {
-    {"product", "IGP5"}, {"order", "IGP5"},  {"order1", "IGP5"}, {"order2", "IGP5"},
+    {"product", "IGP5"}, {"order", "IGP5"},  {"order1", "IGP5"},  {"order2", "IGP5"},
     {"order3", "IGP5"},  {"order4", "IGP5"}, {"order4a", "IGP5"}, {"scheme", "SIGC", 0, schemeOnOtherGroup},
 };
 

@@ -28,6 +28,10 @@ private:
     int area_ = 0, opened_ = 0;
 };
 
+// The box before a bulk change that cannot be undone: "Warning !", the backup advice and "Press
+// <Y> to accept message"; true when the operator answers Y. The screen is put back.
+bool backupWarningAccepted();
+
 // AIPRG3: the item utilities menu. A merge done, the program ends for the rebuild on leaving.
 void AIPRG3();
 // AIPRG12: special groups of items. PRATIO, PRODEXP, PRODACT: the raw materials, expense heads and

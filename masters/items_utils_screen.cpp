@@ -12,6 +12,7 @@
 #include "masters/areas_kit.h"
 #include "masters/chargeheads.h"
 #include "masters/items_utils.h"
+#include "masters/price_import.h"
 #include "masters/procs.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/term/keys.h"
@@ -33,21 +34,6 @@ constexpr std::string_view kUnsupported = "Option not supported to the version";
 
 std::string firmTitle(const std::string& what) { return "kovra:" + xb::alltrim(rs::CN.text()) + what; }
 bool editionA() { return rs::MVL.text() != "K"; }
-
-// "Warning !" and the backup advice; true when the operator accepts with Y.
-bool backupWarningAccepted() {
-    const std::string saved = xb::saveScreen();
-    BOX(8, 8, 15, 72, "N", "Y");
-    const char* const lines[] = {"Warning !", "Before proceeding this option ,Backup is necessary",
-                                 "In case of system faliure,Data should be loaded from backup",
-                                 "If you are working on LAN ,Please shut-down all other Nodes",
-                                 "Press <Y> to accept message"};
-    int row = 9;
-    for (const char* l : lines) xb::dispOutAt(row++, 10, l);
-    const std::string k = WAIT0();
-    xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, saved);
-    return k == "Y" || k == "y";
-}
 
 void entryBox(const std::string& title) {
     xb::clearArea(3, 0, 22, 79);
@@ -199,8 +185,9 @@ void priceChangeScreen() {
                        : kit::kBack;
         },
         [&] {
-            if (!kit::askNumber(12, "Round off (Paise):", "Enter rounding off figure in paisa in prices,<100> for one rupee",
-                                rounding, "'999'", back))
+            if (!kit::askNumber(
+                    12, "Round off (Paise):", "Enter rounding off figure in paisa in prices,<100> for one rupee",
+                    rounding, "'999'", back))
                 return kit::kBack;
             if (rounding < 0) {
                 kit::refuse("Invalid rounding off figure");
@@ -222,8 +209,7 @@ void priceChangeScreen() {
 
 // A list with an add line at its foot; the line chosen (lines.size() for the add line), or -1
 // after Esc; *del set when Del was pressed on it.
-int chooseLine(const std::string& title, const std::vector<std::string>& lines, const std::string& addLine,
-               bool* del) {
+int chooseLine(const std::string& title, const std::vector<std::string>& lines, const std::string& addLine, bool* del) {
     xb::clearArea(3, 0, 22, 79);
     xb::dispOutAt(3, 2, title);
     Value prompts = Value::array();
@@ -246,10 +232,12 @@ std::string partLine(const ItemPart& p) {
     if (p.kind == "a") {
         const char* const acts[] = {"CONSUME", "BY-PROD", "Labour"};
         const int a = p.act.size() == 1 && p.act[0] >= '0' && p.act[0] <= '2' ? p.act[0] - '0' : 0;
-        return xb::padr(p.part, 6) + xb::padr(seekText("product", xb::padr(p.part, 5), "IIN"), 36) + xb::padr(acts[a], 9) +
-               (p.formula.empty() ? xb::strNum(p.qty, 12, 6) : p.formula);
+        return xb::padr(p.part, 6) + xb::padr(seekText("product", xb::padr(p.part, 5), "IIN"), 36) +
+               xb::padr(acts[a], 9) + (p.formula.empty() ? xb::strNum(p.qty, 12, 6) : p.formula);
     }
-    if (p.kind == "m") return xb::padr(p.part, 6) + xb::padr(seekText("master", xb::padr(p.part, 5), "MNE"), 36) + xb::strNum(p.qty, 11, 5);
+    if (p.kind == "m")
+        return xb::padr(p.part, 6) + xb::padr(seekText("master", xb::padr(p.part, 5), "MNE"), 36) +
+               xb::strNum(p.qty, 11, 5);
     if (p.kind == "n")
         return xb::padr(xb::left(p.part, 1), 6) + xb::padr(seekText("sysfirm", "5" + xb::left(p.part, 1), "VV"), 36) +
                xb::strNum(p.qty, 11, 5);
@@ -322,8 +310,8 @@ bool rawMaterialForm(ItemPart& p) {
         },
         [&] {
             if (!byQty()) return kit::kSkip;
-            return kit::askNumber(10, "Quantity:", "Enter Consumption/Production Qty of raw material/By-product",
-                                  p.qty, "'9999.999999'", back)
+            return kit::askNumber(10, "Quantity:", "Enter Consumption/Production Qty of raw material/By-product", p.qty,
+                                  "'9999.999999'", back)
                        ? kit::kNext
                        : kit::kBack;
         },
@@ -331,8 +319,8 @@ bool rawMaterialForm(ItemPart& p) {
             if (!byFormula()) return kit::kSkip;
             areas::OpenIfNeeded a("area", "ace");
             std::string f = p.formula;
-            const Step r = kit::askCode(10, "Formula :", "Enter formula to calc consumption/produced qty", "area", "e", f,
-                                        5, "X", false, "#");
+            const Step r = kit::askCode(10, "Formula :", "Enter formula to calc consumption/produced qty", "area", "e",
+                                        f, 5, "X", false, "#");
             if (r != kit::kNext) return r;
             if (xb::left(f, 1) != "#" || seekText("area", xb::padr(f, 5), "ACE").empty()) {
                 kit::refuse("Such Formula does not exist");
@@ -379,8 +367,8 @@ bool expenseForm(ItemPart& p) {
             }
         },
         [&] {
-            return kit::askNumber(8, "Share   :", "Enter share of expenses/stock to the product", p.qty,
-                                  "'9999.99999'", back)
+            return kit::askNumber(8, "Share   :", "Enter share of expenses/stock to the product", p.qty, "'9999.99999'",
+                                  back)
                        ? kit::kNext
                        : kit::kBack;
         },
@@ -437,7 +425,7 @@ bool memberForm(ItemPart& p) {
         },
         [&] {
             return kit::askNumber(10, "Quantity:", "Confirm item qty in group", p.qty, "'9999.999'", back) ? kit::kNext
-                                                                                                         : kit::kBack;
+                                                                                                           : kit::kBack;
         },
     });
     if (s != kit::kNext) return false;
@@ -512,6 +500,20 @@ bool commissionForm(CommissionRule& r) {
 
 }  // namespace
 
+bool backupWarningAccepted() {
+    const std::string saved = xb::saveScreen();
+    BOX(8, 8, 15, 72, "N", "Y");
+    const char* const lines[] = {"Warning !", "Before proceeding this option ,Backup is necessary",
+                                 "In case of system faliure,Data should be loaded from backup",
+                                 "If you are working on LAN ,Please shut-down all other Nodes",
+                                 "Press <Y> to accept message"};
+    int row = 9;
+    for (const char* l : lines) xb::dispOutAt(row++, 10, l);
+    const std::string k = WAIT0();
+    xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, saved);
+    return k == "Y" || k == "y";
+}
+
 void PRATIO(const std::string& item) {
     partsList("a", item, "Define raw material head to produce the required item", "<Add Raw material>",
               rawMaterialForm);
@@ -530,8 +532,8 @@ void AIPRG12() {
     for (;;) {
         entryBox(firmTitle("Special group ") + "Item-wise");
         std::string group;
-        const Step s = kit::askCode(6, "Group   :", "Enter Special group names of items or search letters", "area1", "f",
-                                    group, 5, "X", false, "W");
+        const Step s = kit::askCode(6, "Group   :", "Enter Special group names of items or search letters", "area1",
+                                    "f", group, 5, "X", false, "W");
         if (s == kit::kAgain) continue;
         if (s != kit::kNext) return;
         if (xb::left(group, 1) != "W" || seekText("area1", xb::padr(group, 5), "ACE").empty()) {
@@ -556,7 +558,8 @@ void AIPRG3A() {
         const int at = chooseLine("Specify Itemwise commission rates paid to salesmen", lines, "<Add>", &del);
         if (at < 0) return;
         if (size_t(at) < rules.size() && del) {
-            if (xb::upper(BWARN(23, "Press <Y> to confirm cancellation")) == "Y") removeCommissionRule(rules[size_t(at)].rec);
+            if (xb::upper(BWARN(23, "Press <Y> to confirm cancellation")) == "Y")
+                removeCommissionRule(rules[size_t(at)].rec);
             continue;
         }
         CommissionRule r = size_t(at) < rules.size() ? rules[size_t(at)] : CommissionRule{};
@@ -595,50 +598,49 @@ void AIPRG3() {
         for (size_t i = 0; i < rows.size(); ++i)
             prompts.a().items.push_back(Value::str(std::to_string(5 + int(i)) + "|26|" + rows[i] + "|"));
         if (commission)
-            prompts.a().items.push_back(
-                Value::str(std::to_string(5 + int(rows.size())) + "|26|Q.SalesManCommission|"));
+            prompts.a().items.push_back(Value::str(std::to_string(5 + int(rows.size())) + "|26|Q.SalesManCommission|"));
         choice = MENUCH(prompts, choice, false);
         if (choice == 0) break;
         const char letter = choice <= int(rows.size()) ? char('A' + choice) : 'Q';
         switch (letter) {
-            case 'B':
-                if (backupWarningAccepted()) merged = mergeScreen(MergeKind::Item) || merged;
-                break;
-            case 'D':
-                if (backupWarningAccepted()) changeFieldsScreen();
-                break;
-            case 'E':
-                AIPRG12();
-                break;
-            case 'F':
-                itemPartsFromMenu("PRATIO");
-                break;
-            case 'G':
-                itemPartsFromMenu("PRODEXP");
-                break;
-            case 'H':
-                itemPartsFromMenu("PRODACT");
-                break;
-            case 'M':
-            case 'N':
-                if (!a) {
-                    BWARN(23, std::string(kUnsupported) + rs::GM.text());
-                    break;
-                }
-                if (backupWarningAccepted())
-                    merged = mergeScreen(letter == 'M' ? MergeKind::StockGroup : MergeKind::OtherGroup) || merged;
-                break;
-            case 'O':
-                if (backupWarningAccepted()) priceChangeScreen();
-                break;
-            case 'P':
-                xb::callProc("AIPRG1A", {});
-                break;
-            case 'Q':
-                AIPRG3A();
-                break;
-            default:
+        case 'B':
+            if (backupWarningAccepted()) merged = mergeScreen(MergeKind::Item) || merged;
+            break;
+        case 'D':
+            if (backupWarningAccepted()) changeFieldsScreen();
+            break;
+        case 'E':
+            AIPRG12();
+            break;
+        case 'F':
+            itemPartsFromMenu("PRATIO");
+            break;
+        case 'G':
+            itemPartsFromMenu("PRODEXP");
+            break;
+        case 'H':
+            itemPartsFromMenu("PRODACT");
+            break;
+        case 'M':
+        case 'N':
+            if (!a) {
                 BWARN(23, std::string(kUnsupported) + rs::GM.text());
+                break;
+            }
+            if (backupWarningAccepted())
+                merged = mergeScreen(letter == 'M' ? MergeKind::StockGroup : MergeKind::OtherGroup) || merged;
+            break;
+        case 'O':
+            if (backupWarningAccepted()) priceChangeScreen();
+            break;
+        case 'P':
+            AIPRG1A();
+            break;
+        case 'Q':
+            AIPRG3A();
+            break;
+        default:
+            BWARN(23, std::string(kUnsupported) + rs::GM.text());
         }
     }
     if (merged) endForRebuild("Execute REBUILDING and REWRITE utility " + rs::GM.text());

@@ -6,9 +6,9 @@
 namespace kx {
 
 std::span<const xb::ProcTable> mastersProcTables() {
-    static const xb::ProcTable tables[] = {kCodeBookProcs, kAreaProcs,       kAccountProcs,  kPartyProcs,
-                                           kItemProcs,     kChargeHeadProcs, kFirmCopyProcs, kRateProcs,
-                                           kItemUtilProcs, kWalkInProcs};
+    static const xb::ProcTable tables[] = {kCodeBookProcs, kAreaProcs,       kAccountProcs,    kPartyProcs,
+                                           kItemProcs,     kChargeHeadProcs, kFirmCopyProcs,   kRateProcs,
+                                           kItemUtilProcs, kWalkInProcs,     kPriceImportProcs};
     return tables;
 }
 

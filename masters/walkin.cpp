@@ -225,10 +225,10 @@ void CUSTOMER(std::string& code, const std::string& mode) {
     const std::string saved = xb::saveScreen();
     xb::clearArea(3, 0, 22, 79);
     BOX(kit::kTop, kit::kLeft, kit::kBottom, kit::kRight);
-    const char* const labels[] = {"Customer's name", "Father's name :", "Address-1     :", "Address-2     :",
-                                  "Address-3     :", "Town/Vilage   :", "Area          :", "Region        :",
-                                  "DateOfCreation:", "Phones        :", "MobileNo      :", "DateOfBirth   :",
-                                  "MarriageDate  :", "VATParty      :", "Confirm       :"};
+    const char* const labels[] = {
+        "Customer's name", "Father's name :", "Address-1     :", "Address-2     :", "Address-3     :",
+        "Town/Vilage   :", "Area          :", "Region        :", "DateOfCreation:", "Phones        :",
+        "MobileNo      :", "DateOfBirth   :", "MarriageDate  :", "VATParty      :", "Confirm       :"};
     const int top = kit::kTop + 1;
     for (int i = 0; i < 15; ++i) xb::dispOutAt(top + i, kit::kLabel, labels[i]);
     xb::dispOutAt(kit::kTop, kit::kLeft + 2, "Code: " + xb::padr(c.code, 5));
@@ -250,7 +250,9 @@ void CUSTOMER(std::string& code, const std::string& mode) {
             return areaStep(top + 5, "Enter Town/Village code or search letters", " Such town/city does not exist", 'A',
                             c.city);
         },
-        [&] { return areaStep(top + 6, "Enter Area code or search letters", " Such Area does not exist", '0', c.area); },
+        [&] {
+            return areaStep(top + 6, "Enter Area code or search letters", " Such Area does not exist", '0', c.area);
+        },
         [&] {
             return areaStep(top + 7, "Enter Region code or search letters", " Such region does not exist", 'D',
                             c.region);
@@ -272,8 +274,10 @@ void CUSTOMER(std::string& code, const std::string& mode) {
     if (s == kit::kNext && xb::upper(answer) == "Y") {
         c.registered = registered == "0";
         std::string why;
-        if (saveWalkIn(c, &why)) code = c.code;
-        else kit::refuse(why);
+        if (saveWalkIn(c, &why))
+            code = c.code;
+        else
+            kit::refuse(why);
     }
     xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, saved);
 }

@@ -10,14 +10,15 @@
 
 #include "core/copies.h"
 #include "core/fields.h"
+#include "core/locking.h"
 #include "core/runstate.h"
 #include "core/runstate_firm.h"
 #include "masters/items_utils.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/value/strings.h"
 #include "support/demo_firm.h"
-#include "support/tables.h"
 #include "support/nodes.h"
+#include "support/tables.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ protected:
         withSavedBills = true;
         DemoFirm::SetUp();
         if (HasFatalFailure()) return;
-        kx::rs::CCH2.set(Value::str("Y"));
+        kx::rs::XVN.set(Value::str("cA"));  // as the firm opening sets it
         for (const char* t : {"product", "bills", "pbills", "stock1", "stock2", "bprod", "area1", "fixcomm", "drate"})
             open(t);
     }
@@ -55,6 +56,14 @@ protected:
         for (const auto& [f, v] : fields) xb::fieldPut(f, v);
         xb::dbCommit();
         xb::dbUnlock();
+    }
+    // The clean-shutdown flag of the firm's row.
+    static std::string cleanFlag() {
+        const int here = xb::currentArea();
+        xb::dbSelectArea(std::string_view("sysmain"));
+        const std::string flag = xb::dbLocate("VN = 'cA'") ? kx::ftext("CH2") : "?";
+        xb::dbSelectArea(here);
+        return flag;
     }
     static double price(const std::string& item, const char* field) {
         return kx::seekNumber("product", xb::padr(item, 5), field);
@@ -94,12 +103,19 @@ TEST_F(ItemUtils, MergingAnItemMovesEverythingNamingIt) {
     ASSERT_FALSE(line.empty()) << "the demo sells the mouse";
     line["BDE"] = Value::str("20280110");
     append("bills", line);
-    append("bprod", {{"ACT0", Value::str("a")}, {"IIC", Value::str("00001")}, {"IIC1", Value::str("00004")},
+    append("bprod", {{"ACT0", Value::str("a")},
+                     {"IIC", Value::str("00001")},
+                     {"IIC1", Value::str("00004")},
                      {"QTY", Value::num(2)}});
-    append("drate", {{"ACT", Value::str("1")}, {"BSC", Value::str("S0001")}, {"BIC", Value::str("OPTIC00004")},
+    append("drate", {{"ACT", Value::str("1")},
+                     {"BSC", Value::str("S0001")},
+                     {"BIC", Value::str("OPTIC00004")},
                      {"BPE", Value::num(440)}});
-    append("fixcomm", {{"ITMFIX", Value::str("0")}, {"ITMCODE", Value::str("OPTIC00004")}, {"WTRFIX", Value::str("1")},
-                       {"WTRCODE", Value::str("**********")}, {"RATE", Value::num(2)}});
+    append("fixcomm", {{"ITMFIX", Value::str("0")},
+                       {"ITMCODE", Value::str("OPTIC00004")},
+                       {"WTRFIX", Value::str("1")},
+                       {"WTRCODE", Value::str("**********")},
+                       {"RATE", Value::num(2)}});
 
     const int sales = rowsNaming("bills", "BIC", "00003") + rowsNaming("bills", "BIC", "00004");
     const int purchases = rowsNaming("pbills", "BIC", "00003") + rowsNaming("pbills", "BIC", "00004");
@@ -134,11 +150,12 @@ TEST_F(ItemUtils, MergingAnItemMovesEverythingNamingIt) {
     }
     EXPECT_EQ(kx::seekText("product", "00004", "IIC"), "") << "the old item is gone";
     EXPECT_EQ(kx::seekText("product", "00003", "IIC"), "00003");
-    EXPECT_EQ(kx::rs::CCH2.text(), "N") << "the rebuild is asked for";
+    EXPECT_EQ(cleanFlag(), "N") << "the rebuild is asked for";
 }
 
 TEST_F(ItemUtils, MergeRefusalsLeaveTheTablesAsTheyWere) {
     const kxtest::Rows bills = kxtest::liveRows("bills"), items = kxtest::liveRows("product");
+    const std::string flag = cleanFlag();
     struct Case {
         const char *from, *to, *why;
     } cases[] = {
@@ -153,7 +170,7 @@ TEST_F(ItemUtils, MergeRefusalsLeaveTheTablesAsTheyWere) {
     }
     EXPECT_EQ(kxtest::liveRows("bills"), bills);
     EXPECT_EQ(kxtest::liveRows("product"), items);
-    EXPECT_EQ(kx::rs::CCH2.text(), "Y");
+    EXPECT_EQ(cleanFlag(), flag) << "no rebuild asked for";
 }
 
 TEST_F(ItemUtils, MergingAStockGroupMovesItsItems) {
@@ -161,17 +178,20 @@ TEST_F(ItemUtils, MergingAStockGroupMovesItsItems) {
     append("area1", {{"ACE", Value::str("C0002")}, {"ANE", Value::str("PERIPHERALS")}});
     append("area1", {{"ACE", Value::str("L0001")}, {"ANE", Value::str("SMALL")}});
     xb::dbSelectArea(std::string_view("product"));
+    kx::FILELOCK();
     for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
         xb::fieldPut("IGP3", Value::str(kx::ftext("IIC") <= "00002" ? "C0001" : "C0002"));
         xb::fieldPut("IGP5", Value::str("L0001"));
     }
     xb::dbCommit();
+    kx::UN_LOCK();
     std::string why;
     EXPECT_FALSE(kx::mergeCodes(kx::MergeKind::StockGroup, "C0001", "L0001", &why));
     EXPECT_EQ(why, "Such stock group does not exists");
     ASSERT_TRUE(kx::mergeCodes(kx::MergeKind::StockGroup, "C0001", "C0002", &why)) << why;
-    EXPECT_EQ(rowsNaming("product", "IGP3", "C0002"), 4);
-    EXPECT_EQ(rowsNaming("product", "IGP5", "L0001"), 4) << "the other group stays";
+    const int items = int(kxtest::liveRows("product").size());
+    EXPECT_EQ(rowsNaming("product", "IGP3", "C0002"), items);
+    EXPECT_EQ(rowsNaming("product", "IGP5", "L0001"), items) << "the other group stays";
     EXPECT_EQ(kx::seekText("area1", "C0001", "ACE"), "");
     EXPECT_EQ(kx::seekText("area1", "C0002", "ACE"), "C0002");
 }

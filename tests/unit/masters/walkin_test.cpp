@@ -85,8 +85,10 @@ TEST_F(WalkIn, DealerClassFollowsTheTinsState) {
         bool registered;
         const char *tin, *firm, *want;
     } cases[] = {
-        {true, "27ABCDE1234F1Z5", "27AAACD1234E1Z5", "0"}, {true, "29ABCDE1234F1Z5", "27AAACD1234E1Z5", "1"},
-        {true, "", "27AAACD1234E1Z5", "0"},                {true, "29ABCDE1234F1Z5", "", "0"},
+        {true, "27ABCDE1234F1Z5", "27AAACD1234E1Z5", "0"},
+        {true, "29ABCDE1234F1Z5", "27AAACD1234E1Z5", "1"},
+        {true, "", "27AAACD1234E1Z5", "0"},
+        {true, "29ABCDE1234F1Z5", "", "0"},
         {false, "29ABCDE1234F1Z5", "27AAACD1234E1Z5", "2"},
     };
     for (const Case& c : cases)
