@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <map>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -231,10 +232,36 @@ TEST_F(ItemUtils, AMergeWaitsForTheOtherNodesToLeave) {
 }
 
 TEST_F(ItemUtils, ChangeMultipleFieldsCopiesOnlyTheFlaggedFields) {
+    // Rows of the menu table naming an expression or no field of product are not offered.
+    {
+        const int here = xb::currentArea();
+        ASSERT_TRUE(xb::dbUseArea(true, "C:\\KX\\sys2a", "SYS2A", 1));
+        ASSERT_TRUE(xb::dbSetIndex("C:\\KX\\nn"));
+        for (const auto& [caption, field, nr] : {std::tuple{"Twice the price", "IPE1*2", 71.0},
+                                                 {"Party name", "MASTER->MNE", 72.0},
+                                                 {"No such field", "NOFIELD", 73.0}}) {
+            ASSERT_TRUE(xb::dbAppend());
+            xb::fieldPut("NN", Value::str("i0A"));
+            xb::fieldPut("ND", Value::str(caption));
+            xb::fieldPut("ND1", Value::str(field));
+            xb::fieldPut("NR", Value::num(nr));
+        }
+        xb::dbCommit();
+        xb::dbCloseArea();
+        xb::dbSelectArea(here);
+    }
     const std::vector<kx::CopyableField> fields = kx::copyableItemFields();
     ASSERT_FALSE(fields.empty());
     xb::dbSelectArea(std::string_view("product"));
     for (const kx::CopyableField& f : fields) EXPECT_GT(xb::fieldPos(f.field), 0) << f.field;
+    bool priceOffered = false;
+    for (const kx::CopyableField& f : fields) {
+        priceOffered = priceOffered || f.field == "IPE1";
+        EXPECT_NE(f.caption, "Twice the price");
+        EXPECT_NE(f.caption, "Party name");
+        EXPECT_NE(f.caption, "No such field");
+    }
+    EXPECT_TRUE(priceOffered);
 
     EXPECT_EQ(kx::copyItemFields("00003", {"00003", "00004"}, {}), 0) << "no field flagged";
     EXPECT_DOUBLE_EQ(price("00004", "IPE1"), 450);

@@ -10,6 +10,7 @@
 #include "masters/walkin.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/value/strings.h"
+#include "ui/viewcode.h"
 #include "support/demo_firm.h"
 #include "support/tables.h"
 
@@ -78,6 +79,18 @@ TEST_F(WalkIn, ARegisteredDealerOfAnotherStateGetsAnAccount) {
     ASSERT_TRUE(kx::saveWalkIn(c, &why)) << why;
     EXPECT_EQ(kx::seekText("master", c.code, "MNE"), "ANIL AUTO WORKS");
     EXPECT_EQ(kx::seekText("jobcust", c.code, "MNE"), "ANIL AUTO WORKS");
+}
+
+// The look-up of view code 210 lists the walk-in customers by code and acts on their rows.
+TEST_F(WalkIn, TheLookUpListsJobcustByCode) {
+    const kx::ViewCode* v = kx::findViewCode(std::string(1, char(210)));
+    ASSERT_NE(v, nullptr);
+    EXPECT_STREQ(v->source, "jobcust");
+    ASSERT_NE(v->table, nullptr);
+    EXPECT_EQ(v->table(kWalkInFirst), "jobcust");
+    EXPECT_STREQ(v->keyField, "MCE");
+    EXPECT_NE(v->add, nullptr);
+    EXPECT_NE(v->edit, nullptr);
 }
 
 TEST_F(WalkIn, DealerClassFollowsTheTinsState) {
