@@ -343,8 +343,9 @@ std::vector<PriceField> targetPriceFields() {
 
 int changeItemPrices(const std::vector<std::string>& items, const std::string& baseField,
                      const std::string& targetField, double percent, double roundingPaise) {
+    WholeTable product("product", indexesOf("product").indexes);
     areas::Keep keep;
-    if (!keep.select("product")) return 0;
+    if (!product.select()) return 0;
     keep.keep(xb::currentArea());
     xb::dbSetOrder(1);
     int n = 0;
@@ -380,8 +381,9 @@ std::vector<CopyableField> copyableItemFields() {
 int copyItemFields(const std::string& baseItem, const std::vector<std::string>& items,
                    const std::vector<std::string>& fields) {
     if (fields.empty()) return 0;
+    WholeTable product("product", indexesOf("product").indexes);
     areas::Keep keep;
-    if (!keep.select("product")) return 0;
+    if (!product.select()) return 0;
     keep.keep(xb::currentArea());
     xb::dbSetOrder(1);
     if (!xb::dbSeek(Value::str(pad5(baseItem)), 0)) return 0;

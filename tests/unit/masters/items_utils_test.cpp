@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include <map>
-#include <tuple>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/copies.h"

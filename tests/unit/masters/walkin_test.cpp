@@ -10,9 +10,9 @@
 #include "masters/walkin.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/value/strings.h"
-#include "ui/viewcode.h"
 #include "support/demo_firm.h"
 #include "support/tables.h"
+#include "ui/viewcode.h"
 
 namespace {
 
