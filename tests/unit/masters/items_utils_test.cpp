@@ -32,7 +32,8 @@ protected:
         DemoFirm::SetUp();
         if (HasFatalFailure()) return;
         kx::rs::XVN.set(Value::str("cA"));  // as the firm opening sets it
-        for (const char* t : {"product", "bills", "pbills", "stock1", "stock2", "bprod", "area1", "fixcomm", "drate"})
+        for (const char* t : {"product", "bills", "pbills", "stock1", "stock2", "bprod", "area1", "fixcomm", "drate",
+                              "packing", "order", "scheme"})
             open(t);
     }
     // The live rows of alias whose field (characters from..from+4) is code.
@@ -112,6 +113,20 @@ TEST_F(ItemUtils, MergingAnItemMovesEverythingNamingIt) {
                      {"BSC", Value::str("S0001")},
                      {"BIC", Value::str("OPTIC00004")},
                      {"BPE", Value::num(440)}});
+    append("packing", {{"IIC", Value::str("00004")}, {"LOTNO", Value::str("L-7")}, {"ROEN", Value::str("z000001")}});
+    append("order", {{"OPC", Value::str("00004")}, {"OEN", Value::str("o000001")}});
+    append("scheme", {{"SSC", Value::str("0")},
+                      {"SCC", Value::str("C0000")},
+                      {"SIGF", Value::str("0")},
+                      {"SIGC", Value::str("00004")},
+                      {"FIGC", Value::str("00004")},
+                      {"ENT", Value::num(1)}});
+    // A scheme on a stock group whose code reads like the item's stays.
+    append("scheme", {{"SSC", Value::str("0")},
+                      {"SCC", Value::str("C0000")},
+                      {"SIGF", Value::str("1")},
+                      {"SIGC", Value::str("00004")},
+                      {"ENT", Value::num(2)}});
     append("fixcomm", {{"ITMFIX", Value::str("0")},
                        {"ITMCODE", Value::str("OPTIC00004")},
                        {"WTRFIX", Value::str("1")},
@@ -135,6 +150,12 @@ TEST_F(ItemUtils, MergingAnItemMovesEverythingNamingIt) {
     EXPECT_EQ(rowsNaming("bills", "BIC", "00003"), sales) << "both years' lines moved";
     EXPECT_EQ(rowsNaming("pbills", "BIC", "00004"), 0);
     EXPECT_EQ(rowsNaming("pbills", "BIC", "00003"), purchases);
+    EXPECT_EQ(rowsNaming("packing", "IIC", "00004"), 0) << "lots";
+    EXPECT_EQ(rowsNaming("packing", "IIC", "00003"), 1);
+    EXPECT_EQ(rowsNaming("order", "OPC", "00003"), 1) << "orders";
+    EXPECT_EQ(rowsNaming("scheme", "FIGC", "00003"), 1) << "the free item";
+    EXPECT_EQ(rowsNaming("scheme", "SIGC", "00003"), 1) << "the item-wise scheme";
+    EXPECT_EQ(rowsNaming("scheme", "SIGC", "00004"), 1) << "the stock-group scheme";
     EXPECT_EQ(rowsNaming("bprod", "IIC1", "00004"), 0);
     EXPECT_EQ(rowsNaming("bprod", "IIC1", "00003"), 1);
     for (const char* alias : {"drate", "fixcomm"}) {
