@@ -97,10 +97,11 @@ TEST_F(MaintScreens, LeavingChangesNothing) {
 }
 
 // H waits for the party import: "Incomplete Module :IMPORTDL" until it is there.
-TEST_F(MaintScreens, PartyImportRowSaysIncomplete) {
+TEST_F(MaintScreens, PartyImportRowAsksTheFile) {
     kxtest::ScreenHarness h;
     EXPECT_FALSE(h.run({{"backup", "Y"}, {"failure", "Y"}, {"menu: H", "{Down 7}{Enter}"}}, [] { kx::APRG3(); }));
-    EXPECT_NE(h.row(23).find("Incomplete Module :IMPORTDL"), std::string::npos) << h.dump();
+    EXPECT_NE(h.dump().find("D:\\csvfiles\\*.csv"), std::string::npos) << h.dump();
+    EXPECT_EQ(h.dump().find("Incomplete Module"), std::string::npos) << h.dump();
 }
 
 }  // namespace
