@@ -15,13 +15,20 @@ namespace kx {
 // FCHALLAN for a sale: pending true picks the pending challans of the bill's party (sales bills with
 // BCE1 "1", the bill in hand left out); their lines become work lines with their own accounts,
 // rates and discounts, and the challans' keys and line records go to FBBN and ITEMR, so that the
-// save consumes them (a challan whose every line was taken is removed, the others keep the rest).
+// save consumes them (a challan whose every line was taken is removed, the others keep the rest);
+// a lot item's line takes the challan line's lot rows with it. The purchase side picks the
+// supplier's pending purchases (challans) the same way, consumed by the purchase's save.
 // pending false copies lines of purchase bills (the list from the bill date): goods account, rate
 // method, discount and summarising are asked; the purchase bills and lines go to R_FBBN and
 // R_ITEMR, marked LCOPY "#" when the sale is saved. Each picked challan is claimed for this node.
 // "Press <Y> for item-wise selection,any key for all items of bills/challans" narrows the lines.
 // True when lines were added; false (work lines as they were) on Esc or when there is nothing.
 bool FCHALLAN(bool pending);
+
+// The lot owner keys (prefix + bill key + line: "q" sales, "p" purchases) of the challan lines the
+// bill in hand takes (the lines ITEMR lists of bills other than SBBN), whose lot rows its save gives
+// back before the bill's lines draw on them again.
+std::vector<std::string> pickedLineOwners(std::string_view prefix);
 
 // ORDER: the party's order lines dated on or before the bill date, picked from the bill text (F9):
 // the lines of one order (the first picked line of another order ends the taking) with quantity

@@ -191,6 +191,50 @@ TEST_F(BillLots, ChangingTheBillGivesBackWhatItDrewAndEscKeepsTheRows) {
     EXPECT_EQ(lotBalance(l2), 8);
 }
 
+// A pending challan whose line drew 3 of L1 and 2 of L2, picked into a bill from the header: the
+// bill's line takes the two lot rows with it, the save consumes the challan, and the lots have
+// given 3 and 2 once (7 and 8 left).
+TEST_F(BillLots, AChallansLotLineTakesItsLotsIntoTheBill) {
+    run(workedBill());
+    const std::string challan = newestKey();
+    ASSERT_FALSE(challan.empty()) << h.dump();
+    ASSERT_EQ(billsOfDay(), 1u);
+    xb::dbSelectArea("btemp");
+    kx::SETORDER("BBN");
+    ASSERT_TRUE(xb::dbSeek(Value::str(challan), 0));
+    const double number = kx::fnum("BNK");
+    kx::RECLOCK();
+    xb::fieldPut("BCE1", Value::str("1"));
+    xb::dbCommit();
+    kx::UN_LOCK();
+    rec.shots.clear();
+    run({{"billing date", "{Enter}"},
+         {"list: a new bill", "{Home}{Enter}"},
+         {"date, document", "{Enter}{Enter}"},
+         {"party", "S0001"},
+         {"payment: pending", "{Down}{Down}{Enter}"},
+         {"challans: the one", "G"},
+         {"all its items", "N"},
+         {"series, number", "{Enter}{Enter}"},
+         {"grid: F4 finishes", "{F4}"},
+         {"list", "{Esc}"},
+         {"billing date", "{Esc}"}});
+    EXPECT_FALSE(shown("Lots to be given in the line of item")) << h.dump();
+    // The challan went, and the bill (which may take the key the challan gave up) holds its line.
+    EXPECT_EQ(billsOfDay(), 1u) << h.dump();
+    const std::string key = newestKey();
+    EXPECT_EQ(lineQty(key), 5);
+    xb::dbSelectArea("bills");
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (!xb::deleted() && kx::ftext("BBN") == key) {
+            EXPECT_EQ(kx::fnum("CHLN"), number) << "the line came from the challan";
+        }
+    EXPECT_EQ(drawnBy("q" + key + "001", l1), 3);
+    EXPECT_EQ(drawnBy("q" + key + "001", l2), 2);
+    EXPECT_EQ(lotBalance(l1), 7);
+    EXPECT_EQ(lotBalance(l2), 8);
+}
+
 // LOTDISP from the bill's lines (F4 in the list, Enter on the line) shows each lot drawn and where
 // it came from; from the purchase line that received L1 it names the sale that issued it.
 TEST_F(BillLots, TheLotsOfASaleLineAndTheSalesOfAPurchasedLotAreShown) {
