@@ -174,6 +174,13 @@ void AIPRG6() {
             why) == 0)
         return;
     const std::string date = xb::dateToDtos(day.j());
+    // The selection (F7) narrows the list while it is open.
+    struct Selection {
+        ~Selection() {
+            areas::Keep keep;
+            if (keep.select("cbtemp")) xb::dbClearFilter();
+        }
+    } selection;
     for (;;) {
         xb::dbSelectArea(std::string_view("cbtemp"));
         SETORDER("BDE1");
