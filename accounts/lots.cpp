@@ -415,7 +415,14 @@ Value chkpackProc(xb::Args& a) {
     return Value();
 }
 
-Value lotcheckProc(xb::Args& a) { return Value::str(lotIssueRefusal(a.num(0))); }
+// LOTCHECK(line, owners): owners, an array of owner keys whose issue rows count as given back.
+Value lotcheckProc(xb::Args& a) {
+    std::vector<std::string> givenBack;
+    if (a.has(1) && a[1].isArray())
+        for (const Value& v : a[1].a().items)
+            if (v.isStr()) givenBack.push_back(v.s());
+    return Value::str(lotIssueRefusal(a.num(0), givenBack));
+}
 
 // They write the lot rows: stored text may not call them.
 const xb::ProcDef kProcs[] = {

@@ -782,9 +782,13 @@ std::string billRefusal(bool purchase) {
         }
     }
     if (std::string why = billFigureRefusal(purchase); !why.empty()) return why;
-    // Every lot the bill draws on must still cover its issue.
+    // Every lot the bill draws on must still cover its issue; what the challans it takes lines from
+    // drew is given back by its save first.
     if (xb::findProc("LOTCHECK")) {
-        const Value why = xb::callProc("LOTCHECK");
+        std::vector<Value> owners;
+        if (!purchase)
+            for (const std::string& o : challanLotOwners()) owners.push_back(Value::str(o));
+        const Value why = xb::callProc("LOTCHECK", {Value::num(0), Value::array(owners)});
         if (why.isStr() && !why.s().empty()) return why.s();
     }
     return {};
@@ -862,6 +866,20 @@ std::vector<uint32_t> listedLineRecords() {
 }
 
 }  // namespace
+
+std::vector<std::string> challanLotOwners() {
+    std::vector<std::string> out;
+    const std::string self = xb::padr(rs::SBBN.text(), 7);
+    const std::vector<uint32_t> records = listedLineRecords();
+    if (records.empty() || listedBillKeys().empty()) return out;
+    areas::Keep keep;
+    if (!keep.select("bills")) return out;
+    for (uint32_t r : records) {
+        xb::dbGoTo(r);
+        if (!xb::eof() && !xb::deleted() && ftext("BBN") != self) out.push_back("q" + ftext("BBN") + ftext("ENT"));
+    }
+    return out;
+}
 
 bool ETBILL(std::optional<double> keptTotal) {
     xb::DeferredSync sync;  // one disk sync for the whole bill

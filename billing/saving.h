@@ -24,6 +24,11 @@ namespace kx {
 // total); its difference from the computed total is posted as the bill's round-off ("EZ100").
 bool ETBILL(std::optional<double> keptTotal = std::nullopt);
 
+// The lot owner keys ("q" + bill key + line) of the challan lines the sale in hand takes (the line
+// records ITEMR lists of bills other than SBBN): their lot rows are given back by its save before
+// its own lines draw on the lots again.
+std::vector<std::string> challanLotOwners();
+
 // ERBILL: reverses the bills listed in FBBN (keys), the lines ITEMR lists (records; all lines when
 // empty). cancel: a deletion (the header goes when all its lines went); forced for keys other
 // than SBBN. The reversed bill's consignment voucher key is left in voucher.

@@ -40,7 +40,6 @@
 #include "sales/header.h"
 #include "sales/lines.h"
 #include "sales/payments.h"
-#include "sales/pickup.h"
 #include "sales/schemes.h"
 #include "ui/browse.h"
 #include "ui/ui.h"
@@ -640,7 +639,7 @@ bool saveBillInHand(bool existing, std::string& refusal) {
     LotTableLock lots;
     // The lots of the bill in hand's saved copy and of the challan lines it takes are given back by
     // the save before the bill draws on them again.
-    std::vector<std::string> givenBack = pickedLineOwners("q");
+    std::vector<std::string> givenBack = challanLotOwners();
     if (existing) givenBack.push_back("q" + xb::padr(rs::SBBN.text(), 7));
     refusal = lotIssueRefusal(0, givenBack);
     if (!refusal.empty()) {

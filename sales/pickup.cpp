@@ -239,26 +239,6 @@ bool pendingChallans() {
     return added;
 }
 
-}  // namespace
-
-std::vector<std::string> pickedLineOwners(std::string_view prefix) {
-    std::vector<std::string> out;
-    const ChallanBook book = challanBook();
-    const std::string self = xb::padr(rs::SBBN.text(), 7);
-    areas::Keep keep;
-    if (!keep.select(book.lines)) return out;
-    if (const Value& itemr = rs::ITEMR.value(); itemr.isArray())
-        for (const Value& v : itemr.a().items) {
-            if (!v.isNum() || v.n() < 1) continue;
-            xb::dbGoTo(static_cast<uint32_t>(v.n()));
-            if (!xb::eof() && !xb::deleted() && ftext("BBN") != self)
-                out.push_back(std::string(prefix) + ftext("BBN") + ftext("ENT"));
-        }
-    return out;
-}
-
-namespace {
-
 // The answers of a copy: goods account, godown, rate method, discount with its kind, summarising.
 struct CopyAnswers {
     std::string goods, godown, method = "5", discKind = "0";

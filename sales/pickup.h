@@ -25,11 +25,6 @@ namespace kx {
 // True when lines were added; false (work lines as they were) on Esc or when there is nothing.
 bool FCHALLAN(bool pending);
 
-// The lot owner keys (prefix + bill key + line: "q" sales, "p" purchases) of the challan lines the
-// bill in hand takes (the lines ITEMR lists of bills other than SBBN), whose lot rows its save gives
-// back before the bill's lines draw on them again.
-std::vector<std::string> pickedLineOwners(std::string_view prefix);
-
 // ORDER: the party's order lines dated on or before the bill date, picked from the bill text (F9):
 // the lines of one order (the first picked line of another order ends the taking) with quantity
 // left become the bill's work lines (the old ones removed first) with the order's rate, goods
