@@ -58,7 +58,7 @@ struct Issued {
     bool any = false;
 };
 
-Issued issuedOf(const std::string& lotNo, std::string_view givenBack = {}) {
+Issued issuedOf(const std::string& lotNo, const std::vector<std::string>& givenBack) {
     Issued out;
     const uint32_t here = xb::recNo();
     const int order = xb::indexOrd();
@@ -66,7 +66,10 @@ Issued issuedOf(const std::string& lotNo, std::string_view givenBack = {}) {
     const std::string key = xb::padr(lotNo, 8);
     for (xb::dbSeek(Value::str(key), 0); !xb::eof() && ftext("LOTNO") == key; xb::dbSkip(1)) {
         if (xb::deleted() || ftext("ACT") != "I" || ftext("ROEN") == kFreedOwner) continue;
-        if (!givenBack.empty() && ftext("ROEN").compare(0, givenBack.size(), givenBack) == 0) continue;
+        const std::string roen = ftext("ROEN");
+        if (std::any_of(givenBack.begin(), givenBack.end(),
+                        [&](const std::string& g) { return !g.empty() && roen.compare(0, g.size(), g) == 0; }))
+            continue;
         out.qty += fnum("IQY");
         out.pcs += fnum("PCS");
         out.any = true;
@@ -74,6 +77,9 @@ Issued issuedOf(const std::string& lotNo, std::string_view givenBack = {}) {
     xb::dbSetOrder(order);
     xb::dbGoTo(here);
     return out;
+}
+Issued issuedOf(const std::string& lotNo, std::string_view givenBack = {}) {
+    return issuedOf(lotNo, std::vector<std::string>{std::string(givenBack)});
 }
 
 // The live receipt row of a lot (record number, 0 when missing).
@@ -280,6 +286,10 @@ void CHKPACK(std::string_view lotNo, Value& sold) {
 }
 
 std::string lotIssueRefusal(double line, std::string_view givenBack) {
+    return lotIssueRefusal(line, std::vector<std::string>{std::string(givenBack)});
+}
+
+std::string lotIssueRefusal(double line, const std::vector<std::string>& givenBack) {
     std::map<std::string, double> drawn;
     for (const WorkLot& w : workLots(line))
         if (xb::alltrim(w.text("ACT")) == "I") drawn[w.text("LOTNO")] += w.num("IQY");
@@ -405,7 +415,14 @@ Value chkpackProc(xb::Args& a) {
     return Value();
 }
 
-Value lotcheckProc(xb::Args& a) { return Value::str(lotIssueRefusal(a.num(0))); }
+// LOTCHECK(line, owners): owners, an array of owner keys whose issue rows count as given back.
+Value lotcheckProc(xb::Args& a) {
+    std::vector<std::string> givenBack;
+    if (a.has(1) && a[1].isArray())
+        for (const Value& v : a[1].a().items)
+            if (v.isStr()) givenBack.push_back(v.s());
+    return Value::str(lotIssueRefusal(a.num(0), givenBack));
+}
 
 // They write the lot rows: stored text may not call them.
 const xb::ProcDef kProcs[] = {

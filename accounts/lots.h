@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "runtime/value/value.h"
 #include "runtime/vars/procs.h"
@@ -57,6 +58,8 @@ void refreshItemLots(std::string_view item);
 // rows of packing whose owner key begins with givenBack (a document being changed, whose save
 // replaces them) are counted as given back.
 std::string lotIssueRefusal(double line = 0, std::string_view givenBack = {});
+// The same with several owner keys given back (a bill changed and the challans it takes lines from).
+std::string lotIssueRefusal(double line, const std::vector<std::string>& givenBack);
 
 // What a lot (its number) has left to give on date for the document in hand: received less the
 // issue rows of packing (those of givenBack counted as given back) less what the document's

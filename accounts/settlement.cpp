@@ -114,10 +114,11 @@ OpenDocument documentInfo(std::string_view tvrArg, std::string_view entArg) {
         const bool sale = tvr[0] == 'X';
         if (!selectOrder(keep, sale ? "BTEMP" : "PBTEMP", "BBN") || !xb::dbSeek(Value::str(tvr.substr(1, 7)), 0))
             return {};
-        return {tvr, ent, ftext("BDE"), ftext("BSC"), xb::rtrim(ftext(sale ? "BTI" : "BNK2")), fnum("BNK"), 0};
+        return {tvr,         ent, ftext("BDE"),           ftext("BSC"), xb::rtrim(ftext(sale ? "BTI" : "BNK2")),
+                fnum("BNK"), 0,   std::fabs(fnum("BTOT"))};
     }
     if (!selectOrder(keep, "TRANS", "TVR") || !xb::dbSeek(Value::str(tvr + ent), 0)) return {};
-    return {tvr, ent, ftext("TDE"), ftext("TCE"), ftext("VTYPE"), fnum("VNO"), 0};
+    return {tvr, ent, ftext("TDE"), ftext("TCE"), ftext("VTYPE"), fnum("VNO"), 0, std::fabs(fnum("TAT"))};
 }
 
 std::vector<SettlementRow> billRows(std::string_view kind, std::string_view key) {

@@ -13,7 +13,8 @@ namespace kx {
 struct OpenDocument {
     std::string tvr, ent, date, account, series;
     double number = 0;
-    double open = 0;  // what is still free to adjust
+    double open = 0;    // what is still free to adjust
+    double amount = 0;  // the document's whole amount (documentInfo)
 };
 
 // The party's documents with an open amount for a bill of the kind ("A" sale side: credits and
@@ -24,8 +25,8 @@ std::vector<OpenDocument> openDocuments(std::string_view party, std::string_view
 // document has nothing free.
 double documentOpen(std::string_view tvr, std::string_view ent);
 
-// The date, account, number and series of one document ("T" line, or "X"/"Y" + bill key); open
-// is left 0. tvr is blank when there is no such document.
+// The date, account, number, series and amount of one document ("T" line, or "X"/"Y" + bill key);
+// open is left 0. tvr is blank when there is no such document.
 OpenDocument documentInfo(std::string_view tvr, std::string_view ent);
 
 // One settlement row of a bill as the bill-wise dialog keeps it.

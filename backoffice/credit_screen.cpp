@@ -22,6 +22,8 @@
 #include "runtime/value/numbers.h"
 #include "runtime/value/strings.h"
 #include "sales/header.h"
+#include "select/selection.h"
+#include "select/selmenu.h"
 #include "ui/browse.h"
 #include "ui/pickers.h"
 #include "ui/picklist.h"
@@ -51,7 +53,7 @@ ViewLine noteLine() {
     return l;
 }
 std::vector<std::string> noteKeys() {
-    return {"<Ins>=Add bills", "<Dels>=Cancel", "<F3>=Print", "<F8>=Vouchers", "<Enter>=Details"};
+    return {"<Ins>=Add bills", "<Dels>=Cancel", "<F3>=Print", "<F7>=Selective", "<F8>=Vouchers", "<Enter>=Details"};
 }
 
 const ViewCode kCodes[] = {
@@ -74,7 +76,12 @@ std::vector<uint32_t> pickRecords(const char* alias, const std::string& code, co
     if (!openVcash2()) return recs;
     areas::Keep keep;
     if (!keep.select(alias)) return recs;
-    xb::dbSetFilter(filter);
+    // The list's selection (F7) narrows the window too and stands after it.
+    const std::string selection = xb::dbFilter();
+    if (selection.empty() || filter.empty())
+        xb::dbSetFilter(selection.empty() ? filter : selection);
+    else
+        xb::dbSetFilter("(" + selection + ") .and. (" + filter + ")");
     WindCall w;
     w.fl = code;
     WIND(w);
@@ -87,7 +94,10 @@ std::vector<uint32_t> pickRecords(const char* alias, const std::string& code, co
         }
     }
     keep.select(alias);
-    xb::dbClearFilter();
+    if (selection.empty())
+        xb::dbClearFilter();
+    else
+        xb::dbSetFilter(selection);
     return recs;
 }
 
@@ -164,6 +174,13 @@ void AIPRG6() {
             why) == 0)
         return;
     const std::string date = xb::dateToDtos(day.j());
+    // The selection (F7) narrows the list while it is open.
+    struct Selection {
+        ~Selection() {
+            areas::Keep keep;
+            if (keep.select("cbtemp")) xb::dbClearFilter();
+        }
+    } selection;
     for (;;) {
         xb::dbSelectArea(std::string_view("cbtemp"));
         SETORDER("BDE1");
@@ -172,7 +189,7 @@ void AIPRG6() {
         c.fl = kNotesCode;
         c.mes1 = "Specify bill wise scheme/discount Cr/Dr notes";
         c.mes2 = "Add bills for scheme credit";
-        ADDKEYS(std::vector<int>{xb::K_INS, xb::K_DEL, xb::K_F3, xb::K_F8});
+        ADDKEYS(std::vector<int>{xb::K_INS, xb::K_DEL, xb::K_F3, xb::K_F7, xb::K_F8});
         VIEW(c);
         xb::dbSelectArea(std::string_view("cbtemp"));
         if (c.prg == "E") return;
@@ -192,6 +209,11 @@ void AIPRG6() {
             break;
         case xb::K_F3:
             PIPRG6();
+            break;
+        case xb::K_F7:
+            // Selective: the criteria of processed bills, then the list narrowed by them.
+            MRP5V();
+            MRP5VV();
             break;
         case xb::K_F8:
             VIPRG6();

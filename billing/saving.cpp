@@ -782,9 +782,13 @@ std::string billRefusal(bool purchase) {
         }
     }
     if (std::string why = billFigureRefusal(purchase); !why.empty()) return why;
-    // Every lot the bill draws on must still cover its issue.
+    // Every lot the bill draws on must still cover its issue; what the challans it takes lines from
+    // drew is given back by its save first.
     if (xb::findProc("LOTCHECK")) {
-        const Value why = xb::callProc("LOTCHECK");
+        std::vector<Value> owners;
+        if (!purchase)
+            for (const std::string& o : challanLotOwners()) owners.push_back(Value::str(o));
+        const Value why = xb::callProc("LOTCHECK", {Value::num(0), Value::array(owners)});
         if (why.isStr() && !why.s().empty()) return why.s();
     }
     return {};
@@ -837,6 +841,44 @@ std::string billFigureRefusal(bool purchase) {
         }
     }
     return {};
+}
+
+namespace {
+
+// The bill keys FBBN lists (an array of keys, or one key) and the line records ITEMR lists.
+std::vector<std::string> listedBillKeys() {
+    std::vector<std::string> keys;
+    const Value& fbbn = rs::FBBN.value();
+    if (fbbn.isArray()) {
+        for (const Value& v : fbbn.a().items)
+            if (v.isStr()) keys.push_back(xb::padr(v.s(), 7));
+    } else if (fbbn.isStr() && !xb::rtrim(fbbn.s()).empty()) {
+        keys.push_back(xb::padr(fbbn.s(), 7));
+    }
+    return keys;
+}
+std::vector<uint32_t> listedLineRecords() {
+    std::vector<uint32_t> only;
+    if (const Value& itemr = rs::ITEMR.value(); itemr.isArray())
+        for (const Value& v : itemr.a().items)
+            if (v.isNum()) only.push_back(static_cast<uint32_t>(v.n()));
+    return only;
+}
+
+}  // namespace
+
+std::vector<std::string> challanLotOwners() {
+    std::vector<std::string> out;
+    const std::string self = xb::padr(rs::SBBN.text(), 7);
+    const std::vector<uint32_t> records = listedLineRecords();
+    if (records.empty() || listedBillKeys().empty()) return out;
+    areas::Keep keep;
+    if (!keep.select("bills")) return out;
+    for (uint32_t r : records) {
+        xb::dbGoTo(r);
+        if (!xb::eof() && !xb::deleted() && ftext("BBN") != self) out.push_back("q" + ftext("BBN") + ftext("ENT"));
+    }
+    return out;
 }
 
 bool ETBILL(std::optional<double> keptTotal) {
@@ -1113,18 +1155,8 @@ void ERBILL(bool cancel, std::string* voucher) {
     areas::Keep keep;
     const std::string cch = rs::CCH.text().empty() ? std::string("s") : rs::CCH.text();
     const std::string current = xb::padr(rs::SBBN.text(), 7);
-    std::vector<std::string> keys;
-    const Value& fbbn = rs::FBBN.value();
-    if (fbbn.isArray()) {
-        for (const Value& v : fbbn.a().items)
-            if (v.isStr()) keys.push_back(xb::padr(v.s(), 7));
-    } else if (fbbn.isStr() && !xb::rtrim(fbbn.s()).empty()) {
-        keys.push_back(xb::padr(fbbn.s(), 7));
-    }
-    std::vector<uint32_t> only;
-    if (const Value& itemr = rs::ITEMR.value(); itemr.isArray())
-        for (const Value& v : itemr.a().items)
-            if (v.isNum()) only.push_back(static_cast<uint32_t>(v.n()));
+    const std::vector<std::string> keys = listedBillKeys();
+    const std::vector<uint32_t> only = listedLineRecords();
     const std::string savedActs = rs::P_ACTS.text();
 
     for (const std::string& key : keys) {
@@ -1265,8 +1297,9 @@ void purchaseForm(const std::string& key, const std::string& party, const std::s
 }
 
 // Posts the saved purchase of header record head as its saving posted it, forward, or reversed
-// with back: lines, "2" bottom rows and the supplier's credit.
-void postSavedPurchase(uint32_t head, bool back) {
+// with back: lines, "2" bottom rows and the supplier's credit. only: just these line records (a
+// challan's lines taken into a bill), without the bottom rows and the supplier.
+void postSavedPurchase(uint32_t head, bool back, const std::vector<uint32_t>* only = nullptr) {
     areas::Keep keep;
     selectKeyed("pbtemp", "BBN");
     xb::dbGoTo(head);
@@ -1280,7 +1313,11 @@ void postSavedPurchase(uint32_t head, bool back) {
     std::vector<uint32_t> lines;
     double parts = 0;  // the lines and counted rows
     selectKeyed("pbills", "BBN+ENT");
-    for (xb::dbSeek(Value::str(key), 0); !xb::eof() && ftext("BBN") == key; xb::dbSkip()) lines.push_back(xb::recNo());
+    if (only)
+        lines = *only;
+    else
+        for (xb::dbSeek(Value::str(key), 0); !xb::eof() && ftext("BBN") == key; xb::dbSkip())
+            lines.push_back(xb::recNo());
     for (uint32_t r : lines) {
         selectKeyed("pbills", "BBN+ENT");
         xb::dbGoTo(r);
@@ -1297,7 +1334,7 @@ void postSavedPurchase(uint32_t head, bool back) {
     const std::string nkey = "x" + key;
     std::vector<uint32_t> rows;
     selectKeyed("nara1", "BBN+BDC");
-    for (xb::dbSeek(Value::str(nkey), 0); !xb::eof() && ftext("BBN") == nkey; xb::dbSkip())
+    for (xb::dbSeek(Value::str(nkey), 0); !only && !xb::eof() && ftext("BBN") == nkey; xb::dbSkip())
         if (ftext("BDC").compare(0, 1, "2") == 0) rows.push_back(xb::recNo());
     for (uint32_t r : rows) {
         selectKeyed("nara1", "BBN+BDC");
@@ -1312,8 +1349,10 @@ void postSavedPurchase(uint32_t head, bool back) {
         }
     }
     // The difference a recalculation kept as the bill's round-off (a header without lines has none).
-    if (const double ro = round2(total - round2(parts)); ro != 0 && !lines.empty()) post.trade("3", "EZ100", -ro);
-    post.account("0", party, total);
+    if (!only) {
+        if (const double ro = round2(total - round2(parts)); ro != 0 && !lines.empty()) post.trade("3", "EZ100", -ro);
+        post.account("0", party, total);
+    }
     batch.post();
     rs::P_ACTS.setPublic(Value::str(savedActs));
 }
@@ -1453,11 +1492,27 @@ bool PNTBILL(std::optional<double> keptTotal) {
     return true;
 }
 
-void PNRBILL(bool cancel) {
-    xb::DeferredSync sync;
-    areas::Keep keep;
-    const std::string key = xb::padr(rs::SBBN.text(), 7);
-    if (!seekKey("pbtemp", "BBN", key)) return;
+namespace {
+
+// Gives up the purchase line rows of records lines (their lot or cost-centre rows first).
+void giveUpPurchaseLines(const std::string& key, const std::vector<uint32_t>& lines) {
+    for (uint32_t r : lines) {
+        selectKeyed("pbills", "BBN+ENT");
+        xb::dbGoTo(r);
+        if (const std::string stock = ftext("STOCK"); stock == "0" || xb::rtrim(stock).empty())
+            removeLots("p" + key + ftext("ENT"));
+        else if (accountField(ftext("BGC"), "COSTC") == "1")
+            REVCOST("P" + key + ftext("ENT"));
+        selectKeyed("pbills", "BBN+ENT");
+        xb::dbGoTo(r);
+        giveUpRow("BBN", kZeroKey);
+    }
+}
+
+// Reverses the saved purchase key: lines, bottom rows, forms rows, the supplier's credit and MCB;
+// cancel gives up its header too. False when there is no such purchase.
+bool reversePurchase(const std::string& key, bool cancel) {
+    if (!seekKey("pbtemp", "BBN", key)) return false;
     const uint32_t head = xb::recNo();
     const std::string party = ftext("BSC");
     const double oldTotal = fnum("BTOT");
@@ -1470,16 +1525,7 @@ void PNRBILL(bool cancel) {
     std::vector<uint32_t> lines;
     selectKeyed("pbills", "BBN+ENT");
     for (xb::dbSeek(Value::str(key), 0); !xb::eof() && ftext("BBN") == key; xb::dbSkip()) lines.push_back(xb::recNo());
-    for (uint32_t r : lines) {
-        xb::dbGoTo(r);
-        if (const std::string stock = ftext("STOCK"); stock == "0" || xb::rtrim(stock).empty())
-            removeLots("p" + key + ftext("ENT"));
-        else if (accountField(ftext("BGC"), "COSTC") == "1")
-            REVCOST("P" + key + ftext("ENT"));
-        selectKeyed("pbills", "BBN+ENT");
-        xb::dbGoTo(r);
-        giveUpRow("BBN", kZeroKey);
-    }
+    giveUpPurchaseLines(key, lines);
     const std::string nkey = "x" + key;
     std::vector<uint32_t> rows;
     selectKeyed("nara1", "BBN+BDC");
@@ -1507,11 +1553,67 @@ void PNRBILL(bool cancel) {
         selectKeyed("pbtemp", "BBN");
         xb::dbGoTo(head);
     }
-    if (cancel) {
-        giveUpRow("BBN", kZeroKey);
-        rs::FONCE.set(Value::num(0));
-    }
+    if (cancel) giveUpRow("BBN", kZeroKey);
     rs::P_ACTS.setPublic(Value::str(savedActs));
+    return true;
+}
+
+}  // namespace
+
+void PNRBILL(bool cancel) {
+    xb::DeferredSync sync;
+    areas::Keep keep;
+    if (reversePurchase(xb::padr(rs::SBBN.text(), 7), cancel) && cancel) rs::FONCE.set(Value::num(0));
+}
+
+bool purchaseTakesChallans() {
+    const std::string current = xb::padr(rs::SBBN.text(), 7);
+    for (const std::string& key : listedBillKeys())
+        if (key != current) return true;
+    return false;
+}
+
+void consumePurchaseChallans() {
+    xb::DeferredSync sync;
+    areas::Keep keep;
+    const std::string current = xb::padr(rs::SBBN.text(), 7);
+    const std::vector<uint32_t> only = listedLineRecords();
+    for (const std::string& key : listedBillKeys()) {
+        if (key == current || !seekKey("pbtemp", "BBN", key) || ftext("BCE1") != "1") continue;
+        const uint32_t head = xb::recNo();
+        std::vector<uint32_t> lines;
+        int all = 0;
+        selectKeyed("pbills", "BBN+ENT");
+        for (xb::dbSeek(Value::str(key), 0); !xb::eof() && ftext("BBN") == key; xb::dbSkip()) {
+            ++all;
+            if (only.empty() || std::find(only.begin(), only.end(), xb::recNo()) != only.end())
+                lines.push_back(xb::recNo());
+        }
+        if (lines.empty()) continue;
+        if (static_cast<int>(lines.size()) == all) {
+            // Every line was taken: the challan goes.
+            reversePurchase(key, true);
+            continue;
+        }
+        // Part of the challan was taken: its stock goes back, its other lines and header stay and
+        // the header's totals lose what was taken.
+        postSavedPurchase(head, true, &lines);
+        double amount = 0, qty = 0;
+        for (uint32_t r : lines) {
+            selectKeyed("pbills", "BBN+ENT");
+            xb::dbGoTo(r);
+            amount += fnum("BAT");
+            qty += fnum("BQY");
+        }
+        giveUpPurchaseLines(key, lines);
+        selectKeyed("pbtemp", "BBN");
+        xb::dbGoTo(head);
+        RECLOCK();
+        xb::fieldPut("BTOT", Value::num(round2(fnum("BTOT") - amount), 2));
+        xb::fieldPut("QYTOT", Value::num(fnum("QYTOT") - qty, 3));
+        xb::dbCommit();
+        UN_LOCK();
+    }
 }
 
 namespace {}  // namespace

@@ -24,6 +24,11 @@ namespace kx {
 // total); its difference from the computed total is posted as the bill's round-off ("EZ100").
 bool ETBILL(std::optional<double> keptTotal = std::nullopt);
 
+// The lot owner keys ("q" + bill key + line) of the challan lines the sale in hand takes (the line
+// records ITEMR lists of bills other than SBBN): their lot rows are given back by its save before
+// its own lines draw on the lots again.
+std::vector<std::string> challanLotOwners();
+
 // ERBILL: reverses the bills listed in FBBN (keys), the lines ITEMR lists (records; all lines when
 // empty). cancel: a deletion (the header goes when all its lines went); forced for keys other
 // than SBBN. The reversed bill's consignment voucher key is left in voucher.
@@ -39,6 +44,13 @@ bool PNTBILL(std::optional<double> keptTotal = std::nullopt);
 // PNRBILL: reverses the purchase bill SBBN: lines, bottom rows, forms rows, the supplier's credit
 // and MCB. cancel (a deletion) gives up its header too; an edit keeps it for PNTBILL.
 void PNRBILL(bool cancel = true);
+// Whether FBBN lists purchase challans picked into the purchase in hand (keys other than SBBN).
+bool purchaseTakesChallans();
+// Consumes the purchase challans FBBN lists (SBBN left out), the lines ITEMR lists (all of a
+// challan when it lists none of them): their stock goes back and their rows go, so that the bill
+// that took them counts the stock once; a challan whose every line was taken goes whole, the
+// others keep their other lines with their totals lowered by what was taken.
+void consumePurchaseChallans();
 
 // The refusal of the bill in hand ("" when it may be saved): the checks made before the key is
 // taken, billFigureRefusal among them (purchase: the bill is a purchase).

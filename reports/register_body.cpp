@@ -8,6 +8,7 @@
 
 #include "accounts/fifo.h"
 #include "accounts/godown.h"
+#include "accounts/settlement.h"
 #include "core/dates_text.h"
 #include "core/fields.h"
 #include "core/numbering.h"
@@ -137,6 +138,13 @@ private:
     std::string billNumber() const;
     void lineTaxes(reg::GstLine& l);
     void payments(const std::string& bbn, const std::string& date, double total);
+    // The scheme routine's payment rows of a purchase, printed through the line band.
+    struct SchemePayment {
+        std::string voucher, date;
+        double amount = 0, settled = 0, days = 0, qty = 0, rate = 0, earned = 0;
+    };
+    static std::vector<SchemePayment> schemePaymentRows();
+    void schemePaymentValues(const std::vector<SchemePayment>& payments, size_t i);
     void balances(const std::string& party, const std::string& date, const std::string& bbn, double total);
     void interest(const std::string& bbn, const std::string& party, const std::string& date, double total);
     std::string purchasesOfDate(const std::string& date);
@@ -665,6 +673,7 @@ void RegisterBody::bill(int serial) {
         setVar("C087", voucher ? xb::alltrim(xb::strNum(fnum("QYTOT"), 12, 3)) : std::string());
     }
     if (paymentDays_) payments(bbn, date, total);
+    std::vector<SchemePayment> schemePayments;
     if (schemesOn_) {
         // The scheme routine reads the bill from the current header row.
         xb::Value supplier = xb::Value::str(party), on = xb::Value::str(date), key = xb::Value::str(bbn),
@@ -673,6 +682,7 @@ void RegisterBody::bill(int serial) {
         for (xb::Value* v : {&supplier, &on, &key, &earned}) args.addRef(*v);
         xb::callProc("HIKE1E", std::move(args));
         setVar("C294", xb::strNum(earned.isNum() ? earned.n() : 0, 10, 2));
+        schemePayments = schemePaymentRows();
     }
     if (balances_) balances(party, date, bbn, total);
     if (interest_) interest(bbn, party, date, total);
@@ -906,7 +916,8 @@ void RegisterBody::bill(int serial) {
             r.amount += l.amount;
             r.packs += l.qty / packOf(l.item);
         }
-    const size_t rows = std::max({lines.size(), side.size(), chargeSide.size(), groupSide.size()});
+    const size_t rows =
+        std::max({lines.size(), side.size(), chargeSide.size(), groupSide.size(), schemePayments.size()});
     for (size_t i = 0; i < rows; ++i) {
         if (i < lines.size()) {
             const reg::GstLine& l = lines[i];
@@ -964,10 +975,55 @@ void RegisterBody::bill(int serial) {
                                                      : std::string());
             }
         }
+        if (schemes_) schemePaymentValues(schemePayments, i);
         band(prs::HDR4);
     }
     if (lotRows_) lotSummary(lots);
     xb::dbGoTo(rec);
+}
+
+// The payment rows of the bill's scheme values in tcbills (as the scheme routine left them), in
+// their order: the paying document's series and number, date and amount, the part of the bill it
+// settled, its days and what it earned.
+std::vector<RegisterBody::SchemePayment> RegisterBody::schemePaymentRows() {
+    std::vector<SchemePayment> out;
+    areas::Keep keep;
+    if (!keep.select("tcbills")) return out;
+    keep.keep(xb::currentArea());
+    xb::dbSetOrder(0);
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+        if (xb::deleted() || ftext("SCHT") != "P") continue;
+        SchemePayment p;
+        const OpenDocument doc = documentInfo(ftext("TVR"), ftext("ENT"));
+        if (!xb::alltrim(doc.tvr).empty())
+            p.voucher = xb::alltrim(doc.series) + "-" + xb::alltrim(xb::strNum(doc.number, 10, 0));
+        p.amount = doc.amount;
+        p.date = xb::alltrim(ftext("DPAY"));
+        p.settled = fnum("SCHB");
+        p.days = fnum("PDY");
+        p.qty = fnum("SCHQ");
+        p.rate = fnum("SCHR");
+        p.earned = fnum("SCHA");
+        out.push_back(p);
+    }
+    return out;
+}
+
+// The line band's payment values (D002 to D011) of row i; blank past the last payment.
+void RegisterBody::schemePaymentValues(const std::vector<SchemePayment>& payments, size_t i) {
+    const bool have = i < payments.size();
+    const SchemePayment p = have ? payments[i] : SchemePayment{};
+    const auto put = [&](const char* code, const std::string& value) { setVar(code, have ? value : std::string()); };
+    put("D002", xb::alltrim(xb::strNum(double(i + 1), 4, 0)));
+    put("D003", p.voucher);
+    put("D004", p.date.empty() ? std::string() : DTFORMAT(p.date));
+    put("D005", amount12(p.amount));
+    put("D006", amount12(p.settled));
+    put("D007", xb::alltrim(xb::strNum(p.days, 6, 0)));
+    put("D008", i + 1 == payments.size() ? "Y" : "");
+    put("D009", xb::strNum(p.qty, 12, 3));
+    put("D010", xb::strNum(p.rate, 9, 4));
+    put("D011", amount12(p.earned));
 }
 
 void RegisterBody::endGroup(bool more) {

@@ -13,6 +13,7 @@
 #include "runtime/value/dates.h"
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
+#include "sales/billutils.h"
 #include "sales/purchase_kit.h"
 #include "ui/ui.h"
 
@@ -23,6 +24,9 @@ using xb::Value;
 namespace {
 
 constexpr const char* kOldBill = "<OldBill>";
+// The code-book kinds of the reasons of debit and credit notes and of the states.
+constexpr const char* kNoteReasons = "\x9A";
+constexpr const char* kStates = "x";
 
 std::string dmy(const std::string& d) { return DTC0(Value::str(d), 2).s(); }
 
@@ -103,7 +107,9 @@ bool askNoteRef(const std::string& party, const std::string& noteType, const std
         constexpr int row = 14;
         xb::dispOutAt(row - 1, kit::kLabel, std::string(50, ' '));
         std::string reason = r.reason;
-        if (!kit::askText(row, "Reason", "Press <F1> for reason list", reason, 1, back)) return restore(), false;
+        if (!askTextWithKey(row, "Reason", "Press <F1> for reason list", reason, 1, back, xb::K_F1,
+                            codeBookListKey("<Select Reason>", kNoteReasons)))
+            return restore(), false;
         r.reason = xb::upper(xb::alltrim(reason));
         if (outside) {
             std::string number = xb::left(r.bill, 1) == "@" ? xb::alltrim(r.bill.substr(1)) : std::string();
@@ -140,7 +146,8 @@ bool askNoteRef(const std::string& party, const std::string& noteType, const std
                 return restore(), false;
             r.docType = t;
             std::string state = r.state;
-            if (!kit::askText(row + 4, "State", "Press <F1> for State codes,<0> for home state", state, 2, back))
+            if (!askTextWithKey(row + 4, "State", "Press <F1> for State codes,<0> for home state", state, 2, back,
+                                xb::K_F1, codeBookListKey("<Select State>", kStates)))
                 return restore(), false;
             r.state = xb::alltrim(state);
         }

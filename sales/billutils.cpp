@@ -8,10 +8,12 @@
 #include "core/numbering.h"
 #include "core/runstate_firm.h"
 #include "core/workareas.h"
+#include "masters/areas_kit.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/term/keys.h"
 #include "runtime/term/screen.h"
 #include "runtime/value/strings.h"
+#include "ui/pickers.h"
 #include "ui/picklist.h"
 #include "ui/ui.h"
 
@@ -244,12 +246,56 @@ Value nara1Proc(xb::Args& a) {
     return Value::logic(true);
 }
 
+bool& fieldKeyPressed() {
+    static bool pressed = false;
+    return pressed;
+}
+
+// The key bound by askTextWithKey: noted, and the field ends as Enter ends it.
+Value fieldKeyProc(xb::Args&) {
+    fieldKeyPressed() = true;
+    xb::keyPut(xb::K_ENTER);
+    return Value();
+}
+
 const xb::ProcDef kProcs[] = {
     {"NARA1", nara1Proc, xb::PROC_NOT_FROM_TEXT},
+    {"FIELDKEY", fieldKeyProc, xb::PROC_NOT_FROM_TEXT},
     {"FINAL", [](xb::Args& a) { return FINAL(a.text(0)), Value(); }, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace
+
+bool askWithKey(int key, bool& pressed, const std::function<bool()>& ask) {
+    fieldKeyPressed() = false;
+    const Value was = xb::setKey(key, Value::str("FIELDKEY"));
+    const bool ok = ask();
+    xb::setKey(key, was);
+    pressed = fieldKeyPressed();
+    fieldKeyPressed() = false;
+    return ok;
+}
+
+bool askTextWithKey(int row, std::string_view label, std::string_view help, std::string& text, int width, bool& back,
+                    int key, const std::function<void(std::string&)>& onKey) {
+    for (;;) {
+        bool pressed = false;
+        const bool ok = askWithKey(key, pressed, [&] { return kit::askText(row, label, help, text, width, back); });
+        if (!pressed) return ok;
+        onKey(text);
+    }
+}
+
+std::function<void(std::string&)> codeBookListKey(std::string title, std::string kind) {
+    return [title = std::move(title), kind = std::move(kind)](std::string& text) {
+        const std::string under = xb::saveScreen(0, 0, xb::kRows - 1, xb::kCols - 1);
+        std::string code = xb::upper(xb::alltrim(text));
+        bool esc = false, back = false;
+        F1(title, "<ESC>=Exit", kind, code, esc, back, xb::left(code, 1));
+        xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, under);
+        if (!esc && !back) text = code;
+    };
+}
 
 const xb::ProcTable kBillUtilProcs = kProcs;
 

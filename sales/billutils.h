@@ -2,7 +2,9 @@
 // the additional-details table and the finalisation of bills.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runtime/vars/procs.h"
@@ -36,6 +38,18 @@ std::vector<std::string> moveVouchers(const std::vector<uint32_t>& records, cons
 // selection) and sets or removes their finalisation flag. From the voucher entry with a target
 // series (FINAL(series) by name), the picked vouchers move to that series instead.
 void FINAL(const std::string& target = {});
+
+// Runs ask (one field question) with key (an F key or TAB) bound to end the field as Enter ends
+// it; pressed tells whether the key ended it. ask's answer is returned.
+bool askWithKey(int key, bool& pressed, const std::function<bool()>& ask);
+// A text question (kit::askText) where the key (an F key) ends the field with what is typed so far
+// and runs onKey on it, which may change it (a pick list putting its choice there); then the
+// question is asked again. False on Esc or back.
+bool askTextWithKey(int row, std::string_view label, std::string_view help, std::string& text, int width, bool& back,
+                    int key, const std::function<void(std::string&)>& onKey);
+// onKey of askTextWithKey for a code-book list: the list of the kind's rows (opening at the code
+// typed) under title; the chosen row's code replaces the text, Esc leaves it.
+std::function<void(std::string&)> codeBookListKey(std::string title, std::string kind);
 
 extern const xb::ProcTable kBillUtilProcs;  // billutils.cpp
 

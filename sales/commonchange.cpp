@@ -1,8 +1,12 @@
 #include "sales/commonchange.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <utility>
 
+#include "accounts/stock.h"
 #include "core/fields.h"
 #include "core/locking.h"
 #include "core/runstate.h"
@@ -16,7 +20,9 @@
 #include "runtime/term/screen.h"
 #include "runtime/value/numbers.h"
 #include "runtime/value/strings.h"
+#include "sales/billutils.h"
 #include "sales/lines.h"
+#include "sales/units.h"
 #include "ui/picklist.h"
 #include "ui/ui.h"
 #include "ui/ui_runstate.h"
@@ -43,11 +49,9 @@ std::string goodsHeadRefusal(const std::string& code, std::string& tax, std::str
 
 namespace {
 
-// The line of record r appended again as received back into godown: quantity and an amount discount
-// negated, the bag counts of quantity units "8" and "9" too. The new record (0 when none was made).
-uint32_t receiptLine(uint32_t r, const std::string& godown) {
-    areas::Keep keep;
-    if (!keep.select("tbill")) return 0;
+// Appends a copy of the work line of record r under the next line number, left locked on the new
+// record for the caller to change (tbill selected).
+void appendCopyOfLine(uint32_t r) {
     xb::dbGoTo(r);
     std::vector<Value> values;
     for (int i = 1; i <= xb::fieldCount(); ++i) values.push_back(xb::fieldGet(i));
@@ -55,6 +59,14 @@ uint32_t receiptLine(uint32_t r, const std::string& godown) {
     ADDREC();
     for (size_t i = 0; i < values.size(); ++i) xb::fieldPut(int(i + 1), values[i]);
     xb::fieldPut("ENT", Value::str(ent));
+}
+
+// The line of record r appended again as received back into godown: quantity and an amount discount
+// negated, the bag counts of quantity units "8" and "9" too. The new record (0 when none was made).
+uint32_t receiptLine(uint32_t r, const std::string& godown) {
+    areas::Keep keep;
+    if (!keep.select("tbill")) return 0;
+    appendCopyOfLine(r);
     xb::fieldPut("BQY", Value::num(-fnum("BQY"), 3));
     // A discount of an amount ("1") is negated with the quantity; a percent or a discount per
     // quantity follows the negated quantity by itself, and negating it too would grow the receipt.
@@ -74,19 +86,116 @@ uint32_t receiptLine(uint32_t r, const std::string& godown) {
     return xb::recNo();
 }
 
+// The first item of group in code order that passes (its product row selected); "" for none.
+std::string firstItemOf(const std::string& group, const std::function<bool()>& passes) {
+    areas::Keep keep;
+    if (!keep.select("product")) return {};
+    SETORDER("IIC");
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (!xb::deleted() && ftextTrim("IGP5") == group && passes()) return ftextTrim("IIC");
+    return {};
+}
+
+// The consumption of the lines: per item consumed, its quantity, in the order first met.
+std::vector<std::pair<std::string, double>> consumedItems(const CommonChange& c, const std::vector<uint32_t>& lines) {
+    std::vector<std::pair<std::string, double>> out;
+    const std::string group = xb::alltrim(c.group);
+    const auto add = [&](const std::string& item, double qty) {
+        if (item.empty() || qty == 0) return;
+        auto it = std::find_if(out.begin(), out.end(), [&](const auto& x) { return x.first == item; });
+        if (it == out.end())
+            out.emplace_back(item, qty);
+        else
+            it->second += qty;
+    };
+    for (uint32_t r : lines) {
+        std::string item, bbh;
+        double qty = 0;
+        {
+            areas::Keep keep;
+            if (!keep.select("tbill")) return out;
+            xb::dbGoTo(r);
+            if (xb::eof() || xb::deleted()) continue;
+            item = ftextTrim("BIC");
+            bbh = ftext("BBH");
+            qty = fnum("BQY");
+        }
+        if (qty <= 0) continue;
+        const auto field = [&](const std::string& code, const char* f) { return xb::alltrim(productField(code, f)); };
+        if (field(item, "IGP5") == group && field(item, "HPQTY") == "4") {
+            const std::string used = consumedBySize(group, lineSize(bbh), field(item, "ISIZE") == "1");
+            double perPiece = 0;
+            firstItemOf(group, [&] {
+                if (ftextTrim("IIC") != used) return false;
+                perPiece = fnum("HPFR");
+                return true;
+            });
+            add(used, lineSize(bbh).pieces * perPiece);
+        } else {
+            add(firstItemOf(group, [] { return true; }), qty * c.factor);
+        }
+    }
+    return out;
+}
+
+// Appends a consumption line of item and quantity (negated), rate 0, from the first line's fields.
+void appendConsumption(uint32_t first, const std::string& item, double qty) {
+    areas::Keep keep;
+    if (!keep.select("tbill")) return;
+    appendCopyOfLine(first);
+    xb::fieldPut("BIC", Value::str(xb::padr(item, 5)));
+    xb::fieldPut("BQY", Value::num(-qty, 3));
+    xb::fieldPut("BPE", Value::num(0, 2));
+    xb::fieldPut("EQTY", Value::str("2"));
+    xb::fieldPut("ERATE", Value::str("0"));
+    xb::dbCommit();
+    xb::dbUnlock();
+}
+
 }  // namespace
 
-void applyCommonChange(const CommonChange& c, const std::vector<uint32_t>& lines) {
+LineSize lineSize(const std::string& bbh) {
+    const std::string t = xb::padr(bbh, 20);
+    return {std::atof(t.substr(0, 5).c_str()), std::atof(t.substr(5, 5).c_str()), std::atof(t.substr(15, 5).c_str())};
+}
+
+std::string consumedBySize(const std::string& group, const LineSize& s, bool mm) {
+    constexpr double kFeetPerMm = 0.0032808398950131233;
+    const double l = mm ? s.length * kFeetPerMm : s.length, w = mm ? s.width * kFeetPerMm : s.width;
+    return firstItemOf(group, [&] {
+        const double d1 = fnum("DIM1") / 100, d2 = fnum("DIM2") / 100;
+        return (d1 >= l && d2 >= w) || (d1 >= w && d2 >= l);
+    });
+}
+
+std::string applyCommonChange(const CommonChange& c, const std::vector<uint32_t>& lines) {
     static const xb::Var MERATE{"MERATE"};
-    for (uint32_t picked : lines) {
+    std::string left;
+    std::vector<uint32_t> changed = lines;
+    if (c.kind == CommonChange::Consumption && !lines.empty()) {
+        // The consumed material joins the lines, then every line is priced again.
+        for (const auto& [item, qty] : consumedItems(c, lines)) appendConsumption(lines.front(), item, qty);
+        changed = billLines();
+    }
+    for (uint32_t picked : changed) {
         const uint32_t r = c.kind == CommonChange::Receipt ? receiptLine(picked, c.godown) : picked;
         if (r == 0) continue;
         loadLine(r);
         switch (c.kind) {
-        case CommonChange::Rate:
-            line::MBPE.setPublic(Value::num(c.rate, 2));
-            MERATE.setPublic(Value::str(c.rateUnit));
+        case CommonChange::Rate: {
+            // The rate typed per the chosen unit is the line's rate per its item's own unit (as the
+            // line's rate field converts it), or a tax-paid rate less the line's own tax.
+            const double rate = c.taxPaid ? paidRateOfLine(c.rate, line::MBTC.text(), std::fabs(line::MBQY.number()),
+                                                           line::MMRP.number())
+                                          : unitRate(line::MBIC.text(), c.rateUnit, c.rate);
+            if (rate < 0) {
+                left += (left.empty() ? "" : ",") + itemFacts(line::MBIC.text()).name;
+                continue;
+            }
+            line::MBPE.setPublic(Value::num(rate, 6));
+            MERATE.setPublic(Value::str(c.taxPaid ? std::string("0") : c.rateUnit));
             break;
+        }
         case CommonChange::GoodsHead:
             line::MBGC.setPublic(Value::str(xb::padr(c.goods, 5)));
             line::MBTC.setPublic(Value::str(c.tax));
@@ -96,25 +205,68 @@ void applyCommonChange(const CommonChange& c, const std::vector<uint32_t>& lines
         case CommonChange::Receipt:
             line::MBED.setPublic(Value::str(xb::padr(c.godown, 5)));
             break;
+        case CommonChange::Consumption:
+            break;
         }
         AITEMCALC();
         storeLine(r);
     }
+    return left;
 }
+
+namespace {
+
+// The group of material consumed ("Enter other group of material to be consumed", an area1 code of
+// type "L") and the conversion factor of its quantity, offered from the bill's first line.
+bool askConsumption(int row, CommonChange& c) {
+    const std::vector<uint32_t> lines = billLines();
+    std::string firstGroup, entry;
+    if (!lines.empty()) {
+        areas::Keep keep;
+        keep.select("tbill");
+        xb::dbGoTo(lines.front());
+        const std::string item = ftextTrim("BIC");
+        firstGroup = xb::alltrim(productField(item, "IGP5"));
+        entry = xb::alltrim(productField(item, "HPQTY"));
+    }
+    std::string group = entry == "2" ? "MUQ  " : entry == "4" ? firstGroup : std::string();
+    bool back = false;
+    for (;;) {
+        if (!kit::askText(row, "Group", "Enter other group of material to be consumed", group, 5, back) || back)
+            return false;
+        group = xb::upper(xb::alltrim(group));
+        if (!group.empty() && group[0] == 'L' && !codeName("area1", "ACE", group, "ANE").empty()) break;
+        BWARN(23, "Invalid group code:" + group);
+    }
+    c.group = group;
+    c.factor = group == firstGroup ? 1 : 0.1;
+    for (;;) {
+        if (!kit::askNumber(row + 1, "Factor", "Enter conversion factor of material quantity to be consumed", c.factor,
+                            "9999.99999", back) ||
+            back)
+            return false;
+        if (c.factor >= 0) return true;
+        BWARN(23, "Negative value not allowed");
+    }
+}
+
+}  // namespace
 
 void COMMCH() {
     const std::string screen = xb::saveScreen();
     const auto restore = [&] { xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, screen); };
     std::vector<std::string> options = {"Rate      ", "Goods head"};
-    // A sale's lines may also come back into a godown (the purchase's consumption against production
-    // is not offered here).
+    // Where godowns are kept a sale's lines may also come back into a godown, and a purchase's
+    // lines consume material.
     const bool sale = rs::CCH.text() != "x";
     if (rs::I_GOD.text() == "Y") options.push_back("Godown    ");
-    if (rs::I_GOD.text() == "Y" && sale) options.push_back("Receipt against despatch");
+    if (rs::I_GOD.text() == "Y")
+        options.push_back(sale ? "Receipt against despatch" : "Consumption against production");
     const int choice = chooseOption(6, 30, "Pickup head for common change,To select= &e ", options, 1);
     if (choice == 0) return restore();
     CommonChange c;
     c.kind = CommonChange::Kind(choice - 1);
+    if (!sale && c.kind == CommonChange::Receipt) c.kind = CommonChange::Consumption;
     constexpr int row = 12;
     bool back = false;
     if (c.kind == CommonChange::Rate) {
@@ -124,14 +276,23 @@ void COMMCH() {
         if (unit == 0) return restore();
         c.rateUnit = std::to_string(unit - 1);
         for (;;) {
-            if (!kit::askNumber(row, "Rate",
-                                std::string("Enter Rate in per ") +
-                                    (unit == 1   ? "First-Unit"
-                                     : unit == 2 ? "Second-unit"
-                                                 : "Third-unit") +
-                                    rs::V_1.text() + "<TAB> for taxpaid rate",
-                                c.rate, "9999999.99", back) ||
+            // TAB: the rate is a tax-paid rate, asked as the line's rate field asks it; each line's
+            // rate is then worked back by its own tax.
+            bool tab = false;
+            if (!askWithKey(xb::K_TAB, tab,
+                            [&] {
+                                return kit::askNumber(row, "Rate",
+                                                      std::string("Enter Rate in per ") +
+                                                          (unit == 1   ? "First-Unit"
+                                                           : unit == 2 ? "Second-unit"
+                                                                       : "Third-unit") +
+                                                          rs::V_1.text() + "<TAB> for taxpaid rate",
+                                                      c.rate, "9999999.99", back);
+                            }) ||
                 back)
+                return restore();
+            c.taxPaid = tab;
+            if (tab && (!kit::askNumber(row, "Paid rate", "Enter paid rate", c.rate, "99999999.99", back) || back))
                 return restore();
             if (c.rate >= 0) break;
             BWARN(23, " Invalid Rate");
@@ -150,6 +311,8 @@ void COMMCH() {
             }
             BWARN(23, why);
         }
+    } else if (c.kind == CommonChange::Consumption) {
+        if (!askConsumption(row, c)) return restore();
     } else {
         for (;;) {
             std::string code, name, supplier;
@@ -189,7 +352,8 @@ void COMMCH() {
     }
     restore();
     if (xb::upper(BWARN(23, "Press <Y> to confirm activity/change")) != "Y") return;
-    applyCommonChange(c, lines);
+    if (const std::string left = applyCommonChange(c, lines); !left.empty())
+        BWARN(23, "Unit not defined for the item " + left);
 }
 
 namespace {

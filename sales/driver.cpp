@@ -637,7 +637,11 @@ bool saveBillInHand(bool existing, std::string& refusal) {
     // The lots the bill draws on are checked and posted under the lot table's lock, held from the
     // check through the reversal of the saved copy to the save: no other node draws on them between.
     LotTableLock lots;
-    refusal = lotIssueRefusal(0, existing ? "q" + xb::padr(rs::SBBN.text(), 7) : std::string());
+    // The lots of the bill in hand's saved copy and of the challan lines it takes are given back by
+    // the save before the bill draws on them again.
+    std::vector<std::string> givenBack = challanLotOwners();
+    if (existing) givenBack.push_back("q" + xb::padr(rs::SBBN.text(), 7));
+    refusal = lotIssueRefusal(0, givenBack);
     if (!refusal.empty()) {
         refusal += ": nothing saved";
         return false;

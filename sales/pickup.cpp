@@ -11,6 +11,7 @@
 
 #include "accounts/lots.h"
 #include "accounts/stock.h"
+#include "billing/reload.h"
 #include "billing/saving.h"
 #include "billing/tablesets.h"
 #include "core/fields.h"
@@ -29,8 +30,10 @@
 #include "runtime/value/dates.h"
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
+#include "sales/billutils.h"
 #include "sales/claims.h"
 #include "sales/lines.h"
+#include "sales/purchase.h"
 #include "ui/ui.h"
 
 namespace kx {
@@ -132,27 +135,32 @@ bool chosenLines(const char* alias, const std::vector<const Source*>& picked, st
     return !out.empty();
 }
 
-bool lotLine(const std::string& item) {
-    static const xb::Var MSTOCK{"MSTOCK"};
-    return xb::alltrim(MSTOCK.text()) != "1" && isLotKept(productField(item, "LOTDTL"));
+// Where pending challans are kept: the sales bills for a sale, the purchases for a purchase (each
+// with its own kind of claim).
+struct ChallanBook {
+    const char* headers;
+    const char* lines;
+    bool purchase;
+};
+ChallanBook challanBook() {
+    static const xb::Var CCH{"CCH"};
+    if (xb::alltrim(CCH.text()) == "x") return {"pbtemp", "pbills", true};
+    return {"btemp", "bills", false};
 }
 
-// FCHALL0 for a pending challan's line (bills record rec): the line as the challan holds it becomes
-// a work line of the bill in hand, with the challan's series, number and date; on a GST bill it
-// carries no old-style line tax. False for a lot item's line, which is left on its challan.
-bool challanWorkLine(uint32_t rec, const Source& from) {
+// FCHALL0 for a pending challan's line (record rec of the book's lines): the line as the challan
+// holds it becomes a work line of the bill in hand, with the challan's series, number and date and
+// the line's lot rows; on a GST bill it carries no old-style line tax.
+bool challanWorkLine(const ChallanBook& book, uint32_t rec, const Source& from) {
     areas::Keep keep;
-    if (!keep.select("bills")) return false;
+    if (!keep.select(book.lines)) return false;
     xb::dbGoTo(rec);
-    const std::string item = ftextTrim("BIC");
-    if (lotLine(item)) {
-        BWARN(23, "Lots to be given in the line of item :" + itemFacts(item).name);
-        return false;
-    }
+    // The lot rows of the challan's line go with it to the bill's line.
+    const std::string owner = std::string(book.purchase ? "p" : "q") + ftext("BBN") + ftext("ENT");
     const std::string ent = nextLineEntry();
     xb::dbSelectArea(std::string_view("tbill"));
     xb::dbAppend();
-    copyFields("bills");
+    copyFields(book.lines);
     xb::fieldPut("BBN", Value::str(xb::padr(rs::SBBN.text(), 7)));
     xb::fieldPut("ENT", Value::str(ent));
     xb::fieldPut("CREF", Value::str(xb::left(from.series, 1)));
@@ -163,19 +171,27 @@ bool challanWorkLine(uint32_t rec, const Source& from) {
         xb::fieldPut("BAX1", Value::num(0, 2));
     }
     xb::dbCommit();
+    MODPACK(owner, xb::recNo());
     return true;
 }
 
-// The pending challans of the bill's party: picked, claimed, their lines taken.
-bool pendingChallans() {
+// The pending challans of the party of the bill in hand (the bill itself and challans taken already
+// left out) as the book holds them now.
+std::vector<Source> pendingOf(const ChallanBook& book) {
     const std::string party = xb::padr(xb::alltrim(rs::MBSC.text()), 5);
     const std::string self = xb::padr(rs::SBBN.text(), 7);
     const std::vector<std::string> taken = arrayTexts(rs::FBBN);
-    const std::vector<Source> all = sources("btemp", "bills", [&] {
+    return sources(book.headers, book.lines, [&] {
         const std::string key = ftext("BBN");
         return ftext("BSC") == party && ftextTrim("BCE1") == "1" && key != self &&
                std::find(taken.begin(), taken.end(), xb::alltrim(key)) == taken.end();
     });
+}
+
+// The pending challans of the bill's party: picked, claimed, their lines taken.
+bool pendingChallans() {
+    const ChallanBook book = challanBook();
+    const std::vector<Source> all = pendingOf(book);
     if (all.empty()) return false;
     std::vector<std::string> texts;
     for (const Source& s : all) texts.push_back(sourceText(s));
@@ -184,23 +200,36 @@ bool pendingChallans() {
         ScreenBack back;
         if (!pickRows("Challans", texts, true, which)) return false;
     }
-    // Each challan is claimed for this node, so that no other node takes it or changes it meanwhile.
-    std::vector<const Source*> picked;
+    // Each challan is claimed for this node, so that no other node takes it or changes it meanwhile;
+    // then it is read again, as another node may have taken or changed it while the list was shown.
+    const std::string kind(book.purchase ? kPurchaseClaim : std::string_view("B"));
+    std::vector<std::string> claimed;
     for (size_t i : which) {
-        if (const std::string holder = claimBill(all[i].key); !holder.empty()) {
-            refuseClaimedBill(all[i].key, holder);
+        if (const std::string holder = claimBill(all[i].key, kind); !holder.empty()) {
+            refuseClaimedBill(all[i].key, holder, kind);
             continue;
         }
-        picked.push_back(&all[i]);
+        claimed.push_back(all[i].key);
+    }
+    if (claimed.empty()) return false;
+    const std::vector<Source> now = pendingOf(book);
+    std::vector<const Source*> picked;
+    for (const std::string& key : claimed) {
+        const auto it = std::find_if(now.begin(), now.end(), [&](const Source& s) { return s.key == key; });
+        if (it == now.end()) {
+            BWARN(23, "Challan no longer pending: " + GETBNO(key) + rs::GM.text());
+            continue;
+        }
+        picked.push_back(&*it);
     }
     std::vector<uint32_t> lines;
-    if (picked.empty() || !chosenLines("bills", picked, lines)) return false;
+    if (picked.empty() || !chosenLines(book.lines, picked, lines)) return false;
     bool added = false;
     for (const Source* s : picked) {
         bool any = false;
         for (uint32_t r : lines) {
             if (std::find(s->lines.begin(), s->lines.end(), r) == s->lines.end()) continue;
-            if (!challanWorkLine(r, *s)) continue;
+            if (!challanWorkLine(book, r, *s)) continue;
             appendTo(rs::ITEMR, Value::num(double(r)));
             any = true;
         }
@@ -387,44 +416,24 @@ void pickedLineGoods(const std::string& goods) {
 }
 
 bool FCHALLAN(bool pending) {
-    static const xb::Var CCH{"CCH"};
-    if (xb::alltrim(CCH.text()) == "x") {
-        // The purchase side has no pick of its own yet.
+    if (pending) return pendingChallans();
+    if (challanBook().purchase) {
+        // Sales bills are not copied into a purchase.
         BWARN(23, "Incomplete Module :FCHALLAN" + rs::GM.text());
         return false;
     }
-    return pending ? pendingChallans() : copiedBills();
+    return copiedBills();
 }
-
-namespace {
-
-bool& orderAsked() {
-    static bool asked = false;
-    return asked;
-}
-
-}  // namespace
 
 bool askBillText(int row, std::string_view label, std::string_view help, std::string& text, int width, bool& back) {
-    const bool offered = rs::XCW.text() != "O";
-    for (;;) {
-        orderAsked() = false;
-        const Value f9 = offered ? xb::setKey(xb::K_F9, Value::str("ORDERKEY")) : Value();
-        const bool ok = kit::askText(row, label, help, text, width, back);
-        if (offered) xb::setKey(xb::K_F9, f9);
-        if (!orderAsked()) return ok;
-        if (ORDER()) text = xb::rtrim(rs::MBON.text());
-    }
+    if (rs::XCW.text() == "O") return kit::askText(row, label, help, text, width, back);
+    return askTextWithKey(row, label, help, text, width, back, xb::K_F9, [](std::string& t) {
+        if (ORDER()) t = xb::rtrim(rs::MBON.text());
+    });
 }
 
 namespace {
 
-// F9 on the bill text: asks for the order pick and ends the text as Enter does.
-Value orderKeyProc(xb::Args&) {
-    orderAsked() = true;
-    xb::keyPut(xb::K_ENTER);
-    return Value();
-}
 Value fchallanProc(xb::Args& a) { return Value::logic(FCHALLAN(a.logic(0, true))); }
 Value orderProc(xb::Args&) { return Value::logic(ORDER()); }
 Value order4Proc(xb::Args& a) {
@@ -445,7 +454,6 @@ const xb::ProcDef kProcs[] = {
     {"FCHALLAN", fchallanProc, xb::PROC_NOT_FROM_TEXT}, {"ORDER", orderProc, xb::PROC_NOT_FROM_TEXT},
     {"ORDER4", order4Proc, xb::PROC_NOT_FROM_TEXT},     {"TERMD", termdProc, xb::PROC_NOT_FROM_TEXT},
     {"RAWPRG", rawprgProc, xb::PROC_NOT_FROM_TEXT},     {"INVNO", invnoProc, xb::PROC_NOT_FROM_TEXT},
-    {"ORDERKEY", orderKeyProc, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace

@@ -15,7 +15,9 @@ namespace kx {
 // FCHALLAN for a sale: pending true picks the pending challans of the bill's party (sales bills with
 // BCE1 "1", the bill in hand left out); their lines become work lines with their own accounts,
 // rates and discounts, and the challans' keys and line records go to FBBN and ITEMR, so that the
-// save consumes them (a challan whose every line was taken is removed, the others keep the rest).
+// save consumes them (a challan whose every line was taken is removed, the others keep the rest);
+// a lot item's line takes the challan line's lot rows with it. The purchase side picks the
+// supplier's pending purchases (challans) the same way, consumed by the purchase's save.
 // pending false copies lines of purchase bills (the list from the bill date): goods account, rate
 // method, discount and summarising are asked; the purchase bills and lines go to R_FBBN and
 // R_ITEMR, marked LCOPY "#" when the sale is saved. Each picked challan is claimed for this node.

@@ -48,8 +48,6 @@ namespace {
 
 using xb::Value;
 
-// The kind of claim a purchase takes in the claim register.
-constexpr std::string_view kPurchaseClaim = "P";
 // The view code of the day's purchases.
 constexpr const char* kListCode = "W";
 
@@ -533,7 +531,17 @@ bool savePurchase() {
     // reversal frees the bill's lot rows and the save takes them back, and no other node may draw
     // on those lots, or take a freed row for a lot of its own, in between.
     LotTableLock lots;
+    // Challans picked into the purchase are consumed with its save; a purchase the save would refuse
+    // leaves them as they are.
+    const bool consumes = purchaseTakesChallans();
+    if (consumes) {
+        if (const std::string why = billRefusal(true); !why.empty()) {
+            BWARN(23, why);
+            return false;
+        }
+    }
     if (rs::XCW.text() == "O") PNRBILL(false);
+    if (consumes) consumePurchaseChallans();
     return PNTBILL();
 }
 

@@ -60,6 +60,8 @@ void setVerified(std::string_view mark);
 // The LAN claim on a purchase key (a kind of its own in the claim register): "" when claimed
 // here (or on a single machine), else the holder's number. Released with every other of this
 // node's purchase claims.
+// The kind of claim a purchase takes in the claim register.
+inline constexpr std::string_view kPurchaseClaim = "P";
 std::string claimPurchase(std::string_view key);
 void releasePurchaseClaims();
 

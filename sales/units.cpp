@@ -299,16 +299,40 @@ bool UNIT3(double& rate, std::string_view item, int row, int col) {
     if (choice[0] < '0' || size_t(choice[0] - '0') >= units.size()) choice = "0";
     if (!pick(row, col, "Entry unit of sale/purchase rate,To select= &e ", units, choice)) return false;
     double entered = 0;
-    const double factor = choice == "1" ? u.secondFactor : choice == "2" ? u.thirdFactor : 1;
-    if (factor <= 0) {
+    if (unitRate(item, choice, 1) < 0) {
         kit::refuse("Unit not defined for the item");
         return false;
     }
     const std::string unit = choice == "1" ? u.second : choice == "2" ? u.third : u.unit;
     if (!askNum(row, col, "Enter Rate per " + unit, entered, "99999999.99")) return false;
-    rate = areas::round(entered / factor, 6);
+    rate = unitRate(item, choice, entered);
     MERATE.setPublic(Value::str(choice));
     return true;
+}
+
+double unitRate(std::string_view item, std::string_view unit, double entered) {
+    const ItemFacts u = itemFacts(item);
+    const double factor = unit == "1" ? u.secondFactor : unit == "2" ? u.thirdFactor : 1;
+    if (factor <= 0) return -1;
+    return areas::round(entered / factor, 6);
+}
+
+double paidRateOfLine(double paid, std::string_view taxHead, double qty, double mrp) {
+    const int dec = std::max(itemFacts(line::MBIC.text()).rateDec, 2);
+    double pct = 0, less = 0;
+    std::string type;
+    if (areas::gstSystem()) {
+        pct = GETTAXRATE(line::MBGC.text());
+        type = GETTAXTYPE(line::MBGC.text());
+    } else {
+        areas::Keep keep;
+        if (keep.select("master")) {
+            xb::dbSetOrder(1);
+            if (xb::dbSeek(Value::str(xb::padr(std::string(taxHead), 5)), 0))
+                pct = fnum("MTR"), less = fnum("MTR2"), type = ftextTrim("TAXV");
+        }
+    }
+    return taxPaidRate(paid, qty == 0 ? 1 : qty, pct, less, type, mrp, dec);
 }
 
 bool TAXPAID(double& rate, std::string_view taxHead, double qty, double mrp) {
@@ -319,22 +343,9 @@ bool TAXPAID(double& rate, std::string_view taxHead, double qty, double mrp) {
     if (kinds.size() > 1 && !pick(22, 10, "Pickup rate type,To select= &e ", kinds, choice)) return false;
     const int dec = std::max(itemFacts(line::MBIC.text()).rateDec, 2);
     if (choice == "0") {
-        double pct = 0, less = 0;
-        std::string type;
-        if (areas::gstSystem()) {
-            pct = GETTAXRATE(line::MBGC.text());
-            type = GETTAXTYPE(line::MBGC.text());
-        } else {
-            areas::Keep keep;
-            if (keep.select("master")) {
-                xb::dbSetOrder(1);
-                if (xb::dbSeek(Value::str(xb::padr(std::string(taxHead), 5)), 0))
-                    pct = fnum("MTR"), less = fnum("MTR2"), type = ftextTrim("TAXV");
-            }
-        }
         double paid = 0;
         if (!askNum(22, 10, "Enter paid rate", paid, "99999999.99")) return false;
-        rate = taxPaidRate(paid, qty == 0 ? 1 : qty, pct, less, type, mrp, dec);
+        rate = paidRateOfLine(paid, taxHead, qty, mrp);
         return true;
     }
     static const char* const kFields[] = {"", "IPE1", "IPE1A", "IPE3", "MRP", "IPE2"};

@@ -18,8 +18,15 @@ bool UNIT5(double& qty, std::string& details, int row, int col);
 std::vector<std::string> quantityUnits();
 // UNIT3: the rate entered per another unit of item. False on Esc (rate unchanged).
 bool UNIT3(double& rate, std::string_view item, int row, int col);
+// The rate per the item's own unit of a rate entered per its unit ("0" first, "1" second, "2"
+// third) as UNIT3 works it out: entered / the unit's factor, 6 decimals; -1 when the item has no
+// such unit.
+double unitRate(std::string_view item, std::string_view unit, double entered);
 // TAXPAID: the rate from a tax-paid price or from the item's price and a difference.
 bool TAXPAID(double& rate, std::string_view taxHead, double qty, double mrp);
+// The rate of the line in hand (its goods head and item) from a GST-paid (or, before GST, tax-paid
+// through taxHead) rate paid, as TAXPAID's "GSTPaidRate" works it out.
+double paidRateOfLine(double paid, std::string_view taxHead, double qty, double mrp);
 
 // Size quantity: sizeUnit "0" feet, "1" millimetres, "2" inches; height 0 with cubic false for a
 // square size; times count, rounded to dec decimals.

@@ -132,4 +132,25 @@ TEST_F(CreditScreens, ABillAnotherNodeAddedMeanwhileIsRefused) {
     EXPECT_EQ(n.lines.size(), 2u);
 }
 
+// F7 narrows the list by the processed-bills selection: a bill-date range that leaves out the
+// note's bill of 01/04/2026 takes the note (pending, no voucher) off the list; the note stays.
+TEST_F(CreditScreens, F7NarrowsTheNotesByTheSelection) {
+    kxtest::ScreenHarness h;
+    kxtest::KeyRecorder rec{h.term()};
+    std::vector<kxtest::Answer> keys = addTheBill();
+    keys.insert(keys.end(), {{"the list: selective", "{F7}"},
+                             {"the criteria: bill date", "{Down}{Enter}"},
+                             {"start date", "{Ctrl-Y}04022026"},
+                             {"last date", "{Ctrl-Y}04302026"},
+                             {"the criteria: done", "{Esc}"},
+                             {"the list: leave", "{Esc}"}});
+    ASSERT_TRUE(h.run(keys, [] { kx::AIPRG6(); })) << h.stoppedAt() << h.dump();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(kxtest::shownAtAKey(rec, "Pending")) << "the note was listed";
+    EXPECT_FALSE(shows(h, "Pending")) << h.dump();
+    xb::dbSelectArea(std::string_view("cbtemp"));
+    xb::dbClearFilter();
+    EXPECT_EQ(note().notes, 1) << "the selection removes nothing";
+}
+
 }  // namespace

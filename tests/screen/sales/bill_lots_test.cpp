@@ -116,6 +116,39 @@ protected:
                            {"list", "{Esc}"},
                            {"billing date", "{Esc}"}});
     }
+    // A pending challan of S0001 whose one line draws its lots (lot text and quantity), picked into a
+    // new bill from the header and saved: the challan's number, the bill's key.
+    std::pair<double, std::string> lotsChallanIntoBill(const std::vector<std::pair<std::string, std::string>>& draws) {
+        std::vector<kxtest::Answer> s = lotBill({});
+        for (const auto& [text, qty] : draws) {
+            const auto keys = lotRow(text, qty);
+            s.insert(s.end(), keys.begin(), keys.end());
+        }
+        s.push_back({"lots: finish", "{F3}"});
+        finish(s);
+        run(s);
+        const std::string challan = newestKey();
+        xb::dbSelectArea("btemp");
+        kx::SETORDER("BBN");
+        if (!xb::dbSeek(Value::str(challan), 0)) return {0, ""};
+        const double number = kx::fnum("BNK");
+        kx::RECLOCK();
+        xb::fieldPut("BCE1", Value::str("1"));
+        xb::dbCommit();
+        kx::UN_LOCK();
+        run({{"billing date", "{Enter}"},
+             {"list: a new bill", "{Home}{Enter}"},
+             {"date, document", "{Enter}{Enter}"},
+             {"party", "S0001"},
+             {"payment: pending", "{Down}{Down}{Enter}"},
+             {"challans: the one", "G"},
+             {"all its items", "N"},
+             {"series, number", "{Enter}{Enter}"},
+             {"grid: F4 finishes", "{F4}"},
+             {"list", "{Esc}"},
+             {"billing date", "{Esc}"}});
+        return {number, newestKey()};
+    }
 };
 
 // 3 of L1 and 2 of L2 make a line of 5: the bill saves them as two issue rows of the line and the
@@ -189,6 +222,50 @@ TEST_F(BillLots, ChangingTheBillGivesBackWhatItDrewAndEscKeepsTheRows) {
     EXPECT_EQ(drawnBy("q" + key + "001", l1), 9);
     EXPECT_EQ(lotBalance(l1), 1);
     EXPECT_EQ(lotBalance(l2), 8);
+}
+
+// A pending challan whose line drew 3 of L1 and 2 of L2, or all L2 has left, picked into a bill:
+// the bill's line takes the lot rows with it (the challan's own draws counted as given back, so a
+// lot the challan emptied still serves its line), the save consumes the challan, and each lot has
+// given once.
+TEST_F(BillLots, AChallansLotLineTakesItsLotsIntoTheBill) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> draws;
+        double line, fromL1, fromL2;
+    };
+    const Case cases[] = {{"3 of L1 and 2 of L2", {{"L1", "3"}, {"L2", "2"}}, 5, 3, 2},
+                          {"the whole of L2 left", {{"L2", "8"}}, 8, 0, 8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double drawn1 = 10 - lotBalance(l1), drawn2 = 10 - lotBalance(l2);
+        const size_t before = billsOfDay();
+        rec.shots.clear();
+        const auto [number, key] = lotsChallanIntoBill(c.draws);
+        EXPECT_FALSE(shown("Lots to be given in the line of item")) << h.dump();
+        EXPECT_FALSE(shown("Issue qty exceeds")) << h.dump();
+        // The challan went, and the bill (which may take the key the challan gave up) holds its line.
+        EXPECT_EQ(billsOfDay(), before + 1) << h.dump();
+        EXPECT_EQ(lineQty(key), c.line);
+        xb::dbSelectArea("bills");
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (!xb::deleted() && kx::ftext("BBN") == key) {
+                EXPECT_EQ(kx::fnum("CHLN"), number) << "the line came from the challan";
+            }
+        EXPECT_EQ(drawnBy("q" + key + "001", l1), c.fromL1);
+        EXPECT_EQ(drawnBy("q" + key + "001", l2), c.fromL2);
+        EXPECT_EQ(lotBalance(l1), 10 - drawn1 - c.fromL1);
+        EXPECT_EQ(lotBalance(l2), 10 - drawn2 - c.fromL2);
+        // The bill is a pending bill itself: it is made a credit bill so that the next case's
+        // pick offers only its own challan.
+        xb::dbSelectArea("btemp");
+        kx::SETORDER("BBN");
+        ASSERT_TRUE(xb::dbSeek(Value::str(key), 0));
+        kx::RECLOCK();
+        xb::fieldPut("BCE1", Value::str(" "));
+        xb::dbCommit();
+        kx::UN_LOCK();
+    }
 }
 
 // LOTDISP from the bill's lines (F4 in the list, Enter on the line) shows each lot drawn and where

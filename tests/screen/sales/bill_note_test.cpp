@@ -131,6 +131,38 @@ TEST_F(BillNoteScreen, AReturnSeriesAsksTheBill) {
     EXPECT_EQ(var("MREF_INV"), invoice);
 }
 
+// F1 on the reason lists the code book's reasons of debit and credit notes and F1 on the state its
+// states, each opening at the code typed; the chosen row's code is taken into the field.
+TEST_F(BillNoteScreen, TheReasonAndTheStateArePickedFromTheirLists) {
+    xb::dbSelectArea("sysfirm");
+    for (const auto& [vn, vv] : {std::pair{"\x9A"
+                                           "D",
+                                           "DISCOUNT AFTER SALE"},
+                                 {"\x9A"
+                                  "R",
+                                  "RATE DIFFERENCE"},
+                                 {"x~", "LAST STATE OF THE TEST"}}) {
+        ASSERT_TRUE(xb::dbAppend());
+        xb::fieldPut("VN", Value::str(vn));
+        xb::fieldPut("VV", Value::str(vv));
+        xb::dbCommit();
+        xb::dbUnlock();
+    }
+    note({{"list: the old bill", "{Up}{Enter}"},
+          {"reason: the list, its second row", "{F1}{Down}{Enter}"},
+          {"reason: taken", "{Enter}"},
+          {"old bill no, date", "77{Enter}010326{Enter}"},
+          {"document type: Sales", "{Enter}"},
+          {"state: the list at the letter typed", "~{F1}{Enter}"},
+          {"state: taken", "{Enter}"},
+          {"confirm: Yes", "{Enter}"}});
+    EXPECT_TRUE(shown("RATE DIFFERENCE")) << h.dump();
+    EXPECT_TRUE(shown("LAST STATE OF THE TEST")) << h.dump();
+    EXPECT_EQ(var("MREASON"), "R");
+    EXPECT_EQ(var("MPSTATE"), "~");
+    EXPECT_EQ(var("MREF_INV"), "@77");
+}
+
 // The list scrolls over every bill of the party up to the note, the oldest too.
 TEST_F(BillNoteScreen, EveryBillOfThePartyIsOffered) {
     for (int i = 0; i < 18; ++i) saveBill("S0001", "0", {{"00004", 1, 450}});

@@ -680,7 +680,17 @@ TEST_F(SalesRegister, PurchaseSchemesThroughTheSchemeRoutine) {
     addPurchase("z000101", day(5, 5), "S0001", "A", 77, "0", " ", " ", "00003", "G0004", 10, 1000);
     addPurchase("z000102", day(5, 20), "S0002", "A", 78, "0", " ", " ", "00004", "G0003", 2, 500);
     settle("B", "z000101", "T0000901", day(5, 15), 5000);
+    ASSERT_TRUE(xb::dbSelectArea(std::string_view("trans")));
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (kx::ftext("TVR") == "T0000901") {
+            ASSERT_TRUE(xb::dbRLock(xb::recNo()));
+            xb::fieldPut("VTYPE", Value::str("B"));
+            xb::fieldPut("VNO", Value::num(12));
+            xb::dbCommit();
+            xb::dbUnlock();
+        }
     addFormLine("0121C", "'SCHEME:['+C294+']'");
+    addFormLine("0121D", "'PAY:'+D002+D003+'/'+D007+D008+ALLTRIM(D005)+'/'+ALLTRIM(D011)");
     std::vector<std::string> told;
     kx::reg::setBandWatcher([&](const std::string& band) {
         if (band == "0121C") told.push_back(term->rowText(23));
@@ -691,6 +701,10 @@ TEST_F(SalesRegister, PurchaseSchemesThroughTheSchemeRoutine) {
     // 2 % of 10000.00 and 1 % of the 5000.00 paid; the second bill's item has no row.
     for (const char* text : {"SCHEME:[250.00]", "SCHEME:[0.00]", "A-77", "12980.00"})
         EXPECT_NE(file.find(text), std::string::npos) << text << file;
+    // The payment row through the line band: row 1, voucher B-12 of 5000.00 after 10 days, the last,
+    // 50.00; the bill without payments prints its line with the payment values blank.
+    EXPECT_NE(file.find("PAY:1B-12/10Y5000.00/50.00"), std::string::npos) << file;
+    EXPECT_NE(file.find("PAY://"), std::string::npos) << file;
 }
 
 // The purchase register's own values: two lots of a line as two summary rows and in the bill and

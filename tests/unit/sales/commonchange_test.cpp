@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "core/fields.h"
 #include "runtime/dbf/dbf.h"
@@ -17,7 +20,29 @@ namespace {
 using kx::fnum;
 using kx::ftext;
 
-class CommonChangeTest : public SaleEntry {};
+class CommonChangeTest : public SaleEntry {
+protected:
+    // Writes fields of item in product (numbers where the field is numeric).
+    static void commonChangeItem(const std::string& item, const std::vector<std::pair<const char*, Value>>& values) {
+        xb::dbSelectArea("product");
+        kx::SETORDER("IIC");
+        ASSERT_TRUE(xb::dbSeek(Value::str(item), 0)) << item;
+        kx::RECLOCK();
+        for (const auto& [f, v] : values) xb::fieldPut(f, v);
+        xb::dbCommit();
+        kx::UN_LOCK();
+    }
+    // The bill's lines: item, quantity, rate.
+    static std::vector<std::tuple<std::string, double, double>> commonChangeLines() {
+        std::vector<std::tuple<std::string, double, double>> out;
+        xb::dbSelectArea("tbill");
+        for (uint32_t r : kx::billLines()) {
+            xb::dbGoTo(r);
+            out.emplace_back(xb::alltrim(ftext("BIC")), fnum("BQY"), fnum("BPE"));
+        }
+        return out;
+    }
+};
 
 TEST_F(CommonChangeTest, PickedLinesTakeTheRateAndAreRepriced) {
     line("00004", 6, 450, "G0002");
@@ -112,6 +137,89 @@ TEST_F(CommonChangeTest, AReceiptAppendsThePickedLinesNegatedIntoTheGodown) {
         EXPECT_DOUBLE_EQ(fnum("BAT"), -2430);
         EXPECT_EQ(ftext("BIC"), "00004");
     }
+}
+
+// A rate given per the second unit is each line's rate per its item's own unit (00004 has 10 to
+// its second unit: 4500.00 a second unit is 450.00, 2700.00 for 6); a line whose item has no
+// second unit is left and named. A tax-paid rate (TAB) is worked back by each line's own tax: 531.00
+// paid at 18 % GST is 450.00.
+TEST_F(CommonChangeTest, TheRateIsPerTheChosenUnitOrTaxPaid) {
+    commonChangeItem("00004", {{"NT2", Value::num(10, 3)}});
+    commonChangeItem("00003", {{"NT2", Value::num(0, 3)}});
+    struct Case {
+        const char* name;
+        const char* unit;
+        bool taxPaid;
+        double rate, rate4, amount4;
+        std::string left;
+    };
+    const Case cases[] = {
+        {"per the second unit", "1", false, 4500, 450, 2700, "x"},
+        {"per the first unit", "0", false, 500, 500, 3000, ""},
+        {"tax-paid", "0", true, 531, 450, 2700, ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        xb::dbSelectArea("tbill");
+        xb::dbZap();
+        line("00004", 6, 400, "G0002");
+        line("00003", 2, 1200, "G0002");
+        kx::CommonChange c;
+        c.rate = k.rate;
+        c.rateUnit = k.unit;
+        c.taxPaid = k.taxPaid;
+        const std::string left = kx::applyCommonChange(c, kx::billLines());
+        const std::vector<uint32_t> lines = kx::billLines();
+        xb::dbSelectArea("tbill");
+        xb::dbGoTo(lines[0]);
+        EXPECT_NEAR(fnum("BPE"), k.rate4, 0.005);
+        EXPECT_NEAR(fnum("BAT"), k.amount4, 0.005);
+        xb::dbGoTo(lines[1]);
+        if (k.left.empty()) {
+            EXPECT_EQ(left, "");
+        } else {
+            EXPECT_NE(left, "") << "the line of 00003 is named";
+            EXPECT_DOUBLE_EQ(fnum("BPE"), 1200) << "and left";
+        }
+    }
+}
+
+// Consumption against production: group L0901 holds 00001 (1 x 1 ft) and 00002 (4 x 2.5 ft, 2 a
+// piece). A line of the group's own item kept in sizes, 3 x 2.5 ft in 4 pieces, consumes the first
+// item that covers its size, 00002: 4 x 2 = 8; a line of another group's item, 2 at factor 0.5,
+// consumes the group's first item 00001: 1. Each is appended negated at rate 0; the lines stay.
+TEST_F(CommonChangeTest, ConsumptionAppendsTheMaterialConsumed) {
+    commonChangeItem("00001",
+                     {{"IGP5", Value::str("L0901")}, {"DIM1", Value::num(100, 2)}, {"DIM2", Value::num(100, 2)}});
+    commonChangeItem("00002", {{"IGP5", Value::str("L0901")},
+                               {"DIM1", Value::num(400, 2)},
+                               {"DIM2", Value::num(250, 2)},
+                               {"HPFR", Value::num(2, 4)}});
+    commonChangeItem("00004", {{"IGP5", Value::str("L0901")}, {"HPQTY", Value::str("4")}, {"ISIZE", Value::str("0")}});
+    commonChangeItem("00003", {{"IGP5", Value::str("L0902")}});
+    line("00004", 30, 450, "G0002");
+    xb::dbSelectArea("tbill");
+    xb::dbGoTo(kx::billLines().front());
+    xb::fieldPut("BBH", Value::str(" 3.00 2.50         4"));
+    xb::dbCommit();
+    line("00003", 2, 1200, "G0002");
+    EXPECT_EQ(kx::lineSize(" 3.00 2.50         4").pieces, 4);
+    kx::CommonChange c;
+    c.kind = kx::CommonChange::Consumption;
+    c.group = "L0901";
+    c.factor = 0.5;
+    kx::applyCommonChange(c, kx::billLines());
+    const std::vector<std::tuple<std::string, double, double>> want = {
+        {"00004", 30, 450}, {"00003", 2, 1200}, {"00002", -8, 0}, {"00001", -1, 0}};
+    EXPECT_EQ(commonChangeLines(), want);
+    xb::dbSelectArea("tbill");
+    xb::dbGoTo(kx::billLines().back());
+    EXPECT_EQ(ftext("EQTY"), "2");
+    EXPECT_EQ(ftext("ERATE"), "0");
+    // Sizes in millimetres are turned into feet: 900 x 700 mm (2.95 x 2.30 ft) takes 00002 too, and
+    // 1300 mm (4.27 ft) no item at all.
+    EXPECT_EQ(kx::consumedBySize("L0901", {900, 700, 1}, true), "00002");
+    EXPECT_EQ(kx::consumedBySize("L0901", {1300, 700, 1}, true), "");
 }
 
 }  // namespace
