@@ -25,6 +25,7 @@
 #include "core/runstate_main.h"
 #include "core/workareas.h"
 #include "masters/chargeheads.h"
+#include "masters/items_utils.h"
 #include "print/billprint.h"
 #include "print/diskf.h"
 #include "print/format.h"
@@ -390,20 +391,6 @@ const char* const kPurchaseOps[] = {"A.Multiple invoice printing.", "B.Remove mu
                                     "C.Recalc Purchase Invoice.", "D.Change Purchase heads(By Item/Dealer Master)",
                                     "E.Series Change."};
 
-bool warningAccepted() {
-    const std::string saved = xb::saveScreen();
-    BOX(8, 8, 15, 72, "N", "Y");
-    const char* const lines[] = {"Warning !", "Before proceeding this option ,Backup is necessary",
-                                 "In case of system faliure,Data should be loaded from backup",
-                                 "If you are working on LAN ,Please shut-down all other Nodes",
-                                 "Press <Y> to accept message"};
-    int row = 9;
-    for (const char* l : lines) xb::dispOutAt(row++, 10, l);
-    const std::string k = WAIT0();
-    xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, saved);
-    return k == "Y" || k == "y";
-}
-
 // The form of the operation; false when left with Esc.
 bool askForm(BillBatchRequest& r, std::string& from) {
     BOX(10, 14, 17, 70);
@@ -582,7 +569,7 @@ void batchMenu(bool purchase) {
         r.purchase = purchase;
         r.op = BillBatchOp(op);
         if ((r.op == BillBatchOp::Remove || r.op == BillBatchOp::Recalc || r.op == BillBatchOp::Heads) &&
-            !warningAccepted())
+            !backupWarningAccepted())
             break;
         std::string from;
         if (!askForm(r, from)) {

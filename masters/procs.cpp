@@ -6,8 +6,9 @@
 namespace kx {
 
 std::span<const xb::ProcTable> mastersProcTables() {
-    static const xb::ProcTable tables[] = {kCodeBookProcs, kAreaProcs,       kAccountProcs,  kPartyProcs,
-                                           kItemProcs,     kChargeHeadProcs, kFirmCopyProcs, kRateProcs};
+    static const xb::ProcTable tables[] = {kCodeBookProcs, kAreaProcs,       kAccountProcs,    kPartyProcs,
+                                           kItemProcs,     kChargeHeadProcs, kFirmCopyProcs,   kRateProcs,
+                                           kItemUtilProcs, kWalkInProcs,     kPriceImportProcs};
     return tables;
 }
 

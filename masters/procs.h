@@ -15,13 +15,16 @@ void registerMastersProcs();
 std::span<const xb::ProcTable> mastersProcTables();
 
 // Each file's table.
-extern const xb::ProcTable kCodeBookProcs;    // codebook.cpp
-extern const xb::ProcTable kAreaProcs;        // areas.cpp
-extern const xb::ProcTable kAccountProcs;     // accounts.cpp
-extern const xb::ProcTable kPartyProcs;       // party_screen.cpp
-extern const xb::ProcTable kItemProcs;        // items.cpp
-extern const xb::ProcTable kFirmCopyProcs;    // firms.cpp
-extern const xb::ProcTable kChargeHeadProcs;  // chargeheads.cpp
+extern const xb::ProcTable kCodeBookProcs;     // codebook.cpp
+extern const xb::ProcTable kAreaProcs;         // areas.cpp
+extern const xb::ProcTable kAccountProcs;      // accounts.cpp
+extern const xb::ProcTable kPartyProcs;        // party_screen.cpp
+extern const xb::ProcTable kItemProcs;         // items.cpp
+extern const xb::ProcTable kFirmCopyProcs;     // firms.cpp
+extern const xb::ProcTable kChargeHeadProcs;   // chargeheads.cpp
+extern const xb::ProcTable kItemUtilProcs;     // items_utils_screen.cpp
+extern const xb::ProcTable kWalkInProcs;       // walkin.cpp
+extern const xb::ProcTable kPriceImportProcs;  // price_import.cpp
 
 // The browser's view codes of the masters (viewcodes.cpp), registered by registerMastersProcs.
 extern const ViewCodeTable kMastersViewCodes;

@@ -10,10 +10,12 @@
 #include "core/runstate.h"
 #include "core/taxheads.h"
 #include "masters/procs.h"
+#include "masters/walkin.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/value/dates.h"
 #include "runtime/value/strings.h"
 #include "runtime/vars/procs.h"
+#include "ui/ui_runstate.h"
 #include "ui/viewcode.h"
 
 namespace kx {
@@ -184,6 +186,7 @@ std::string accountTable(const std::string&) { return "master"; }
 std::string itemTable(const std::string&) { return "product"; }
 std::string areaTable(const std::string&) { return "area"; }
 std::string otherAreaTable(const std::string&) { return "area1"; }
+std::string walkInTable(const std::string&) { return "jobcust"; }
 // The user list and a few kinds live in sysmain, the other kinds in sysfirm.
 std::string codeBookTable(const std::string& key) {
     const char c = key.empty() ? ' ' : key[0];
@@ -210,12 +213,17 @@ void codeBookEdit(const std::string&, const Value& key, const std::string& act) 
     const std::string vn = key.isStr() ? key.s() : std::string();
     xb::callProc("GRO", {Value::str(xb::left(vn, 1)), Value::str(xb::substr(vn, 2, 1, true)), Value::str(act)});
 }
-// The party look-up hands its records to the party screen unless the caller names another.
-void partyAdd(const std::string& addProc, const ViewCall&) {
-    xb::callProc(addProc.empty() ? std::string("CUSTOMER") : addProc, {Value::str(""), Value::str("N")});
+// The walk-in customers' look-up adds and edits through the customer screen; the code it leaves
+// goes into MVAR.
+void walkInAdd(const std::string&, const ViewCall&) {
+    std::string code;
+    CUSTOMER(code, "N");
+    if (!code.empty()) rs::MVAR.set(Value::str(code));
 }
-void partyEdit(const std::string& addProc, const Value& key, const std::string& act) {
-    xb::callProc(addProc.empty() ? std::string("CUSTOMER") : addProc, {key, Value::str(act)});
+void walkInEdit(const std::string&, const Value& key, const std::string& act) {
+    std::string code = key.isStr() ? xb::alltrim(key.s()) : std::string();
+    CUSTOMER(code, act);
+    rs::MVAR.set(Value::str(xb::padr(code, 5)));
 }
 
 using S = ViewShow;
@@ -314,10 +322,10 @@ const ViewCode kCodes_[] = {
      .source = "jobcust",
      .columns = {{{0, "MNE"}, {36, "ADD1"}}},
      .flags = kViewCodeKeys | kViewEditable | kViewFirstData,
-     .table = areaTable,
+     .table = walkInTable,
      .keyField = "MCE",
-     .add = partyAdd,
-     .edit = partyEdit},
+     .add = walkInAdd,
+     .edit = walkInEdit},
     // Price tables, schemes and fixed charges.
     {.codes = "M",
      .heads = {{{0, "Godown name"}, {36, "Product"}}},

@@ -69,6 +69,14 @@ std::string dealerKind(char kind);
 
 // --- screen field settings and table restore -------------------------------------------------
 
+// A field row of a screen in the edition's menu table (sys2a, sys2k of the common folder): rows
+// of NN = characters 3-4 of key + "A", numbered 1 to 80, with the caption ND, the field or
+// expression ND1 and the width R1 (10 when none).
+struct ScreenFieldRow {
+    int nr = 0, width = 10;
+    std::string caption, name;
+};
+std::vector<ScreenFieldRow> screenFieldRows(std::string_view key);
 // JUMPER1: the setting digit (0 when none) and caption of each field of a screen, index n - 1 for
 // field n.
 void JUMPER1(std::string_view key, std::vector<int>& settings, std::vector<std::string>& captions);

@@ -91,13 +91,11 @@ std::string firmCaption(std::string_view key, int n) {
     return xb::rtrim(ftext("CA1"));
 }
 
-struct FieldRow {
-    int nr = 0, width = 10;
-    std::string caption, name;
-};
+using FieldRow = ScreenFieldRow;
 
-// The field rows of a screen from the edition's menu table.
-std::vector<FieldRow> fieldRows(std::string_view key) {
+}  // namespace
+
+std::vector<ScreenFieldRow> screenFieldRows(std::string_view key) {
     std::vector<FieldRow> rows;
     const std::string table = rs::MVL.text() == "A" ? "sys2a" : "sys2k";
     const std::string czdi = folderOf(rs::C_ZDI);
@@ -117,6 +115,8 @@ std::vector<FieldRow> fieldRows(std::string_view key) {
     return rows;
 }
 
+namespace {
+
 int digitAt(const std::string& row, int n) {
     if (n < 1 || size_t(n) > row.size()) return 0;
     const char c = row[size_t(n - 1)];
@@ -129,7 +129,7 @@ void JUMPER1(std::string_view key, std::vector<int>& settings, std::vector<std::
     settings.assign(settings.size(), 0);
     captions.assign(captions.size(), std::string());
     const std::string digits = digitRow(key, true);
-    for (const FieldRow& f : fieldRows(key)) {
+    for (const FieldRow& f : screenFieldRows(key)) {
         if (settings.size() < size_t(f.nr)) settings.resize(size_t(f.nr), 0);
         if (captions.size() < size_t(f.nr)) captions.resize(size_t(f.nr));
         settings[size_t(f.nr - 1)] = digitAt(digits, f.nr);
@@ -140,7 +140,7 @@ void JUMPER1(std::string_view key, std::vector<int>& settings, std::vector<std::
 
 void FLDLIST(std::string_view key, std::vector<std::string>& names) {
     const std::string digits = digitRow(key, false);
-    std::vector<FieldRow> rows = fieldRows(key);
+    std::vector<FieldRow> rows = screenFieldRows(key);
     std::stable_sort(rows.begin(), rows.end(), [](const FieldRow& a, const FieldRow& b) { return a.nr < b.nr; });
     for (const FieldRow& f : rows)
         if (digitAt(digits, f.nr) == 5 && !f.name.empty()) names.push_back(f.name);
