@@ -7,6 +7,7 @@
 #include "backoffice/dump.h"
 #include "backoffice/procs.h"
 #include "core/fields.h"
+#include "core/folders.h"
 #include "core/libstate.h"
 #include "core/locking.h"
 #include "core/runstate.h"
@@ -19,6 +20,7 @@
 #include "runtime/value/dates.h"
 #include "runtime/value/strings.h"
 #include "runtime/vars/procs.h"
+#include "select/selection.h"
 #include "ui/picklist.h"
 #include "ui/ui.h"
 
@@ -169,7 +171,14 @@ void writeDump(const Place& p, const char* table, const char* keyField, const st
 void exportMasters(bool items) {
     areas::OpenIfNeeded master("master", "mce", "mne"), customer("customer", "ccc");
     const bool k = xb::upper(xb::left(rs::MVL.text(), 1)) == "K";
+    const bool productOpen = xb::areaOf("product") > 0;
     areas::OpenIfNeeded product("product", k ? "kiic" : "xiic", "xiin");
+    if (!productOpen) {
+        // The item list runs on the second name in edition A: its index is the third.
+        areas::Keep keep;
+        const std::string xdi = folders::xdi();
+        if (keep.select("product")) xb::dbSetIndex((xdi.empty() ? std::string() : xdi + "\\") + "xiin1");
+    }
     areas::OpenIfNeeded area("area", "ace"), area1("area1", "ace1");
     Value letters = Value::str(std::string(10, ' '));
     Place p;
@@ -247,10 +256,14 @@ void EXORDER() {
         areas::Keep keep;
         if (!keep.select(kind.table)) return;
         keep.keep(xb::currentArea());
-        // The list shows the entries from the start date (the date is digits the program made).
+        // The list shows the entries from the start date (the date is digits the program made)
+        // that pass the order selection kept in the selection memory.
         const std::string start = xb::dateToDtos(from.j());
+        std::string filter = "OOD>=\"" + start + "\" .and. OEN<>\"00000000\"";
+        const FilterTexts selection = buildOrderFilter();
+        if (!selection.header.empty()) addClause(filter, selection.header);
         xb::dbSetOrder(1);
-        xb::dbSetFilter("OOD>=\"" + start + "\" .and. OEN<>\"00000000\"");
+        xb::dbSetFilter(filter);
         xb::dbSeek(Value::str(start), 1);
         const Value file = rs::MFILE.get();
         rs::MFILE.set(Value::str(kind.table));

@@ -524,6 +524,16 @@ void removeItemPart(uint32_t rec) {
     xb::dbUnlock();
 }
 
+std::string expenseHeadRefusal(const std::string& code) {
+    const std::string c = xb::alltrim(code);
+    const std::string refusal = "Such account not exists";
+    if (c.empty()) return refusal;
+    areas::OpenIfNeeded master("master", "mce");
+    if (seekText("master", pad5(c), "MCE").empty()) return refusal;
+    const std::string heads = xb::alltrim(rs::MTRADE.text()) + xb::alltrim(rs::MPAL.text());
+    return c[0] == '0' || heads.find(c[0]) != std::string::npos ? std::string() : refusal;
+}
+
 // --- commission rules ----------------------------------------------------------------------------
 
 namespace {

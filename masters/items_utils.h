@@ -110,6 +110,10 @@ std::vector<ItemPart> itemParts(const std::string& kind, const std::string& item
 bool storeItemPart(const ItemPart& p);
 // Removes the row under its record lock.
 void removeItemPart(uint32_t rec);
+// The refusal of an expense or stock head of an item's production cost: "" for an account of a
+// trading or profit-and-loss schedule (its first letter in MTRADE or MPAL) or a stock head (a
+// code beginning "0"), else "Such account not exists".
+std::string expenseHeadRefusal(const std::string& code);
 
 // --- commission rules (fixcomm) ------------------------------------------------------------------
 

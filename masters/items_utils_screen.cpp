@@ -21,6 +21,7 @@
 #include "runtime/value/strings.h"
 #include "runtime/vars/procs.h"
 #include "ui/multipick.h"
+#include "ui/pickers.h"
 #include "ui/ui.h"
 
 namespace kx {
@@ -346,6 +347,28 @@ bool rawMaterialForm(ItemPart& p) {
     return true;
 }
 
+// A one-letter code of the code book of kind on the row: a letter typed, or F1 (Enter on a blank)
+// for the list under title. A letter the book does not hold is refused and asked again; false
+// on Esc.
+struct BookCode {
+    const char *label, *help, *title, *exitText, *kind, *refusal;
+};
+bool askBookCode(int row, const BookCode& b, std::string& code) {
+    for (;;) {
+        xb::dispOutAt(row, kit::kLabel, b.label);
+        WARN(23, b.help);
+        std::string c = xb::left(code, 1);
+        bool esc = false, back = false;
+        F10(row, kit::kField, b.title, b.exitText, b.kind, c, esc, back);
+        if (esc) return false;
+        if (!back && !xb::alltrim(c).empty()) {
+            code = xb::left(c, 1);
+            return true;
+        }
+        kit::refuse(b.refusal);
+    }
+}
+
 bool expenseForm(ItemPart& p) {
     const bool isNew = p.rec == 0;
     if (p.rec == 0) p.qty = 100;
@@ -358,12 +381,12 @@ bool expenseForm(ItemPart& p) {
                 const Step r = kit::askCode(6, "Head    :", "Enter expense/stock head included to calc production",
                                             "master", "1", c, 5);
                 if (r != kit::kNext) return r;
-                const std::string sched = seekText("master", xb::padr(c, 5), "MCE");
-                if (!sched.empty()) {
+                const std::string refusal = expenseHeadRefusal(c);
+                if (refusal.empty()) {
                     p.part = c;
                     return kit::kNext;
                 }
-                kit::refuse("Such account not exists");
+                kit::refuse(refusal);
             }
         },
         [&] {
@@ -385,17 +408,15 @@ bool activityForm(ItemPart& p) {
     const Step s = kit::runChain({
         [&] {
             if (!isNew) return kit::kSkip;
-            for (;;) {
-                std::string c = xb::left(p.part, 1);
-                bool b = false;
-                if (!kit::askText(6, "Activity:", "Enter Activity code or F1 for activity list", c, 1, b))
-                    return kit::kBack;
-                if (!c.empty() && !seekText("sysfirm", "5" + c, "VN").empty()) {
-                    p.part = c + "0000";
-                    return kit::kNext;
-                }
-                kit::refuse("<Select Activity code or create new head>");
-            }
+            std::string c = xb::left(p.part, 1);
+            if (!askBookCode(6,
+                             {"Activity:", "Enter Activity code or F1 for activity list",
+                              "<Select Activity code or create new head>", "<NEW ACTIVITY>", "5",
+                              "Such activity does not exist"},
+                             c))
+                return kit::kBack;
+            p.part = c + "0000";
+            return kit::kNext;
         },
         [&] {
             return kit::askNumber(8, "Share   :", "Enter share of activity to the product", p.qty, "'9999.99999'", back)
@@ -466,16 +487,14 @@ bool commissionForm(CommissionRule& r) {
         },
         [&] {
             if (waiters == "1") return kit::kSkip;
-            for (;;) {
-                std::string c = r.salesman;
-                bool b = false;
-                if (!kit::askText(9, "Waiter  :", "Press <F1> for waiter list", c, 1, b)) return kit::kBack;
-                if (!c.empty() && !seekText("sysfirm", "a" + c, "VN").empty()) {
-                    r.salesman = c;
-                    return kit::kNext;
-                }
-                kit::refuse("<Select waiter>");
-            }
+            std::string c = r.salesman;
+            if (!askBookCode(9,
+                             {"Waiter  :", "Press <F1> for waiter list", "<Select waiter>", "", "a",
+                              "Such waiter does not exist"},
+                             c))
+                return kit::kBack;
+            r.salesman = c;
+            return kit::kNext;
         },
         [&] {
             return kit::askNumber(10, "Rate     :", "Enter rate of commission", r.rate, "'9999.999'", back)

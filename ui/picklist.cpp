@@ -317,7 +317,9 @@ void position(const WindCall& c) {
     } else if (code == "7") {
         xb::dbSetOrder(1);  // party order of the purchase bills
     }
-    if (!c.ystart.empty() && (c.hard || code == "2" || code == "0")) {
+    // The accounts and the items open at the starting letters of their names (the items of one
+    // group at the group).
+    if (!c.ystart.empty() && (c.hard || code == "2" || code == "0" || code == "5")) {
         xb::dbSeek(xb::Value::str(c.ystart), 1);
     } else {
         xb::dbGoTop();

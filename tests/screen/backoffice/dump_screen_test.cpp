@@ -17,7 +17,9 @@
 #include "runtime/dbf/dbf.h"
 #include "runtime/value/dates.h"
 #include "runtime/value/strings.h"
+#include "runtime/vars/memvar.h"
 #include "screen_harness.h"
+#include "select/selection.h"
 #include "support/demo_firm.h"
 
 namespace {
@@ -42,6 +44,20 @@ protected:
         xb::dbCloseArea();
         xb::dbSelectArea(caller);
         return n;
+    }
+    // The codes (first field of the record text) of the "D" records of the dump for table.
+    static std::vector<std::string> exportedCodes(const std::string& dosFile, const std::string& table) {
+        std::vector<std::string> codes;
+        const int caller = xb::currentArea();
+        if (!xb::dbUseArea(true, dosFile, "DUMPSEEN", 1, true)) return codes;
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (kx::ftext("RECTYPE") == "D" && kx::ftextTrim("FNAME") == table && kx::ftext("SEQ") == "001") {
+                const std::string text = kx::ftext("DUMP");
+                codes.push_back(text.substr(0, text.find('~')));
+            }
+        xb::dbCloseArea();
+        xb::dbSelectArea(caller);
+        return codes;
     }
     // The phones of an account.
     static std::string phonesOf(const std::string& code) {
@@ -154,6 +170,55 @@ TEST_F(ExportScreens, CustomerOrdersFromADate) {
     ASSERT_TRUE(ran) << h.stoppedAt() << h.dump();
     EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
     EXPECT_EQ(exportedRecords("C:\\EXP\\ORD_1.DBF", "ORDER"), 2) << h.dump();
+}
+
+// Products > "F.Export items": the starting letters open the item list at the first name that
+// begins with them, so the first item marked there is the one exported.
+TEST_F(ExportScreens, ItemListOpensAtTheStartingLetters) {
+    kxtest::ScreenHarness h;
+    const bool ran = h.run({{"starting letters", "{Ctrl-Y}OPT{Enter}"},
+                            {"folder", "{Ctrl-Y}C:\\EXP{Enter}"},
+                            {"lot", "{Ctrl-Y}ITEMS{Enter}"},
+                            {"confirm entries", "{Enter}"},
+                            {"the items: the first marked", "{Enter}G"},
+                            {"exported", " "}},
+                           [] { kx::EXPROD(); });
+    ASSERT_TRUE(ran) << h.stoppedAt() << h.dump();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_EQ(exportedCodes("C:\\EXP\\ITEMS.DBF", "PRODUCT"), std::vector<std::string>{"00004"}) << h.dump();
+}
+
+// Others > "M.Export orders" under a kept order selection (the parties chosen in the selection
+// memory): only the entries that pass it are listed and exported.
+TEST_F(ExportScreens, OrdersPassTheKeptSelection) {
+    open("order");
+    const int32_t first = kx::rs::DATE1.value().j();
+    const struct { const char *entry, *party; } rows[] = {{"a0000011", "S0001"}, {"a0000012", "S0002"}};
+    for (const auto& r : rows) {
+        xb::dbSelectArea("order");
+        kx::ADDREC();
+        const std::pair<const char*, std::string> f[] = {
+            {"OEN", r.entry}, {"OREC1", "001"}, {"OOD", xb::dateToDtos(first)},
+            {"VTYPE", "A"},   {"OBC", r.party}, {"OPC", "00003"}};
+        for (const auto& [name, v] : f) xb::fieldPut(name, Value::str(v));
+        xb::dbCommit();
+        kx::UN_LOCK();
+    }
+    kx::VR00();
+    xb::assignMemvar("CS_1", Value::str("S0002"));
+    kxtest::ScreenHarness h;
+    const bool ran = h.run({{"kind: D=Customer orders.", "{Down 3}{Enter}"},
+                            {"starting date: the year's first day", "{Enter}"},
+                            {"folder", "{Ctrl-Y}C:\\EXP{Enter}"},
+                            {"lot", "{Ctrl-Y}ORD_2{Enter}"},
+                            {"confirm entries", "{Enter}"},
+                            {"the orders: all", "A"},
+                            {"exported", " "}},
+                           [] { kx::EXORDER(); });
+    kx::VR00();
+    ASSERT_TRUE(ran) << h.stoppedAt() << h.dump();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_EQ(exportedCodes("C:\\EXP\\ORD_2.DBF", "ORDER"), std::vector<std::string>{"a0000012"}) << h.dump();
 }
 
 // Bad input to the party import: a mask without a folder is refused and the name asked again; Esc

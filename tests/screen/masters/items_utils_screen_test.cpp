@@ -76,6 +76,63 @@ TEST_F(UtilityScreens, TheWarningBoxGuardsAMergeAndOldEqualsNewIsRefused) {
     EXPECT_EQ(kxtest::liveRows("product"), items);
 }
 
+// The activities of an item's production cost: a letter the code book lacks is refused, F1 lists
+// the stock activities (code-book kind "5") and the one chosen is stored.
+TEST_F(UtilityScreens, ActivitiesComeFromTheActivityList) {
+    kxtest::ScreenHarness h;
+    kxtest::KeyRecorder rec(h.term());
+    h.run({{"list: <Add activity head>", "{Enter}"},
+           {"activity: a letter the book lacks", "Z"},
+           {"refused", "x"},
+           {"activity: F1 for the list", "{F1}"},
+           {"the list: the first activity", "{Enter}"},
+           {"share: 100", "{Enter}"},
+           {"list: leave", "{Esc}"}},
+          [] { kx::PRODACT("00001"); });
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt() << h.dump();
+    EXPECT_TRUE(kxtest::shownAtAKey(rec, "Such activity does not exist"));
+    EXPECT_TRUE(kxtest::shownAtAKey(rec, "<Select Activity code or create new head>"));
+    const std::vector<kx::ItemPart> parts = kx::itemParts("n", "00001");
+    ASSERT_EQ(parts.size(), 1u);
+    const std::string letter = parts[0].part.substr(0, 1);
+    EXPECT_EQ(parts[0].part, letter + "0000");
+    EXPECT_FALSE(kx::seekText("sysfirm", "5" + letter, "VV").empty()) << parts[0].part;
+    EXPECT_DOUBLE_EQ(parts[0].qty, 100);
+}
+
+// A commission rule for one salesman: F1 lists the salesmen (code-book kind "a") and the rule
+// keeps the one chosen.
+TEST_F(UtilityScreens, TheSalesmanOfACommissionRuleComesFromTheList) {
+    xb::dbSelectArea("sysfirm");
+    kx::ADDREC();
+    xb::fieldPut("VN", xb::Value::str("a1"));
+    xb::fieldPut("VV", xb::Value::str("RAMESH"));
+    xb::dbCommit();
+    kx::UN_LOCK();
+    kxtest::ScreenHarness h;
+    kxtest::KeyRecorder rec(h.term());
+    h.run({{"list: <Add>", "{Enter}"},
+           {"products: Selective", "{Enter}"},
+           {"product (a full code ends the field)", "00003"},
+           {"waiters: Selective", "{Enter}"},
+           {"waiter: a letter the book lacks", "Z"},
+           {"refused", "x"},
+           {"waiter: F1 for the list", "{F1}"},
+           {"the list: the salesman", "{Enter}"},
+           {"rate", "{Enter}"},
+           {"method", "{Enter}"},
+           {"confirm", "{Enter}"},
+           {"list: leave", "{Esc}"}},
+          [] { kx::AIPRG3A(); });
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt() << h.dump();
+    EXPECT_TRUE(kxtest::shownAtAKey(rec, "Such waiter does not exist"));
+    EXPECT_TRUE(kxtest::shownAtAKey(rec, "<Select waiter>"));
+    const std::vector<kx::CommissionRule> rules = kx::commissionRules();
+    ASSERT_EQ(rules.size(), 1u);
+    EXPECT_EQ(rules[0].salesman, "1");
+    EXPECT_EQ(kx::commissionSalesmanKey(rules[0]), "RAMESH  a1");
+}
+
 // A merge through the menu: on leaving, the rebuild is asked for and the program ends.
 TEST_F(UtilityScreens, LeavingAfterAMergeEndsForTheRebuild) {
     kx::rs::XVN.set(xb::Value::str("cA"));

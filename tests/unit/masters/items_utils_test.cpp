@@ -313,6 +313,27 @@ TEST_F(ItemUtils, ARatioOfZeroCancelsTheRow) {
     EXPECT_TRUE(kx::itemParts("a", "00001").empty()) << "a modified row of 0 is removed";
 }
 
+// The expense heads of an item's production cost: accounts of the trading (goods "G") and
+// profit-and-loss (expenses "E") schedules and the stock heads ("0"); a party, a bank, a tax head
+// or an unknown code is refused.
+TEST_F(ItemUtils, ExpenseHeadsAreTradingOrProfitAndLossHeads) {
+    const struct {
+        const char* code;
+        const char* refusal;
+    } cases[] = {
+        {"E0004", ""},
+        {"G0001", ""},
+        {"00001", ""},
+        {"S0001", "Such account not exists"},
+        {"A0001", "Such account not exists"},
+        {"C0001", "Such account not exists"},
+        {"ZZ999", "Such account not exists"},
+        {"09999", "Such account not exists"},
+        {"", "Such account not exists"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(kx::expenseHeadRefusal(c.code), c.refusal) << c.code;
+}
+
 TEST_F(ItemUtils, CommissionRulesKeepItemAndSalesman) {
     kx::CommissionRule one;
     one.item = "00003", one.allSalesmen = true, one.rate = 2.5, one.method = "1";
