@@ -22,6 +22,8 @@ std::span<const xb::ProcTable> backofficeProcTables() {
         kOrderProcs,          // orders_entry.cpp
         kRecalcProcs,         // recalc.cpp
         kBillBatchProcs,      // bills_batch.cpp
+        kVoucherBatchProcs,   // vouchers_batch.cpp
+        kBillNumberProcs,     // billnos.cpp
         kInterestProcs,       // interest_screen.cpp
         kSheetPrintProcs,     // interest_print.cpp
     };
