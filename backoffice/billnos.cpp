@@ -170,6 +170,7 @@ void TSPRG2() {
     if (step == 3) {
         series = xb::left(xb::alltrim(series), 1);
         WARN(23, "Loading files,Please wait!");
+        xb::clearArea(3, 0, 22, 79);
         std::vector<BillNumberRow> rows = billNumbersOf(series, long(first.n()), long(last.n()));
         std::vector<std::string> lines;
         for (const BillNumberRow& r : rows) lines.push_back(listLine(r));

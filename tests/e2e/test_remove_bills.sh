@@ -73,7 +73,6 @@ e2e_text "$bills"
 e2e_keys Enter
 e2e_wait "Bill book code list"
 e2e_text "A"
-e2e_keys Enter
 e2e_wait "Bills stmt: 1 To $bills" 30
 listed="$(e2e_capture | grep -cE '[0-9]+   NOT' || true)"
 [ "$listed" -eq "$bills" ] || e2e_fail "$listed of $bills numbers listed as missing"
