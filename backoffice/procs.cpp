@@ -27,6 +27,8 @@ std::span<const xb::ProcTable> backofficeProcTables() {
         kAccountMaintProcs,   // accounts_maint.cpp
         kDumpProcs,           // dump_screen.cpp
         kImportDlProcs,       // importdl.cpp
+        kVoucherBatchProcs,   // vouchers_batch.cpp
+        kBillNumberProcs,     // billnos.cpp
         kInterestProcs,       // interest_screen.cpp
         kSheetPrintProcs,     // interest_print.cpp
     };

@@ -3,9 +3,11 @@
 // reversed and saved again straight through the bill engine (MODBILL, ERBILL, ETBILL), then
 // recalculated by the batch's operation 3 ("C.Recalc Sale Bills.", "RoundOff"): the per-bill
 // checks, the node's claim, the line amounts, tax heads and bottom rows worked out again, the
-// reversal and the save. Both run on the same bills in one run with the disk's sync left out
+// reversal and the save. All run on the same bills in one run with the disk's sync left out
 // (bench/no_disk_sync.h: the rows reach the system at each commit, only the wait for the disk is
-// not timed), so that the second figure over the first is the batch's own overhead.
+// not timed), so that the last figure over the first is the batch's own overhead. Between them the
+// recalculation of each bill alone (no checks, no claim) splits that overhead into working the
+// bill out again and the batch's checks and claim around it.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "backoffice/bills_batch.h"
+#include "backoffice/recalc.h"
 #include "bench/demo_firm.h"
 #include "bench/no_disk_sync.h"
 #include "bench/sale_bill.h"
@@ -99,6 +102,27 @@ void BM_ReverseAndSaveDirectly(benchmark::State& state) {
         benchmark::Counter(double(recs.size()) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ReverseAndSaveDirectly)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// The recalculation of each bill (recalculateStoredBill, "RoundOff") without the batch around it:
+// no per-bill checks and no claim. Set against the batch's figure it shows what the checks and the
+// node's claim add; set against the direct figure, what working the bill out again costs.
+void BM_RecalculateEachBill(benchmark::State& state) {
+    std::string why;
+    const std::vector<uint32_t>& recs = savedBills(why);
+    if (recs.size() != size_t(kBills)) return state.SkipWithError(why.c_str());
+    kx::RecalcRequest r;
+    r.roundOff = true;
+    kxbench::NoDiskSync noSync;
+    for (auto _ : state)
+        for (uint32_t rec : recs) {
+            xb::dbSelectArea(std::string_view("btemp"));
+            xb::dbGoTo(rec);
+            if (!kx::recalculateStoredBill(r).empty()) state.SkipWithError("a bill was refused");
+        }
+    state.counters["bills/s"] =
+        benchmark::Counter(double(recs.size()) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_RecalculateEachBill)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 // The batch's operation 3 over the same bills.
 void BM_RecalcSaleBills(benchmark::State& state) {
