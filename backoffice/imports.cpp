@@ -623,6 +623,7 @@ bool CellExpr::value(const ImportRows& rows, size_t i, bool numeric, Value& out,
             text = c >= 1 && size_t(c) <= row.size() ? row[size_t(c - 1)] : std::string();
         }
     }
+    if (!numeric && outType_ == "N" && !r.isNum()) text = fmtNumber(numberOrZero(text), 14, 3);
     if (!numeric && outType_.size() == 2 && outType_[0] == 'D') text = importDate(outType_, text);
     return finish(text);
 }
