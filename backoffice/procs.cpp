@@ -22,6 +22,7 @@ std::span<const xb::ProcTable> backofficeProcTables() {
         kOrderProcs,          // orders_entry.cpp
         kRecalcProcs,         // recalc.cpp
         kBillBatchProcs,      // bills_batch.cpp
+        kVouImpProcs,         // vou_imp_screen.cpp
         kInterestProcs,       // interest_screen.cpp
         kSheetPrintProcs,     // interest_print.cpp
     };

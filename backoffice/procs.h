@@ -35,5 +35,6 @@ extern const xb::ProcTable kCircularProcs;       // circulars.cpp: REPO050, MAIL
 extern const xb::ProcTable kOrderProcs;          // orders_entry.cpp: EDPRG1
 extern const xb::ProcTable kRecalcProcs;         // recalc.cpp: RECALC, PURCALC, BILLCALC, HDCHANGE, edition K names
 extern const xb::ProcTable kBillBatchProcs;      // bills_batch.cpp: EXSALE, EXPURCH, EXSALE0, EXPURCH0, DSPRG, DPPRG
+extern const xb::ProcTable kVouImpProcs;         // vou_imp_screen.cpp: VOU_IMP
 
 }  // namespace kx
