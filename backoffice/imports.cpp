@@ -360,7 +360,7 @@ std::string loadImport(const ImportFormat& f, const ImportMapping& m, const std:
         splitCsvLine(line, cells, f.delim);
         const int kc = keyColumn(t);
         const std::string key = kc > 0 && size_t(kc) <= cells.size() ? xb::alltrim(cells[size_t(kc - 1)]) : "";
-        rows.byKey[t].emplace(key, rows.tables[t].size());
+        if (t > 0) rows.byKey[t].emplace(key, rows.tables[t].size());  // the sub tables are sought
         rows.keys[t].push_back(key);
         rows.tables[t].push_back(std::move(cells));
         if (t == 0) rows.mainLines.push_back(lineNo);
@@ -524,6 +524,7 @@ bool CellExpr::compile(const std::string& raw, std::string& error) {
         pos = end;
     }
     lone_ = operands_.size() == 1 && !other;
+    bareBlock_ = lone_ && xb::alltrim(body) == "c_1";
     const std::string block = "{|" + params + "| " + body + "}";
     if (!xb::tryCompile(block, &error).valid()) return false;
     block_ = xb::compileBlock(block);
@@ -588,6 +589,8 @@ bool CellExpr::value(const ImportRows& rows, size_t i, bool numeric, Value& out,
             args.push_back(Value::str(lone_ ? texts[k] : xb::alltrim(texts[k])));
         }
     }
+    // A lone column is its value as it stands: the block would give it back unchanged.
+    if (lone_ && !operands_[0].literal && bareBlock_) return finishExpression(rows, Value::str(texts[0]), numeric, out);
     struct CellFailed {
         std::string why;
     };
@@ -599,6 +602,14 @@ bool CellExpr::value(const ImportRows& rows, size_t i, bool numeric, Value& out,
         error = f.why;
         return false;
     }
+    return finishExpression(rows, r, numeric, out);
+}
+
+bool CellExpr::finishExpression(const ImportRows& rows, const Value& r, bool numeric, Value& out) const {
+    auto finish = [&](const std::string& text) {
+        out = numeric ? Value::num(numberOrZero(text), 2) : Value::str(text);
+        return true;
+    };
     std::string text;
     if (r.isNum()) {
         if (numeric && lookupFile_ == 0 && outType_.empty()) {
@@ -609,8 +620,7 @@ bool CellExpr::value(const ImportRows& rows, size_t i, bool numeric, Value& out,
     } else if (r.isStr()) {
         text = xb::ltrim(r.s());
     } else {
-        error = "the expression gives no text or number";
-        return false;
+        text.clear();  // a logical or NIL gives nothing
     }
     if (lookupFile_ > 0) {
         const size_t t = size_t(lookupFile_);

@@ -92,6 +92,8 @@ public:
 
 private:
     enum class Form { None, Constant, Translate, Substring, Letters, Digits, Expression };
+    // The result r of an expression: its look-up, output type and target type.
+    bool finishExpression(const ImportRows& rows, const xb::Value& r, bool numeric, xb::Value& out) const;
     struct Ref {
         int file = 1, column = 0;
     };
@@ -107,7 +109,8 @@ private:
     std::vector<std::pair<std::string, std::string>> pairs_;
     int start_ = 1, length_ = 0;
     std::vector<Operand> operands_;
-    bool lone_ = false;  // a single operand and nothing else
+    bool lone_ = false;       // a single operand and nothing else
+    bool bareBlock_ = false;  // the operand alone, not even a call around it
     xb::Value block_;
     int lookupFile_ = 0;
     Ref lookupColumn_;
