@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "backoffice/vou_imp.h"
 #include "core/fields.h"
@@ -55,14 +56,30 @@ TEST_F(VouImpScreen, TheStatementImportedFromTheDemoFormat) {
     EXPECT_EQ(list.str(), "Imported 3 of 4 rows\r\n\r\nLine 5: No such account: ZZ999\r\n");
 }
 
-TEST_F(VouImpScreen, EscAtTheAccountPostsNothing) {
+// Esc at any question, or "No" as the action, ends with nothing posted.
+TEST_F(VouImpScreen, EscAtAnyQuestionPostsNothing) {
+    const std::vector<std::vector<kxtest::Answer>> scripts = {
+        {{"format: Esc", "{Esc}"}},
+        {{"format", "{Enter}"}, {"file: Esc", "{Esc}"}},
+        {{"format", "{Enter}"}, {"file", "{Ctrl-Y}C:\\d\\csvfiles\\a0001.csv{Enter}"}, {"account: Esc", "{Esc}"}},
+        {{"format", "{Enter}"},
+         {"file", "{Ctrl-Y}C:\\d\\csvfiles\\a0001.csv{Enter}"},
+         {"account", "{Enter}"},
+         {"series: Esc", "{Esc}"}},
+        {{"format", "{Enter}"},
+         {"file", "{Ctrl-Y}C:\\d\\csvfiles\\a0001.csv{Enter}"},
+         {"account", "{Enter}"},
+         {"series", "{Enter}"},
+         {"action: No", "{Down}{Down}{Enter}"}},
+    };
     const int before = vouImpVouchers();
-    kxtest::ScreenHarness h;
-    ASSERT_TRUE(
-        h.run({{"format", "{Enter}"}, {"file", "{Ctrl-Y}C:\\d\\csvfiles\\a0001.csv{Enter}"}, {"account: Esc", "{Esc}"}},
-              [] { kx::VOU_IMP(); }))
-        << h.stoppedAt() << h.dump();
-    EXPECT_EQ(vouImpVouchers(), before);
+    for (size_t i = 0; i < scripts.size(); ++i) {
+        SCOPED_TRACE(i);
+        kxtest::ScreenHarness h;
+        ASSERT_TRUE(h.run(scripts[i], [] { kx::VOU_IMP(); })) << h.stoppedAt() << h.dump();
+        EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+        EXPECT_EQ(vouImpVouchers(), before);
+    }
 }
 
 }  // namespace

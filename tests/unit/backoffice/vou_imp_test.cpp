@@ -18,8 +18,10 @@
 #include "core/libstate.h"
 #include "core/narration.h"
 #include "runtime/dbf/dbf.h"
+#include "runtime/sys/paths.h"
 #include "runtime/value/strings.h"
 #include "support/demo_firm.h"
+#include "support/nodes.h"
 
 namespace {
 
@@ -177,6 +179,39 @@ TEST_F(VouImpFirm, BadInputChangesNothing) {
     EXPECT_EQ(kx::importVouchers(format, mapping, xls.string(), "A0001", "A").refusal,
               "Save the sheet as .xlsx or .csv");
     EXPECT_EQ(posted().size(), before.size());
+}
+
+// Two nodes import the statement at once: each line a voucher of its own key and number.
+TEST_F(VouImpFirm, TwoNodesAtOnceTakeTheirOwnKeys) {
+    const std::vector<VouImpPosted> before = posted();
+    xb::dbCloseAll();
+    // Each node its own work folder, as on a LAN.
+    auto workOf = [&](int n) { return firm + "\\N" + std::to_string(n + 1); };
+    for (int n = 0; n < 2; ++n) std::filesystem::create_directories(xb::hostPath(workOf(n), true));
+    kxtest::runNodes(
+        2,
+        [&](int n) {
+            kx::rs::YDI.set(xb::Value::str(workOf(n)));
+            open("master");
+            open("trans");
+        },
+        [&](int) {
+            const kx::VoucherImport r = kx::importVouchers(format, mapping, statement().string(), "A0001", "A");
+            EXPECT_EQ(kx::importSummary(r), "Imported 3 of 4 rows") << (r.refused.empty() ? "" : r.refused[0].second);
+        });
+    open("master");
+    open("trans");
+    std::map<std::string, int> lines;
+    for (const VouImpPosted& p : posted()) ++lines[p.tvr];
+    size_t added = 0;
+    for (const auto& [tvr, n] : lines) {
+        bool old = false;
+        for (const VouImpPosted& b : before) old = old || b.tvr == tvr;
+        if (old) continue;
+        ++added;
+        EXPECT_EQ(n, 2) << tvr;
+    }
+    EXPECT_EQ(added, 6u);
 }
 
 }  // namespace
