@@ -380,6 +380,49 @@ std::string batchSummary(const BillBatchOutcome& o) {
     return std::to_string(o.done) + " done, " + std::to_string(o.refused.size()) + " refused";
 }
 
+bool pickBatchRecords(const char* alias, const std::string& code, const std::string& filter,
+                      std::vector<uint32_t>& recs) {
+    recs.clear();
+    if (!openVcash2()) return false;
+    areas::Keep keep;
+    keep.select(alias);
+    xb::dbSetFilter(filter);
+    rs::WIND_AREA.setPublic(Value::num(xb::currentArea()));
+    WindCall w;
+    w.fl = code;
+    WIND(w);
+    keep.select(alias);
+    if (w.k == xb::K_ESC) {
+        xb::dbClearFilter();
+        return false;
+    }
+    if (w.alll) {
+        const int order = xb::indexOrd();
+        xb::dbSetOrder(0);
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (!xb::deleted()) recs.push_back(xb::recNo());
+        xb::dbSetOrder(order);
+        xb::dbClearFilter();
+        return true;
+    }
+    xb::dbClearFilter();
+    if (keep.select("vcash2"))
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) recs.push_back(uint32_t(xb::fieldGet("NU").n()));
+    return true;
+}
+
+void showBatchOutcome(const BillBatchOutcome& o) {
+    if (!o.refused.empty()) {
+        std::string text = batchSummary(o) + "\r\n\r\n";
+        for (const auto& [key, why] : o.refused) text += xb::padr(key, 8) + " " + why + "\r\n";
+        std::string folder = folders::ydi();
+        if (folder.empty()) folder = folders::xdi();
+        const std::string file = folder + "\\exbills.txt";
+        if (xb::memoWrit(file, text, false)) OLDVIEW(file);
+    }
+    BWARN(23, batchSummary(o) + rs::GM.text());
+}
+
 namespace {
 
 // --- the screens --------------------------------------------------------------------------------
@@ -404,18 +447,20 @@ bool warningAccepted() {
     return k == "Y" || k == "y";
 }
 
-// The form of the operation; false when left with Esc.
-bool askForm(BillBatchRequest& r, std::string& from) {
+// The form of the operation (r null: the start date and the confirmation alone); false when left
+// with Esc or not confirmed.
+bool askForm(BillBatchRequest* r, std::string& from) {
     BOX(10, 14, 17, 70);
     int row = 11;
     xb::dispOutAt(row, 16, "Start date         :");
-    const int stockRow = ++row, seriesRow = stockRow, diffRow = stockRow;
+    const int stockRow = r ? ++row : row, seriesRow = stockRow, diffRow = stockRow;
     const int confirmRow = ++row;
-    if (r.op == BillBatchOp::Remove)
-        xb::dispOutAt(stockRow, 16, r.purchase ? "Create stock receipts:" : "Create stock issues:");
-    if (r.op == BillBatchOp::Series) xb::dispOutAt(seriesRow, 16, "New Series:");
-    if (r.op == BillBatchOp::Print) xb::dispOutAt(stockRow, 16, "Bills to :");
-    if (r.op == BillBatchOp::Recalc || r.op == BillBatchOp::Heads) xb::dispOutAt(diffRow, 16, "Bill Difference:");
+    if (r && r->op == BillBatchOp::Remove)
+        xb::dispOutAt(stockRow, 16, r->purchase ? "Create stock receipts:" : "Create stock issues:");
+    if (r && r->op == BillBatchOp::Series) xb::dispOutAt(seriesRow, 16, "New Series:");
+    if (r && r->op == BillBatchOp::Print) xb::dispOutAt(stockRow, 16, "Bills to :");
+    if (r && (r->op == BillBatchOp::Recalc || r->op == BillBatchOp::Heads))
+        xb::dispOutAt(diffRow, 16, "Bill Difference:");
     xb::dispOutAt(confirmRow, 16, "Confirm            :");
     Value date = Value::date(xb::dateFromDtos(batchStartDate()));
     int stockChoice = rs::MVL.text() == "A" && rs::MVLX.text() == "Y" ? 2 : 1, diff = 1;
@@ -429,22 +474,23 @@ bool askForm(BillBatchRequest& r, std::string& from) {
                 BWARN(23, why);
                 continue;
             }
-            step = 1;
+            step = r ? 1 : 2;
         } else if (step == 1) {
-            if (r.op == BillBatchOp::Print) {
+            BillBatchRequest& q = *r;
+            if (q.op == BillBatchOp::Print) {
                 const int c = chooseOption(stockRow, 39, "Select output device,To select= \x11\xd9",
                                            {"Printer", "File(Consolidated)", "Send eMail", "Files(BillToBill)"},
-                                           r.print.to[0] - '0' + 1);
+                                           q.print.to[0] - '0' + 1);
                 if (c == 0) {
                     step = 0;
                     continue;
                 }
-                r.print.to = std::to_string(c - 1);
+                q.print.to = std::to_string(c - 1);
                 if (c == 4) {
                     xb::dispOutAt(stockRow, 60, "File Format:");
-                    if (!askFileKind(stockRow, 73, r.print.control)) continue;
+                    if (!askFileKind(stockRow, 73, q.print.control)) continue;
                 }
-            } else if (r.op == BillBatchOp::Remove) {
+            } else if (q.op == BillBatchOp::Remove) {
                 const int c = chooseOption(stockRow, 39,
                                            "Select option to create issue entries in stock voucher to maintain stock",
                                            {"No ", "Yes"}, stockChoice);
@@ -453,18 +499,18 @@ bool askForm(BillBatchRequest& r, std::string& from) {
                     continue;
                 }
                 stockChoice = c;
-                r.stock = c == 2;
-            } else if (r.op == BillBatchOp::Series) {
+                q.stock = c == 2;
+            } else if (q.op == BillBatchOp::Series) {
                 std::string code;
                 bool esc = false;
                 WARN(23, "Enter bill book code,<F1> for list");
-                F10(seriesRow, 39, "<Select bill book>", "<New bill-book>", r.purchase ? "j" : "8", code, esc, back);
+                F10(seriesRow, 39, "<Select bill book>", "<New bill-book>", q.purchase ? "j" : "8", code, esc, back);
                 if (esc || back || xb::alltrim(code).empty()) {
                     step = 0;
                     continue;
                 }
-                r.series = xb::left(xb::alltrim(code), 1);
-            } else if (r.op == BillBatchOp::Recalc || r.op == BillBatchOp::Heads) {
+                q.series = xb::left(xb::alltrim(code), 1);
+            } else if (q.op == BillBatchOp::Recalc || q.op == BillBatchOp::Heads) {
                 const int c = chooseOption(diffRow, 39, "Adjust calculated bill difference into,To select= \x11\xd9",
                                            {"RoundOff   ", "Grand total"}, diff);
                 if (c == 0) {
@@ -472,13 +518,13 @@ bool askForm(BillBatchRequest& r, std::string& from) {
                     continue;
                 }
                 diff = c;
-                r.roundOff = c == 1;
+                q.roundOff = c == 1;
             }
             step = 2;
         } else {
             const int c = chooseOption(confirmRow, 39, "Confirm,To select= \x11\xd9", {"Yes", "No "}, 1);
             if (c == 0) {
-                step = 1;
+                step = r ? 1 : 0;
                 continue;
             }
             if (c != 1) return false;
@@ -491,49 +537,12 @@ bool askForm(BillBatchRequest& r, std::string& from) {
 // The window of the bills from the date: the records picked (all of them when A was chosen), in
 // bill order; false on Esc.
 bool pickBills(bool purchase, const std::string& from, std::vector<uint32_t>& recs) {
-    if (!openVcash2()) return false;
-    areas::Keep keep;
-    keep.select(headerTable(purchase));
     const FilterTexts f = purchase ? buildPurchaseFilter() : buildSalesFilter();
     std::string filter = "BDE>=\"" + from + "\"";
     if (!f.header.empty()) addClause(filter, f.header);
-    xb::dbSetFilter(filter);
-    rs::WIND_AREA.setPublic(Value::num(xb::currentArea()));
-    WindCall w;
-    w.fl = purchase ? "Y" : "X";
-    WIND(w);
-    keep.select(headerTable(purchase));
-    recs.clear();
-    if (w.k == xb::K_ESC) {
-        xb::dbClearFilter();
-        return false;
-    }
-    if (w.alll) {
-        xb::dbSetOrder(0);
-        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
-            if (!xb::deleted()) recs.push_back(xb::recNo());
-        xb::dbClearFilter();
-        inBillOrder(purchase, recs);
-        return true;
-    }
-    xb::dbClearFilter();
-    if (keep.select("vcash2"))
-        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) recs.push_back(uint32_t(xb::fieldGet("NU").n()));
+    if (!pickBatchRecords(headerTable(purchase), purchase ? "Y" : "X", filter, recs)) return false;
     inBillOrder(purchase, recs);
     return true;
-}
-
-// The end of a batch: "n done, m refused", the refused bills with their reasons in the viewer.
-void showOutcome(const BillBatchOutcome& o) {
-    if (!o.refused.empty()) {
-        std::string text = batchSummary(o) + "\r\n\r\n";
-        for (const auto& [key, why] : o.refused) text += xb::padr(key, 8) + " " + why + "\r\n";
-        std::string folder = folders::ydi();
-        if (folder.empty()) folder = folders::xdi();
-        const std::string file = folder + "\\exbills.txt";
-        if (xb::memoWrit(file, text, false)) OLDVIEW(file);
-    }
-    BWARN(23, batchSummary(o) + rs::GM.text());
 }
 
 // The format, the copies and, for one file, its name; false (with the reason told) when printing
@@ -585,7 +594,7 @@ void batchMenu(bool purchase) {
             !warningAccepted())
             break;
         std::string from;
-        if (!askForm(r, from)) {
+        if (!askForm(&r, from)) {
             VR00();
             break;
         }
@@ -616,7 +625,7 @@ void batchMenu(bool purchase) {
                 BWARN(23, "Cannot write " + r.print.file);
             }
         }
-        showOutcome(o);
+        showBatchOutcome(o);
         break;
     }
     rs::F_GSTSYS.set(Value::str(savedGst));
@@ -624,6 +633,8 @@ void batchMenu(bool purchase) {
 }
 
 }  // namespace
+
+bool askBatchStart(std::string& from) { return askForm(nullptr, from); }
 
 void EXSALE() { batchMenu(false); }
 void EXPURCH() { batchMenu(true); }

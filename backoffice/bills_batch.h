@@ -39,7 +39,7 @@ struct BillBatchRequest {
 
 struct BillBatchOutcome {
     int done = 0;
-    std::vector<std::pair<std::string, std::string>> refused;  // bill key, reason
+    std::vector<std::pair<std::string, std::string>> refused;  // bill (voucher) key, reason
     std::vector<std::string> vouchers;                         // the stock vouchers made
 };
 
@@ -74,6 +74,18 @@ std::string removeBill(bool purchase, bool stock, std::string* voucher = nullptr
 std::string batchStartDate();
 // The refusal of a start date: "Beyond the financial year:" outside the year.
 std::string startDateRefusal(std::string_view date);
+
+// The pieces every batch screen shares (bills, vouchers, stock vouchers):
+// the form "Start date         :" / "Confirm            :" alone; false on Esc or No. from is the
+// date taken ("yyyymmdd").
+bool askBatchStart(std::string& from);
+// The pick-list window (WIND code) over the table alias under filter: the records picked, every
+// record passing the filter when A was chosen (in record order); false on Esc.
+bool pickBatchRecords(const char* alias, const std::string& code, const std::string& filter,
+                      std::vector<uint32_t>& recs);
+// The end of a batch: "n done, m refused", the refused keys with their reasons in exbills.txt of
+// the work folder shown in the viewer first.
+void showBatchOutcome(const BillBatchOutcome& o);
 
 // The menu procedures.
 void EXSALE();

@@ -23,6 +23,8 @@ std::span<const xb::ProcTable> backofficeProcTables() {
         kRecalcProcs,         // recalc.cpp
         kBillBatchProcs,      // bills_batch.cpp
         kVouImpProcs,         // vou_imp_screen.cpp
+        kVoucherBatchProcs,   // vouchers_batch.cpp
+        kBillNumberProcs,     // billnos.cpp
         kInterestProcs,       // interest_screen.cpp
         kSheetPrintProcs,     // interest_print.cpp
     };

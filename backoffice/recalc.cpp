@@ -7,6 +7,7 @@
 #include "billing/charges.h"
 #include "billing/purreload.h"
 #include "billing/reload.h"
+#include "billing/roundoff.h"
 #include "billing/saving.h"
 #include "billing/tablesets.h"
 #include "billing/voucher_hook.h"
@@ -86,6 +87,8 @@ std::string recalcSale(const RecalcRequest& r) {
         return why;
     }
     LotTableLock lots;  // the lots the bill draws on are freed and taken back as one hold
+    std::optional<KEngineRun> engine;
+    if (k) engine.emplace();
     ERBILL(false);
     const bool saved = ETBILL(r.roundOff ? std::optional<double>(stored) : std::nullopt);
     emptyBillWork();
@@ -128,6 +131,8 @@ std::string recalcPurchase(const RecalcRequest& r) {
         return why;
     }
     LotTableLock lots;
+    std::optional<KEngineRun> engine;
+    if (k) engine.emplace();
     PNRBILL(false);
     const bool saved = PNTBILL(r.roundOff ? std::optional<double>(stored) : std::nullopt);
     emptyBillWork();
@@ -135,8 +140,6 @@ std::string recalcPurchase(const RecalcRequest& r) {
 }
 
 }  // namespace
-
-bool editionKEngine() { return xb::left(xb::alltrim(rs::MVL.text()), 1) == "K"; }
 
 void HDCHANGE(bool purchase) {
     const std::string party = rs::MBSC.text();
@@ -201,6 +204,7 @@ Value krbillProc(xb::Args& a) {
 }
 Value ktbillProc(xb::Args&) {
     dropSkippedLines();
+    KEngineRun engine;
     return Value::logic(ETBILL());
 }
 Value modpurProc(xb::Args&) {
@@ -218,6 +222,7 @@ Value pkrbillProc(xb::Args& a) {
 }
 Value pktbillProc(xb::Args&) {
     dropSkippedLines();
+    KEngineRun engine;
     return Value::logic(PNTBILL());
 }
 

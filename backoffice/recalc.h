@@ -33,9 +33,6 @@ std::string recalculateStoredBill(const RecalcRequest& r);
 // purchase its purchase head. Lines whose item gives no head keep theirs.
 void HDCHANGE(bool purchase);
 
-// Whether the edition "K" engine runs (edition letter MVL "K").
-bool editionKEngine();
-
 extern const xb::ProcTable kRecalcProcs;
 
 }  // namespace kx

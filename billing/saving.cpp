@@ -176,10 +176,13 @@ std::string numberLine(double& last) {
 // under the table lock (held until the caller's UN_LOCK), every field of the work line and the
 // bill's key, line number, date, party, series and stock flag.
 void startLineRow(const char* alias, const std::string& key, const std::string& ent, const std::string& date,
-                  const std::string& party, const std::string& series, const std::string& stock) {
+                  const std::string& party, const std::string& series, const std::string& stock, bool reuse = true) {
     selectKeyed(alias, "BBN+ENT");
     FILELOCK();
-    GHOST2();
+    if (reuse)
+        GHOST2();
+    else
+        ADDREC();
     copyFields("tbill");
     xb::fieldPut("BBN", Value::str(key));
     xb::fieldPut("ENT", Value::str(ent));
@@ -274,6 +277,21 @@ struct Poster {
 // The trade kind of a sales line: "3" for a line of type "1" or a goods account of group "2".
 std::string lineKind(const std::string& ptype, const std::string& goods) {
     return ptype == "1" || accountField(goods, "GP1") == "2" ? "3" : "4";
+}
+
+// A sales line's posting on its goods account. In edition "K" a firm that bills its own use to
+// "L0000" (I_SELF "2") posts such a line as kind "3" when its amount is negative (the amount made
+// positive) and "4" otherwise; the account's balance takes the amount as it is. Saves and reversals
+// of every path follow it alike, so that a bill saved by one engine and reversed by the other
+// leaves the kind totals as they were.
+void postSaleGoods(const Poster& post, const std::string& kind, const std::string& goods, double bat,
+                   const std::string& party) {
+    if (editionKEngine() && xb::alltrim(rs::I_SELF.text()) == "2" && xb::alltrim(party) == "L0000") {
+        post.account("0", goods, bat);
+        post.account(bat < 0 ? "3" : "4", goods, std::fabs(bat));
+        return;
+    }
+    post.trade(kind, goods, bat);
 }
 
 // The trade kind of the bottom heads: "3" for a note of document type "4" with reason "H".
@@ -569,7 +587,7 @@ LinesPosted postSavedSale(uint32_t head, const std::vector<uint32_t>& lines, boo
         out.qty += fnum("BQY");
         if (!pending) {
             const std::string kind = lineKind(kindType, goods);
-            post.trade(kind, goods, bat);
+            postSaleGoods(post, kind, goods, bat, party);
             post.trade(kind, btc, bax);
             post.trade(kind, btc1, bax1);
             partyDebit += bat + bax + bax1;
@@ -632,6 +650,7 @@ bool saleRoundsOff() {
     if (ro != " " && ro != "0" && ro != "3") return false;
     const std::string saler = vtext(rs::MSALER);
     if (!saler.empty() && saler >= "4") return false;
+    if (KEngineRun::running()) return true;
     const std::string edition = xb::left(rs::MVL.text(), 1);
     const std::string mvlx = xb::left(rs::MVLX.text(), 1);
     if (mvlx == "S" || mvlx == "M") return false;
@@ -639,6 +658,15 @@ bool saleRoundsOff() {
     const bool byVariant = !mvlx.empty() && mvlx != " " && std::string("DLdYH").find(mvlx) != std::string::npos;
     return byEdition || byVariant;
 }
+bool editionKEngine() { return xb::left(xb::alltrim(rs::MVL.text()), 1) == "K"; }
+
+namespace {
+bool gKEngine = false;
+}  // namespace
+KEngineRun::KEngineRun() : was_(gKEngine) { gKEngine = true; }
+KEngineRun::~KEngineRun() { gKEngine = was_; }
+bool KEngineRun::running() { return gKEngine; }
+
 double saleRoundOff(double total) { return round2(std::round(round2(total)) - round2(total)); }
 
 // The tables saving seeks in, with their orders: the sale set opens the bill tables, the
@@ -962,7 +990,7 @@ bool ETBILL(std::optional<double> keptTotal) {
         }
         if (!pending) {
             const std::string kind = lineKind(ftextOf("tbill", "PTYPE"), goods);
-            post.trade(kind, goods, bat);
+            postSaleGoods(post, kind, goods, bat, party);
             post.trade(kind, ftextOf("tbill", "BTC"), bax);
             post.trade(kind, ftextOf("tbill", "BTC1"), bax1);
             partyDebit += bat + bax + bax1;
@@ -1375,7 +1403,8 @@ bool PNTBILL(std::optional<double> keptTotal) {
                 UN_LOCK();
             }
         }
-        startLineRow("pbills", key, ent, date, party, series, stock);
+        // The edition "K" engine takes no freed record for a purchase line.
+        startLineRow("pbills", key, ent, date, party, series, stock, !KEngineRun::running());
         xb::fieldPut("BBH", Value::str(xb::left(ftextOf("tbill", "BBH"), 15)));
         xb::dbCommit();
         UN_LOCK();

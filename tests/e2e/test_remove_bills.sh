@@ -3,7 +3,8 @@
 # program, which asks no log-in; "B.Remove multiple bills.", Y at the warning, the proposed start
 # date, stock issues "Yes", confirmed, and A in the window takes every bill: the demo's sale bills
 # are gone, each replaced in the stock by one "Misc.Issues" stock voucher, and the main program is
-# back on the Despatch menu.
+# back on the Despatch menu. Then "B.Verify Nos." lists the numbers of series A the bills had as
+# missing ("NOT"), none of them with a bill.
 # Arguments: build folder, source folder.
 set -euo pipefail
 BUILD="$1"
@@ -61,6 +62,23 @@ e2e_capture | grep -qE "$bills done, 0 refused" || e2e_fail "not every bill was 
 e2e_keys Enter
 e2e_wait "C.Advance Mgmt." 30
 e2e_wait "DEMO TRADERS"
+[ ! -e "$WORK/demo/kx/aexitno1.flg" ] || e2e_fail "flag file left while the main program runs"
+
+# "B.Verify Nos.": 1 to the number of bills there were, series A.
+e2e_type "B"
+e2e_wait "Enter starting Bill no." 20
+e2e_keys Enter
+e2e_wait "Enter ending Bill no."
+e2e_text "$bills"
+e2e_keys Enter
+e2e_wait "Bill book code list"
+e2e_text "A"
+e2e_wait "Bills stmt: 1 To $bills" 30
+listed="$(e2e_capture | grep -cE '[0-9]+   NOT' || true)"
+[ "$listed" -eq "$bills" ] || e2e_fail "$listed of $bills numbers listed as missing"
+e2e_capture | grep -qE '[0-9]+   [0-9]{7}' && e2e_fail "a bill is still listed"
+e2e_keys Escape
+e2e_wait "C.Advance Mgmt." 30
 [ ! -e "$WORK/demo/kx/aexitno1.flg" ] || e2e_fail "flag file left while the main program runs"
 
 read -r left _ < <(count_bills)

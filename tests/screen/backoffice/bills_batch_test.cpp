@@ -6,9 +6,11 @@
 // the demo's purchase recalculated and removed; the menu left before the window changes nothing.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -18,6 +20,7 @@
 #include "backoffice/bills_batch.h"
 #include "backoffice/recalc.h"
 #include "billing/charges.h"
+#include "billing/roundoff.h"
 #include "billing/saving.h"
 #include "billing/tablesets.h"
 #include "core/fields.h"
@@ -520,6 +523,119 @@ TEST_F(BillBatchScreen, LeavingBeforeTheWindowChangesNothing) {
         EXPECT_EQ(batchScreenTables(), before);
         EXPECT_EQ(xb::findMemvar("UNP_B") ? xb::findMemvar("UNP_B")->s() : std::string("?"), c.memoryReset ? "" : "Y");
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The edition "K" engine: a purchase saved again takes new records for its lines, where edition
+// "A" takes the records its reversal freed.
+TEST_F(BillBatchPurchase, EditionKTakesNoFreedRecordForPurchaseLines) {
+    xb::dbSelectArea("pbills");
+    const uint32_t records = xb::lastRec();
+    size_t lines = 0;
+    kx::SETORDER("BBN");
+    for (xb::dbSeek(Value::str("z000001"), 0); !xb::eof() && ftext("BBN") == "z000001"; xb::dbSkip()) ++lines;
+    ASSERT_GT(lines, 0u);
+    ASSERT_EQ(purchaseRun(kx::BillBatchOp::Recalc, true).done, 1);
+    xb::dbSelectArea("pbills");
+    EXPECT_EQ(xb::lastRec(), records) << "edition A reuses the freed lines";
+    kx::rs::MVL.set(Value::str("K"));
+    const auto o = purchaseRun(kx::BillBatchOp::Recalc, true);
+    kx::rs::MVL.set(Value::str("A"));
+    ASSERT_EQ(o.done, 1) << (o.refused.empty() ? "" : o.refused[0].second);
+    xb::dbSelectArea("pbills");
+    EXPECT_EQ(xb::lastRec(), records + lines);
+    EXPECT_DOUBLE_EQ(purchaseTotal(), 3658.00);
+}
+
+// Whether a sale is rounded to whole rupees: the edition "K" engine rounds whatever the variant when
+// the round-off kind is "0", "3" or blank and the sale kind below "4"; edition "A" as before.
+TEST(BillBatchEngine, RupeeRoundOffByEdition) {
+    struct Case {
+        const char *mvl, *mvlx, *ro, *saler;
+        bool rounds;
+    };
+    const Case cases[] = {
+        {"A", " ", " ", "0", true},  {"A", "S", " ", "0", false}, {"A", "M", "0", "0", false},
+        {"K", " ", " ", "0", true},  {"K", "S", " ", "0", true},  {"K", "M", "3", "1", true},
+        {"K", " ", "1", "0", false}, {"K", " ", " ", "4", false}, {"K", "S", "2", "0", false},
+    };
+    for (const Case& c : cases) {
+        kx::rs::MVL.setPublic(Value::str(c.mvl));
+        kx::rs::MVLX.setPublic(Value::str(c.mvlx));
+        kx::rs::M_RO.setPublic(Value::str(c.ro));
+        kx::rs::MSALER.setPublic(Value::str(c.saler));
+        std::optional<kx::KEngineRun> engine;
+        if (c.mvl[0] == 'K') engine.emplace();
+        EXPECT_EQ(kx::saleRoundsOff(), c.rounds) << c.mvl << "/" << c.mvlx << "/" << c.ro << "/" << c.saler;
+    }
+    // Edition "K" outside its engine (the sale entry): only the variants that round.
+    kx::rs::MVL.setPublic(Value::str("K"));
+    kx::rs::M_RO.setPublic(Value::str(" "));
+    kx::rs::MSALER.setPublic(Value::str("0"));
+    kx::rs::MVLX.setPublic(Value::str("S"));
+    EXPECT_FALSE(kx::saleRoundsOff());
+    kx::rs::MVLX.setPublic(Value::str("D"));
+    EXPECT_TRUE(kx::saleRoundsOff());
+    kx::rs::MVL.setPublic(Value::str("A"));
+    kx::rs::MVLX.setPublic(Value::str(" "));
+}
+
+// A firm that bills its own use to L0000 (I_SELF "2"): in edition "K" a line of negative amount
+// posts kind "3" with its amount made positive and one of positive amount kind "4"; the account's
+// day total (kind "0") takes the amounts as they are. Edition "A" posts both as kind "4".
+TEST_F(BillBatch, EditionKPostsOwnUseLinesByTheirSign) {
+    kx::rs::I_SELF.setPublic(Value::str("2"));
+    addAccount("L0000", "OWN USE");
+    for (const char* edition : {"A", "K"}) {
+        SCOPED_TRACE(edition);
+        kx::rs::MVL.set(Value::str(edition));
+        const std::string date = day(edition[0] == 'A' ? 20 : 21);
+        const std::string key = dorvu::saveSaleBill(
+            "L0000", date, {{"00002", 1, 9800, "G0002"}, {"00004", -1, 450, "G0001"}, {"00004", 2, 100, "G0001"}});
+        ASSERT_FALSE(key.empty());
+        const auto kind3 = batchPosting("3", "G0001", date), kind4 = batchPosting("4", "G0001", date);
+        const auto kind0 = batchPosting("0", "G0001", date);
+        EXPECT_NEAR(kind0.first - kind0.second, 200 - 450, 0.001) << "the balance as the amounts are";
+        if (edition[0] == 'K') {
+            EXPECT_NEAR(kind3.first - kind3.second, 450, 0.001);
+            EXPECT_NEAR(kind4.first - kind4.second, 200, 0.001);
+            // Reversed and saved again by the same rule: the totals stay.
+            ASSERT_EQ(batchRun(kx::BillBatchOp::Recalc, {key}).done, 1);
+            EXPECT_EQ(batchPosting("3", "G0001", date), kind3);
+            EXPECT_EQ(batchPosting("4", "G0001", date), kind4);
+        } else {
+            EXPECT_NEAR(kind3.first - kind3.second, 0, 0.001);
+            EXPECT_NEAR(kind4.first - kind4.second, 200 - 450, 0.001);
+        }
+    }
+    kx::rs::MVL.set(Value::str("A"));
+}
+
+}  // namespace
+
+namespace {
+
+// A sale of a variant that keeps paise (MVLX "S"), recalculated with "Grand total": edition "A"
+// keeps the paise, the edition "K" engine rounds the total to whole rupees into EZ100.
+TEST_F(BillBatch, EditionKEngineRoundsToRupees) {
+    kx::rs::MVLX.setPublic(Value::str("S"));
+    const std::string key = dorvu::saveSaleBill("S0001", day(22), {{"00004", 3, 449.75, "G0002"}});
+    ASSERT_FALSE(key.empty());
+    const double exact = batchTotal(key);
+    ASSERT_NE(exact, std::round(exact)) << "a total with paise";
+    ASSERT_EQ(batchRun(kx::BillBatchOp::Recalc, {key}, false).done, 1);
+    EXPECT_DOUBLE_EQ(batchTotal(key), exact) << "edition A";
+    kx::rs::MVL.set(Value::str("K"));
+    const auto o = batchRun(kx::BillBatchOp::Recalc, {key}, false);
+    kx::rs::MVL.set(Value::str("A"));
+    kx::rs::MVLX.setPublic(Value::str(" "));
+    ASSERT_EQ(o.done, 1) << (o.refused.empty() ? "" : o.refused[0].second);
+    EXPECT_DOUBLE_EQ(batchTotal(key), std::round(exact));
+    const auto ez = batchPosting("0", "EZ100", day(22));
+    EXPECT_NEAR(std::fabs(ez.first - ez.second), std::fabs(std::round(exact) - exact), 0.001);
 }
 
 }  // namespace

@@ -371,7 +371,7 @@ TEST_F(Setup, RestructureAddsAndWidensFieldsAndKeepsEveryValue) {
         std::ofstream(data2 / "dictionary.csv", std::ios::binary) << text;
         // A procedure landed: its menu row now names it.
         std::string menu = readAll(data2 / "menu_sys2a.csv");
-        const std::string row = "d01,B.Verify Nos.,,8,4,Missing bill numbers of a series,,12,31,13,31,,,*,";
+        const std::string row = "a01,H.Employee Mgmt.,,14,4,Employees,,12,31,13,31,,,*,";
         const size_t m = menu.find(row);
         ASSERT_NE(m, std::string::npos);
         menu.replace(m + row.size() - 2, 1, "TSPRG2");
@@ -408,7 +408,7 @@ TEST_F(Setup, RestructureAddsAndWidensFieldsAndKeepsEveryValue) {
     // The menu table was reloaded from the installation data.
     use("C:\\kx\\sys2a.dbf");
     ASSERT_TRUE(xb::dbSetIndex("C:\\kx\\nnd.ntx"));
-    ASSERT_TRUE(xb::dbSeek(xb::Value::str("d01B")));
+    ASSERT_TRUE(xb::dbSeek(xb::Value::str("a01H")));
     EXPECT_EQ(xb::fieldGet("DPRG").s().substr(0, 6), "TSPRG2");
     use("C:\\kx\\a1\\customer.dbf");
     // The table's index was rebuilt and finds every key.
