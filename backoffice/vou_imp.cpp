@@ -10,7 +10,10 @@
 #include "core/fileutil.h"
 #include "core/folders.h"
 #include "core/libstate.h"
+#include "core/taxheads.h"
 #include "core/workareas.h"
+#include "masters/owntables.h"
+#include "masters/party.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/sys/files.h"
 #include "runtime/value/numbers.h"
@@ -34,8 +37,12 @@ enum Cell : size_t {
     kSecondAmount = 7,
     kCounter = 8,
     kCounterCsv = 9,
+    kNewName = 10,
+    kNewGstin = 11,
+    kNewState = 12,
     kBillType = 13,
     kItem = 14,
+    kNewCity = 16,
 };
 
 double r2(double v) { return std::round(v * 100) / 100; }
@@ -48,6 +55,48 @@ bool accountExists(const std::string& code) {
     if (!keep.select("master")) return false;
     xb::dbSetOrder(1);
     return xb::dbSeek(Value::str(xb::padr(code, 5)), 0) && !xb::deleted();
+}
+
+// The state letter (DIST) of the code-book row "x" whose GST state code is the first two
+// characters of gstCode; "" when no row has it.
+std::string stateOfGstCode(const std::string& gstCode) {
+    if (gstCode.size() < 2) return {};
+    areas::Keep keep;
+    if (!keep.select("SYSFIRM")) return {};
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+        const std::string vn = xb::alltrim(ftext("VN"));
+        if (!xb::deleted() && vn.size() == 2 && vn[0] == 'x' && xb::left(ftextRtrim("CHB"), 2) == gstCode.substr(0, 2))
+            return vn.substr(1);
+    }
+    return {};
+}
+
+// A new counter account of the row: group "L" for a negative amount, "M" otherwise, its code the
+// next free one of the group under the lock of master (saveParty); the district of the GSTIN's
+// state, else of the state code cell, else "0"; the GSTIN kept only when VALIDGST accepts it.
+// "" and code set, or the refusal.
+std::string newCounterAccount(const std::string& name, const std::string& gstin, const std::string& state,
+                              const std::string& city, double amount, std::string& code) {
+    {
+        // The new row must reach every index of master.
+        areas::Keep keep;
+        if (!keep.select("MASTER") || xb::ordCount() < 6 || xb::areaOf("CUSTOMER") == 0)
+            return "The account tables are not open for a new account";
+    }
+    PartyEntry p;
+    p.group = amount < 0 ? "L" : "M";
+    p.name = xb::upper(name);
+    const std::string g = xb::upper(gstin);
+    p.state = g.size() == 15 ? stateOfGstCode(g) : std::string();
+    if (p.state.empty()) p.state = stateOfGstCode(state);
+    if (p.state.empty()) p.state = "0";
+    if (g.size() == 15 && VALIDGST(g, g.substr(0, 2), true)) p.gstin = g;
+    p.pvat = "1";
+    p.brief = city;
+    std::string why;
+    if (saveParty(p, &why) != SaveResult::Saved) return "New account " + p.name + " not saved: " + why;
+    code = p.code;
+    return {};
 }
 
 struct Line {
@@ -115,6 +164,15 @@ std::string postRow(const std::vector<CellExpr>& cells, const std::vector<std::s
     if (!(why = text(kCounter, counter)).empty() || !(why = text(kCounterCsv, counterCsv)).empty()) return why;
     if (!counterCsv.empty()) counter = xb::alltrim(SYSTEM_ID(counterCsv));
     counter = xb::upper(counter);
+    std::string newName;
+    if (!(why = text(kNewName, newName)).empty()) return why;
+    if (!newName.empty() && counter != "ACASH" && (counter.empty() || !accountExists(counter))) {
+        std::string gstin, state, city;
+        if (!(why = text(kNewGstin, gstin)).empty() || !(why = text(kNewState, state)).empty() ||
+            !(why = text(kNewCity, city)).empty())
+            return why;
+        if (!(why = newCounterAccount(newName, gstin, state, city, amount, counter)).empty()) return why;
+    }
     if (counter.empty()) counter = "V0000";
     const bool cash = counter == "ACASH";
     if (!cash && (counter.size() > 5 || !accountExists(counter))) return "No such account: " + counter;
@@ -160,6 +218,9 @@ VoucherImport importVouchers(const ImportFormat& f, const ImportMapping& m, cons
     if (!out.refusal.empty()) return out;
     out.rows = rows.tables[0].size();
     const std::string first = dayOf(rs::DATE1.value()), last = dayOf(rs::DATE2.value());
+    OwnTables own;
+    openAccountTables(own);
+    own.need(0, "sysfirm", {"sysfirm"});  // the code book's states, for new accounts
     ledger::BooksOpen books(true);
     for (size_t i = 0; i < out.rows; ++i) {
         const std::string why = postRow(cells, cellErrors, rows, i, xb::padr(account, 5), series, first, last);

@@ -12,6 +12,7 @@
 #include "core/runstate.h"
 #include "core/workareas.h"
 #include "masters/getfile.h"
+#include "masters/owntables.h"
 #include "print/viewer.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/sys/paths.h"
@@ -87,8 +88,9 @@ bool askSeries(std::string& series) {
 // The cells of the voucher import, edited one a line; Esc leaves without saving.
 void editMapping(const std::string& key, ImportMapping& m) {
     static const std::pair<size_t, const char*> cells[] = {
-        {0, "VouchDate:"}, {1, "ValueDate:"}, {2, "CheqNo  :"},    {3, "Description:"},
-        {6, "Db-Amount:"}, {7, "Cr-Amount:"}, {8, "CounterHead:"}, {9, "CounterHead(CSV):"},
+        {0, "VouchDate:"},     {1, "ValueDate:"},      {2, "CheqNo  :"},       {3, "Description:"},
+        {6, "Db-Amount:"},     {7, "Cr-Amount:"},      {8, "CounterHead:"},    {9, "CounterHead(CSV):"},
+        {10, "New A/c Name:"}, {11, "New A/c GSTIN:"}, {12, "New A/c State:"}, {16, "New A/c City:"},
     };
     ImportMapping edited = m;
     BOX(kTop + 1, 2, kTop + 3 + int(std::size(cells)), 77);
@@ -150,8 +152,9 @@ void VOU_IMP() {
         if (account.size() < 5 && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
             account += c;
     account = xb::upper(account);
+    OwnTables own;
+    openAccountTables(own);
     ledger::BooksOpen books(true);
-    areas::OpenIfNeeded master("MASTER", "mce");
     if (!askAccount(account)) return;
     std::string series = "A";
     if (!askSeries(series)) return;
@@ -160,7 +163,7 @@ void VOU_IMP() {
             chooseOption(13, 2, "Select action", {"Import        ", "Fields-Mapping", "No            "}, 1);
         if (action == 2) {
             editMapping(key, mapping);
-            BOX(kTop + 1, 2, kTop + 12, 77);
+            BOX(kTop + 1, 2, kTop + 15, 77);
             continue;
         }
         if (action != 1) return;

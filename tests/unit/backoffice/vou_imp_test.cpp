@@ -181,6 +181,63 @@ TEST_F(VouImpFirm, BadInputChangesNothing) {
     EXPECT_EQ(posted().size(), before.size());
 }
 
+// Cells 011, 012, 013 and 017 make the counter account a row names when it has none: group "M"
+// for a withdrawal, "L" for a deposit, the district of the GSTIN's state (else of the state
+// cell), the GSTIN only when valid, the city; an existing counter account is kept.
+TEST_F(VouImpFirm, NamedRowsWithoutAnAccountMakeOne) {
+    const std::filesystem::path file = root / "d" / "csvfiles" / "newacc.csv";
+    std::ofstream(file, std::ios::binary)
+        << "Date,Narration,Cheque,Withdrawal,Deposit,Account,Name,GSTIN,City,State\r\n"
+        << "15/01/" << year << ",PAID RAVI,,100.00,,ZZ998,ravi traders,27AAPFU0939F1ZV,PUNE,\r\n"
+        << "16/01/" << year << ",RECEIVED,,,50.00,,walk in buyer,27XYZ,,33\r\n"
+        << "17/01/" << year << ",PAID SHREE,,10.00,,S0001,IGNORED,,,\r\n";
+    kx::ImportMapping m = mapping;
+    m.cells[10] = "7";
+    m.cells[11] = "8";
+    m.cells[12] = "10";
+    m.cells[16] = "9";
+    const std::vector<VouImpPosted> before = posted();
+    const kx::VoucherImport r = kx::importVouchers(format, m, file.string(), "A0001", "A");
+    EXPECT_EQ(kx::importSummary(r), "Imported 3 of 3 rows") << (r.refused.empty() ? "" : r.refused[0].second);
+    open("customer");
+    struct Made {
+        const char* name;
+        char group;
+        const char* dist;
+        const char* city;
+        const char* gstin;
+        double amount;
+    } const made[] = {{"RAVI TRADERS", 'M', "R", "PUNE", "27AAPFU0939F1ZV", -100.00},
+                      {"WALK IN BUYER", 'L', "X", "", "", 50.00}};
+    std::map<std::string, double> counterOf;
+    for (const VouImpPosted& p : posted()) {
+        bool old = false;
+        for (const VouImpPosted& b : before) old = old || (b.tvr == p.tvr && b.ent == p.ent);
+        if (!old && p.ent == "002") counterOf[p.account] += p.amount;
+    }
+    for (const Made& w : made) {
+        SCOPED_TRACE(w.name);
+        std::string code;
+        xb::dbSelectArea(std::string_view("master"));
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (!xb::deleted() && kx::ftextTrim("MNE") == w.name) {
+                code = kx::ftextTrim("MCE");
+                EXPECT_EQ(kx::ftextTrim("DIST"), w.dist);
+                EXPECT_EQ(kx::ftextTrim("CA2"), w.city);
+            }
+        ASSERT_EQ(code.size(), 5u);
+        EXPECT_EQ(code[0], w.group);
+        EXPECT_DOUBLE_EQ(counterOf[code], w.amount);
+        std::string gstin;
+        xb::dbSelectArea(std::string_view("customer"));
+        xb::dbSetOrder(1);
+        if (xb::dbSeek(xb::Value::str(code), 0)) gstin = kx::ftextTrim("CDL");
+        EXPECT_EQ(gstin, w.gstin);
+    }
+    EXPECT_DOUBLE_EQ(counterOf["S0001"], -10.00);
+    EXPECT_EQ(counterOf.size(), 3u);
+}
+
 // Two nodes import the statement at once: each line a voucher of its own key and number.
 TEST_F(VouImpFirm, TwoNodesAtOnceTakeTheirOwnKeys) {
     const std::vector<VouImpPosted> before = posted();
