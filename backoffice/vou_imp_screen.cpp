@@ -85,15 +85,18 @@ bool askSeries(std::string& series) {
     }
 }
 
-// The cells of the voucher import, edited one a line; Esc leaves without saving.
+// The cells of the voucher import, edited one a line; Esc leaves without saving. Firms of
+// variant MVLX1 "#" also map the cells of a new counter account.
 void editMapping(const std::string& key, ImportMapping& m) {
-    static const std::pair<size_t, const char*> cells[] = {
-        {0, "VouchDate:"},     {1, "ValueDate:"},      {2, "CheqNo  :"},       {3, "Description:"},
-        {6, "Db-Amount:"},     {7, "Cr-Amount:"},      {8, "CounterHead:"},    {9, "CounterHead(CSV):"},
-        {10, "New A/c Name:"}, {11, "New A/c GSTIN:"}, {12, "New A/c State:"}, {16, "New A/c City:"},
+    std::vector<std::pair<size_t, const char*>> cells = {
+        {0, "VouchDate:"}, {1, "ValueDate:"}, {2, "CheqNo  :"},    {3, "Description:"},
+        {6, "Db-Amount:"}, {7, "Cr-Amount:"}, {8, "CounterHead:"}, {9, "CounterHead(CSV):"},
     };
+    if (xb::alltrim(rs::MVLX1.text()) == "#")
+        cells.insert(cells.end(),
+                     {{10, "New Account Name:"}, {11, "New Account GST:"}, {12, "StateCode "}, {16, "City-new a/c:"}});
     ImportMapping edited = m;
-    BOX(kTop + 1, 2, kTop + 3 + int(std::size(cells)), 77);
+    BOX(kTop + 1, 2, kTop + 3 + int(cells.size()), 77);
     for (;;) {
         int row = kTop + 2;
         for (const auto& [cell, label] : cells)

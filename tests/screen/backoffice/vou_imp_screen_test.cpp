@@ -6,13 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "backoffice/imports.h"
 #include "backoffice/vou_imp.h"
 #include "core/fields.h"
 #include "core/folders.h"
+#include "core/runstate.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/sys/paths.h"
 #include "screen_harness.h"
 #include "support/demo_firm.h"
+#include "ui_fixture.h"
 
 namespace {
 
@@ -80,6 +83,43 @@ TEST_F(VouImpScreen, EscAtAnyQuestionPostsNothing) {
         EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
         EXPECT_EQ(vouImpVouchers(), before);
     }
+}
+
+// Fields-Mapping edits the cells one a line and saves them on leaving the last; a firm of variant
+// MVLX1 "#" also maps the cells of a new counter account (011, 012, 013 and 017).
+TEST_F(VouImpScreen, TheMappingShowsTheNewAccountCellsOfItsVariant) {
+    const struct {
+        const char* variant;
+        size_t lines;
+        bool newAccount;
+    } cases[] = {{"", 8, false}, {"#", 12, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.variant);
+        kx::rs::MVLX1.set(xb::Value::str(c.variant));
+        std::vector<kxtest::Answer> script = {{"format", "{Enter}"},
+                                              {"file", "{Ctrl-Y}C:\\d\\csvfiles\\a0001.csv{Enter}"},
+                                              {"account", "{Enter}"},
+                                              {"series", "{Enter}"},
+                                              {"action: Fields-Mapping", "{Down}{Enter}"}};
+        for (size_t i = 0; i < c.lines; ++i) script.push_back({"cell", i == 8 ? "{Ctrl-Y}7{Enter}" : "{Enter}"});
+        script.push_back({"action: No", "{Down}{Down}{Enter}"});
+        kxtest::ScreenHarness h;
+        kxtest::KeyRecorder rec{h.term()};
+        ASSERT_TRUE(h.run(script, [] { kx::VOU_IMP(); })) << h.stoppedAt() << h.dump();
+        EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+        // Any screen on the way shows the new account's cells, or none does.
+        bool shown = false;
+        for (const auto& shot : rec.shots)
+            for (const std::string& r : shot.rows) shown = shown || r.find("New Account Name:") != std::string::npos;
+        EXPECT_EQ(shown, c.newAccount);
+        kx::ImportFormat f;
+        kx::ImportMapping m;
+        ASSERT_TRUE(kx::readImportFormat("B", f));
+        ASSERT_TRUE(kx::readMapping(kx::mappingKey(f, "16"), m));
+        EXPECT_EQ(m.cells[10], c.newAccount ? "7" : "");
+        EXPECT_EQ(m.cells[8], "6");
+    }
+    kx::rs::MVLX1.set(xb::Value::str(""));
 }
 
 }  // namespace
