@@ -35,7 +35,7 @@ extern const xb::ProcTable kCircularProcs;       // circulars.cpp: REPO050, MAIL
 extern const xb::ProcTable kOrderProcs;          // orders_entry.cpp: EDPRG1
 extern const xb::ProcTable kRecalcProcs;         // recalc.cpp: RECALC, PURCALC, BILLCALC, HDCHANGE, edition K names
 extern const xb::ProcTable kBillBatchProcs;      // bills_batch.cpp: EXSALE, EXPURCH, EXSALE0, EXPURCH0, DSPRG, DPPRG
-extern const xb::ProcTable kVouImpProcs;         // vou_imp_screen.cpp: VOU_IMP
+extern const xb::ProcTable kVouImpProcs;         // vou_imp_screen.cpp: VOU_IMP, QOPT_16A
 extern const xb::ProcTable
     kVoucherBatchProcs;                       // vouchers_batch.cpp: EXVOUCH, EXSTOCK, EXVOUCH0, DTPRG, EXSTOCK0, DGPRG
 extern const xb::ProcTable kBillNumberProcs;  // billnos.cpp: TSPRG2

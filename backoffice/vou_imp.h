@@ -36,6 +36,11 @@ VoucherImport importVouchers(const ImportFormat& f, const ImportMapping& m, cons
 // nothing was refused or the file cannot be written.
 std::string writeRefusedRows(const VoucherImport& r);
 
+// QOPT_16A: the cells of the voucher mapping of key (format letter + "16" + CH1 + CH2 of an import
+// format) edited one a line and saved on leaving the last; Esc leaves without saving. True when
+// saved; a key of no import format is refused.
+bool editVoucherMapping(const std::string& key);
+
 // VOU_IMP: "Import Ledger", the screen over importVouchers.
 void VOU_IMP();
 

@@ -86,8 +86,8 @@ bool askSeries(std::string& series) {
 }
 
 // The cells of the voucher import, edited one a line; Esc leaves without saving. Firms of
-// variant MVLX1 "#" also map the cells of a new counter account.
-void editMapping(const std::string& key, ImportMapping& m) {
+// variant MVLX1 "#" also map the cells of a new counter account. True when saved.
+bool editMapping(const std::string& key, ImportMapping& m) {
     std::vector<std::pair<size_t, const char*>> cells = {
         {0, "VouchDate:"}, {1, "ValueDate:"}, {2, "CheqNo  :"},    {3, "Description:"},
         {6, "Db-Amount:"}, {7, "Cr-Amount:"}, {8, "CounterHead:"}, {9, "CounterHead(CSV):"},
@@ -109,13 +109,13 @@ void editMapping(const std::string& key, ImportMapping& m) {
             f.row = row++;
             f.col = 22;
             GETS(v, f);
-            if (f.esc) return;
+            if (f.esc) return false;
             edited.cells[cell] = xb::alltrim(v.s());
         }
         const std::string refusal = saveMapping(key, edited);
         if (refusal.empty()) {
             m = edited;
-            return;
+            return true;
         }
         BWARN(23, refusal);
     }
@@ -183,10 +183,30 @@ void VOU_IMP() {
     }
 }
 
+bool editVoucherMapping(const std::string& key) {
+    // Only the voucher mapping of an import format of the code book is edited.
+    ImportFormat f;
+    const std::string k = xb::alltrim(key);
+    if (k.empty() || !readImportFormat(k.substr(0, 1), f) || mappingKey(f, "16") != k) {
+        BWARN(23, "No external data format of key " + k);
+        return false;
+    }
+    ImportMapping m;
+    readMapping(k, m);
+    const std::string screen = xb::saveScreen();
+    const bool saved = editMapping(k, m);
+    xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, screen);
+    return saved;
+}
+
 namespace {
+
+// QOPT_16A(key): the voucher mapping of key edited and saved.
+Value qopt16aProc(xb::Args& a) { return Value::logic(editVoucherMapping(a.text(0))); }
 
 const xb::ProcDef kProcs[] = {
     {"VOU_IMP", xb::adapt<VOU_IMP>, xb::PROC_NOT_FROM_TEXT},
+    {"QOPT_16A", qopt16aProc, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace

@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "backoffice/imports.h"
+#include "backoffice/procs.h"
 #include "backoffice/vou_imp.h"
 #include "core/fields.h"
 #include "core/folders.h"
 #include "core/runstate.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/sys/paths.h"
+#include "runtime/vars/procs.h"
 #include "screen_harness.h"
 #include "support/demo_firm.h"
 #include "ui_fixture.h"
@@ -120,6 +122,41 @@ TEST_F(VouImpScreen, TheMappingShowsTheNewAccountCellsOfItsVariant) {
         EXPECT_EQ(m.cells[8], "6");
     }
     kx::rs::MVLX1.set(xb::Value::str(""));
+}
+
+// QOPT_16A by name: the mapping of a format's key edited and saved; a key of no format refused.
+TEST_F(VouImpScreen, MappingEditedByNameThroughItsKey) {
+    kx::registerBackofficeProcs();
+    kx::rs::MVLX1.set(xb::Value::str(""));
+    const struct {
+        const char* key;
+        std::vector<kxtest::Answer> script;
+        bool saved;
+    } cases[] = {
+        {"B1611",
+         {{"date", "{Enter}"},
+          {"value date", "{Enter}"},
+          {"cheque", "{Enter}"},
+          {"narration", "{Ctrl-Y}2+[ ]+3{Enter}"},
+          {"amounts, counter", "{Enter}{Enter}{Enter}{Enter}"}},
+         true},
+        {"B1611", {{"date: Esc", "{Esc}"}}, false},
+        {"Z1611", {{"the refusal", "{Enter}"}}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        bool saved = !c.saved;
+        kxtest::ScreenHarness h;
+        ASSERT_TRUE(h.run(c.script, [&] { saved = xb::callProc("QOPT_16A", xb::ArgList{xb::Value::str(c.key)}).l(); }))
+            << h.stoppedAt() << h.dump();
+        EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+        EXPECT_EQ(saved, c.saved);
+    }
+    kx::ImportFormat f;
+    kx::ImportMapping m;
+    ASSERT_TRUE(kx::readImportFormat("B", f));
+    ASSERT_TRUE(kx::readMapping(kx::mappingKey(f, "16"), m));
+    EXPECT_EQ(m.cells[3], "2+[ ]+3");
 }
 
 }  // namespace
