@@ -570,6 +570,18 @@ std::string voucherFigureRefusal() {
     return figureRefusal(keep, rows);
 }
 
+std::string postNewVoucher(const std::string& date, const std::string& series, double number) {
+    rs::XCW.setPublic(Value::str("n"));
+    rs::XDT.setPublic(Value::str(date));
+    rs::MTDE.setPublic(Value::date(xb::dateFromDtos(date)));
+    rs::MVTYPE.setPublic(Value::str(series));
+    rs::MTTE.setPublic(Value::str("0"));
+    rs::MVNO.setPublic(Value::num(number));
+    rs::STVR.setPublic(Value::str(""));
+    TTRANS();
+    return xb::rtrim(rs::STVR.text());
+}
+
 void TTRANS(std::string_view kind) {
     areas::Keep keep;
     const bool spot = kind == "2";

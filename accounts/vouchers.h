@@ -23,6 +23,11 @@ namespace kx {
 // new key is left in STVR.
 void TTRANS(std::string_view kind = {});
 
+// Posts the buffer trans2 as a new voucher of series dated date (yyyymmdd) through TTRANS: the
+// key and, when number is 0, the number taken under the lock of trans. The new key ("" when
+// nothing was posted).
+std::string postNewVoucher(const std::string& date, const std::string& series, double number = 0);
+
 // Whether every figure posting the buffer trans2 makes fits its field: each line's figures in
 // trans, the voucher's balancing amount, and each account's running balance MCB moved by its
 // lines. "" when they do, else the refusal naming the first field that does not ("Figure too

@@ -240,15 +240,7 @@ std::string postCreditVoucher(uint32_t rec, const std::string& series) {
                              {"BTE", Value::str("0")},
                              {"TAT", Value::num(s.amount, 2)},
                              {"BTE0", Value::str("0")}});
-    rs::XCW.setPublic(Value::str("n"));
-    rs::XDT.setPublic(Value::str(date));
-    rs::MTDE.setPublic(Value::date(xb::dateFromDtos(date)));
-    rs::MVTYPE.setPublic(Value::str(series));
-    rs::MTTE.setPublic(Value::str("0"));
-    rs::MVNO.setPublic(Value::num(0));
-    rs::STVR.setPublic(Value::str(""));
-    TTRANS();
-    const std::string tvr = xb::rtrim(rs::STVR.text());
+    const std::string tvr = postNewVoucher(date, series);
     emptyBuffer("trans2");
     emptyBuffer("tbpaid");
     if (tvr.empty()) return {};

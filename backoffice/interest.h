@@ -12,6 +12,14 @@
 #include "masters/rates.h"
 #include "runtime/vars/procs.h"
 
+namespace kx {
+
+// An account code read at row, col after label (message on the message line) through the look-up
+// of GETS on master; false after Esc or the back key, else code holds what was typed (trimmed).
+bool accountField(int row, int col, const std::string& label, const std::string& message, std::string& code);
+
+}  // namespace kx
+
 namespace kx::overdue {
 
 // One settlement of a bill: its voucher date and amount.

@@ -30,6 +30,24 @@
 
 namespace kx {
 
+bool accountField(int row, int col, const std::string& label, const std::string& message, std::string& code) {
+    xb::Value v = xb::Value::str(xb::padr(code, 5));
+    xb::dispOutAt(row, col, label);
+    WARN(23, message);
+    GetsField f;
+    f.row = row;
+    f.col = col + int(label.size()) + 1;
+    f.lookup = "Y";
+    f.kind = "1";
+    areas::Keep keep;
+    keep.select("master");
+    xb::dbSetOrder(1);
+    GETS(v, f);
+    if (f.esc || f.back) return false;
+    code = xb::alltrim(v.s());
+    return true;
+}
+
 namespace {
 
 using steps::Step;
@@ -145,26 +163,6 @@ void showRate(const std::string& party) {
         text += xb::alltrim(xb::strNum(slabs[0].rate, 6, 2)) + "/" + std::to_string(slabs[0].yearDays) + "/" +
                 std::to_string(slabs[0].grace);
     xb::dispOutAt(6, 40, xb::padr(text, 38));
-}
-
-// An account code read at row, col through the look-up of GETS on master; false after Esc or
-// the back key, else code holds what was typed (trimmed).
-bool accountField(int row, int col, const std::string& label, const std::string& message, std::string& code) {
-    Value v = Value::str(xb::padr(code, 5));
-    xb::dispOutAt(row, col, label);
-    WARN(23, message);
-    GetsField f;
-    f.row = row;
-    f.col = col + int(label.size()) + 1;
-    f.lookup = "Y";
-    f.kind = "1";
-    areas::Keep keep;
-    keep.select("master");
-    xb::dbSetOrder(1);
-    GETS(v, f);
-    if (f.esc || f.back) return false;
-    code = xb::alltrim(v.s());
-    return true;
 }
 
 // The buyer: a party other than cash.

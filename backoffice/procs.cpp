@@ -27,6 +27,7 @@ std::span<const xb::ProcTable> backofficeProcTables() {
         kAccountMaintProcs,   // accounts_maint.cpp
         kDumpProcs,           // dump_screen.cpp
         kImportDlProcs,       // importdl.cpp
+        kVouImpProcs,         // vou_imp_screen.cpp
         kVoucherBatchProcs,   // vouchers_batch.cpp
         kBillNumberProcs,     // billnos.cpp
         kInterestProcs,       // interest_screen.cpp

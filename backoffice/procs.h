@@ -40,6 +40,7 @@ extern const xb::ProcTable kOldBillProcs;        // oldbills.cpp: CPRG7
 extern const xb::ProcTable kAccountMaintProcs;   // accounts_maint.cpp: APRG3, PARTYTYPE, COMPAREBAL
 extern const xb::ProcTable kImportDlProcs;       // importdl.cpp: IMPORTDL
 extern const xb::ProcTable kDumpProcs;           // dump_screen.cpp: EXMAST, EXPROD, EXORDER, their exporters
+extern const xb::ProcTable kVouImpProcs;         // vou_imp_screen.cpp: VOU_IMP, QOPT_16A
 extern const xb::ProcTable
     kVoucherBatchProcs;                       // vouchers_batch.cpp: EXVOUCH, EXSTOCK, EXVOUCH0, DTPRG, EXSTOCK0, DGPRG
 extern const xb::ProcTable kBillNumberProcs;  // billnos.cpp: TSPRG2

@@ -1,7 +1,9 @@
-// CSV text as RFC 4180 writes it: cells separated by commas; a cell holding a comma, a double
-// quote or a line end is put in double quotes with its quotes doubled. The readers take the same.
+// CSV text as RFC 4180 writes it: cells separated by commas (or by an import layout's delimiter);
+// a cell holding the delimiter, a double quote or a line end is put in double quotes with its
+// quotes doubled. The readers take the same.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,17 +11,30 @@
 namespace kx {
 
 // One cell as a CSV line carries it.
-std::string csvCell(std::string_view text);
+std::string csvCell(std::string_view text, char delim = ',');
 
 // Cells joined into one CSV line (no line end).
-std::string csvRow(const std::vector<std::string>& cells);
+std::string csvRow(const std::vector<std::string>& cells, char delim = ',');
 
-// The cells of one line; a quoted cell may hold commas and doubled quotes, a CR outside quotes is
-// dropped. False when a quote is left open.
-bool splitCsvLine(std::string_view line, std::vector<std::string>& cells);
+// The cells of one line; a quoted cell may hold the delimiter and doubled quotes, a CR outside
+// quotes is dropped. False when a quote is left open.
+bool splitCsvLine(std::string_view line, std::vector<std::string>& cells, char delim = ',');
 
 // The records of a whole CSV text: records end at LF or CR LF outside quotes, and a quoted cell
-// keeps the line ends it holds. A text ending in a line end has no empty record after it.
-std::vector<std::vector<std::string>> readCsvText(std::string_view text);
+// keeps the line ends it holds. A text ending in a line end has no empty record after it. open,
+// when given, is set when the last quote is left open.
+std::vector<std::vector<std::string>> readCsvText(std::string_view text, bool* open = nullptr);
+
+// UTF-8 text in code page 437, the character set of the tables: a character the page lacks
+// becomes "?"; bytes that are no UTF-8 (a file already in the page) are kept as they are.
+std::string utf8ToCp437(std::string_view text);
+
+// The longest line an import reads: the five 254-character fields of its work-table row.
+inline constexpr size_t kImportLineMax = 5 * 254;
+
+// The lines of a file to import: a UTF-8 byte-order mark dropped, lines ended by CR LF or LF,
+// each in code page 437. A line longer than kImportLineMax is never cut: the reading stops,
+// tooLong gets its number (1 first) and the result is false.
+bool importLines(std::string_view text, std::vector<std::string>& lines, size_t& tooLong);
 
 }  // namespace kx

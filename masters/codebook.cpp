@@ -576,6 +576,19 @@ bool saleAccount(const std::string& typed, std::string& code, std::string& name)
     return ok;
 }
 
+}  // namespace
+
+void seekImportRow(const std::string& key) {
+    if (xb::dbSeek(Value::str(key), 0)) return;
+    ADDREC();
+    xb::fieldPut("VN", Value::str(key.substr(0, 1)));
+    xb::fieldPut("OPT", Value::str(key.substr(1, 2)));
+    xb::fieldPut("CH1", Value::str(key.substr(3, 1)));
+    xb::fieldPut("CH2", Value::str(key.substr(4, 1)));
+}
+
+namespace {
+
 // The mapping row of an import head in extsub of the data root (opened for the moment when it is
 // not open), written under a table lock.
 void writeImportRow(const std::string& key, const std::string& recType) {
@@ -595,13 +608,7 @@ void writeImportRow(const std::string& key, const std::string& recType) {
     const int order = xb::indexOrd();
     xb::dbSetOrder(1);
     FILELOCK();
-    if (!xb::dbSeek(Value::str(key), 0)) {
-        ADDREC();
-        xb::fieldPut("VN", Value::str(key.substr(0, 1)));
-        xb::fieldPut("OPT", Value::str(key.substr(1, 2)));
-        xb::fieldPut("CH1", Value::str(key.substr(3, 1)));
-        xb::fieldPut("CH2", Value::str(key.substr(4, 1)));
-    }
+    seekImportRow(key);
     xb::fieldPut("RECTYPE", Value::str(recType));
     xb::dbCommit();
     xb::dbUnlock();

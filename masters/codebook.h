@@ -77,4 +77,9 @@ extern const CodeBookKindTable kCodeBookKinds;
 // The table holding a kind's rows: "sysmain" for the kinds so registered, else "sysfirm".
 std::string codeBookTableOf(std::string_view kind);
 
+// The mapping row of an import format's key (letter + option + source kind + format kind) in the
+// current table (extsub, key order, table lock held by the caller): sought, and appended with its
+// key fields when missing.
+void seekImportRow(const std::string& key);
+
 }  // namespace kx

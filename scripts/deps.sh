@@ -13,6 +13,7 @@ pkgs=(g++ cmake ninja-build pkg-config libfmt-dev libgtest-dev libgmock-dev libb
       python3-jsonschema             # checks the GSTR-1 and e-invoice JSON against their schemas in the tests
       libsodium-dev                  # seals the portal credentials under the installation secret
       libzip-dev libxml2-dev         # gimbal reads the first sheet of the portal's workbooks
+      libexpat1-dev                  # the imports read the first sheet of a workbook (with libzip)
       clang-14 libclang-rt-14-dev   # the fuzzing harness (fuzz/): clang with libFuzzer and the sanitizers
       lld)                          # links the programs and the tests
 missing=()

@@ -869,6 +869,17 @@ bool deniedFromText(std::string_view name) {
     return false;
 }
 
+}  // namespace detail
+
+bool textMayCall(std::string_view name) {
+    std::string upper(name);
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return findProc(upper) != nullptr && !detail::deniedFromText(upper);
+}
+
+namespace detail {
+
 std::shared_ptr<const ExprNode> parse(std::string_view text, bool script) {
     hideTheSecret();
     Lexer lx(text);

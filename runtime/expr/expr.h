@@ -72,4 +72,8 @@ Value evalBlock(const Value& block, std::initializer_list<Value> args = {});
 // SET() of a setting that chooses files, raise EG_NOFUNC and yield the error block's answer.
 Value callNameFromText(std::string_view name, Args& args);
 
+// Whether stored text may call the procedure of that name (any case): it is registered and is none
+// of the functions denied to text (those that write, run programs or redirect output).
+bool textMayCall(std::string_view name);
+
 }  // namespace xb

@@ -7,6 +7,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "core/csv.h"
+
 namespace dorvu {
 
 namespace fs = std::filesystem;
@@ -40,58 +42,16 @@ Csv readCsv(const fs::path& file) {
     std::stringstream ss;
     ss << in.rdbuf();
     const std::string text = ss.str();
+    bool open = false;
     Csv csv;
-    Row row;
-    std::string cell;
-    bool quoted = false, any = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (quoted) {
-            if (c == '"') {
-                if (i + 1 < text.size() && text[i + 1] == '"') {
-                    cell += '"';
-                    ++i;
-                } else
-                    quoted = false;
-            } else {
-                cell += c;
-            }
-            continue;
-        }
-        if (c == '"') {
-            quoted = true;
-            any = true;
-        } else if (c == ',') {
-            row.push_back(cell);
-            cell.clear();
-            any = true;
-        } else if (c == '\r') {
-        } else if (c == '\n') {
-            if (any || !cell.empty()) {
-                row.push_back(cell);
-            }
-            if (!row.empty()) {
-                if (csv.header.empty())
-                    csv.header = row;
-                else
-                    csv.rows.push_back(row);
-            }
-            row.clear();
-            cell.clear();
-            any = false;
-        } else {
-            cell += c;
-            any = true;
-        }
-    }
-    if (quoted) throw std::runtime_error(file.string() + ": unterminated quote");
-    if (any || !cell.empty()) row.push_back(cell);
-    if (!row.empty()) {
+    for (Row& row : kx::readCsvText(text, &open)) {
+        if (row.size() == 1 && row[0].empty()) continue;  // a blank line
         if (csv.header.empty())
-            csv.header = row;
+            csv.header = std::move(row);
         else
-            csv.rows.push_back(row);
+            csv.rows.push_back(std::move(row));
     }
+    if (open) throw std::runtime_error(file.string() + ": unterminated quote");
     for (auto& r : csv.rows) r.resize(csv.header.size());
     return csv;
 }

@@ -1423,6 +1423,38 @@ void makeDemo(const Dictionary& d, const fs::path& driveC, const Log& log) {
     // tax forms and the "Others" menu (firm change, formats, rebuild) stay with the administrator.
     setRights(d, t, 'A', '1', "divasp", log);
 
+    // The import format "B" BANK STATEMENT (a posting format: "," and the first row 2), its
+    // mapping for the voucher import (date, cheque, narration, withdrawal, deposit, counter
+    // account) and a sample statement of the bank A0001 on drive D:.
+    {
+        OpenTable sm(sysmainFile(t));
+        appendRow({{"VN",
+                    "\xA0"
+                    "B"},
+                   {"VV", "BANK STATEMENT"},
+                   {"CH1", "1"},
+                   {"CH2", "1"},
+                   {"CH4", "1"},
+                   {"DI", "16"},
+                   {"MCN2", ",!2"}});
+        xb::dbCommit();
+        OpenTable ex(findFile(t.root, "extsub.dbf"));
+        std::string cells = "1~~~~D2,,3,2,,,4,5,6";
+        for (int i = 9; i < 43; ++i) cells += ",";
+        appendRow({{"VN", "B"}, {"OPT", "16"}, {"CH1", "1"}, {"CH2", "1"}, {"RECTYPE", ",!2"}, {"FLDNO1", cells}});
+        xb::dbCommit();
+        const std::string year = std::to_string(startYear + 1);
+        const fs::path statements = driveC / "d" / "csvfiles";
+        fs::create_directories(statements);
+        std::ofstream(statements / "a0001.csv", std::ios::binary)
+            << "Date,Narration,Cheque,Withdrawal,Deposit,Account\r\n"
+            << "11/01/" << year << ",\"NEFT SHREE GANESH, INV 12\",,,5000.00,S0001\r\n"
+            << "12/01/" << year << ",CHQ PAID DECCAN SUPPLIERS,100234,3000.00,,C0001\r\n"
+            << "13/01/" << year << ",BANK CHARGES WITH GST,,17.70,,E0004\r\n"
+            << "14/01/" << year << ",TRANSFER,,250.00,,ZZ999\r\n";
+        log("import format B (bank statement) and d\\csvfiles\\a0001.csv");
+    }
+
     PrinterSpec p;
     p.codes = "1";
     p.thru = "0";

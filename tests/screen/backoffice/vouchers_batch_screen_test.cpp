@@ -54,7 +54,7 @@ TEST_F(VoucherBatchScreen, OptionsThatChangeNothing) {
         bool memoryReset;
     };
     const std::vector<Case> cases = {
-        {"import", false, {{"B.Import Ledger.", "{Down}{Enter}"}}, "Incomplete Module :VOU_IMP", false},
+        {"import", false, {{"B.Import Ledger.", "{Down}{Enter}"}}, " Import Ledger ", false},
         {"Esc at the start date",
          false,
          {{"A.Remove multiple vouchers", "{Enter}"}, {"start date", "{Esc}"}},

@@ -45,4 +45,52 @@ TEST(Csv, WrittenCellsReadBackAsTheyWere) {
     EXPECT_EQ(kx::readCsvText("a,b\nc"), (std::vector<std::vector<std::string>>{{"a", "b"}, {"c"}}));
 }
 
+TEST(Csv, ImportLinesTakeTheLayoutDelimiterAndKeepAQuotedOne) {
+    std::vector<std::string> cells;
+    EXPECT_TRUE(kx::splitCsvLine("11/01/2027,\"NEFT SHREE GANESH, INV 12\",,5000.00", cells));
+    EXPECT_EQ(cells, (std::vector<std::string>{"11/01/2027", "NEFT SHREE GANESH, INV 12", "", "5000.00"}));
+    EXPECT_TRUE(kx::splitCsvLine("A;\"B;C\";\"say \"\"hi\"\"\"", cells, ';'));
+    EXPECT_EQ(cells, (std::vector<std::string>{"A", "B;C", "say \"hi\""}));
+    EXPECT_EQ(kx::csvRow({"A;B", "C,D"}, ';'), "\"A;B\";C,D");
+}
+
+TEST(Csv, ImportLinesDropTheMarkAndMapUtf8ToTheCodePage) {
+    std::vector<std::string> lines;
+    size_t tooLong = 99;
+    // Byte-order mark, CR LF and LF, a last line without its end, a blank line kept in place.
+    ASSERT_TRUE(
+        kx::importLines("\xEF\xBB\xBF"
+                        "a,b\r\n\nc\n d",
+                        lines, tooLong));
+    EXPECT_EQ(lines, (std::vector<std::string>{"a,b", "", "c", " d"}));
+    EXPECT_EQ(tooLong, 0u);
+    const struct {
+        const char* utf8;
+        const char* cp437;
+    } cases[] = {
+        {"CAF\xC3\x89", "CAF\x90"},          // É
+        {"\xC2\xBD KG", "\xAB KG"},          // ½
+        {"\xE2\x82\xB9 500", "? 500"},       // the rupee sign: none in the page
+        {"\xE2\x94\x80", "\xC4"},            // a box line
+        {"OLD \x90 TEXT", "OLD \x90 TEXT"},  // already in the page: kept
+        {"\xF0\x9F\x98\x80!", "?!"},         // four bytes
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.utf8);
+        EXPECT_EQ(kx::utf8ToCp437(c.utf8), c.cp437);
+    }
+}
+
+TEST(Csv, ImportLineLongerThanFiveFieldsIsRefusedWithItsNumber) {
+    std::vector<std::string> lines;
+    size_t tooLong = 0;
+    const std::string full(kx::kImportLineMax, 'x');
+    EXPECT_TRUE(kx::importLines("a\r\n" + full + "\r\n", lines, tooLong));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1].size(), kx::kImportLineMax);
+    EXPECT_FALSE(kx::importLines("a\nb\n" + full + "y\nc\n", lines, tooLong));
+    EXPECT_EQ(tooLong, 3u);
+    EXPECT_TRUE(lines.empty());
+}
+
 }  // namespace

@@ -1,0 +1,123 @@
+// Import layouts and cell expressions: the import formats of the code book (sysmain heads) and
+// their mappings (extsub rows), the loading of a source file's lines (QAPRG2B), and the cell
+// expressions (GETVALUE) that take one value from the current rows. The cells are stored text:
+// each is compiled once per import as a block whose column references are its parameters, and a
+// row's values are passed to it as arguments, never pasted into its text.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "runtime/value/value.h"
+
+namespace kx {
+
+inline constexpr int kImportCells = 43;
+
+// The head of an import format: the sysmain row (data root) of the code-book kind of external
+// data formats, format letter letter.
+struct ImportFormat {
+    std::string letter, name;
+    bool textSource = true;  // CH1: "0" DBF tables, else delimited text
+    bool posting = false;    // CH2 "1": one voucher per main row
+    std::string recType;     // MCN2
+    int keyColumn = 0;       // MCN14
+    // The record-type specification read: letters of header, detail, footer and sixth rows, the
+    // delimiter and the first row (1 first).
+    std::string header, detail, footer, sixth;
+    char delim = ',';
+    int firstRow = 1;
+};
+
+// The import formats of the data root (CH1 "1", CH4 "1"), by letter.
+std::vector<ImportFormat> importFormats();
+// The format of letter; false when there is none.
+bool readImportFormat(const std::string& letter, ImportFormat& f);
+// Why the format cannot be used ("" when it can): an empty record-type specification.
+std::string formatRefusal(const ImportFormat& f);
+// The key of the format's mapping row for an import option ("16" vouchers, "17" GSTR-2A):
+// letter + option + CH1 + CH2, as the code book writes it.
+std::string mappingKey(const ImportFormat& f, const std::string& option);
+
+// A mapping row of extsub.
+struct ImportMapping {
+    std::array<std::string, 7> files;  // main, sub1..sub5, mix
+    std::array<std::string, 6> keys;   // main, sub1..sub5: "column!type!size"
+    std::string recFilt, recType;
+    std::array<std::string, kImportCells> cells;  // "001".."043"
+};
+
+// The mapping of key; false when there is none (m then holds empty cells).
+bool readMapping(const std::string& key, ImportMapping& m);
+// Why the cells cannot be saved ("" when they can): a cell holding ",", a cell that is no valid
+// expression or names a function stored text may not call, cells longer than three fields.
+std::string mappingRefusal(const ImportMapping& m);
+// S_EXTSUB: saves the mapping under key (the row made when missing, under the table lock of
+// extsub); the refusal ("" when saved) leaves the table as it was.
+std::string saveMapping(const std::string& key, const ImportMapping& m);
+
+// The rows of one load: the values of each table's rows (0 main, 1..5 sub1..sub5), the line of
+// the file each main row came from, and each sub table's rows by key value.
+struct ImportRows {
+    char delim = ',';
+    std::array<std::vector<std::vector<std::string>>, 6> tables;
+    std::array<std::vector<std::string>, 6> keys;
+    std::vector<size_t> mainLines;
+    std::array<std::multimap<std::string, size_t>, 6> byKey;
+};
+
+// The lines of a source file (a host path): a ".xlsx" file's first sheet as lines joined by delim,
+// any other file as text (core/csv.h importLines). The refusal ("" when read): "File " + name +
+// " not found ", "Save the sheet as .xlsx or .csv" for ".xls", a line too long.
+std::string readSourceLines(const std::string& hostFile, char delim, std::vector<std::string>& lines);
+
+// QAPRG2B over text sources: the format's files loaded into rows; mainFile (a host path), when
+// given, stands for the mapping's main file. A posting format takes every line from the first row
+// on as a main row, in file order; a document format splits the mix file by record letters.
+// The refusal ("" when loaded).
+std::string loadImport(const ImportFormat& f, const ImportMapping& m, const std::string& mainFile, ImportRows& rows);
+
+// One cell expression compiled for an import.
+class CellExpr {
+public:
+    // Compiles text; false with error when it is no valid cell.
+    bool compile(const std::string& text, std::string& error);
+    bool empty() const { return form_ == Form::None; }
+    // GETVALUE in text mode over main row i of rows (sub tables at the rows of its key): the value,
+    // a number when numeric is set. False with error when the expression fails on the row.
+    bool value(const ImportRows& rows, size_t i, bool numeric, xb::Value& out, std::string& error) const;
+
+private:
+    enum class Form { None, Constant, Translate, Substring, Letters, Digits, Expression };
+    // The result r of an expression: its look-up, output type and target type.
+    bool finishExpression(const ImportRows& rows, const xb::Value& r, bool numeric, xb::Value& out) const;
+    struct Ref {
+        int file = 1, column = 0;
+    };
+    struct Operand {
+        bool literal = false;
+        std::string text;  // the literal
+        Ref ref;
+        bool divisor = false;
+    };
+    Form form_ = Form::None;
+    std::string constant_;
+    Ref ref_;
+    std::vector<std::pair<std::string, std::string>> pairs_;
+    int start_ = 1, length_ = 0;
+    std::vector<Operand> operands_;
+    bool lone_ = false;       // a single operand and nothing else
+    bool bareBlock_ = false;  // the operand alone, not even a call around it
+    xb::Value block_;
+    int lookupFile_ = 0;
+    Ref lookupColumn_;
+    std::string outType_;
+};
+
+// The date forms of the output types "D1".."D9" as "yyyymmdd" (the range rule included).
+std::string importDate(const std::string& type, std::string value);
+
+}  // namespace kx

@@ -1,0 +1,245 @@
+// The voucher import: each statement row a voucher posted through TTRANS.
+#include "backoffice/vou_imp.h"
+
+#include <cmath>
+
+#include "accounts/vouchers.h"
+#include "billing/spotpay.h"
+#include "billing/voucher_hook.h"
+#include "core/fields.h"
+#include "core/fileutil.h"
+#include "core/folders.h"
+#include "core/libstate.h"
+#include "core/taxheads.h"
+#include "core/workareas.h"
+#include "masters/owntables.h"
+#include "masters/party.h"
+#include "runtime/dbf/dbf.h"
+#include "runtime/sys/files.h"
+#include "runtime/value/numbers.h"
+#include "runtime/value/strings.h"
+#include "select/ledger.h"
+
+namespace kx {
+
+using xb::Value;
+
+namespace {
+
+// The cells of the voucher import (0 first: cell "001" is 0).
+enum Cell : size_t {
+    kVoucherDate = 0,
+    kValueDate = 1,
+    kCheque = 2,
+    kText = 3,
+    kAmount = 4,
+    kFirstAmount = 6,
+    kSecondAmount = 7,
+    kCounter = 8,
+    kCounterCsv = 9,
+    kNewName = 10,
+    kNewGstin = 11,
+    kNewState = 12,
+    kBillType = 13,
+    kItem = 14,
+    kNewCity = 16,
+};
+
+double r2(double v) { return std::round(v * 100) / 100; }
+
+std::string dayOf(const Value& v) { return v.isDate() ? xb::dateToDtos(v.j()) : std::string(); }
+
+// Whether the account is in master.
+bool accountExists(const std::string& code) {
+    areas::Keep keep;
+    if (!keep.select("master")) return false;
+    xb::dbSetOrder(1);
+    return xb::dbSeek(Value::str(xb::padr(code, 5)), 0) && !xb::deleted();
+}
+
+// The state letter (DIST) of the code-book row "x" whose GST state code is the first two
+// characters of gstCode; "" when no row has it.
+std::string stateOfGstCode(const std::string& gstCode) {
+    if (gstCode.size() < 2) return {};
+    areas::Keep keep;
+    if (!keep.select("SYSFIRM")) return {};
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+        const std::string vn = xb::alltrim(ftext("VN"));
+        if (!xb::deleted() && vn.size() == 2 && vn[0] == 'x' && xb::left(ftextRtrim("CHB"), 2) == gstCode.substr(0, 2))
+            return vn.substr(1);
+    }
+    return {};
+}
+
+// A new counter account of the row: group "L" for a negative amount, "M" otherwise, its code the
+// next free one of the group under the lock of master (saveParty); the district of the GSTIN's
+// state, else of the state code cell, else "0"; the GSTIN kept only when VALIDGST accepts it.
+// "" and code set, or the refusal.
+std::string newCounterAccount(const std::string& name, const std::string& gstin, const std::string& state,
+                              const std::string& city, double amount, std::string& code) {
+    {
+        // The new row must reach every index of master.
+        areas::Keep keep;
+        if (!keep.select("MASTER") || xb::ordCount() < 6 || xb::areaOf("CUSTOMER") == 0)
+            return "The account tables are not open for a new account";
+    }
+    PartyEntry p;
+    p.group = amount < 0 ? "L" : "M";
+    p.name = xb::upper(name);
+    const std::string g = xb::upper(gstin);
+    p.state = g.size() == 15 ? stateOfGstCode(g) : std::string();
+    if (p.state.empty()) p.state = stateOfGstCode(state);
+    if (p.state.empty()) p.state = "0";
+    if (g.size() == 15 && VALIDGST(g, g.substr(0, 2), true)) p.gstin = g;
+    p.pvat = "1";
+    p.brief = city;
+    std::string why;
+    if (saveParty(p, &why) != SaveResult::Saved) return "New account " + p.name + " not saved: " + why;
+    code = p.code;
+    return {};
+}
+
+struct Line {
+    std::string account, date, text, cheque, series;
+    double amount = 0;
+    bool cashAlone = false;
+};
+
+void bufferLine(const Line& l, const char* ent) {
+    areas::Keep keep;
+    xb::dbSelectArea(std::string_view("trans2"));
+    xb::dbAppend();
+    const std::pair<const char*, Value> values[] = {
+        {"TVR", Value::str("")},         {"ENT", Value::str(ent)},
+        {"TCE", Value::str(l.account)},  {"TAT", Value::num(r2(l.amount), 2)},
+        {"TTE", Value::str("0")},        {"TTE1", Value::str(l.cashAlone ? "1" : "0")},
+        {"TDE", Value::str(l.date)},     {"DES", Value::str(l.text)},
+        {"BNKCH", Value::str(l.cheque)}, {"VTYPE", Value::str(l.series)},
+    };
+    for (const auto& [f, v] : values) xb::fieldPut(f, v);
+    xb::dbCommit();
+}
+
+// One row: its voucher posted, or the reason it is refused.
+std::string postRow(const std::vector<CellExpr>& cells, const std::vector<std::string>& cellErrors,
+                    const ImportRows& rows, size_t i, const std::string& account, const std::string& series,
+                    const std::string& first, const std::string& last) {
+    auto text = [&](size_t c, std::string& out) {
+        Value v;
+        std::string error;
+        if (!cellErrors[c].empty()) return "Invalid expression in cell " + xb::strZero(double(c + 1), 3);
+        if (!cells[c].value(rows, i, false, v, error)) return "Cell " + xb::strZero(double(c + 1), 3) + ": " + error;
+        out = xb::alltrim(v.s());
+        return std::string();
+    };
+    auto number = [&](size_t c, double& out) {
+        Value v;
+        std::string error;
+        if (!cellErrors[c].empty()) return "Invalid expression in cell " + xb::strZero(double(c + 1), 3);
+        if (!cells[c].value(rows, i, true, v, error)) return "Cell " + xb::strZero(double(c + 1), 3) + ": " + error;
+        out = v.n();
+        return std::string();
+    };
+    std::string why, billType, item;
+    if (!(why = text(kBillType, billType)).empty() || !(why = text(kItem, item)).empty()) return why;
+    double amount = 0, firstAmount = 0, secondAmount = 0;
+    if (!(why = number(kAmount, amount)).empty() || !(why = number(kFirstAmount, firstAmount)).empty() ||
+        !(why = number(kSecondAmount, secondAmount)).empty())
+        return why;
+    billType = xb::upper(billType);
+    if (!billType.empty() && !item.empty()) {
+        if (billType == "T" && r2(secondAmount) != 0) return "Skipped: bill type T with a second amount";
+        if (billType == "S" || billType == "P") return "Bill rows (type S or P) are not imported";
+    }
+    if (r2(amount) == 0) amount = firstAmount;
+    if (r2(amount) == 0) amount = -secondAmount;
+    if (r2(amount) == 0) return "No amount";
+    std::string date, cheque, narration, counter, counterCsv;
+    if (!(why = text(kValueDate, date)).empty()) return why;
+    if (date.empty() && !(why = text(kVoucherDate, date)).empty()) return why;
+    if (xb::dateFromDtos(date) == 0) return "Not a date: " + date;
+    if (date < first || date > last) return "Date outside the year: " + date;
+    if (!(why = text(kCheque, cheque)).empty() || !(why = text(kText, narration)).empty()) return why;
+    if (cheque.size() > 10) return "Cheque number longer than 10: " + cheque;
+    if (!(why = text(kCounter, counter)).empty() || !(why = text(kCounterCsv, counterCsv)).empty()) return why;
+    if (!counterCsv.empty()) counter = xb::alltrim(SYSTEM_ID(counterCsv));
+    counter = xb::upper(counter);
+    std::string newName;
+    if (!(why = text(kNewName, newName)).empty()) return why;
+    if (!newName.empty() && counter != "ACASH" && (counter.empty() || !accountExists(counter))) {
+        std::string gstin, state, city;
+        if (!(why = text(kNewGstin, gstin)).empty() || !(why = text(kNewState, state)).empty() ||
+            !(why = text(kNewCity, city)).empty())
+            return why;
+        if (!(why = newCounterAccount(newName, gstin, state, city, amount, counter)).empty()) return why;
+    }
+    if (counter.empty()) counter = "V0000";
+    const bool cash = counter == "ACASH";
+    if (!cash && (counter.size() > 5 || !accountExists(counter))) return "No such account: " + counter;
+
+    if (!emptyBuffer("trans2") || !emptyBuffer("tbpaid")) return "The voucher buffer cannot be had";
+    Line l{account, date, narration, cheque, series, amount, cash};
+    bufferLine(l, "001");
+    if (!cash) {
+        l.account = counter;
+        l.amount = -amount;
+        bufferLine(l, "002");
+    }
+    why = voucherFigureRefusal();
+    if (!why.empty()) return why;
+    const std::string key = postNewVoucher(date, series);
+    emptyBuffer("trans2");
+    if (xb::alltrim(key).empty()) return "Not posted";
+    return {};
+}
+
+}  // namespace
+
+std::string importSummary(const VoucherImport& r) {
+    return "Imported " + std::to_string(r.imported) + " of " + std::to_string(r.rows) + " rows";
+}
+
+VoucherImport importVouchers(const ImportFormat& f, const ImportMapping& m, const std::string& hostFile,
+                             const std::string& account, const std::string& series) {
+    VoucherImport out;
+    out.refusal = formatRefusal(f);
+    if (!out.refusal.empty()) return out;
+    if (!f.posting) {
+        out.refusal = "Only a multiple (posting) format imports vouchers";
+        return out;
+    }
+    std::vector<CellExpr> cells(kImportCells);
+    std::vector<std::string> cellErrors(kImportCells);
+    for (size_t c = 0; c < size_t(kImportCells); ++c)
+        if (m.cells[c].find(',') != std::string::npos || !cells[c].compile(m.cells[c], cellErrors[c]))
+            cellErrors[c] = cellErrors[c].empty() ? "comma" : cellErrors[c];
+    ImportRows rows;
+    out.refusal = loadImport(f, m, hostFile, rows);
+    if (!out.refusal.empty()) return out;
+    out.rows = rows.tables[0].size();
+    const std::string first = dayOf(rs::DATE1.value()), last = dayOf(rs::DATE2.value());
+    OwnTables own;
+    openAccountTables(own);
+    own.need(0, "sysfirm", {"sysfirm"});  // the code book's states, for new accounts
+    ledger::BooksOpen books(true);
+    for (size_t i = 0; i < out.rows; ++i) {
+        const std::string why = postRow(cells, cellErrors, rows, i, xb::padr(account, 5), series, first, last);
+        if (why.empty())
+            ++out.imported;
+        else
+            out.refused.emplace_back(rows.mainLines[i], why);
+    }
+    return out;
+}
+
+std::string writeRefusedRows(const VoucherImport& r) {
+    if (r.refused.empty()) return {};
+    std::string text = importSummary(r) + "\r\n\r\n";
+    for (const auto& [line, why] : r.refused) text += "Line " + std::to_string(line) + ": " + why + "\r\n";
+    std::string folder = folders::ydi();
+    if (folder.empty()) folder = folders::xdi();
+    const std::string file = folder + "\\vou_imp.txt";
+    return xb::memoWrit(file, text, false) ? file : std::string();
+}
+
+}  // namespace kx

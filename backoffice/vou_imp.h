@@ -1,0 +1,47 @@
+// The voucher import: a bank or ledger statement, one voucher per statement line, against one
+// chosen ledger or bank account, through an import format of the code book and its mapping
+// (backoffice/imports.h).
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "backoffice/imports.h"
+
+namespace kx {
+
+// What one import did: the main rows read, the vouchers posted, the rows refused (the file's
+// line and the reason), or the refusal of the whole import before any table changed.
+struct VoucherImport {
+    size_t rows = 0, imported = 0;
+    std::vector<std::pair<size_t, std::string>> refused;
+    std::string refusal;
+};
+
+// "Imported n of m rows".
+std::string importSummary(const VoucherImport& r);
+
+// Imports the statement hostFile (a host path) through format f and its mapping m against
+// account in voucher series series: each main row, in file order, becomes a voucher posted by
+// TTRANS (key and number taken under the lock of trans): line "001" on account with the row's
+// amount, line "002" on the counter account with minus the amount (a single cash line for
+// "ACASH"). A row whose date is no date of the firm's year, whose amount is 0, whose counter
+// account does not exist or whose cells fail is refused and the others go on.
+VoucherImport importVouchers(const ImportFormat& f, const ImportMapping& m, const std::string& hostFile,
+                             const std::string& account, const std::string& series);
+
+// The refused rows in a text file of the work folder (the summary first), its DOS name; "" when
+// nothing was refused or the file cannot be written.
+std::string writeRefusedRows(const VoucherImport& r);
+
+// QOPT_16A: the cells of the voucher mapping of key (format letter + "16" + CH1 + CH2 of an import
+// format) edited one a line and saved on leaving the last; Esc leaves without saving. True when
+// saved; a key of no import format is refused.
+bool editVoucherMapping(const std::string& key);
+
+// VOU_IMP: "Import Ledger", the screen over importVouchers.
+void VOU_IMP();
+
+}  // namespace kx

@@ -1,0 +1,162 @@
+// Import Ledger driven by key scripts on the demo firm: the demo's bank statement format, the
+// statement a0001.csv, the account A0001 the file's name offers, series A, Import: three vouchers
+// and the refused line in the viewer; Esc at the account posts nothing.
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "backoffice/imports.h"
+#include "backoffice/procs.h"
+#include "backoffice/vou_imp.h"
+#include "core/fields.h"
+#include "core/folders.h"
+#include "core/runstate.h"
+#include "runtime/dbf/dbf.h"
+#include "runtime/sys/paths.h"
+#include "runtime/vars/procs.h"
+#include "screen_harness.h"
+#include "support/demo_firm.h"
+#include "ui_fixture.h"
+
+namespace {
+
+class VouImpScreen : public kxtest::DemoFirm {
+protected:
+    void SetUp() override {
+        DemoFirm::SetUp();
+        if (HasFatalFailure()) return;
+        open("master");
+        open("trans");
+    }
+    static int vouImpVouchers() {
+        int n = 0;
+        xb::dbSelectArea(std::string_view("trans"));
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (!xb::deleted() && kx::ftext("ENT") == "001" && kx::ftextTrim("TCE") == "A0001") ++n;
+        return n;
+    }
+};
+
+TEST_F(VouImpScreen, TheStatementImportedFromTheDemoFormat) {
+    const int before = vouImpVouchers();
+    kxtest::ScreenHarness h;
+    ASSERT_TRUE(h.run({{"format: B BANK STATEMENT", "{Enter}"},
+                       {"file", "{Ctrl-Y}C:\\d\\csvfiles\\a0001.csv{Enter}"},
+                       {"account: A0001 from the file's name", "{Enter}"},
+                       {"series A", "{Enter}"},
+                       {"Import", "{Enter}"},
+                       {"the refused line in the viewer", "{Esc}"},
+                       {"the summary", "{Enter}"}},
+                      [] { kx::VOU_IMP(); }))
+        << h.stoppedAt() << h.dump();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_EQ(vouImpVouchers() - before, 3);
+    // The list the viewer showed: the summary, then the refused line.
+    std::string folder = kx::folders::ydi();
+    if (folder.empty()) folder = kx::folders::xdi();
+    std::ifstream in(xb::hostPath(folder + "\\vou_imp.txt"));
+    std::stringstream list;
+    list << in.rdbuf();
+    EXPECT_EQ(list.str(), "Imported 3 of 4 rows\r\n\r\nLine 5: No such account: ZZ999\r\n");
+}
+
+// Esc at any question, or "No" as the action, ends with nothing posted.
+TEST_F(VouImpScreen, EscAtAnyQuestionPostsNothing) {
+    const std::vector<std::vector<kxtest::Answer>> scripts = {
+        {{"format: Esc", "{Esc}"}},
+        {{"format", "{Enter}"}, {"file: Esc", "{Esc}"}},
+        {{"format", "{Enter}"}, {"file", "{Ctrl-Y}C:\\d\\csvfiles\\a0001.csv{Enter}"}, {"account: Esc", "{Esc}"}},
+        {{"format", "{Enter}"},
+         {"file", "{Ctrl-Y}C:\\d\\csvfiles\\a0001.csv{Enter}"},
+         {"account", "{Enter}"},
+         {"series: Esc", "{Esc}"}},
+        {{"format", "{Enter}"},
+         {"file", "{Ctrl-Y}C:\\d\\csvfiles\\a0001.csv{Enter}"},
+         {"account", "{Enter}"},
+         {"series", "{Enter}"},
+         {"action: No", "{Down}{Down}{Enter}"}},
+    };
+    const int before = vouImpVouchers();
+    for (size_t i = 0; i < scripts.size(); ++i) {
+        SCOPED_TRACE(i);
+        kxtest::ScreenHarness h;
+        ASSERT_TRUE(h.run(scripts[i], [] { kx::VOU_IMP(); })) << h.stoppedAt() << h.dump();
+        EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+        EXPECT_EQ(vouImpVouchers(), before);
+    }
+}
+
+// Fields-Mapping edits the cells one a line and saves them on leaving the last; a firm of variant
+// MVLX1 "#" also maps the cells of a new counter account (011, 012, 013 and 017).
+TEST_F(VouImpScreen, TheMappingShowsTheNewAccountCellsOfItsVariant) {
+    const struct {
+        const char* variant;
+        size_t lines;
+        bool newAccount;
+    } cases[] = {{"", 8, false}, {"#", 12, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.variant);
+        kx::rs::MVLX1.set(xb::Value::str(c.variant));
+        std::vector<kxtest::Answer> script = {{"format", "{Enter}"},
+                                              {"file", "{Ctrl-Y}C:\\d\\csvfiles\\a0001.csv{Enter}"},
+                                              {"account", "{Enter}"},
+                                              {"series", "{Enter}"},
+                                              {"action: Fields-Mapping", "{Down}{Enter}"}};
+        for (size_t i = 0; i < c.lines; ++i) script.push_back({"cell", i == 8 ? "{Ctrl-Y}7{Enter}" : "{Enter}"});
+        script.push_back({"action: No", "{Down}{Down}{Enter}"});
+        kxtest::ScreenHarness h;
+        kxtest::KeyRecorder rec{h.term()};
+        ASSERT_TRUE(h.run(script, [] { kx::VOU_IMP(); })) << h.stoppedAt() << h.dump();
+        EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+        // Any screen on the way shows the new account's cells, or none does.
+        bool shown = false;
+        for (const auto& shot : rec.shots)
+            for (const std::string& r : shot.rows) shown = shown || r.find("New Account Name:") != std::string::npos;
+        EXPECT_EQ(shown, c.newAccount);
+        kx::ImportFormat f;
+        kx::ImportMapping m;
+        ASSERT_TRUE(kx::readImportFormat("B", f));
+        ASSERT_TRUE(kx::readMapping(kx::mappingKey(f, "16"), m));
+        EXPECT_EQ(m.cells[10], c.newAccount ? "7" : "");
+        EXPECT_EQ(m.cells[8], "6");
+    }
+    kx::rs::MVLX1.set(xb::Value::str(""));
+}
+
+// QOPT_16A by name: the mapping of a format's key edited and saved; a key of no format refused.
+TEST_F(VouImpScreen, MappingEditedByNameThroughItsKey) {
+    kx::registerBackofficeProcs();
+    kx::rs::MVLX1.set(xb::Value::str(""));
+    const struct {
+        const char* key;
+        std::vector<kxtest::Answer> script;
+        bool saved;
+    } cases[] = {
+        {"B1611",
+         {{"date", "{Enter}"},
+          {"value date", "{Enter}"},
+          {"cheque", "{Enter}"},
+          {"narration", "{Ctrl-Y}2+[ ]+3{Enter}"},
+          {"amounts, counter", "{Enter}{Enter}{Enter}{Enter}"}},
+         true},
+        {"B1611", {{"date: Esc", "{Esc}"}}, false},
+        {"Z1611", {{"the refusal", "{Enter}"}}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        bool saved = !c.saved;
+        kxtest::ScreenHarness h;
+        ASSERT_TRUE(h.run(c.script, [&] { saved = xb::callProc("QOPT_16A", xb::ArgList{xb::Value::str(c.key)}).l(); }))
+            << h.stoppedAt() << h.dump();
+        EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+        EXPECT_EQ(saved, c.saved);
+    }
+    kx::ImportFormat f;
+    kx::ImportMapping m;
+    ASSERT_TRUE(kx::readImportFormat("B", f));
+    ASSERT_TRUE(kx::readMapping(kx::mappingKey(f, "16"), m));
+    EXPECT_EQ(m.cells[3], "2+[ ]+3");
+}
+
+}  // namespace

@@ -1,0 +1,133 @@
+// The cell expressions of an import mapping (text mode), one table of cases, and the saving of a
+// mapping: refused cells, the pieces of a long cell list, the key the code book writes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "backoffice/imports.h"
+#include "runtime/runtime.h"
+#include "runtime/value/strings.h"
+#include "support/demo_firm.h"
+
+namespace {
+
+// One main row of values, with a sub file 2 keyed on its first value.
+kx::ImportRows importsRows(const std::vector<std::string>& main,
+                           const std::vector<std::vector<std::string>>& sub2 = {}) {
+    kx::ImportRows r;
+    r.tables[0].push_back(main);
+    r.keys[0].push_back(main.empty() ? "" : main[0]);
+    for (const auto& row : sub2) {
+        r.byKey[2].emplace(row[0], r.tables[2].size());
+        r.keys[2].push_back(row[0]);
+        r.tables[2].push_back(row);
+    }
+    return r;
+}
+
+TEST(ImportCells, CasesInTextMode) {
+    xb::initRuntime();
+    const struct {
+        const char* cell;
+        std::vector<std::string> row;
+        bool numeric;
+        const char* want;
+    } cases[] = {
+        {"1~~~~D2", {"5.7.24"}, false, "20240705"},
+        {"1~~~~D8", {"05-Jul-24"}, false, "20240705"},
+        {"1~~~~D1", {"050724"}, false, "20240705"},
+        {"1~~~~D1", {"50724"}, false, "20240705"},
+        {"1~~~~D1", {"32072024"}, false, "20240732"},  // compared as text: stays
+        {"1~~~~D2", {"1/1/1899"}, false, "19010101"},  // before 1901
+        {"1~~~~D2", {"11/01/2027"}, false, "20270111"},
+        {"1~~~~D4", {"7/5/2024"}, false, "20240705"},
+        {"1~~~~D7", {"07/24"}, false, "20240701"},
+        {"*Cash", {}, false, "Cash"},
+        {"*1~DR=D~CR=C", {"DR"}, false, "D"},
+        {"*1~DR=D~CR=C", {"CR"}, false, "C"},
+        {"3+4", {"", "", "10", "5"}, true, "15"},
+        {"3+4", {"", "", "10", "5"}, false, "15"},
+        {"1+[-]+2", {"AB ", " CD"}, false, "AB-CD"},
+        {"1+\"/\"+2", {"AB", "CD"}, false, "AB/CD"},
+        {"1/2", {"7", ""}, true, "7"},                            // an empty divisor divides by 1
+        {"3+4/5", {"", "", "", "4", "5"}, true, "0.8"},           // only divisors count 0 as 1
+        {"1+[!]", {"\")+FERASE(\"x"}, false, "\")+FERASE(\"x!"},  // a value stays data
+        {"1", {"\")+FERASE(\"x"}, false, "\")+FERASE(\"x"},
+        {"1~2~3", {"K1"}, false, "FOUND"},
+        {"1~2~3", {"K9"}, false, "*NONE"},
+        {"#1~2~3", {"ABCDEF"}, false, "BCD"},
+        {"%1", {"12AB-C34"}, false, "ABC"},
+        {"@1", {"CHQ 100234"}, true, "100234"},
+        {"UPPER(2)", {"", "neft"}, false, "NEFT"},
+        {"1~~~~N", {"12.5"}, false, "        12.500"},
+        {"9", {"a"}, false, ""},  // beyond the row: blank
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cell);
+        kx::CellExpr e;
+        std::string error;
+        ASSERT_TRUE(e.compile(c.cell, error)) << error;
+        const kx::ImportRows rows = importsRows(c.row, {{"K1", "x", "FOUND"}});
+        xb::Value v;
+        ASSERT_TRUE(e.value(rows, 0, c.numeric, v, error)) << error;
+        if (c.numeric)
+            EXPECT_DOUBLE_EQ(v.n(), std::stod(c.want));
+        else
+            EXPECT_EQ(v.s(), c.want);
+    }
+}
+
+TEST(ImportCells, RefusedWhenSaved) {
+    xb::initRuntime();
+    const struct {
+        const char* cell;
+        const char* refusal;
+    } cases[] = {
+        {"1,2", "Comma not allowed: in mfld002"},     {"FERASE(1)", "Invalid expression in cell 002"},
+        {"RUN(1)", "Invalid expression in cell 002"}, {"1+(", "Invalid expression in cell 002"},
+        {"1+[abc", "Invalid expression in cell 002"}, {"NOSUCHFN(1)", "Invalid expression in cell 002"},
+        {"x+1", "Invalid expression in cell 002"},    {"1~~~~D2", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cell);
+        kx::ImportMapping m;
+        m.cells[1] = c.cell;
+        EXPECT_EQ(kx::mappingRefusal(m), c.refusal);
+    }
+}
+
+class ImportMappingFirm : public kxtest::DemoFirm {};
+
+TEST_F(ImportMappingFirm, SavedCellsReadBackAndTooLongRefused) {
+    kx::ImportFormat f;
+    ASSERT_TRUE(kx::readImportFormat("B", f));
+    EXPECT_EQ(f.name, "BANK STATEMENT");
+    EXPECT_TRUE(f.posting);
+    EXPECT_EQ(f.delim, ',');
+    EXPECT_EQ(f.firstRow, 2);
+    // The code book's key (code + option + "1" + format) is the reader's.
+    EXPECT_EQ(kx::mappingKey(f, "16"), "B1611");
+    kx::ImportMapping m;
+    ASSERT_TRUE(kx::readMapping("B1611", m));
+    EXPECT_EQ(m.cells[0], "1~~~~D2");
+    EXPECT_EQ(m.cells[8], "6");
+    // Cells that run past the first piece of 254 characters read back whole.
+    for (size_t i = 10; i < 40; ++i) m.cells[i] = "*" + std::string(12, char('A' + i % 26));
+    EXPECT_EQ(kx::saveMapping("B1611", m), "");
+    kx::ImportMapping back;
+    ASSERT_TRUE(kx::readMapping("B1611", back));
+    EXPECT_EQ(back.cells, m.cells);
+    // Past three pieces: refused, the row as it was.
+    kx::ImportMapping tooLong = m;
+    for (size_t i = 0; i < 43; ++i) tooLong.cells[i] = "*" + std::string(19, 'X');
+    EXPECT_EQ(kx::saveMapping("B1611", tooLong), "The cells pass 762 characters: shorten them");
+    ASSERT_TRUE(kx::readMapping("B1611", back));
+    EXPECT_EQ(back.cells, m.cells);
+    // A format whose record-type specification is empty is refused.
+    f.recType = "";
+    EXPECT_EQ(kx::formatRefusal(f), "Open ,modify and resave the format before using it as per csvfile");
+}
+
+}  // namespace
