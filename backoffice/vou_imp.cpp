@@ -10,10 +10,12 @@
 #include "core/fileutil.h"
 #include "core/folders.h"
 #include "core/libstate.h"
+#include "core/runstate_firm.h"
 #include "core/taxheads.h"
 #include "core/workareas.h"
 #include "masters/owntables.h"
 #include "masters/party.h"
+#include "masters/walkin.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/sys/files.h"
 #include "runtime/value/numbers.h"
@@ -73,8 +75,8 @@ std::string stateOfGstCode(const std::string& gstCode) {
 
 // A new counter account of the row: group "L" for a negative amount, "M" otherwise, its code the
 // next free one of the group under the lock of master (saveParty); the district of the GSTIN's
-// state, else of the state code cell, else "0"; the GSTIN kept only when VALIDGST accepts it.
-// "" and code set, or the refusal.
+// state, else of the state code cell, else "0"; the GSTIN kept only when VALIDGST accepts it, and
+// the dealer class by it. "" and code set, or the refusal.
 std::string newCounterAccount(const std::string& name, const std::string& gstin, const std::string& state,
                               const std::string& city, double amount, std::string& code) {
     {
@@ -91,7 +93,9 @@ std::string newCounterAccount(const std::string& name, const std::string& gstin,
     if (p.state.empty()) p.state = stateOfGstCode(state);
     if (p.state.empty()) p.state = "0";
     if (g.size() == 15 && VALIDGST(g, g.substr(0, 2), true)) p.gstin = g;
-    p.pvat = "1";
+    // The dealer class follows the GSTIN kept: registered in the firm's state, in another state, or
+    // not registered (a bare "1" would tax every new account as registered out of state).
+    p.pvat = walkInDealerClass(!p.gstin.empty(), p.gstin, xb::alltrim(rs::CN3.text()));
     p.brief = city;
     std::string why;
     if (saveParty(p, &why) != SaveResult::Saved) return "New account " + p.name + " not saved: " + why;

@@ -206,9 +206,10 @@ TEST_F(VouImpFirm, NamedRowsWithoutAnAccountMakeOne) {
         const char* dist;
         const char* city;
         const char* gstin;
+        const char* dealerClass;  // the firm's GSTIN is of state 27
         double amount;
-    } const made[] = {{"RAVI TRADERS", 'M', "R", "PUNE", "27AAPFU0939F1ZV", -100.00},
-                      {"WALK IN BUYER", 'L', "X", "", "", 50.00}};
+    } const made[] = {{"RAVI TRADERS", 'M', "R", "PUNE", "27AAPFU0939F1ZV", "0", -100.00},
+                      {"WALK IN BUYER", 'L', "X", "", "", "2", 50.00}};
     std::map<std::string, double> counterOf;
     for (const VouImpPosted& p : posted()) {
         bool old = false;
@@ -224,6 +225,7 @@ TEST_F(VouImpFirm, NamedRowsWithoutAnAccountMakeOne) {
                 code = kx::ftextTrim("MCE");
                 EXPECT_EQ(kx::ftextTrim("DIST"), w.dist);
                 EXPECT_EQ(kx::ftextTrim("CA2"), w.city);
+                EXPECT_EQ(kx::ftextTrim("PVAT"), w.dealerClass);
             }
         ASSERT_EQ(code.size(), 5u);
         EXPECT_EQ(code[0], w.group);
