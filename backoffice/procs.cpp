@@ -1,6 +1,7 @@
 #include "backoffice/procs.h"
 
 #include "backoffice/interest.h"
+#include "backoffice/pricelists.h"
 
 namespace kx {
 
@@ -24,6 +25,9 @@ std::span<const xb::ProcTable> backofficeProcTables() {
         kBillBatchProcs,      // bills_batch.cpp
         kInterestProcs,       // interest_screen.cpp
         kSheetPrintProcs,     // interest_print.cpp
+        kPriceListProcs,      // pricelists.cpp
+        kImpDaysProcs,        // impdays.cpp
+        kLogbookProcs,        // logbook.cpp
     };
     return tables;
 }
