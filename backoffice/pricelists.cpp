@@ -2,6 +2,7 @@
 #include "backoffice/pricelists.h"
 
 #include <cmath>
+#include <map>
 
 #include "backoffice/procs.h"
 #include "core/dates_text.h"
@@ -136,6 +137,57 @@ void PRICE() {
         if (!notice.empty()) BWARN(23, notice);
     }
     xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, screen);
+}
+
+// --- price list ----------------------------------------------------------------------------------
+
+double raisedPrice(double price, double percent) { return paisa(price * (1 + percent * 0.01)); }
+
+PriceListFigures priceListFigures(const PriceListItem& item) {
+    PriceListFigures f;
+    f.c016 = raisedPrice(item.ipe1, item.percent);
+    f.c017 = raisedPrice(item.ipe1a, item.percent);
+    f.c018 = raisedPrice(item.ipe3, item.percent);
+    f.c019 = raisedPrice(item.ipe2, item.percent);
+    f.c023 = paisa(f.c018 * item.rate1 / 100);
+    f.c024 = paisa((item.gstHeads ? f.c018 : f.c023) * item.rate2 / 100);
+    f.c025 = paisa(f.c018 + f.c023 + f.c024);
+    return f;
+}
+
+double reorderNeed(double reorderLevel, double stock, double minimumOrder) {
+    const double need = reorderLevel - stock;
+    if (reorderLevel <= 0 || need <= 0) return 0;
+    if (minimumOrder <= 0) return need;
+    if (need <= minimumOrder) return minimumOrder;
+    return std::ceil(need / minimumOrder - 1e-9) * minimumOrder;
+}
+
+// --- dealer list ---------------------------------------------------------------------------------
+
+std::array<std::string, 8> dealerCountTexts(const std::vector<DealerCount>& accounts) {
+    std::map<std::string, std::pair<std::string, int>> byDist;
+    std::map<std::string, int> byType, byArea;
+    for (const DealerCount& a : accounts) {
+        auto& d = byDist[a.dist];
+        d.first = a.stateName;
+        ++d.second;
+        ++byType[a.type];
+        ++byArea[a.areaName];
+    }
+    std::string dist, types, areas;
+    for (const auto& [letter, named] : byDist)
+        dist += "(" + letter + ":" + xb::alltrim(named.first) + "=" + std::to_string(named.second) + ") ";
+    for (const auto& [type, n] : byType) {
+        const char letter = type.size() == 1 && type[0] >= '0' && type[0] <= '9' ? char('A' + (type[0] - '0')) : '?';
+        types += "(Type-" + std::string(1, letter) + "=" + std::to_string(n) + ") ";
+    }
+    for (const auto& [name, n] : byArea) areas += "(" + xb::alltrim(name) + "=" + std::to_string(n) + ") ";
+    auto piece = [](const std::string& t, size_t i) {
+        return i * 136 < t.size() ? t.substr(i * 136, 136) : std::string();
+    };
+    return {piece(dist, 0),  piece(dist, 1),  piece(types, 0), piece(areas, 0),
+            piece(areas, 1), piece(areas, 2), piece(areas, 3), piece(areas, 4)};
 }
 
 namespace {

@@ -34,4 +34,42 @@ void printFuelTable(double rate, int pages, const std::string& date);
 // The menu procedure: pages, rate and date asked, then the table printed on the printer.
 void PRICE();
 
+// --- price list ----------------------------------------------------------------------------------
+
+// The prices of an item and the list's percentage and tax rates.
+struct PriceListItem {
+    double ipe1 = 0, ipe1a = 0, ipe3 = 0, ipe2 = 0;  // the item's prices (IPE3 the list price)
+    double percent = 0;                              // the list's conversion factor
+    double rate1 = 0, rate2 = 0;                     // the goods account's tax account and that one's own
+    bool gstHeads = false;                           // the goods account lists GST tax heads
+};
+
+// The raised prices and taxes of a line: C016-C019 the prices raised by the percentage, C023 and
+// C024 the taxes on C018 (with GST tax heads both rates on the price, else the second on the
+// first tax), C025 the price with its taxes; each rounded to the paisa.
+struct PriceListFigures {
+    double c016 = 0, c017 = 0, c018 = 0, c019 = 0, c023 = 0, c024 = 0, c025 = 0;
+};
+PriceListFigures priceListFigures(const PriceListItem& item);
+
+// A price raised by percent: price x (1 + percent x 0.01), to the paisa.
+double raisedPrice(double price, double percent);
+
+// The quantity to order: the reorder level less the stock when positive; with a minimum order
+// quantity a need not above it becomes the minimum, a larger one the next multiple of it.
+double reorderNeed(double reorderLevel, double stock, double minimumOrder);
+
+// --- dealer list ---------------------------------------------------------------------------------
+
+// One account of the dealer list as its footer counts it.
+struct DealerCount {
+    std::string dist, stateName;  // DIST and the name of its code-book row
+    std::string type;             // CA7
+    std::string areaName;         // the name of CA3
+};
+
+// The footer texts of the counts: by DIST in B031 and B032, by dealer type in B033, by area in
+// B034 to B038, each text cut into pieces of 136 characters. Values in their sorted order.
+std::array<std::string, 8> dealerCountTexts(const std::vector<DealerCount>& accounts);
+
 }  // namespace kx

@@ -87,3 +87,67 @@ TEST_F(FuelTablePrint, TwoPagesRepeatTheHeadingAndHoldTheRows) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PriceListFigures, RaisedPricesTaxesAndReorderNeeds) {
+    struct Case {
+        const char* what;
+        kx::PriceListItem item;
+        double c016, c018, c023, c024, c025;
+    };
+    const Case cases[] = {
+        {"factor 10 on GST heads of 9 % each", {1250, 0, 1500, 940, 10, 9, 9, true}, 1375, 1650, 148.50, 148.50, 1947},
+        {"the second tax on the first without GST heads",
+         {200, 0, 200, 0, 10, 10, 5, false},
+         220,
+         220,
+         22,
+         1.10,
+         243.10},
+        {"no factor, no tax", {99.99, 0, 99.99, 0, 0, 0, 0, false}, 99.99, 99.99, 0, 0, 99.99},
+    };
+    for (const Case& c : cases) {
+        const kx::PriceListFigures f = kx::priceListFigures(c.item);
+        EXPECT_DOUBLE_EQ(f.c016, c.c016) << c.what;
+        EXPECT_DOUBLE_EQ(f.c018, c.c018) << c.what;
+        EXPECT_DOUBLE_EQ(f.c023, c.c023) << c.what;
+        EXPECT_DOUBLE_EQ(f.c024, c.c024) << c.what;
+        EXPECT_DOUBLE_EQ(f.c025, c.c025) << c.what;
+    }
+    struct Need {
+        double reorder, stock, minimum, need;
+    };
+    const Need needs[] = {{100, 75, 10, 30}, {100, 95, 10, 10}, {100, 75, 0, 25}, {100, 120, 10, 0},
+                          {0, -5, 10, 0},    {100, 70, 10, 30}, {100, 69, 10, 40}};
+    for (const Need& n : needs)
+        EXPECT_DOUBLE_EQ(kx::reorderNeed(n.reorder, n.stock, n.minimum), n.need) << n.reorder << " " << n.stock;
+    // The value of the order at the cost: 30 x 940.00.
+    EXPECT_DOUBLE_EQ(kx::reorderNeed(100, 75, 10) * 940.00, 28200.00);
+}
+
+TEST(DealerCounts, ByDistrictTypeAndArea) {
+    const std::vector<kx::DealerCount> accounts = {{"M", "MAHARASHTRA", "0", "DADAR"},
+                                                   {"M", "MAHARASHTRA", "1", "DADAR"},
+                                                   {"M", "MAHARASHTRA", "0", "THANE"},
+                                                   {"G", "GUJARAT", "2", "SURAT"}};
+    const std::array<std::string, 8> t = kx::dealerCountTexts(accounts);
+    EXPECT_EQ(t[0], "(G:GUJARAT=1) (M:MAHARASHTRA=3) ");
+    EXPECT_EQ(t[1], "");
+    EXPECT_EQ(t[2], "(Type-A=2) (Type-B=1) (Type-C=1) ");
+    EXPECT_EQ(t[3], "(DADAR=2) (SURAT=1) (THANE=1) ");
+    // Long texts are cut into pieces of 136 characters.
+    std::vector<kx::DealerCount> many;
+    for (int i = 0; i < 40; ++i) many.push_back({"M", "MAHARASHTRA", "0", "AREA" + std::to_string(100 + i)});
+    const std::array<std::string, 8> cut = kx::dealerCountTexts(many);
+    EXPECT_EQ(cut[3].size(), 136u);  // 40 areas of "(AREA1nn=1) ", 12 characters each
+    EXPECT_EQ(cut[4].size(), 136u);
+    EXPECT_EQ(cut[5].size(), 136u);
+    EXPECT_EQ(cut[6].size(), 480u - 3 * 136u);
+    EXPECT_EQ(cut[7], "");
+    // 136 = 11 x 12 + 4: the twelfth area is cut after four characters and runs on.
+    EXPECT_EQ(cut[3].substr(132), "(ARE");
+    EXPECT_EQ(cut[4].substr(0, 4), "A111");
+}
+
+}  // namespace
