@@ -33,21 +33,25 @@ double paisa(double v) { return xb::roundHalfAway(v, 2); }
 
 // --- fuel ready-reckoner -------------------------------------------------------------------------
 
+FuelRow fuelRow(double rate, long index) {
+    FuelRow r;
+    if (index == 0) {
+        r.litre = "0.1";
+        for (int k = 0; k < 10; ++k) r.amounts[size_t(k)] = paisa(k * rate / 10.0);
+        return r;
+    }
+    const long first = (index - 1) * 10;
+    r.litre = std::to_string(first);
+    r.pageStart = first > 0 && first % kFuelLitresPerPage == 0;
+    for (int k = 0; k < 10; ++k) r.amounts[size_t(k)] = paisa(double(first + k) * rate);
+    return r;
+}
+
+long fuelRowCount(int pages) { return pages < 1 ? 0 : 1 + long(pages) * (kFuelLitresPerPage / 10); }
+
 std::vector<FuelRow> fuelRows(double rate, int pages) {
     std::vector<FuelRow> rows;
-    if (pages < 1) return rows;
-    FuelRow tenths;
-    tenths.litre = "0.1";
-    for (int k = 0; k < 10; ++k) tenths.amounts[size_t(k)] = paisa(k * rate / 10.0);
-    rows.push_back(tenths);
-    const long last = long(pages) * kFuelLitresPerPage;
-    for (long first = 0; first < last; first += 10) {
-        FuelRow r;
-        r.litre = std::to_string(first);
-        r.pageStart = first > 0 && first % kFuelLitresPerPage == 0;
-        for (int k = 0; k < 10; ++k) r.amounts[size_t(k)] = paisa(double(first + k) * rate);
-        rows.push_back(r);
-    }
+    for (long i = 0; i < fuelRowCount(pages); ++i) rows.push_back(fuelRow(rate, i));
     return rows;
 }
 
@@ -72,7 +76,8 @@ void printFuelTable(double rate, int pages, const std::string& date) {
     FUELDATE.setPublic(shown.isStr() ? shown : Value::str(""));
     prs::PG.setPublic(Value::num(1));
     double row = fuelHeading("aa1", double(xb::prow()));
-    for (const FuelRow& r : fuelRows(rate, pages)) {
+    for (long i = 0; i < fuelRowCount(pages); ++i) {
+        const FuelRow r = fuelRow(rate, i);
         if (r.pageStart) {
             xb::eject();
             prs::PG.setPublic(Value::num(prs::PG.number() + 1));

@@ -24,8 +24,11 @@ struct FuelRow {
 };
 
 // The rows of pages of the table at rate a litre: the tenths row (0.0 to 0.9 litre), then one row
-// each ten litres from litre 0 up to pages x 250 litres.
+// each ten litres from litre 0 up to pages x 250 litres. The printing makes them one at a time
+// (fuelRow of index 0 to fuelRowCount - 1), so that many pages take no more memory than one.
 std::vector<FuelRow> fuelRows(double rate, int pages);
+FuelRow fuelRow(double rate, long index);
+long fuelRowCount(int pages);
 
 // Prints the table at rate from the date ("yyyymmdd") on the output already open: the heading rows
 // "aa1" of sys3 on each page and one row "aa2" a body row.

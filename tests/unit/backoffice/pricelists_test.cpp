@@ -54,6 +54,11 @@ TEST(FuelRows, PagesAndRatesOfTheTable) {
             if (r.pageStart) starts.push_back(r.litre);
         EXPECT_EQ(starts, c.pageStarts);
     }
+    // The most pages the question takes are worked out row by row, never held at once.
+    EXPECT_EQ(kx::fuelRowCount(999999), 1 + 999999L * 25);
+    const kx::FuelRow last = kx::fuelRow(100.50, kx::fuelRowCount(999999) - 1);
+    EXPECT_EQ(last.litre, "249999740");
+    EXPECT_DOUBLE_EQ(last.amounts[9], 25124974774.50);  // litre 249999749
     // Each amount is rounded to the paisa: 7 litres at 96.72 is 677.04, 0.3 litre 29.02 (29.016).
     const std::vector<kx::FuelRow> rows = kx::fuelRows(96.72, 1);
     EXPECT_DOUBLE_EQ(rows[1].amounts[7], 677.04);
