@@ -111,4 +111,8 @@ struct DueJob {
 // bprod, area and activity are open.
 std::vector<DueJob> dueJobs(const std::string& machine, const std::string& upTo);
 
+// The menu procedure: the logbook entries of a working date (the activities of machines, the
+// date-based jobs and the due report are not built yet).
+void AMPRG1();
+
 }  // namespace kx

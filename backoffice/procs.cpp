@@ -28,6 +28,7 @@ std::span<const xb::ProcTable> backofficeProcTables() {
         kPriceListProcs,      // pricelists.cpp
         kImpDaysProcs,        // impdays.cpp
         kLogbookProcs,        // logbook.cpp
+        kLogbookScreenProcs,  // logbook_screen.cpp
     };
     return tables;
 }

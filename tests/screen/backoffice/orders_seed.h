@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "backoffice/orders.h"
+#include "core/libstate.h"
 #include "core/numbering.h"
 #include "core/runstate.h"
 #include "runtime/value/value.h"

@@ -15,6 +15,7 @@
 #include "runtime/value/strings.h"
 #include "support/demo_firm.h"
 #include "support/nodes.h"
+#include "unit/backoffice/logbook_rows.h"
 
 namespace {
 
@@ -69,17 +70,17 @@ protected:
         openLogTables();
         // A machine and its activities: meter reading, run hours, a time, and the service that
         // falls due after 2 x 100 of the meter.
-        area("E0001", "CRUSHER-1", "");
-        area("F0001", xb::padr("METER", 20) + "R082", "");
-        area("F0002", xb::padr("RUN HOURS", 20) + "N052", "");
-        area("F0003", xb::padr("WORK TIME", 20) + "T", "");
-        area("F0004", xb::padr("OIL CHANGE", 20) + "R082", "");
-        area("F0005", xb::padr("LOAD", 20) + "N052" + "10*2", "");
-        activity("E0001", "F0001", "101", "0", "", 0);
-        activity("E0001", "F0002", "102", "0", "", 0);
-        activity("E0001", "F0003", "103", "0", "", 0);
-        activity("E0001", "F0004", "201", "1", "F0001", 2);
-        activity("E0001", "F0005", "104", "0", "", 0, "1");  // not active
+        logtest::addArea("E0001", "CRUSHER-1", "");
+        logtest::addArea("F0001", xb::padr("METER", 20) + "R082", "");
+        logtest::addArea("F0002", xb::padr("RUN HOURS", 20) + "N052", "");
+        logtest::addArea("F0003", xb::padr("WORK TIME", 20) + "T", "");
+        logtest::addArea("F0004", xb::padr("OIL CHANGE", 20) + "R082", "");
+        logtest::addArea("F0005", xb::padr("LOAD", 20) + "N052" + "10*2", "");
+        logtest::addActivity("E0001", "F0001", "101", "0", "", 0);
+        logtest::addActivity("E0001", "F0002", "102", "0", "", 0);
+        logtest::addActivity("E0001", "F0003", "103", "0", "", 0);
+        logtest::addActivity("E0001", "F0004", "201", "1", "F0001", 2);
+        logtest::addActivity("E0001", "F0005", "104", "0", "", 0, "1");  // not active
     }
     void openLogTables() {
         for (const char* t : {"machine", "activity", "bprod", "area"})
@@ -88,31 +89,6 @@ protected:
             ASSERT_TRUE(xb::dbUseArea(true, firm + "\\sysfirm", "sysfirm", 1));
             ASSERT_TRUE(xb::dbSetIndex(firm + "\\sysfirm"));
         }
-    }
-    static void area(const std::string& code, const std::string& ane, const std::string& ane1) {
-        xb::dbSelectArea(std::string_view("area"));
-        ASSERT_TRUE(xb::dbAppend());
-        xb::fieldPut("ACE", Value::str(code));
-        xb::fieldPut("ANE", Value::str(ane));
-        xb::fieldPut("ANE1", Value::str(ane1));
-        xb::dbCommit();
-        xb::dbUnlock();
-    }
-    static void activity(const std::string& machine, const std::string& code, const std::string& serial,
-                         const std::string& type, const std::string& depends, double qty,
-                         const std::string& act = "0") {
-        xb::dbSelectArea(std::string_view("bprod"));
-        ASSERT_TRUE(xb::dbAppend());
-        xb::fieldPut("ACT0", Value::str("e"));
-        xb::fieldPut("IIC", Value::str(machine));
-        xb::fieldPut("IIC1", Value::str(code));
-        xb::fieldPut("IIC2", Value::str(serial));
-        xb::fieldPut("GPC", Value::str(type));
-        xb::fieldPut("GCC", Value::str(depends));
-        xb::fieldPut("QTY", Value::num(qty));
-        xb::fieldPut("ACT", Value::str(act));
-        xb::dbCommit();
-        xb::dbUnlock();
     }
     static kx::LogEntry entry(const std::string& date, const std::string& type,
                               const std::map<std::string, std::string>& values) {
