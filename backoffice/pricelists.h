@@ -75,4 +75,32 @@ struct DealerCount {
 // B034 to B038, each text cut into pieces of 136 characters. Values in their sorted order.
 std::array<std::string, 8> dealerCountTexts(const std::vector<DealerCount>& accounts);
 
+// The serial of a record printed forms across: index (from 1) down column (from 1) of page (from
+// 1), perColumn records a column and across columns a page; the serials run down each column.
+int dealerSerial(int page, int index, int column, int perColumn, int across);
+// Records a column: the room left on the page (breakRow - printerRow + 1) over the lines one
+// record takes, at least 1.
+int dealerRecordsPerColumn(int breakRow, int printerRow, int recordLines);
+
+// The start page of a list: the pages before it are counted and thrown away in memory; at and
+// after it the output goes where it was going. The output is whole again when it ends.
+class StartPage {
+public:
+    explicit StartPage(int first);
+    ~StartPage();
+    StartPage(const StartPage&) = delete;
+    StartPage& operator=(const StartPage&) = delete;
+    // Called as each page begins (page 1 included).
+    void at(int page) const;
+
+private:
+    int first_;
+};
+
+// The body of report "015" over the accounts of the work table mast (its order the list's sort
+// key); REPO015A fills one account's variables (forms across, from PHEAD00). The caller's SPAGE
+// is the start page, MFCOL the forms across.
+void REPO015();
+void REPO015A();
+
 }  // namespace kx

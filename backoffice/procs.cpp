@@ -26,6 +26,7 @@ std::span<const xb::ProcTable> backofficeProcTables() {
         kInterestProcs,       // interest_screen.cpp
         kSheetPrintProcs,     // interest_print.cpp
         kPriceListProcs,      // pricelists.cpp
+        kDealerListProcs,     // pricelists_print.cpp
         kImpDaysProcs,        // impdays.cpp
         kLogbookProcs,        // logbook.cpp
         kLogbookScreenProcs,  // logbook_screen.cpp
