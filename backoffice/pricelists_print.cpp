@@ -8,6 +8,7 @@
 #include "core/fields.h"
 #include "core/runstate.h"
 #include "core/runstate_firm.h"
+#include "core/taxheads.h"
 #include "core/workareas.h"
 #include "print/bodies.h"
 #include "print/section.h"
@@ -59,13 +60,17 @@ struct DealerSums {
 // The credits and debits of the account's month totals of kind "0".
 DealerSums monthTotalsOf(const std::string& code) {
     DealerSums s;
-    areas::OpenIfNeeded totals("STOCK2", "cde4");
+    areas::OpenIfNeeded totals("CASH2", "cde2");
     areas::Keep keep;
-    if (!keep.select("STOCK2")) return s;
+    if (!keep.select("CASH2")) return s;
     xb::dbSetOrder(1);
     const std::string key = "0" + code;
-    for (xb::dbSeek(xb::Value::str(key), 1); !xb::eof() && ftext("CTE") + ftext("CDE") == key; xb::dbSkip())
-        if (!xb::deleted()) s.credits += fnum("CRAT"), s.debits += fnum("DRAT");
+    for (xb::dbSeek(xb::Value::str(key), 1); !xb::eof() && ftext("CTE") + ftext("CDE") == key; xb::dbSkip()) {
+        if (xb::deleted()) continue;
+        double credit = 0, debit = 0;
+        totalsRowNet(&credit, &debit);
+        s.credits += credit, s.debits += debit;
+    }
     return s;
 }
 

@@ -1,5 +1,5 @@
 // The dealer list's body (report "015") on a work table of demo accounts: the start page, forms
-// across numbered down each column and the footer's counts by state.
+// across numbered down each column, the month totals and the footer's counts by state.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -73,12 +73,23 @@ TEST_F(DealerListPrint, StartPageThreePrintsFromPageThree) {
     std::vector<std::string> codes;
     for (int i = 0; i < 9; ++i) codes.insert(codes.end(), {"S0001", "S0002", "C0001"});
     dealerListRows(codes);
-    dealerListFormat("ALLTRIM(C023)+' '+TRIM(C002)", 1);
+    // A month total of the first account: its credits and debits shown on each of its lines.
+    open("cash2");
+    xb::dbSelectArea("cash2");
+    ASSERT_TRUE(xb::dbAppend());
+    for (const auto& [name, v] : {std::pair{"CTE", "0"}, {"CDE", "S0001"}, {"DTE", "202604"}})
+        xb::fieldPut(name, Value::str(v));
+    xb::fieldPut("CRAT", Value::num(500, 2));
+    xb::fieldPut("DRAT", Value::num(1250.5, 2));
+    xb::dbCommit();
+    xb::dbUnlock();
+    dealerListFormat("ALLTRIM(C023)+' '+TRIM(C002)+' '+ALLTRIM(C025)+' '+ALLTRIM(C026)", 1);
     xb::Var("SPAGE").setPublic(Value::num(3));
     std::vector<std::string> want = {"P3"};
     const char* names[] = {"SHREE GANESH STORES", "KAVERI DISTRIBUTORS", "DECCAN SUPPLIERS"};
     for (int serial = 19; serial <= 27; ++serial)
-        want.push_back(std::to_string(serial) + " " + names[(serial - 19) % 3]);
+        want.push_back(std::to_string(serial) + " " + names[(serial - 19) % 3] +
+                       ((serial - 19) % 3 == 0 ? " 500.00 1250.50" : " 0.00 0.00"));
     want.push_back("(R:MAHARASHTRA=18) (T:KARNATAKA=9)");
     EXPECT_EQ(print(), want) << term->dump();
 }
