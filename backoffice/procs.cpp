@@ -1,6 +1,7 @@
 #include "backoffice/procs.h"
 
 #include "backoffice/interest.h"
+#include "backoffice/pricelists.h"
 
 namespace kx {
 
@@ -32,6 +33,11 @@ std::span<const xb::ProcTable> backofficeProcTables() {
         kBillNumberProcs,     // billnos.cpp
         kInterestProcs,       // interest_screen.cpp
         kSheetPrintProcs,     // interest_print.cpp
+        kPriceListProcs,      // pricelists.cpp
+        kDealerListProcs,     // pricelists_print.cpp
+        kImpDaysProcs,        // impdays.cpp
+        kLogbookProcs,        // logbook.cpp
+        kLogbookScreenProcs,  // logbook_screen.cpp
     };
     return tables;
 }

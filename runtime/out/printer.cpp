@@ -92,6 +92,7 @@ private:
 struct OutState {
     OutFile printer, alternate;
     int prow = 0, pcol = 0;
+    bool discard = false;  // printer bytes counted (PROW, PCOL) but dropped
 };
 
 OutState& st() {
@@ -156,6 +157,7 @@ std::string joinValues(std::span<const Value> values) {
 }
 
 void toPrinter(std::string_view text) {
+    if (st().discard) return;
     ensurePrinter();
     st().printer.write(text);
 }
@@ -286,6 +288,9 @@ void closePrinterFiles() {
 }
 
 void installPrinterDevice() { install(); }
+
+void setPrinterDiscard(bool on) { st().discard = on; }
+bool printerDiscard() { return st().discard; }
 
 std::string printerHostPath() { return st().printer.host(); }
 

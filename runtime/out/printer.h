@@ -47,6 +47,10 @@ void closePrinterFiles();
 // Connects @ SAY under SET DEVICE TO PRINTER to the printer (done by every function here and by
 // the runtime's start; call it when the device is set through SET() alone).
 void installPrinterDevice();
+// While on, what goes to the printer moves PROW() and PCOL() as usual but is thrown away in
+// memory: no file is opened or written (the pages before a list's start page).
+void setPrinterDiscard(bool on);
+bool printerDiscard();
 // The host path the printer writes to now ("" when none is open).
 std::string printerHostPath();
 

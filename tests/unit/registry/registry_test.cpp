@@ -90,6 +90,8 @@ const std::set<std::string>& mayBeCalledFromText() {
         "SPLCHAR",
         "ADDDRIVE",
         "GETCURPATH",
+        "DEC_TIME",
+        "TIME_DEC",
         // tables and files read
         "DBFTOP",
         "SETORDER",

@@ -103,6 +103,25 @@ TEST_F(PrinterFixture, SayToThePrinterMovesTheHead) {
     EXPECT_EQ(term.charAt(2, 5), ' ');
 }
 
+TEST_F(PrinterFixture, DiscardedPagesMoveTheHeadButWriteNothing) {
+    xb::setPrinterTo("C:\\OUT\\SKIP");
+    xb::setDevice("PRINTER");
+    xb::setPrinterDiscard(true);
+    xb::say(2, 5, std::string_view("page 1"));
+    EXPECT_EQ(xb::prow(), 2);
+    EXPECT_EQ(xb::pcol(), 11);
+    xb::eject();
+    EXPECT_EQ(xb::prow(), 0);
+    xb::say(1, 0, std::string_view("page 2"));
+    xb::eject();
+    xb::setPrinterDiscard(false);
+    EXPECT_FALSE(xb::printerDiscard());
+    xb::say(1, 0, std::string_view("page 3"));
+    xb::setDevice("SCREEN");
+    xb::closePrinterFiles();
+    EXPECT_EQ(slurp(dir / "out" / "skip.prn"), "\r\npage 3");
+}
+
 TEST_F(PrinterFixture, ConsoleAndAlternateTogether) {
     xb::setAlternateTo("C:\\OUT\\ALT");
     xb::setAlternate(true);

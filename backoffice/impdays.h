@@ -1,0 +1,52 @@
+// Important dates of parties: the diary of dates to remember with their repeat rules, the next due
+// date of a task marked done, the filter of the list's selections and the list itself (IMPDAYS).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "runtime/vars/procs.h"
+
+namespace kx {
+
+// The dates of a row of impdays ("yyyymmdd", blank for none) and its repeat rule.
+struct ImpDates {
+    std::string dde, duedt, execdt, oldexecdt;
+    int nextdue = 0;            // units to the next due date
+    std::string repeat = "0";   // "0" days, "1" weeks, "2" months, "3" years
+    std::string afterdt = "0";  // counted from: "0" due date, "1" completion, "2" the later, "3" the earlier
+};
+
+// The date n months after ymd ("yyyymmdd"), its day of month kept, a day beyond the month's end
+// becoming the month's last day.
+std::string addMonths(const std::string& ymd, int n);
+
+// The next due date of a task done on completion: counted from the base the rule names, n days,
+// 7 x n days, n months or n years on; n = 0 puts it 7300 days after the due date.
+std::string impNextDue(const ImpDates& row, const std::string& completion);
+
+// The answers of "Confirm" on a completion date.
+enum class ImpDone { Yes, No, Blank };
+
+// Applies the answer to the row: Yes with a completion later than the last confirmed one moves the
+// due date on (DDE the previous due date, OLDEXECDT the completion, EXECDT blank); Blank clears
+// both completion dates and puts DUEDT back to DDE; No changes nothing. True when the row changed.
+bool impApplyDone(ImpDates& row, const std::string& completion, ImpDone answer);
+
+// The selections of the list (MRP5K) from which MRP5KK makes the filter.
+struct ImpSelection {
+    std::string from, to;              // date range ("yyyymmdd"); blank: none
+    std::string importances;           // letters of IMP ("0".."3")
+    std::vector<std::string> parties;  // codes of DPC
+    std::vector<std::string> tasks;    // codes of DTW
+    std::string responses;             // letters of DAT ("0".."4")
+    bool maintenance = false;          // the machine maintenance variant: active rows only
+};
+
+// The filter text of the selections, its parts joined with " .and. " ("" for no selection).
+std::string impFilter(const ImpSelection& s);
+
+// The menu procedure: the list of important dates.
+void IMPDAYS();
+
+}  // namespace kx

@@ -1,0 +1,118 @@
+// The logbook of machines: durations in hours.minutes, a machine's activities, the saving and
+// removal of an entry under the logbook's table lock, and the due maintenance jobs.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "runtime/value/value.h"
+#include "runtime/vars/procs.h"
+
+namespace kx {
+
+// --- durations -----------------------------------------------------------------------------------
+
+// Hours with decimal fractions as hours.minutes (2.50 -> 2.30), rounded to the minute.
+double decTime(double hours);
+// Hours.minutes text as hours with decimal fractions ("2.30" -> 2.50).
+double timeDec(const std::string& hhmm);
+// DEC_TIME and TIME_DEC with their by-reference argument, as stored text calls them.
+void DEC_TIME(xb::Value& value);
+void TIME_DEC(xb::Value& value);
+// The sum of durations in hours.minutes ({"2.30", "1.45"} -> 4.15).
+double addTimes(const std::vector<std::string>& hhmm);
+
+// --- a machine's activities ----------------------------------------------------------------------
+
+// One activity of a machine: its bprod row ("e" + machine) and how its code-list row (area kind
+// "F") asks its value.
+struct LogActivity {
+    std::string code, name, serial;  // activity, its name, entry serial (IIC2)
+    std::string type = "0";          // GPC: "0" daily, "1" maintenance, "2" labour
+    bool active = true;
+    std::string depends;  // GCC: the activity a maintenance job depends on
+    double qty = 0;       // QTY: due after QTY x 100 of the depending activity
+    double lastExec = 0;  // LAST_EXEC
+    char entry = 'C';     // "C" text, "N" number, "R" meter reading, "D" date, "T"/"U" time
+    int size = 10, dec = 0;
+    std::string formula;  // the proposed value, stored text
+    std::string keyFlag = "0";
+};
+
+// The activities of machine in serial order: the active ones, without the maintenance jobs for a
+// daily entry. Tables bprod and area are open.
+std::vector<LogActivity> machineActivities(const std::string& machine, bool daily);
+
+// The value an activity's formula proposes, as text of the activity's size and decimals; "" for
+// no formula or one that does not work. The formula runs under the rules of stored text.
+std::string activityProposal(const LogActivity& a);
+
+// A value typed for an activity as stored: numbers of the activity's size and decimals, dates as
+// "yyyymmdd", times as hours.minutes, texts as typed.
+std::string storedActivityValue(const LogActivity& a, const xb::Value& typed);
+
+// --- an entry ------------------------------------------------------------------------------------
+
+struct LogValue {
+    LogActivity activity;
+    std::string value;  // as stored (storedActivityValue)
+};
+
+struct LogEntry {
+    std::string key;     // blank for a new entry
+    std::string series;  // code kind "y"
+    double number = 0;   // proposed or typed
+    bool numberTyped = false;
+    std::string date;  // "yyyymmdd"
+    std::string machine, second, operators[3], site, shift = "0", dur, logType = "0";
+    std::vector<LogValue> values;
+};
+
+struct LogSaved {
+    std::string why;  // "" when saved
+    std::string key;
+    double number = 0;
+    bool numberMoved = false;  // a new entry's number was taken by another node meanwhile
+};
+
+// AMPRG1A: saves the entry under the table lock of machine. A new entry takes the next free key
+// (the last + 1, stepping over keys in use) and, when its number is not free, the series' next
+// number. Old values go (key "0000000", deleted), each value is written through record reuse,
+// and a maintenance value raises the activity's LAST_EXEC when larger. Tables machine,
+// activity, bprod and sysfirm are open.
+LogSaved saveLogEntry(LogEntry& e);
+// AMPRG1B: removes the values of the entry, and with cancel the entry itself.
+void removeLogEntry(const std::string& key, bool cancel);
+
+// --- due maintenance -----------------------------------------------------------------------------
+
+// One recorded value of an activity: where it stands among the entries (date + entry key) and
+// the value as stored.
+struct LogReading {
+    std::string point;
+    std::string value;
+};
+
+// The cumulative value of the depending activity of entry kind since the point of the last
+// execution, up to the date ("yyyymmdd"): numbers add, times add as decimal hours, meter readings
+// give the last reading less the one on or before the last execution.
+double cumulativeSince(char entry, std::vector<LogReading> readings, const std::string& lastPoint,
+                       const std::string& upTo);
+
+// One maintenance job of a machine as the due report lists it.
+struct DueJob {
+    std::string machine, activity, depends;
+    double cumulative = 0, due = 0, lastExec = 0;
+    bool isDue = false;
+};
+
+// The maintenance jobs of machine as on the date: the last execution (the largest value recorded,
+// written back into LAST_EXEC) and the depending activity's cumulative value since. Tables
+// bprod, area and activity are open.
+std::vector<DueJob> dueJobs(const std::string& machine, const std::string& upTo);
+
+// The menu procedure: the logbook entries of a working date (the activities of machines, the
+// date-based jobs and the due report are not built yet).
+void AMPRG1();
+
+}  // namespace kx

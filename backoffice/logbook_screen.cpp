@@ -1,0 +1,364 @@
+// The logbook's menu (AMPRG1) and its entries of a working date: the list, a new entry with its
+// activities' values, and the cancellation of an entry.
+#include <algorithm>
+#include <cstdlib>
+
+#include "backoffice/designer_internal.h"
+#include "backoffice/logbook.h"
+#include "backoffice/procs.h"
+#include "backoffice/taxforms_internal.h"
+#include "core/fields.h"
+#include "core/libstate.h"
+#include "core/numbering.h"
+#include "core/runstate.h"
+#include "core/workareas.h"
+#include "masters/areas_kit.h"
+#include "runtime/dbf/dbf.h"
+#include "runtime/term/keys.h"
+#include "runtime/term/screen.h"
+#include "runtime/value/dates.h"
+#include "runtime/value/numbers.h"
+#include "runtime/value/strings.h"
+#include "ui/browse.h"
+#include "ui/ui.h"
+#include "ui/viewcode.h"
+
+namespace kx {
+
+namespace {
+
+using kit::Step;
+using xb::Value;
+
+constexpr const char* kEntriesCode = "\xEB";
+
+std::string logShortDate(const std::string& ymd) {
+    return ymd.size() == 8 ? ymd.substr(6, 2) + "/" + ymd.substr(4, 2) + "/" + ymd.substr(2, 2) : std::string();
+}
+
+std::string logName(const char* alias, const std::string& code, const char* field) {
+    const std::string c = xb::alltrim(code);
+    return c.empty() ? std::string() : xb::alltrim(seekText(alias, xb::padr(c, 5), field));
+}
+
+ViewLine entryLine() {
+    ViewLine l;
+    const std::string dur = xb::padr(viewField("DUR"), 15).substr(10, 5);
+    l.text = DVIEW2({{0, logShortDate(viewFieldTrim("BDE"))},
+                     {9, viewFieldTrim("VTYPE") + "-" + std::to_string(long(viewFieldNum("VNO")))},
+                     {20, viewFieldTrim("BSC")},
+                     {26, xb::left(logName("area", viewFieldTrim("BSC"), "ANE"), 25)},
+                     {52, dur},
+                     {58, viewFieldTrim("BBN")}},
+                    &l.seps);
+    return l;
+}
+std::vector<std::string> entryKeys() { return {"<Ins>=Add New", "<Dels>=Cancel entry", "<Esc>=Exit"}; }
+
+const ViewCode kCodes[] = {
+    {.codes = kEntriesCode,
+     .line = entryLine,
+     .heads = {{{0, "Date"}, {9, "Entry no."}, {20, "Code"}, {26, "Machine"}, {52, "Time"}, {58, "Key"}}},
+     .source = "machine",
+     .keys = entryKeys},
+};
+
+void registerLogbookViewCodes() {
+    static const bool registered = (registerViewCodes(kCodes), true);
+    (void)registered;
+}
+
+bool withinYear(const std::string& ymd) {
+    const int32_t d = ymd.empty() ? 0 : xb::dateFromDtos(ymd);
+    const Value &from = rs::DATE1.value(), &to = rs::DATE2.value();
+    return d != 0 && !(from.isDate() && from.j() != 0 && d < from.j()) && !(to.isDate() && to.j() != 0 && d > to.j());
+}
+
+// A machine: an area row of kind "E" marked as a machine (ANE1 character 7 "1").
+bool isMachine(const std::string& code) {
+    const std::string c = xb::alltrim(code);
+    if (c.size() != 5 || c[0] != 'E') return false;
+    areas::Keep keep;
+    if (!keep.select("area")) return false;
+    const int order = xb::indexOrd();
+    xb::dbSetOrder(1);
+    const bool found = xb::dbSeek(Value::str(c), 0) && !xb::deleted() && xb::padr(ftext("ANE1"), 7)[6] == '1';
+    xb::dbSetOrder(order);
+    return found;
+}
+
+std::string numberPicture(const LogActivity& a) {
+    const int whole = std::max(1, a.dec > 0 ? a.size - a.dec - 1 : a.size);
+    return "'" + std::string(size_t(whole), '9') + (a.dec > 0 ? "." + std::string(size_t(a.dec), '9') : "") + "'";
+}
+
+bool isTimeText(const std::string& t) {
+    const std::string s = xb::alltrim(t);
+    if (s.empty()) return true;
+    if (s.find_first_not_of("0123456789.") != std::string::npos) return false;
+    const size_t dot = s.find('.');
+    return dot == std::string::npos || std::atoi(s.substr(dot + 1).c_str()) < 60;
+}
+
+// Asks the value of one activity at row; kBack on Esc.
+Step askValue(int row, LogValue& v) {
+    const LogActivity& a = v.activity;
+    const std::string label = xb::padr(xb::left(a.name, 12), 12) + ":";
+    bool back = false;
+    switch (a.entry) {
+    case 'N':
+    case 'R': {
+        double n = std::atof(v.value.c_str());
+        if (!kit::askNumber(row, label, "Enter value of entry", n, numberPicture(a).c_str(), back)) return kit::kBack;
+        if (n < 0) {
+            kit::refuse("Invalid no.");
+            return kit::kAgain;
+        }
+        v.value = storedActivityValue(a, Value::num(n));
+        return kit::kNext;
+    }
+    case 'D': {
+        std::string d = v.value;
+        if (!kit::askDate(row, label, "Enter value of entry", d, back)) return kit::kBack;
+        v.value = d;
+        return kit::kNext;
+    }
+    case 'T':
+    case 'U': {
+        std::string t = v.value;
+        if (!kit::askText(row, label, "Enter value of entry", t, 5, back)) return kit::kBack;
+        if (!isTimeText(t)) {
+            kit::refuse("Invalid time");
+            return kit::kAgain;
+        }
+        v.value = xb::alltrim(t).empty() ? std::string() : storedActivityValue(a, Value::str(t));
+        return kit::kNext;
+    }
+    default: {
+        std::string t = v.value;
+        if (!kit::askText(row, label, "Enter value of entry", t, a.size, back)) return kit::kBack;
+        v.value = storedActivityValue(a, Value::str(t));
+        return kit::kNext;
+    }
+    }
+}
+
+// A new entry of the date and type, asked field by field and saved; false when left.
+bool newEntry(const std::string& date, const std::string& type) {
+    LogEntry e;
+    e.date = date;
+    e.logType = type;
+    e.series = "A";
+    const bool daily = type == "0";
+    xb::clearArea(3, 0, 22, xb::kCols - 1);
+    BOX(kit::kTop, kit::kLeft, kit::kBottom, kit::kRight);
+    xb::dispOutAt(5, kit::kLabel, "Date        : " + logShortDate(date));
+    std::vector<kit::Question> qs;
+    qs.push_back([&] {
+        bool back = false;
+        if (!kit::askText(6, "Series      :", "Enter series of the entry", e.series, 1, back)) return kit::kBack;
+        e.series = xb::upper(xb::alltrim(e.series));
+        if (e.series.empty()) return kit::kAgain;
+        e.number = ADDNUM(e.series, e.date, "y");
+        return kit::kNext;
+    });
+    qs.push_back([&] {
+        bool back = false;
+        double n = e.number;
+        if (!kit::askNumber(7, "Entry no.   :", "Enter/confirm entry no.", n, "'9999999'", back)) return kit::kBack;
+        if (n <= 0) {
+            kit::refuse("Invalid no.");
+            return kit::kAgain;
+        }
+        uint32_t rec = 0;
+        if (n != e.number && CHKNUM(e.series, e.date, "y", n, &rec)) {
+            std::string on;
+            {
+                areas::Keep keep;
+                keep.select("machine");
+                xb::dbGoTo(rec);
+                on = logShortDate(ftextTrim("BDE"));
+            }
+            if (!designer::confirmed(" Entry no. already specified on " + on + ":Press <Y> to accept anyway"))
+                return kit::kAgain;
+        }
+        e.numberTyped = n != e.number;
+        e.number = n;
+        return kit::kNext;
+    });
+    qs.push_back([&] {
+        std::string code = e.machine;
+        const Step s = kit::askCode(8, "Machine     :", "Enter machine code or search letters", "area", "e", code, 5,
+                                    "X", false, "E");
+        if (s != kit::kNext) return s;
+        if (!isMachine(code)) {
+            kit::refuse(" Such machine does not exists");
+            return kit::kAgain;
+        }
+        e.machine = xb::alltrim(code);
+        xb::dispOutAt(8, kit::kField + 7, xb::left(logName("area", code, "ANE"), 30));
+        return kit::kNext;
+    });
+    if (daily) {
+        const char* helps[] = {"Enter search letters of Man-power-1 or code",
+                               "Enter search letters of Man-power-2 or code",
+                               "Enter search letters of Man-power-3 or code"};
+        for (int i = 0; i < 3; ++i)
+            qs.push_back([&, i] {
+                std::string code = e.operators[i];
+                const Step s = kit::askCode(9 + i, ("Operator-" + std::to_string(i + 1) + "  :").c_str(), helps[i],
+                                            "master", "B", code, 5, "X", true);
+                if (s != kit::kNext) return s;
+                if (!xb::alltrim(code).empty() && logName("master", code, "MNE").empty()) {
+                    kit::refuse(" Customer code does not exist");
+                    return kit::kAgain;
+                }
+                e.operators[i] = xb::alltrim(code);
+                return kit::kNext;
+            });
+        qs.push_back([&] {
+            bool back = false;
+            std::string t = xb::alltrim(xb::padr(e.dur, 15).substr(10, 5));
+            if (!kit::askText(12, "Time        :", "Enter time of entry", t, 5, back)) return kit::kBack;
+            if (!isTimeText(t)) {
+                kit::refuse("Invalid time");
+                return kit::kAgain;
+            }
+            e.dur = std::string(10, ' ') +
+                    (xb::alltrim(t).empty() ? std::string(5, ' ') : xb::strNum(decTime(timeDec(t)), 5, 2));
+            return kit::kNext;
+        });
+        qs.push_back([&] {
+            bool back = false;
+            return kit::askOption(13, "Shift       :", "Shift of the entry", {"Sh-A", "Sh-B", "Sh-C", "Sh-D"}, e.shift,
+                                  back)
+                       ? kit::kNext
+                       : kit::kBack;
+        });
+    }
+    qs.push_back([&] {
+        e.values.clear();
+        for (const LogActivity& a : machineActivities(e.machine, daily)) e.values.push_back({a, activityProposal(a)});
+        if (e.values.empty()) {
+            kit::refuse("No activities fixed for this machine");
+            return kit::kBack;
+        }
+        xb::clearArea(14, kit::kLeft + 1, kit::kBottom - 1, kit::kRight - 1);
+        std::vector<kit::Question> values;
+        for (size_t i = 0; i < e.values.size() && i < 7; ++i)
+            values.push_back([&, i] { return askValue(15 + int(i), e.values[i]); });
+        return kit::runChain(values);
+    });
+    if (kit::runChain(qs) != kit::kNext) return false;
+    // Leaving the values: the duration against the time activities, a maintenance entry's blanks.
+    std::vector<std::string> times;
+    bool missing = false;
+    for (const LogValue& v : e.values) {
+        if (v.activity.entry == 'T' || v.activity.entry == 'U') times.push_back(v.value);
+        if (xb::alltrim(v.value).empty() || std::atof(v.value.c_str()) == 0) missing = true;
+    }
+    const std::string duration = xb::alltrim(xb::padr(e.dur, 15).substr(10, 5));
+    if (daily && !times.empty() && std::abs(timeDec(duration) - timeDec(xb::strNum(addTimes(times), 5, 2))) > 0.001 &&
+        !designer::confirmed("Incomplete activities of duration " + duration + " Y to accept anyway"))
+        return false;
+    if (!daily && missing && !designer::confirmed("Missing activities value Y to accept anyway")) return false;
+    const double proposed = e.number;
+    const LogSaved s = saveLogEntry(e);
+    if (!s.why.empty()) {
+        BWARN(23, s.why);
+        return false;
+    }
+    if (s.number != proposed) BWARN(23, "Entry saved as no. " + e.series + "-" + std::to_string(long(s.number)));
+    return true;
+}
+
+void logbookEntries() {
+    std::string date = xb::dateToDtos(xb::today()), type = "0";
+    xb::clearArea(3, 0, 22, xb::kCols - 1);
+    BOX(kit::kTop, kit::kLeft, 8, kit::kRight);
+    const Step s = kit::runChain({
+        [&] {
+            bool back = false;
+            if (!kit::askDate(5, "Working date:", "Enter Machine working date", date, back)) return kit::kBack;
+            if (!withinYear(date)) {
+                kit::refuse("Beyond the financial year:");
+                return kit::kAgain;
+            }
+            return kit::kNext;
+        },
+        [&] {
+            bool back = false;
+            return kit::askOption(6, "Type        :", "Type of entries", {"Daily", "Maintenance"}, type, back)
+                       ? kit::kNext
+                       : kit::kBack;
+        },
+    });
+    if (s != kit::kNext) return;
+    for (;;) {
+        xb::clearArea(3, 0, 22, xb::kCols - 1);
+        xb::dbSelectArea(std::string_view("machine"));
+        xb::dbSetOrder(1);
+        xb::dbSetFilter("LOGTYPE==\"" + type + "\" .and. BBN<>\"0000000\"");
+        xb::dbSeek(Value::str(date), 1);
+        ViewCall c;
+        c.fl = kEntriesCode;
+        c.mes1 = "Pickup machine activity report for change Add New";
+        c.mes2 = "Add New";
+        c.co = "BDE";
+        ADDKEYS(std::vector<int>{xb::K_INS, xb::K_DEL});
+        VIEW(c);
+        xb::dbSelectArea(std::string_view("machine"));
+        xb::dbClearFilter();
+        const int key = c.prg == "O" ? int(rs::PROCKEY.number()) : 0;
+        if (c.prg == "E") return;
+        if (c.prg == "N" || key == xb::K_INS) {
+            newEntry(date, type);
+            continue;
+        }
+        if (key == xb::K_DEL && !xb::eof() && !xb::deleted() &&
+            designer::confirmed("Press <Y> to confirm the cancellation of activity challan"))
+            removeLogEntry(ftext("BBN"), true);
+    }
+}
+
+}  // namespace
+
+void AMPRG1() {
+    registerLogbookViewCodes();
+    const taxforms::FirmTables tables({{"machine", {"mcde", "mcbbn", "mcvno"}},
+                                       {"activity", {"actbbn", "actbsc"}},
+                                       {"bprod", {"bprod"}},
+                                       {"area", {"ace"}},
+                                       {"master", {"mce"}},
+                                       {"sysfirm", {"sysfirm"}}});
+    if (!tables.ok()) return;
+    const std::string screen = xb::saveScreen();
+    for (;;) {
+        xb::clearArea(3, 0, 22, xb::kCols - 1);
+        BOX(5, 20, 11, 60);
+        const int choice = chooseOption(6, 22, "Machinery management",
+                                        {"Logbook entry of machines", "Fix activities of a machine ",
+                                         "Maintenance jobs based on days", "Report of Due maintenance jobs"},
+                                        1);
+        if (choice <= 0) break;
+        if (choice == 1)
+            logbookEntries();
+        else
+            BWARN(23, std::string("Incomplete Module :") + (choice == 2   ? "AMPRG2"
+                                                            : choice == 3 ? "AMPRG3"
+                                                                          : "AMPRG5"));
+    }
+    xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, screen);
+}
+
+namespace {
+
+const xb::ProcDef kProcs[] = {
+    {"AMPRG1", xb::adapt<AMPRG1>, xb::PROC_NOT_FROM_TEXT},
+};
+
+}  // namespace
+
+const xb::ProcTable kLogbookScreenProcs = kProcs;
+
+}  // namespace kx

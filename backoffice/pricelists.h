@@ -1,0 +1,106 @@
+// The printed lists of the trade: the fuel ready-reckoner (PRICE), and the figures of the item
+// price list and of the dealer list's footer.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "runtime/vars/procs.h"
+
+namespace kx {
+
+// --- fuel ready-reckoner -------------------------------------------------------------------------
+
+// Litres of one page of the ready-reckoner.
+constexpr int kFuelLitresPerPage = 250;
+
+// One body row: the first litre as printed ("0.1" for the tenths row) and the amounts of the ten
+// quantities that row covers, each rounded to the paisa.
+struct FuelRow {
+    std::string litre;
+    std::array<double, 10> amounts{};
+    bool pageStart = false;  // the first row of a page after the first (the heading repeats)
+};
+
+// The rows of pages of the table at rate a litre: the tenths row (0.0 to 0.9 litre), then one row
+// each ten litres from litre 0 up to pages x 250 litres. The printing makes them one at a time
+// (fuelRow of index 0 to fuelRowCount - 1), so that many pages take no more memory than one.
+std::vector<FuelRow> fuelRows(double rate, int pages);
+FuelRow fuelRow(double rate, long index);
+long fuelRowCount(int pages);
+
+// Prints the table at rate from the date ("yyyymmdd") on the output already open: the heading rows
+// "aa1" of sys3 on each page and one row "aa2" a body row.
+void printFuelTable(double rate, int pages, const std::string& date);
+
+// The menu procedure: pages, rate and date asked, then the table printed on the printer.
+void PRICE();
+
+// --- price list ----------------------------------------------------------------------------------
+
+// The prices of an item and the list's percentage and tax rates.
+struct PriceListItem {
+    double ipe1 = 0, ipe1a = 0, ipe3 = 0, ipe2 = 0;  // the item's prices (IPE3 the list price)
+    double percent = 0;                              // the list's conversion factor
+    double rate1 = 0, rate2 = 0;                     // the goods account's tax account and that one's own
+    bool gstHeads = false;                           // the goods account lists GST tax heads
+};
+
+// The raised prices and taxes of a line: C016-C019 the prices raised by the percentage, C023 and
+// C024 the taxes on C018 (with GST tax heads both rates on the price, else the second on the
+// first tax), C025 the price with its taxes; each rounded to the paisa.
+struct PriceListFigures {
+    double c016 = 0, c017 = 0, c018 = 0, c019 = 0, c023 = 0, c024 = 0, c025 = 0;
+};
+PriceListFigures priceListFigures(const PriceListItem& item);
+
+// A price raised by percent: price x (1 + percent x 0.01), to the paisa.
+double raisedPrice(double price, double percent);
+
+// The quantity to order: the reorder level less the stock when positive; with a minimum order
+// quantity a need not above it becomes the minimum, a larger one the next multiple of it.
+double reorderNeed(double reorderLevel, double stock, double minimumOrder);
+
+// --- dealer list ---------------------------------------------------------------------------------
+
+// One account of the dealer list as its footer counts it.
+struct DealerCount {
+    std::string dist, stateName;  // DIST and the name of its code-book row
+    std::string type;             // CA7
+    std::string areaName;         // the name of CA3
+};
+
+// The footer texts of the counts: by DIST in B031 and B032, by dealer type in B033, by area in
+// B034 to B038, each text cut into pieces of 136 characters. Values in their sorted order.
+std::array<std::string, 8> dealerCountTexts(const std::vector<DealerCount>& accounts);
+
+// The serial of a record printed forms across: index (from 1) down column (from 1) of page (from
+// 1), perColumn records a column and across columns a page; the serials run down each column.
+int dealerSerial(int page, int index, int column, int perColumn, int across);
+// Records a column: the room left on the page (breakRow - printerRow + 1) over the lines one
+// record takes, at least 1.
+int dealerRecordsPerColumn(int breakRow, int printerRow, int recordLines);
+
+// The start page of a list: the pages before it are counted and thrown away in memory; at and
+// after it the output goes where it was going. The output is whole again when it ends.
+class StartPage {
+public:
+    explicit StartPage(int first);
+    ~StartPage();
+    StartPage(const StartPage&) = delete;
+    StartPage& operator=(const StartPage&) = delete;
+    // Called as each page begins (page 1 included).
+    void at(int page) const;
+
+private:
+    int first_;
+};
+
+// The body of report "015" over the accounts of the work table mast (its order the list's sort
+// key); REPO015A fills one account's variables (forms across, from PHEAD00). The caller's SPAGE
+// is the start page, MFCOL the forms across.
+void REPO015();
+void REPO015A();
+
+}  // namespace kx

@@ -1,0 +1,89 @@
+// The logbook driven by key scripts: a daily entry of a machine with its meter, run hours and
+// working time, whose duration differs from the time recorded and is accepted anyway; a code that
+// is no machine is refused and leaves the logbook as it was.
+#include <string>
+
+#include "backoffice/logbook.h"
+#include "runtime/dbf/dbf.h"
+#include "runtime/value/strings.h"
+#include "screen_harness.h"
+#include "support/demo_firm.h"
+#include "unit/backoffice/logbook_rows.h"
+
+namespace {
+
+using xb::Value;
+
+class LogbookScreens : public kxtest::DemoFirm {
+protected:
+    void SetUp() override {
+        DemoFirm::SetUp();
+        if (HasFatalFailure()) return;
+        for (const char* t : {"machine", "activity", "bprod", "area"})
+            if (xb::areaOf(t) == 0) open(t);
+        logtest::addArea("E0001", "CRUSHER-1", "      1");
+        logtest::addArea("E0002", "STORE ROOM", "");
+        logtest::addArea("F0001", xb::padr("METER", 20) + "R082", "");
+        logtest::addArea("F0002", xb::padr("RUN HOURS", 20) + "N052", "");
+        logtest::addArea("F0003", xb::padr("WORK TIME", 20) + "T", "");
+        logtest::addArea("F0004", xb::padr("OIL CHANGE", 20) + "R082", "");
+        logtest::addActivity("E0001", "F0001", "101", "0", "", 2);
+        logtest::addActivity("E0001", "F0002", "102", "0", "", 2);
+        logtest::addActivity("E0001", "F0003", "103", "0", "", 2);
+        logtest::addActivity("E0001", "F0004", "201", "1", "F0001", 2);
+    }
+    static std::string logged() {
+        std::string out;
+        xb::dbSelectArea(std::string_view("machine"));
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (!xb::deleted())
+                out += xb::alltrim(xb::fieldGet("BBN").s()) + " " + xb::alltrim(xb::fieldGet("VTYPE").s()) +
+                       std::to_string(long(xb::fieldGet("VNO").n())) + " " + xb::alltrim(xb::fieldGet("BSC").s()) +
+                       " " + xb::alltrim(xb::fieldGet("DUR").s()) + ";";
+        xb::dbSelectArea(std::string_view("activity"));
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (!xb::deleted())
+                out += " " + xb::alltrim(xb::fieldGet("BIC").s()) + "=" + xb::alltrim(xb::fieldGet("BBH").s());
+        return out;
+    }
+};
+
+TEST_F(LogbookScreens, ADailyEntryWithItsValuesIsSaved) {
+    kxtest::ScreenHarness h;
+    ASSERT_TRUE(h.run({{"menu: logbook entry", "{Enter}"},
+                       {"working date: today", "{Enter}"},
+                       {"type: daily", "{Enter}"},
+                       {"the list: add", "{Ins}"},
+                       {"series: a full field moves on", "A"},
+                       {"entry no.: the proposed one", "{Enter}"},
+                       {"machine: a full field moves on", "E0001"},
+                       {"operators: none", "{Enter}{Enter}{Enter}"},
+                       {"time of entry", "4.15{Enter}"},
+                       {"shift A", "{Enter}"},
+                       {"meter", "1450{Enter}"},
+                       {"run hours", "3{Enter}"},
+                       {"work time", "2.30{Enter}"},
+                       {"duration differs: accept", "Y"},
+                       {"the list: leave", "{Esc}"},
+                       {"menu: leave", "{Esc}"}},
+                      [] { kx::AMPRG1(); }))
+        << h.stoppedAt() << h.dump();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_EQ(logged(), "0000001 A1 E0001 4.15; F0001=1450.00 F0002=3.00 F0003=2.30");
+}
+
+TEST_F(LogbookScreens, AnUnknownMachineIsRefused) {
+    kxtest::ScreenHarness h;
+    EXPECT_FALSE(h.run({{"menu: logbook entry", "{Enter}"},
+                        {"working date: today", "{Enter}"},
+                        {"type: daily", "{Enter}"},
+                        {"the list: add", "{Ins}"},
+                        {"series", "A"},
+                        {"entry no.", "{Enter}"},
+                        {"machine: a code of the kind not marked a machine", "E0002"}},
+                       [] { kx::AMPRG1(); }));
+    EXPECT_NE(h.dump().find("Such machine does not exists"), std::string::npos) << h.dump();
+    EXPECT_EQ(logged(), "");
+}
+
+}  // namespace

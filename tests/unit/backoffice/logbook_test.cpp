@@ -1,0 +1,209 @@
+// The logbook of machines: durations, the cumulative value of a depending activity, and entries
+// saved on the demo firm, by two nodes at once too.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "backoffice/logbook.h"
+#include "core/libstate.h"
+#include "runtime/dbf/dbf.h"
+#include "runtime/expr/expr.h"
+#include "runtime/value/dates.h"
+#include "runtime/value/strings.h"
+#include "support/demo_firm.h"
+#include "support/nodes.h"
+#include "unit/backoffice/logbook_rows.h"
+
+namespace {
+
+using xb::Value;
+
+TEST(LogbookDurations, DecimalHoursAndHoursMinutes) {
+    EXPECT_DOUBLE_EQ(kx::decTime(2.50), 2.30);
+    EXPECT_DOUBLE_EQ(kx::decTime(0.25), 0.15);
+    EXPECT_DOUBLE_EQ(kx::decTime(1.9999), 2.00);
+    EXPECT_DOUBLE_EQ(kx::timeDec("2.30"), 2.50);
+    EXPECT_DOUBLE_EQ(kx::timeDec("1.45"), 1.75);
+    EXPECT_DOUBLE_EQ(kx::timeDec(""), 0);
+    EXPECT_DOUBLE_EQ(kx::addTimes({"2.30", "1.45"}), 4.15);
+    Value v = Value::num(2.5);
+    kx::DEC_TIME(v);
+    EXPECT_DOUBLE_EQ(v.n(), 2.30);
+    Value t = Value::str("2.30");
+    kx::TIME_DEC(t);
+    EXPECT_DOUBLE_EQ(t.n(), 2.50);
+}
+
+TEST(LogbookDue, CumulativeValueSinceTheLastService) {
+    struct Case {
+        const char* what;
+        char entry;
+        std::vector<kx::LogReading> readings;
+        std::string last;
+        double cumulative;
+    };
+    const Case cases[] = {
+        {"meter readings: the last less the one at the service",
+         'R',
+         {{"202704010000001", "1100"}, {"202704050000002", "1200"}, {"202704200000003", "1450"}},
+         "202704050000002",
+         250},
+        {"run hours since the service",
+         'N',
+         {{"202704010000001", "7"}, {"202704050000002", "3"}, {"202704060000003", "4.5"}, {"202704070000004", "2"}},
+         "202704050000001",
+         9.5},
+        {"times add as hours", 'T', {{"202704060000003", "2.30"}, {"202704070000004", "1.45"}}, "", 4.25},
+        {"later than the reporting date left out", 'N', {{"202704060000003", "3"}, {"202705010000004", "2"}}, "", 3},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(kx::cumulativeSince(c.entry, c.readings, c.last, "20270430"), c.cumulative) << c.what;
+}
+
+class Logbook : public kxtest::DemoFirm {
+protected:
+    void SetUp() override {
+        DemoFirm::SetUp();
+        openLogTables();
+        // A machine and its activities: meter reading, run hours, a time, and the service that
+        // falls due after 2 x 100 of the meter.
+        logtest::addArea("E0001", "CRUSHER-1", "");
+        logtest::addArea("F0001", xb::padr("METER", 20) + "R082", "");
+        logtest::addArea("F0002", xb::padr("RUN HOURS", 20) + "N052", "");
+        logtest::addArea("F0003", xb::padr("WORK TIME", 20) + "T", "");
+        logtest::addArea("F0004", xb::padr("OIL CHANGE", 20) + "R082", "");
+        logtest::addArea("F0005", xb::padr("LOAD", 20) + "N052" + "10*2", "");
+        logtest::addActivity("E0001", "F0001", "101", "0", "", 0);
+        logtest::addActivity("E0001", "F0002", "102", "0", "", 0);
+        logtest::addActivity("E0001", "F0003", "103", "0", "", 0);
+        logtest::addActivity("E0001", "F0004", "201", "1", "F0001", 2);
+        logtest::addActivity("E0001", "F0005", "104", "0", "", 0, "1");  // not active
+    }
+    void openLogTables() {
+        for (const char* t : {"machine", "activity", "bprod", "area"})
+            if (xb::areaOf(t) == 0) open(t);
+        if (xb::areaOf("sysfirm") == 0) {
+            ASSERT_TRUE(xb::dbUseArea(true, firm + "\\sysfirm", "sysfirm", 1));
+            ASSERT_TRUE(xb::dbSetIndex(firm + "\\sysfirm"));
+        }
+    }
+    static kx::LogEntry entry(const std::string& date, const std::string& type,
+                              const std::map<std::string, std::string>& values) {
+        kx::LogEntry e;
+        e.series = "A";
+        e.date = date;
+        e.machine = "E0001";
+        e.logType = type;
+        for (const kx::LogActivity& a : kx::machineActivities("E0001", type == "0"))
+            if (values.count(a.code))
+                e.values.push_back({a, kx::storedActivityValue(a, Value::str(values.at(a.code)))});
+        return e;
+    }
+    static std::string day(const std::string& mmdd) {
+        return std::to_string(xb::dateYear(kx::rs::DATE1.value().j())) + mmdd;
+    }
+    static std::vector<std::string> liveKeys(const char* alias) {
+        std::vector<std::string> out;
+        xb::dbSelectArea(std::string_view(alias));
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (!xb::deleted()) out.push_back(xb::alltrim(xb::fieldGet("BBN").s()));
+        return out;
+    }
+};
+
+TEST_F(Logbook, ADailyEntryNeverListsMaintenanceActivities) {
+    std::vector<std::string> daily, all;
+    for (const kx::LogActivity& a : kx::machineActivities("E0001", true)) daily.push_back(a.code);
+    for (const kx::LogActivity& a : kx::machineActivities("E0001", false)) all.push_back(a.code);
+    EXPECT_EQ(daily, (std::vector<std::string>{"F0001", "F0002", "F0003"}));
+    EXPECT_EQ(all, (std::vector<std::string>{"F0001", "F0002", "F0003", "F0004"}));
+    const kx::LogActivity meter = kx::machineActivities("E0001", true).front();
+    EXPECT_EQ(meter.entry, 'R');
+    EXPECT_EQ(meter.size, 8);
+    EXPECT_EQ(meter.dec, 2);
+    EXPECT_EQ(kx::storedActivityValue(meter, Value::str("1450")), " 1450.00");
+}
+
+TEST_F(Logbook, AFormulaProposesAValueUnderTheRulesOfStoredText) {
+    kx::LogActivity a;
+    a.entry = 'N';
+    a.size = 5;
+    a.dec = 2;
+    a.formula = "10*2";
+    EXPECT_EQ(kx::activityProposal(a), "20.00");
+    a.formula = "MEMOWRIT(\"x.txt\",\"y\")";  // a writing function is refused: no proposal
+    EXPECT_EQ(kx::activityProposal(a), "");
+    a.formula = "10*";
+    EXPECT_EQ(kx::activityProposal(a), "");
+}
+
+TEST_F(Logbook, EntriesSavedAndTheServiceFallsDue) {
+    kx::LogEntry first = entry(day("0605"), "0", {{"F0001", "1200"}, {"F0002", "3"}, {"F0003", "2.30"}});
+    kx::LogSaved s = kx::saveLogEntry(first);
+    ASSERT_TRUE(s.why.empty()) << s.why;
+    EXPECT_EQ(s.key, "0000001");
+    kx::LogEntry service = entry(day("0605"), "1", {{"F0004", "1200"}});
+    ASSERT_TRUE(kx::saveLogEntry(service).why.empty());
+    kx::LogEntry later = entry(day("0620"), "0", {{"F0001", "1450"}, {"F0002", "4.5"}});
+    ASSERT_TRUE(kx::saveLogEntry(later).why.empty());
+    EXPECT_EQ(later.key, "0000003");
+    const std::vector<kx::DueJob> jobs = kx::dueJobs("E0001", day("0630"));
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].activity, "F0004");
+    EXPECT_DOUBLE_EQ(jobs[0].lastExec, 1200);
+    EXPECT_DOUBLE_EQ(jobs[0].cumulative, 250);
+    EXPECT_DOUBLE_EQ(jobs[0].due, 200);
+    EXPECT_TRUE(jobs[0].isDue);
+    // Before the later reading nothing is due.
+    EXPECT_FALSE(kx::dueJobs("E0001", day("0610"))[0].isDue);
+    // The service value raised the job's last execution.
+    EXPECT_DOUBLE_EQ(kx::machineActivities("E0001", false)[3].lastExec, 1200);
+
+    // Editing keeps the key and replaces the values; cancelling frees the entry and its values.
+    later.values.pop_back();
+    ASSERT_TRUE(kx::saveLogEntry(later).why.empty());
+    EXPECT_EQ(later.key, "0000003");
+    int values = 0;
+    for (const std::string& k : liveKeys("activity")) values += k == "0000003";
+    EXPECT_EQ(values, 1);
+    kx::removeLogEntry("0000003", true);
+    EXPECT_EQ(liveKeys("machine"), (std::vector<std::string>{"0000001", "0000002"}));
+    for (const std::string& k : liveKeys("activity")) EXPECT_NE(k, "0000003");
+    // The next entry takes the key after the last in use.
+    kx::LogEntry again = entry(day("0621"), "0", {{"F0002", "1"}});
+    ASSERT_TRUE(kx::saveLogEntry(again).why.empty());
+    EXPECT_EQ(again.key, "0000003");
+}
+
+TEST_F(Logbook, TwoNodesSavingAtOnceTakeKeysAndNumbersOnce) {
+    constexpr int kNodes = 2, kEach = 8;
+    xb::dbCloseAll();
+    kxtest::runNodes(
+        kNodes, [&](int) { openLogTables(); },
+        [&](int n) {
+            for (int i = 0; i < kEach; ++i) {
+                kx::LogEntry e = entry(day("0605"), "0", {{"F0002", std::to_string(n + 1)}});
+                e.number = 1;  // both propose the same number
+                const kx::LogSaved s = kx::saveLogEntry(e);
+                EXPECT_TRUE(s.why.empty()) << s.why;
+            }
+        });
+    openLogTables();
+    const std::vector<std::string> keys = liveKeys("machine");
+    EXPECT_EQ(keys.size(), size_t(kNodes * kEach));
+    EXPECT_EQ(std::set<std::string>(keys.begin(), keys.end()).size(), keys.size());
+    std::set<double> numbers;
+    xb::dbSelectArea(std::string_view("machine"));
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (!xb::deleted()) {
+            EXPECT_TRUE(numbers.insert(xb::fieldGet("VNO").n()).second) << xb::fieldGet("VNO").n();
+        }
+    const std::vector<std::string> values = liveKeys("activity");
+    EXPECT_EQ(std::set<std::string>(values.begin(), values.end()), std::set<std::string>(keys.begin(), keys.end()));
+    EXPECT_EQ(values.size(), keys.size());
+}
+
+}  // namespace
