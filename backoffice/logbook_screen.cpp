@@ -11,8 +11,12 @@
 #include "core/libstate.h"
 #include "core/numbering.h"
 #include "core/runstate.h"
+#include "core/runstate_firm.h"
 #include "core/workareas.h"
 #include "masters/areas_kit.h"
+#include "print/bodies.h"
+#include "print/format.h"
+#include "reports/engine.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/term/keys.h"
 #include "runtime/term/screen.h"
@@ -272,28 +276,37 @@ bool newEntry(const std::string& date, const std::string& type) {
     return true;
 }
 
-void logbookEntries() {
-    std::string date = xb::dateToDtos(xb::today()), type = "0";
+// A date within the year and an option asked in a small box; false after Esc on the date.
+struct LogQuestion {
+    const char *label, *help;
+};
+bool askDateAndOption(LogQuestion dateAsk, std::string& date, LogQuestion optionAsk,
+                      const std::vector<std::string>& options, std::string& choice) {
     xb::clearArea(3, 0, 22, xb::kCols - 1);
     BOX(kit::kTop, kit::kLeft, 8, kit::kRight);
-    const Step s = kit::runChain({
-        [&] {
-            bool back = false;
-            if (!kit::askDate(5, "Working date:", "Enter Machine working date", date, back)) return kit::kBack;
-            if (!withinYear(date)) {
-                kit::refuse("Beyond the financial year:");
-                return kit::kAgain;
-            }
-            return kit::kNext;
-        },
-        [&] {
-            bool back = false;
-            return kit::askOption(6, "Type        :", "Type of entries", {"Daily", "Maintenance"}, type, back)
-                       ? kit::kNext
-                       : kit::kBack;
-        },
-    });
-    if (s != kit::kNext) return;
+    return kit::runChain({
+               [&] {
+                   bool back = false;
+                   if (!kit::askDate(5, dateAsk.label, dateAsk.help, date, back)) return kit::kBack;
+                   if (!withinYear(date)) {
+                       kit::refuse("Beyond the financial year:");
+                       return kit::kAgain;
+                   }
+                   return kit::kNext;
+               },
+               [&] {
+                   bool back = false;
+                   return kit::askOption(6, optionAsk.label, optionAsk.help, options, choice, back) ? kit::kNext
+                                                                                                    : kit::kBack;
+               },
+           }) == kit::kNext;
+}
+
+void logbookEntries() {
+    std::string date = xb::dateToDtos(xb::today()), type = "0";
+    if (!askDateAndOption({"Working date:", "Enter Machine working date"}, date, {"Type        :", "Type of entries"},
+                          {"Daily", "Maintenance"}, type))
+        return;
     for (;;) {
         xb::clearArea(3, 0, 22, xb::kCols - 1);
         xb::dbSelectArea(std::string_view("machine"));
@@ -321,7 +334,63 @@ void logbookEntries() {
     }
 }
 
+std::string& duePrintDate() {
+    static std::string date;
+    return date;
+}
+
+// The report of due maintenance jobs: the reporting date and the output, then report "033".
+void dueMaintenance() {
+    std::string date = xb::dateToDtos(xb::today()), output = "0";
+    if (!askDateAndOption({"Report date :", "Enter reporting date"}, date, {"Output      :", "Print the report to"},
+                          {"PRINTER  ", "DISK-FILE"}, output))
+        return;
+    std::string key = "033";
+    RFORMAT(key, false);
+    if (key.empty() || key == "DEF" || key == "DEFAULT") return;
+    std::string file;
+    if (!taxforms::openOutput(output == "1", file)) return;
+    chooseDuePrint(date);
+    A_PRINT2(key);
+    chooseDuePrint({});
+}
+
 }  // namespace
+
+void chooseDuePrint(const std::string& upTo) { duePrintDate() = upTo; }
+
+void REPO033() {
+    using body::setVar;
+    body::Frame frame;
+    const std::string upTo = duePrintDate();
+    setVar("H001", xb::alltrim(rs::CN.text()));
+    setVar("H002", xb::alltrim(rs::CN1.text()));
+    setVar("H004", body::printDate());
+    setVar("H005", xb::timeText());
+    setVar("H006", body::slashedDate(upTo));
+    frame.header();
+    std::string lastMachine;
+    int machines = 0, serial = 0;
+    for (const DueJob& j : dueReport(upTo)) {
+        frame.breakIfFull();
+        const bool first = j.machine != lastMachine;
+        if (first) ++machines, serial = 0;
+        lastMachine = j.machine;
+        setVar("C001", first ? "Y" : "N");
+        setVar("C002", xb::alltrim(xb::left(logName("area", j.machine, "ANE"), 20)));
+        setVar("C003", std::to_string(machines));
+        setVar("C004", xb::alltrim(xb::left(logName("area", j.activity, "ANE"), 20)));
+        setVar("C005", std::to_string(++serial));
+        setVar("C006", xb::alltrim(xb::left(logName("area", j.depends, "ANE"), 20)));
+        setVar("C007", xb::strNum(j.due, 10, 2));
+        setVar("C008", xb::strNum(j.cumulative, 10, 2));
+        setVar("C009", j.isDue ? "Yes" : "No");
+        // The last execution is the job's recorded value (a reading or a count), shown as a number.
+        setVar("C010", xb::strNum(j.lastExec, 10, 2));
+        frame.detail();
+    }
+    frame.footer();
+}
 
 void AMPRG1() {
     registerLogbookViewCodes();
@@ -343,10 +412,10 @@ void AMPRG1() {
         if (choice <= 0) break;
         if (choice == 1)
             logbookEntries();
+        else if (choice == 4)
+            dueMaintenance();
         else
-            BWARN(23, std::string("Incomplete Module :") + (choice == 2   ? "AMPRG2"
-                                                            : choice == 3 ? "AMPRG3"
-                                                                          : "AMPRG5"));
+            BWARN(23, std::string("Incomplete Module :") + (choice == 2 ? "AMPRG2" : "AMPRG3"));
     }
     xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, screen);
 }
@@ -355,6 +424,7 @@ namespace {
 
 const xb::ProcDef kProcs[] = {
     {"AMPRG1", xb::adapt<AMPRG1>, xb::PROC_NOT_FROM_TEXT},
+    {"REPO033", xb::adapt<REPO033>, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace

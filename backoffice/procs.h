@@ -37,7 +37,7 @@ extern const xb::ProcTable kRecalcProcs;         // recalc.cpp: RECALC, PURCALC,
 extern const xb::ProcTable kPriceListProcs;      // pricelists.cpp: PRICE
 extern const xb::ProcTable kImpDaysProcs;        // impdays.cpp: IMPDAYS, REPO048
 extern const xb::ProcTable kLogbookProcs;        // logbook.cpp: DEC_TIME, TIME_DEC
-extern const xb::ProcTable kLogbookScreenProcs;  // logbook_screen.cpp: AMPRG1
+extern const xb::ProcTable kLogbookScreenProcs;  // logbook_screen.cpp: AMPRG1, REPO033
 extern const xb::ProcTable kBillBatchProcs;      // bills_batch.cpp: EXSALE, EXPURCH, EXSALE0, EXPURCH0, DSPRG, DPPRG
 
 }  // namespace kx

@@ -86,4 +86,22 @@ TEST_F(LogbookScreens, AnUnknownMachineIsRefused) {
     EXPECT_EQ(logged(), "");
 }
 
+// Row 4 of the menu asks the reporting date and the output of the due report; Esc at the output
+// goes back to the date, and from there to the menu, writing nothing.
+TEST_F(LogbookScreens, TheDueReportAsksItsDateAndOutput) {
+    kxtest::ScreenHarness h;
+    EXPECT_FALSE(h.run({{"menu: due report", "{Down}{Down}{Down}{Enter}"},
+                        {"reporting date: today", "{Enter}"},
+                        {"output: back", "{Esc}"}},
+                       [] { kx::AMPRG1(); }));
+    EXPECT_NE(h.dump().find("Enter reporting date"), std::string::npos) << h.dump();
+    EXPECT_EQ(h.dump().find("Incomplete Module"), std::string::npos) << h.dump();
+    ASSERT_TRUE(h.run({{"menu: due report", "{Down}{Down}{Down}{Enter}"},
+                       {"reporting date: leave", "{Esc}"},
+                       {"menu: leave", "{Esc}"}},
+                      [] { kx::AMPRG1(); }))
+        << h.stoppedAt() << h.dump();
+    EXPECT_EQ(logged(), "");
+}
+
 }  // namespace
