@@ -148,22 +148,35 @@ Step askValue(int row, LogValue& v) {
 }
 
 // A new entry of the date and type, asked field by field and saved; false when left.
-bool newEntry(const std::string& date, const std::string& type) {
-    LogEntry e;
-    e.date = date;
-    e.logType = type;
-    e.series = "A";
-    const bool daily = type == "0";
+// An entry asked field by field and saved: a new one (blank key) or an existing one; false when
+// left.
+bool askEntry(LogEntry e) {
+    const bool daily = e.logType == "0", editing = !e.key.empty();
+    const std::string savedSeries = e.series;
+    const double savedNumber = e.number;
     xb::clearArea(3, 0, 22, xb::kCols - 1);
     BOX(kit::kTop, kit::kLeft, kit::kBottom, kit::kRight);
-    xb::dispOutAt(5, kit::kLabel, "Date        : " + logShortDate(date));
+    xb::dispOutAt(5, kit::kLabel, "Date        : " + logShortDate(e.date));
     std::vector<kit::Question> qs;
+    if (editing)
+        qs.push_back([&] {
+            bool back = false;
+            std::string d = e.date;
+            if (!kit::askDate(5, "Date        :", "Confirm Machine working date", d, back)) return kit::kBack;
+            if (!withinYear(d)) {
+                kit::refuse("Beyond the financial year:");
+                return kit::kAgain;
+            }
+            e.date = d;
+            return kit::kNext;
+        });
     qs.push_back([&] {
         bool back = false;
         if (!kit::askText(6, "Series      :", "Enter series of the entry", e.series, 1, back)) return kit::kBack;
         e.series = xb::upper(xb::alltrim(e.series));
         if (e.series.empty()) return kit::kAgain;
-        e.number = ADDNUM(e.series, e.date, "y");
+        // An edited entry keeps its number in its own series.
+        e.number = editing && e.series == savedSeries ? savedNumber : ADDNUM(e.series, e.date, "y");
         return kit::kNext;
     });
     qs.push_back([&] {
@@ -241,8 +254,14 @@ bool newEntry(const std::string& date, const std::string& type) {
         });
     }
     qs.push_back([&] {
+        // The machine's activities; an edited entry keeps the values it has.
+        const std::vector<LogValue> had = std::move(e.values);
         e.values.clear();
-        for (const LogActivity& a : machineActivities(e.machine, daily)) e.values.push_back({a, activityProposal(a)});
+        for (const LogActivity& a : machineActivities(e.machine, daily)) {
+            const auto it =
+                std::find_if(had.begin(), had.end(), [&](const LogValue& v) { return v.activity.code == a.code; });
+            e.values.push_back({a, it != had.end() ? it->value : activityProposal(a)});
+        }
         if (e.values.empty()) {
             kit::refuse("No activities fixed for this machine");
             return kit::kBack;
@@ -302,6 +321,46 @@ bool askDateAndOption(LogQuestion dateAsk, std::string& date, LogQuestion option
            }) == kit::kNext;
 }
 
+// A new entry of the date and type.
+bool newEntry(const std::string& date, const std::string& type) {
+    LogEntry e;
+    e.date = date;
+    e.logType = type;
+    e.series = "A";
+    return askEntry(e);
+}
+
+// The entry of the current machine row with its values, asked again and saved.
+bool editEntry() {
+    if (xb::eof() || xb::deleted()) return false;
+    LogEntry e;
+    e.key = ftext("BBN");
+    e.series = ftextTrim("VTYPE");
+    e.number = fnum("VNO");
+    e.date = ftextTrim("BDE");
+    e.machine = ftextTrim("BSC");
+    e.second = ftextTrim("BSC0");
+    e.operators[0] = ftextTrim("BSM"), e.operators[1] = ftextTrim("BSM1"), e.operators[2] = ftextTrim("BSM2");
+    e.site = ftextTrim("SITE");
+    e.shift = ftextTrim("BCE");
+    e.dur = ftext("DUR");
+    e.logType = ftextTrim("LOGTYPE");
+    {
+        areas::Keep keep;
+        if (keep.select("activity")) {
+            xb::dbSetOrder(1);
+            for (xb::dbSeek(Value::str(e.key), 0); !xb::eof() && ftext("BBN") == e.key; xb::dbSkip())
+                if (!xb::deleted()) {
+                    LogValue v;
+                    v.activity.code = ftextTrim("BIC");
+                    v.value = ftextTrim("BBH");
+                    e.values.push_back(v);
+                }
+        }
+    }
+    return askEntry(e);
+}
+
 void logbookEntries() {
     std::string date = xb::dateToDtos(xb::today()), type = "0";
     if (!askDateAndOption({"Working date:", "Enter Machine working date"}, date, {"Type        :", "Type of entries"},
@@ -326,6 +385,10 @@ void logbookEntries() {
         if (c.prg == "E") return;
         if (c.prg == "N" || key == xb::K_INS) {
             newEntry(date, type);
+            continue;
+        }
+        if (key == 0) {
+            editEntry();
             continue;
         }
         if (key == xb::K_DEL && !xb::eof() && !xb::deleted() &&
