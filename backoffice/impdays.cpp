@@ -10,12 +10,17 @@
 #include "core/fields.h"
 #include "core/locking.h"
 #include "core/runstate.h"
+#include "core/runstate_firm.h"
 #include "core/workareas.h"
 #include "masters/areas_kit.h"
+#include "print/bodies.h"
+#include "print/format.h"
+#include "reports/engine.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/term/keys.h"
 #include "runtime/term/screen.h"
 #include "runtime/value/dates.h"
+#include "runtime/value/numbers.h"
 #include "runtime/value/strings.h"
 #include "ui/browse.h"
 #include "ui/ui.h"
@@ -418,7 +423,199 @@ void impRemove() {
     UN_LOCK();
 }
 
+// Codes asked one after another into codes until a blank answer or Esc; each must name a live row.
+void impAskCodes(int row, const char* label, const char* help, const char* alias, const char* kind,
+                 const std::string& group, const char* nameField, const char* unknown,
+                 std::vector<std::string>& codes) {
+    for (;;) {
+        std::string code;
+        const kit::Step read = kit::askCode(row, label, help, alias, kind, code, 5, "X", true, group);
+        if (read == kit::kBack || read == kit::kLeave) return;
+        if (read == kit::kAgain) continue;
+        code = xb::alltrim(code);
+        if (code.empty()) return;
+        if ((!group.empty() && code.rfind(group, 0) != 0) || impCodeName(alias, code, nameField).empty()) {
+            kit::refuse(unknown);
+            continue;
+        }
+        if (std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(code);
+        xb::dispOutAt(row + 1, kit::kLabel, xb::padr("Chosen: " + std::to_string(codes.size()), 20));
+    }
+}
+
+// One option picked into the letters of a selection (a letter picked again is dropped).
+void impAskLetter(int row, const char* label, const char* help, const std::vector<std::string>& options,
+                  std::string& letters) {
+    std::string choice = "0";
+    bool back = false;
+    if (!kit::askOption(row, label, help, options, choice, back)) return;
+    if (const size_t at = letters.find(choice[0]); at != std::string::npos)
+        letters.erase(at, 1);
+    else
+        letters += choice;
+}
+
 }  // namespace
+
+void MRP5K(ImpSelection& s) {
+    const std::string screen = xb::saveScreen();
+    std::vector<std::string> rows = {"A=Date-Range    ", s.maintenance ? "B=Maintenance head" : "B=Ocassion-wise ",
+                                     s.maintenance ? "C-Machine-wise" : "C=Party-wise    "};
+    if (!s.maintenance) {
+        rows.push_back("D=Importance    ");
+        rows.push_back("E=Action wise   ");
+    }
+    rows.push_back("F=Cancel selections");
+    const int cancel = int(rows.size());
+    int choice = 1;
+    for (;;) {
+        xb::clearArea(3, 0, 22, xb::kCols - 1);
+        BOX(5, 24, 7 + int(rows.size()), 56);
+        choice = chooseOption(6, 26, "Select the criteria of the list", rows, choice);
+        if (choice <= 0) break;
+        xb::clearArea(14, kit::kLeft, 20, kit::kRight);
+        BOX(14, kit::kLeft, 20, kit::kRight);
+        bool back = false;
+        if (choice == cancel) {
+            const bool maintenance = s.maintenance;
+            s = ImpSelection();
+            s.maintenance = maintenance;
+        } else if (choice == 1) {
+            std::string from = s.from, to = s.to;
+            if (!kit::askDate(15, "Start date  :", "Enter start date", from, back) || from.empty()) continue;
+            for (;;) {
+                if (!kit::askDate(16, "Last date   :", "Enter last date", to, back) || to.empty()) break;
+                if (to < from) {
+                    kit::refuse("Last date less the start date");
+                    continue;
+                }
+                s.from = from, s.to = to;
+                break;
+            }
+        } else if (choice == 2) {
+            impAskCodes(15, "Task        :", "Enter name of task or search letters", "area", "e", "3", "ANE",
+                        " Such name does not exist", s.tasks);
+        } else if (choice == 3) {
+            if (s.maintenance)
+                impAskCodes(15, "Machine     :", "Enter machine code or search letters", "area", "e", "E", "ANE",
+                            " Such machine does not exists", s.parties);
+            else
+                impAskCodes(15, "Head/Party  :", "Enter head/party code or search letters", "master", "B", "", "MNE",
+                            " Customer code does not exist", s.parties);
+        } else if (choice == 4) {
+            impAskLetter(15, "Importance  :", "Pick an importance (again to drop it)",
+                         {"First", "Second", "Third", "Forth"}, s.importances);
+        } else {
+            impAskLetter(15, "Response    :", "Pick a response (again to drop it)",
+                         {"None", "Telephonic greeting", "Send greeing cards", "Send E-greeting", "Visit for greeting"},
+                         s.responses);
+        }
+    }
+    xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, screen);
+}
+
+// --- the print -----------------------------------------------------------------------------------
+
+namespace {
+
+std::vector<uint32_t>& impPrintRows() {
+    static std::vector<uint32_t> rows;
+    return rows;
+}
+
+// The live rows of impdays in its current order under its filter.
+std::vector<uint32_t> impListedRows() {
+    std::vector<uint32_t> out;
+    areas::Keep keep;
+    if (!keep.select("impdays")) return out;
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (!xb::deleted()) out.push_back(xb::recNo());
+    return out;
+}
+
+// F3: the listed rows printed through a user format of report "048" to the printer or a disk file.
+void impPrint() {
+    std::string output = "0";
+    bool back = false;
+    xb::clearArea(3, 0, 22, xb::kCols - 1);
+    BOX(5, 20, 8, 60);
+    if (!kit::askOption(6, "Output :", "Print the dates to", {"PRINTER  ", "DISK-FILE"}, output, back)) return;
+    const std::vector<uint32_t> rows = impListedRows();
+    if (rows.empty()) {
+        BWARN(23, "No dates to print");
+        return;
+    }
+    std::string key = "048";
+    RFORMAT(key, false);
+    if (key.empty() || key == "DEF" || key == "DEFAULT") return;
+    std::string file;
+    if (!taxforms::openOutput(output == "1", file)) return;
+    chooseImpPrint(rows);
+    A_PRINT2(key);
+    chooseImpPrint({});
+}
+
+}  // namespace
+
+void chooseImpPrint(const std::vector<uint32_t>& rows) { impPrintRows() = rows; }
+
+void REPO048() {
+    using body::setVar;
+    body::Frame frame;
+    const std::vector<uint32_t> rows = impPrintRows();
+    setVar("H001", xb::alltrim(rs::CN.text()));
+    setVar("H002", xb::alltrim(rs::CN1.text()));
+    setVar("H003", xb::strNum(1, 2, 0));
+    setVar("H004", body::printDate());
+    setVar("H005", "");
+    frame.header();
+    static const char* const kImportances[] = {"First", "Second", "Third", "Forth"};
+    static const char* const kResponses[] = {"None", "Telephonic greeting", "Send greeing cards", "Send E-greeting",
+                                             "Visit for greeting"};
+    std::string lastParty;
+    int serial = 0, count = 0;
+    for (uint32_t rec : rows) {
+        ImpRow r;
+        {
+            areas::Keep keep;
+            if (!keep.select("impdays")) break;
+            xb::dbGoTo(rec);
+            if (xb::eof() || xb::deleted()) continue;
+            r = readImpRow();
+        }
+        frame.breakIfFull();
+        const bool first = r.dpc != lastParty;
+        lastParty = r.dpc;
+        const std::string party = xb::padr(r.dpc, 5);
+        const auto partyText = [&](const char* field) { return xb::alltrim(seekText("master", party, field)); };
+        const std::string task = impCodeName("area", r.dtw, "ANE");
+        const int imp = r.imp.empty() ? 0 : std::clamp(r.imp[0] - '0', 0, 3);
+        const int dat = r.dat.empty() ? 0 : std::clamp(r.dat[0] - '0', 0, 4);
+        setVar("C001", r.dpc.empty() ? std::string() : body::codeBookName("g" + r.dpc.substr(0, 1)));
+        setVar("C002", partyText("MNE"));
+        setVar("C003", partyText("CUCODE"));
+        setVar("C004", partyText("CA1"));
+        setVar("C005", partyText("CA4"));
+        setVar("C006", partyText("CA5"));
+        setVar("C007", partyText("CA6"));
+        setVar("C008", xb::alltrim(impCodeName("area", partyText("CA3"), "ANE")));
+        setVar("C009", partyText("CA2"));
+        setVar("C010", partyText("CPE"));
+        setVar("C011", partyText("CTX"));
+        setVar("C012", r.dnc);
+        setVar("C013", r.ref);
+        setVar("C014", body::slashedDate(r.dates.dde));
+        setVar("C015", kImportances[imp]);
+        setVar("C016", kResponses[dat]);
+        setVar("C017", std::to_string(++serial));
+        setVar("C018", task.empty() ? r.dtwName : xb::alltrim(task));
+        setVar("C023", first ? "Y" : "N");
+        frame.detail();
+        ++count;
+    }
+    setVar("B001", std::to_string(count));
+    frame.footer();
+}
 
 void IMPDAYS() {
     registerImpDaysViewCodes();
@@ -427,10 +624,12 @@ void IMPDAYS() {
     if (!tables.ok()) return;
     const std::string screen = xb::saveScreen();
     int order = 0;
+    ImpSelection selection;
     for (;;) {
         xb::clearArea(3, 0, 22, xb::kCols - 1);
         xb::dbSelectArea(std::string_view("impdays"));
         xb::dbSetOrder(order + 1);
+        xb::dbSetFilter(impFilter(selection));
         xb::dbGoTop();
         ViewCall c;
         c.fl = kDatesCode;
@@ -450,8 +649,12 @@ void IMPDAYS() {
             order = (order + 1) % 3;
             continue;
         }
-        if (key == xb::K_F3 || key == xb::K_F7) {
-            BWARN(23, key == xb::K_F3 ? "Incomplete Module :REPO048" : "Incomplete Module :MRP5K");
+        if (key == xb::K_F3) {
+            impPrint();
+            continue;
+        }
+        if (key == xb::K_F7) {
+            MRP5K(selection);
             continue;
         }
         if (xb::eof() || xb::deleted()) continue;
@@ -463,6 +666,8 @@ void IMPDAYS() {
             impEdit();
         }
     }
+    xb::dbSelectArea(std::string_view("impdays"));
+    xb::dbClearFilter();
     xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, screen);
 }
 
@@ -470,6 +675,7 @@ namespace {
 
 const xb::ProcDef kProcs[] = {
     {"IMPDAYS", xb::adapt<IMPDAYS>, xb::PROC_NOT_FROM_TEXT},
+    {"REPO048", xb::adapt<REPO048>, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 // date of a task marked done, the filter of the list's selections and the list itself (IMPDAYS).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,15 @@ struct ImpSelection {
 
 // The filter text of the selections, its parts joined with " .and. " ("" for no selection).
 std::string impFilter(const ImpSelection& s);
+
+// MRP5K: the selection menu of the list ("A=Date-Range    " .. "F=Cancel selections"), changing s
+// until Esc; the maintenance variant offers heads and machines only. The filter is impFilter(s).
+void MRP5K(ImpSelection& s);
+
+// The rows REPO048 prints (impdays record numbers in list order); none after the print.
+void chooseImpPrint(const std::vector<uint32_t>& rows);
+// The body of report "048": the important dates of the chosen rows with their parties.
+void REPO048();
 
 // The menu procedure: the list of important dates.
 void IMPDAYS();

@@ -402,6 +402,7 @@ std::vector<DueJob> dueJobs(const std::string& machine, const std::string& upTo)
         j.machine = machine;
         j.activity = a.code;
         j.depends = a.depends;
+        j.serial = a.serial;
         j.due = minuteRound(a.qty * 100);
         // The last execution: the largest value recorded for the job, and where it was recorded.
         std::string lastPoint;
@@ -422,6 +423,23 @@ std::vector<DueJob> dueJobs(const std::string& machine, const std::string& upTo)
         j.isDue = j.due > 0 && j.cumulative >= j.due;
         out.push_back(j);
     }
+    return out;
+}
+
+std::vector<DueJob> dueReport(const std::string& upTo) {
+    std::vector<std::pair<std::string, std::string>> machines;  // name, code
+    {
+        areas::Keep keep;
+        if (!keep.select("area")) return {};
+        xb::dbSetOrder(1);
+        for (xb::dbSeek(Value::str("E"), 1); !xb::eof() && ftext("ACE").rfind('E', 0) == 0; xb::dbSkip())
+            if (!xb::deleted() && xb::padr(ftext("ANE1"), 7)[6] == '1')
+                machines.emplace_back(ftext("ANE"), ftextTrim("ACE"));
+    }
+    std::stable_sort(machines.begin(), machines.end());
+    std::vector<DueJob> out;
+    for (const auto& m : machines)
+        for (DueJob& j : dueJobs(m.second, upTo)) out.push_back(std::move(j));
     return out;
 }
 

@@ -101,7 +101,7 @@ double cumulativeSince(char entry, std::vector<LogReading> readings, const std::
 
 // One maintenance job of a machine as the due report lists it.
 struct DueJob {
-    std::string machine, activity, depends;
+    std::string machine, activity, depends, serial;
     double cumulative = 0, due = 0, lastExec = 0;
     bool isDue = false;
 };
@@ -111,8 +111,17 @@ struct DueJob {
 // bprod, area and activity are open.
 std::vector<DueJob> dueJobs(const std::string& machine, const std::string& upTo);
 
-// The menu procedure: the logbook entries of a working date (the activities of machines, the
-// date-based jobs and the due report are not built yet).
+// The due report's rows as on the date: the maintenance jobs of every machine, machines in name
+// order. Tables bprod, area and activity are open.
+std::vector<DueJob> dueReport(const std::string& upTo);
+
+// The reporting date REPO033 prints the due jobs of ("yyyymmdd"; "" after the print).
+void chooseDuePrint(const std::string& upTo);
+// The body of report "033": the due maintenance jobs by machine.
+void REPO033();
+
+// The menu procedure: the logbook entries of a working date and the report of due maintenance
+// jobs (the activities of machines and the date-based jobs are not built yet).
 void AMPRG1();
 
 }  // namespace kx

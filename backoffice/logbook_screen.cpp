@@ -11,8 +11,12 @@
 #include "core/libstate.h"
 #include "core/numbering.h"
 #include "core/runstate.h"
+#include "core/runstate_firm.h"
 #include "core/workareas.h"
 #include "masters/areas_kit.h"
+#include "print/bodies.h"
+#include "print/format.h"
+#include "reports/engine.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/term/keys.h"
 #include "runtime/term/screen.h"
@@ -144,22 +148,35 @@ Step askValue(int row, LogValue& v) {
 }
 
 // A new entry of the date and type, asked field by field and saved; false when left.
-bool newEntry(const std::string& date, const std::string& type) {
-    LogEntry e;
-    e.date = date;
-    e.logType = type;
-    e.series = "A";
-    const bool daily = type == "0";
+// An entry asked field by field and saved: a new one (blank key) or an existing one; false when
+// left.
+bool askEntry(LogEntry e) {
+    const bool daily = e.logType == "0", editing = !e.key.empty();
+    const std::string savedSeries = e.series;
+    const double savedNumber = e.number;
     xb::clearArea(3, 0, 22, xb::kCols - 1);
     BOX(kit::kTop, kit::kLeft, kit::kBottom, kit::kRight);
-    xb::dispOutAt(5, kit::kLabel, "Date        : " + logShortDate(date));
+    xb::dispOutAt(5, kit::kLabel, "Date        : " + logShortDate(e.date));
     std::vector<kit::Question> qs;
+    if (editing)
+        qs.push_back([&] {
+            bool back = false;
+            std::string d = e.date;
+            if (!kit::askDate(5, "Date        :", "Confirm Machine working date", d, back)) return kit::kBack;
+            if (!withinYear(d)) {
+                kit::refuse("Beyond the financial year:");
+                return kit::kAgain;
+            }
+            e.date = d;
+            return kit::kNext;
+        });
     qs.push_back([&] {
         bool back = false;
         if (!kit::askText(6, "Series      :", "Enter series of the entry", e.series, 1, back)) return kit::kBack;
         e.series = xb::upper(xb::alltrim(e.series));
         if (e.series.empty()) return kit::kAgain;
-        e.number = ADDNUM(e.series, e.date, "y");
+        // An edited entry keeps its number in its own series.
+        e.number = editing && e.series == savedSeries ? savedNumber : ADDNUM(e.series, e.date, "y");
         return kit::kNext;
     });
     qs.push_back([&] {
@@ -237,8 +254,14 @@ bool newEntry(const std::string& date, const std::string& type) {
         });
     }
     qs.push_back([&] {
+        // The machine's activities; an edited entry keeps the values it has.
+        const std::vector<LogValue> had = std::move(e.values);
         e.values.clear();
-        for (const LogActivity& a : machineActivities(e.machine, daily)) e.values.push_back({a, activityProposal(a)});
+        for (const LogActivity& a : machineActivities(e.machine, daily)) {
+            const auto it =
+                std::find_if(had.begin(), had.end(), [&](const LogValue& v) { return v.activity.code == a.code; });
+            e.values.push_back({a, it != had.end() ? it->value : activityProposal(a)});
+        }
         if (e.values.empty()) {
             kit::refuse("No activities fixed for this machine");
             return kit::kBack;
@@ -272,28 +295,77 @@ bool newEntry(const std::string& date, const std::string& type) {
     return true;
 }
 
-void logbookEntries() {
-    std::string date = xb::dateToDtos(xb::today()), type = "0";
+// A date within the year and an option asked in a small box; false after Esc on the date.
+struct LogQuestion {
+    const char *label, *help;
+};
+bool askDateAndOption(LogQuestion dateAsk, std::string& date, LogQuestion optionAsk,
+                      const std::vector<std::string>& options, std::string& choice) {
     xb::clearArea(3, 0, 22, xb::kCols - 1);
     BOX(kit::kTop, kit::kLeft, 8, kit::kRight);
-    const Step s = kit::runChain({
-        [&] {
-            bool back = false;
-            if (!kit::askDate(5, "Working date:", "Enter Machine working date", date, back)) return kit::kBack;
-            if (!withinYear(date)) {
-                kit::refuse("Beyond the financial year:");
-                return kit::kAgain;
-            }
-            return kit::kNext;
-        },
-        [&] {
-            bool back = false;
-            return kit::askOption(6, "Type        :", "Type of entries", {"Daily", "Maintenance"}, type, back)
-                       ? kit::kNext
-                       : kit::kBack;
-        },
-    });
-    if (s != kit::kNext) return;
+    return kit::runChain({
+               [&] {
+                   bool back = false;
+                   if (!kit::askDate(5, dateAsk.label, dateAsk.help, date, back)) return kit::kBack;
+                   if (!withinYear(date)) {
+                       kit::refuse("Beyond the financial year:");
+                       return kit::kAgain;
+                   }
+                   return kit::kNext;
+               },
+               [&] {
+                   bool back = false;
+                   return kit::askOption(6, optionAsk.label, optionAsk.help, options, choice, back) ? kit::kNext
+                                                                                                    : kit::kBack;
+               },
+           }) == kit::kNext;
+}
+
+// A new entry of the date and type.
+bool newEntry(const std::string& date, const std::string& type) {
+    LogEntry e;
+    e.date = date;
+    e.logType = type;
+    e.series = "A";
+    return askEntry(e);
+}
+
+// The entry of the current machine row with its values, asked again and saved.
+bool editEntry() {
+    if (xb::eof() || xb::deleted()) return false;
+    LogEntry e;
+    e.key = ftext("BBN");
+    e.series = ftextTrim("VTYPE");
+    e.number = fnum("VNO");
+    e.date = ftextTrim("BDE");
+    e.machine = ftextTrim("BSC");
+    e.second = ftextTrim("BSC0");
+    e.operators[0] = ftextTrim("BSM"), e.operators[1] = ftextTrim("BSM1"), e.operators[2] = ftextTrim("BSM2");
+    e.site = ftextTrim("SITE");
+    e.shift = ftextTrim("BCE");
+    e.dur = ftext("DUR");
+    e.logType = ftextTrim("LOGTYPE");
+    {
+        areas::Keep keep;
+        if (keep.select("activity")) {
+            xb::dbSetOrder(1);
+            for (xb::dbSeek(Value::str(e.key), 0); !xb::eof() && ftext("BBN") == e.key; xb::dbSkip())
+                if (!xb::deleted()) {
+                    LogValue v;
+                    v.activity.code = ftextTrim("BIC");
+                    v.value = ftextTrim("BBH");
+                    e.values.push_back(v);
+                }
+        }
+    }
+    return askEntry(e);
+}
+
+void logbookEntries() {
+    std::string date = xb::dateToDtos(xb::today()), type = "0";
+    if (!askDateAndOption({"Working date:", "Enter Machine working date"}, date, {"Type        :", "Type of entries"},
+                          {"Daily", "Maintenance"}, type))
+        return;
     for (;;) {
         xb::clearArea(3, 0, 22, xb::kCols - 1);
         xb::dbSelectArea(std::string_view("machine"));
@@ -315,13 +387,73 @@ void logbookEntries() {
             newEntry(date, type);
             continue;
         }
+        if (key == 0) {
+            editEntry();
+            continue;
+        }
         if (key == xb::K_DEL && !xb::eof() && !xb::deleted() &&
             designer::confirmed("Press <Y> to confirm the cancellation of activity challan"))
             removeLogEntry(ftext("BBN"), true);
     }
 }
 
+std::string& duePrintDate() {
+    static std::string date;
+    return date;
+}
+
+// The report of due maintenance jobs: the reporting date and the output, then report "033".
+void dueMaintenance() {
+    std::string date = xb::dateToDtos(xb::today()), output = "0";
+    if (!askDateAndOption({"Report date :", "Enter reporting date"}, date, {"Output      :", "Print the report to"},
+                          {"PRINTER  ", "DISK-FILE"}, output))
+        return;
+    std::string key = "033";
+    RFORMAT(key, false);
+    if (key.empty() || key == "DEF" || key == "DEFAULT") return;
+    std::string file;
+    if (!taxforms::openOutput(output == "1", file)) return;
+    chooseDuePrint(date);
+    A_PRINT2(key);
+    chooseDuePrint({});
+}
+
 }  // namespace
+
+void chooseDuePrint(const std::string& upTo) { duePrintDate() = upTo; }
+
+void REPO033() {
+    using body::setVar;
+    body::Frame frame;
+    const std::string upTo = duePrintDate();
+    setVar("H001", xb::alltrim(rs::CN.text()));
+    setVar("H002", xb::alltrim(rs::CN1.text()));
+    setVar("H004", body::printDate());
+    setVar("H005", xb::timeText());
+    setVar("H006", body::slashedDate(upTo));
+    frame.header();
+    std::string lastMachine;
+    int machines = 0, serial = 0;
+    for (const DueJob& j : dueReport(upTo)) {
+        frame.breakIfFull();
+        const bool first = j.machine != lastMachine;
+        if (first) ++machines, serial = 0;
+        lastMachine = j.machine;
+        setVar("C001", first ? "Y" : "N");
+        setVar("C002", xb::alltrim(xb::left(logName("area", j.machine, "ANE"), 20)));
+        setVar("C003", std::to_string(machines));
+        setVar("C004", xb::alltrim(xb::left(logName("area", j.activity, "ANE"), 20)));
+        setVar("C005", std::to_string(++serial));
+        setVar("C006", xb::alltrim(xb::left(logName("area", j.depends, "ANE"), 20)));
+        setVar("C007", xb::strNum(j.due, 10, 2));
+        setVar("C008", xb::strNum(j.cumulative, 10, 2));
+        setVar("C009", j.isDue ? "Yes" : "No");
+        // The last execution is the job's recorded value (a reading or a count), shown as a number.
+        setVar("C010", xb::strNum(j.lastExec, 10, 2));
+        frame.detail();
+    }
+    frame.footer();
+}
 
 void AMPRG1() {
     registerLogbookViewCodes();
@@ -343,10 +475,10 @@ void AMPRG1() {
         if (choice <= 0) break;
         if (choice == 1)
             logbookEntries();
+        else if (choice == 4)
+            dueMaintenance();
         else
-            BWARN(23, std::string("Incomplete Module :") + (choice == 2   ? "AMPRG2"
-                                                            : choice == 3 ? "AMPRG3"
-                                                                          : "AMPRG5"));
+            BWARN(23, std::string("Incomplete Module :") + (choice == 2 ? "AMPRG2" : "AMPRG3"));
     }
     xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, screen);
 }
@@ -355,6 +487,7 @@ namespace {
 
 const xb::ProcDef kProcs[] = {
     {"AMPRG1", xb::adapt<AMPRG1>, xb::PROC_NOT_FROM_TEXT},
+    {"REPO033", xb::adapt<REPO033>, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace

@@ -36,9 +36,9 @@ extern const xb::ProcTable kOrderProcs;          // orders_entry.cpp: EDPRG1
 extern const xb::ProcTable kRecalcProcs;         // recalc.cpp: RECALC, PURCALC, BILLCALC, HDCHANGE, edition K names
 extern const xb::ProcTable kPriceListProcs;      // pricelists.cpp: PRICE
 extern const xb::ProcTable kDealerListProcs;     // pricelists_print.cpp: REPO015, REPO015A
-extern const xb::ProcTable kImpDaysProcs;        // impdays.cpp: IMPDAYS
+extern const xb::ProcTable kImpDaysProcs;        // impdays.cpp: IMPDAYS, REPO048
 extern const xb::ProcTable kLogbookProcs;        // logbook.cpp: DEC_TIME, TIME_DEC
-extern const xb::ProcTable kLogbookScreenProcs;  // logbook_screen.cpp: AMPRG1
+extern const xb::ProcTable kLogbookScreenProcs;  // logbook_screen.cpp: AMPRG1, REPO033
 extern const xb::ProcTable kBillBatchProcs;      // bills_batch.cpp: EXSALE, EXPURCH, EXSALE0, EXPURCH0, DSPRG, DPPRG
 extern const xb::ProcTable kBypassProcs;         // bypass.cpp: JUMPER
 extern const xb::ProcTable kOldBillProcs;        // oldbills.cpp: CPRG7

@@ -26,6 +26,9 @@ private:
 std::string text(const char* name);
 // "yyyymmdd" as "dd/mm/yy" ("" for a blank date).
 std::string shortDate(const std::string& stored);
+// The output the user chose for a print: a disk file named by the disk-file dialogue (SCN1 on,
+// MFNAME its name), or the printer. False after Esc.
+bool openOutput(bool disk, std::string& file);
 // The name of a form type (code-book kind "6" of sysfirm), "" when there is none.
 std::string formTypeName(const std::string& type);
 

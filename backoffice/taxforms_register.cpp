@@ -34,6 +34,19 @@
 
 namespace kx {
 
+bool taxforms::openOutput(bool disk, std::string& file) {
+    rs::SCN1.set(xb::Value::logic(false));
+    if (disk) {
+        bool opened = true;
+        std::string control = xb::alltrim(rs::PCONTROL.text()), pdf;
+        DISKF(file, opened, control, pdf);
+        if (!opened || file.empty()) return false;
+        rs::SCN1.set(xb::Value::logic(true));
+        rs::MFNAME.set(xb::Value::str(file));
+    }
+    return true;
+}
+
 namespace taxforms {
 
 namespace {
@@ -298,23 +311,9 @@ void printStatement(bool withQuantity) {
 
 namespace {
 
+using taxforms::openOutput;
 using taxforms::text;
 using xb::Value;
-
-// The output the user chose: a disk file named by the disk-file dialogue, or the printer. False
-// after Esc.
-bool openOutput(bool disk, std::string& file) {
-    rs::SCN1.set(Value::logic(false));
-    if (disk) {
-        bool opened = true;
-        std::string control = xb::alltrim(rs::PCONTROL.text()), pdf;
-        DISKF(file, opened, control, pdf);
-        if (!opened || file.empty()) return false;
-        rs::SCN1.set(Value::logic(true));
-        rs::MFNAME.set(Value::str(file));
-    }
-    return true;
-}
 
 // Prints through the report's user format by the back-office program's engine, which tells when the
 // report's body is not built.

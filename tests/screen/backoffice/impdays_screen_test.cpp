@@ -29,12 +29,13 @@ protected:
         xb::dbCommit();
         xb::dbUnlock();
     }
-    void addDate(const std::string& dde, const std::string& exec) {
+    void addDate(const std::string& dde, const std::string& exec, const std::string& party = "S0001",
+                 const std::string& partyName = "SHREE GANE") {
         xb::dbSelectArea(std::string_view("impdays"));
         ASSERT_TRUE(xb::dbAppend());
         const std::pair<const char*, std::string> fields[] = {
-            {"DDE", dde},     {"DUEDT", dde},           {"EXECDT", exec}, {"DTW", "30001"}, {"DTW_NM", "INSURANCE"},
-            {"DPC", "S0001"}, {"DPC_NM", "SHREE GANE"}, {"REPEAT", "2"},  {"AFTERDT", "0"}, {"IMP", "0"},
+            {"DDE", dde},   {"DUEDT", dde},        {"EXECDT", exec}, {"DTW", "30001"}, {"DTW_NM", "INSURANCE"},
+            {"DPC", party}, {"DPC_NM", partyName}, {"REPEAT", "2"},  {"AFTERDT", "0"}, {"IMP", "0"},
             {"DAT", "0"}};
         for (const auto& [f, v] : fields) xb::fieldPut(f, Value::str(v));
         xb::fieldPut("NEXTDUE", Value::num(1));
@@ -43,6 +44,7 @@ protected:
     }
     static std::string stored() {
         xb::dbSelectArea(std::string_view("impdays"));
+        xb::dbClearFilter();
         std::string out;
         for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
             if (!xb::deleted())
@@ -81,6 +83,24 @@ TEST_F(ImpDaysScreens, AnUnknownTaskIsRefusedAndNothingIsStored) {
     EXPECT_FALSE(h.run({{"the list: add", "{Ins}"}, {"task: none such", "39999"}}, [] { kx::IMPDAYS(); }));
     EXPECT_NE(h.dump().find("Such name does not exist"), std::string::npos) << h.dump();
     EXPECT_EQ(stored(), "");
+}
+
+// F7 party-wise: the list shows the chosen party's dates only; the selection changes no row.
+TEST_F(ImpDaysScreens, F7NarrowsTheListToTheChosenParty) {
+    addDate(year + "0531", "");
+    addDate(year + "0610", "", "S0002", "KAVERI DIS");
+    const std::string before = stored();
+    kxtest::ScreenHarness h;
+    EXPECT_FALSE(h.run({{"the list: F7", "{F7}"},
+                        {"criteria: party-wise", "{Down}{Down}{Enter}"},
+                        {"party: S0002 (a full field is taken)", "S0002"},
+                        {"party: no more", "{Enter}"},
+                        {"criteria: leave", "{Esc}"}},
+                       [] { kx::IMPDAYS(); }));
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_NE(h.dump().find("KAVERI DIS"), std::string::npos) << h.dump();
+    EXPECT_EQ(h.dump().find("SHREE GANE"), std::string::npos) << h.dump();
+    EXPECT_EQ(stored(), before);
 }
 
 }  // namespace

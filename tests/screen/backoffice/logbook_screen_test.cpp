@@ -2,6 +2,7 @@
 // working time, whose duration differs from the time recorded and is accepted anyway; a code that
 // is no machine is refused and leaves the logbook as it was.
 #include <string>
+#include <vector>
 
 #include "backoffice/logbook.h"
 #include "runtime/dbf/dbf.h"
@@ -32,6 +33,26 @@ protected:
         logtest::addActivity("E0001", "F0003", "103", "0", "", 2);
         logtest::addActivity("E0001", "F0004", "201", "1", "F0001", 2);
     }
+    // The key script of a daily entry of E0001 on today: 4.15 hours, meter 1450, run hours 3 and
+    // work time 2.30.
+    static std::vector<kxtest::Answer> logAddDaily() {
+        return {{"menu: logbook entry", "{Enter}"},
+                {"working date: today", "{Enter}"},
+                {"type: daily", "{Enter}"},
+                {"the list: add", "{Ins}"},
+                {"series: a full field moves on", "A"},
+                {"entry no.: the proposed one", "{Enter}"},
+                {"machine: a full field moves on", "E0001"},
+                {"operators: none", "{Enter}{Enter}{Enter}"},
+                {"time of entry", "4.15{Enter}"},
+                {"shift A", "{Enter}"},
+                {"meter", "1450{Enter}"},
+                {"run hours", "3{Enter}"},
+                {"work time", "2.30{Enter}"},
+                {"duration differs: accept", "Y"},
+                {"the list: leave", "{Esc}"},
+                {"menu: leave", "{Esc}"}};
+    }
     static std::string logged() {
         std::string out;
         xb::dbSelectArea(std::string_view("machine"));
@@ -50,26 +71,37 @@ protected:
 
 TEST_F(LogbookScreens, ADailyEntryWithItsValuesIsSaved) {
     kxtest::ScreenHarness h;
+    ASSERT_TRUE(h.run(logAddDaily(), [] { kx::AMPRG1(); })) << h.stoppedAt() << h.dump();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_EQ(logged(), "0000001 A1 E0001 4.15; F0001=1450.00 F0002=3.00 F0003=2.30");
+}
+
+// Enter on an entry of the list asks it again with its values: a new meter reading replaces the
+// old one under the same key and number, the other values kept.
+TEST_F(LogbookScreens, AnEntryIsEditedUnderItsKey) {
+    kxtest::ScreenHarness h;
+    ASSERT_TRUE(h.run(logAddDaily(), [] { kx::AMPRG1(); })) << h.stoppedAt() << h.dump();
     ASSERT_TRUE(h.run({{"menu: logbook entry", "{Enter}"},
                        {"working date: today", "{Enter}"},
                        {"type: daily", "{Enter}"},
-                       {"the list: add", "{Ins}"},
-                       {"series: a full field moves on", "A"},
-                       {"entry no.: the proposed one", "{Enter}"},
-                       {"machine: a full field moves on", "E0001"},
+                       {"the list: the entry below the add line", "{Down}{Enter}"},
+                       {"confirm the date", "{Enter}"},
+                       {"series: kept", "{Enter}"},
+                       {"entry no.: kept", "{Enter}"},
+                       {"machine: kept", "{Enter}"},
                        {"operators: none", "{Enter}{Enter}{Enter}"},
-                       {"time of entry", "4.15{Enter}"},
-                       {"shift A", "{Enter}"},
-                       {"meter", "1450{Enter}"},
-                       {"run hours", "3{Enter}"},
-                       {"work time", "2.30{Enter}"},
+                       {"time of entry: kept", "{Enter}"},
+                       {"shift: kept", "{Enter}"},
+                       {"meter: a new reading", "1500{Enter}"},
+                       {"run hours: kept", "{Enter}"},
+                       {"work time: kept", "{Enter}"},
                        {"duration differs: accept", "Y"},
                        {"the list: leave", "{Esc}"},
                        {"menu: leave", "{Esc}"}},
                       [] { kx::AMPRG1(); }))
         << h.stoppedAt() << h.dump();
     EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
-    EXPECT_EQ(logged(), "0000001 A1 E0001 4.15; F0001=1450.00 F0002=3.00 F0003=2.30");
+    EXPECT_EQ(logged(), "0000001 A1 E0001 4.15; F0001=1500.00 F0002=3.00 F0003=2.30");
 }
 
 TEST_F(LogbookScreens, AnUnknownMachineIsRefused) {
@@ -83,6 +115,24 @@ TEST_F(LogbookScreens, AnUnknownMachineIsRefused) {
                         {"machine: a code of the kind not marked a machine", "E0002"}},
                        [] { kx::AMPRG1(); }));
     EXPECT_NE(h.dump().find("Such machine does not exists"), std::string::npos) << h.dump();
+    EXPECT_EQ(logged(), "");
+}
+
+// Row 4 of the menu asks the reporting date and the output of the due report; Esc at the output
+// goes back to the date, and from there to the menu, writing nothing.
+TEST_F(LogbookScreens, TheDueReportAsksItsDateAndOutput) {
+    kxtest::ScreenHarness h;
+    EXPECT_FALSE(h.run({{"menu: due report", "{Down}{Down}{Down}{Enter}"},
+                        {"reporting date: today", "{Enter}"},
+                        {"output: back", "{Esc}"}},
+                       [] { kx::AMPRG1(); }));
+    EXPECT_NE(h.dump().find("Enter reporting date"), std::string::npos) << h.dump();
+    EXPECT_EQ(h.dump().find("Incomplete Module"), std::string::npos) << h.dump();
+    ASSERT_TRUE(h.run({{"menu: due report", "{Down}{Down}{Down}{Enter}"},
+                       {"reporting date: leave", "{Esc}"},
+                       {"menu: leave", "{Esc}"}},
+                      [] { kx::AMPRG1(); }))
+        << h.stoppedAt() << h.dump();
     EXPECT_EQ(logged(), "");
 }
 

@@ -1,10 +1,21 @@
 // Important dates: the next due date of a task done by each repeat rule, the answers of the
-// completion, and the filter of the list's selections.
+// completion, the filter of the list's selections and the list's print (report "048").
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "backoffice/impdays.h"
+#include "backoffice/procs.h"
+#include "core/locking.h"
+#include "runtime/dbf/dbf.h"
+#include "runtime/term/headless.h"
+#include "runtime/value/strings.h"
+#include "support/demo_firm.h"
+#include "support/format_printing.h"
+#include "unit/backoffice/format_lines.h"
 
 namespace {
 
@@ -93,6 +104,70 @@ TEST(ImpFilter, SelectionsJoinedWithAnd) {
     odd.importances = "9\"";
     odd.parties = {"A\"'B"};
     EXPECT_EQ(kx::impFilter(odd), "");
+}
+
+std::string impPartyName(const std::string& party) {
+    xb::dbSelectArea(std::string_view("master"));
+    xb::dbSetOrder(1);
+    return xb::dbSeek(xb::Value::str(party), 0) ? xb::fieldGet("MNE").s() : std::string();
+}
+
+// The dates of two parties of the demo firm printed through a user format of report "048".
+class ImpDatesPrint : public kxtest::DemoFirm {
+protected:
+    void SetUp() override {
+        DemoFirm::SetUp();
+        if (HasFatalFailure()) return;
+        term = std::make_unique<xb::HeadlessTerminal>();
+        for (const char* t : {"impdays", "area", "master", "crforms", "chforms", "cvforms"})
+            if (xb::areaOf(t) == 0) open(t);
+        kxtest::startFormatPrinting();
+        kx::registerBackofficeProcs();
+        xb::dbSelectArea(std::string_view("area"));
+        kx::ADDREC();
+        xb::fieldPut("ACE", xb::Value::str("30001"));
+        xb::fieldPut("ANE", xb::Value::str("INSURANCE RENEWAL"));
+        xb::dbCommit();
+        kx::UN_LOCK();
+    }
+    void TearDown() override {
+        kx::chooseImpPrint({});
+        kxtest::endFormatPrinting();
+        term.reset();
+        DemoFirm::TearDown();
+    }
+    // Appends a date of the party; its record number.
+    static uint32_t impAddRow(const std::string& party, const std::string& dde, const std::string& imp,
+                              const std::string& dat, const std::string& ref) {
+        xb::dbSelectArea(std::string_view("impdays"));
+        kx::ADDREC();
+        const std::pair<const char*, std::string> fields[] = {
+            {"DDE", dde}, {"DUEDT", dde}, {"DTW", "30001"}, {"DTW_NM", "INSURANCE"}, {"DPC", party},
+            {"IMP", imp}, {"DAT", dat},   {"REF", ref},     {"DNC", "MR RAO"}};
+        for (const auto& [f, v] : fields) xb::fieldPut(f, xb::Value::str(v));
+        xb::dbCommit();
+        kx::UN_LOCK();
+        return xb::recNo();
+    }
+    std::unique_ptr<xb::HeadlessTerminal> term;
+};
+
+TEST_F(ImpDatesPrint, RowsPrintWithTheirPartyImportanceAndResponse) {
+    const uint32_t a = impAddRow("S0001", "20270510", "0", "1", "POLICY 7");
+    const uint32_t b = impAddRow("S0001", "20270615", "2", "4", "");
+    const uint32_t c = impAddRow("S0002", "20270701", "3", "2", "");
+    designertest::writeFormat("048A", "'DATES '+H003",
+                              "C023+' '+C017+' '+C002+' '+C014+' '+C015+' '+C016+' '+C018+C012+C013", "'ROWS '+B001");
+    kx::chooseImpPrint({a, b, c});
+    std::vector<std::string> printed = designertest::printThroughEngine(root, "048A");
+    for (std::string& l : printed) l = xb::alltrim(l);
+    const std::string u1 = xb::alltrim(impPartyName("S0001")), u2 = xb::alltrim(impPartyName("S0002"));
+    EXPECT_EQ(printed,
+              (std::vector<std::string>{
+                  "DATES 1", "Y 1 " + u1 + " 10/05/2027 First Telephonic greeting INSURANCE RENEWALMR RAOPOLICY 7",
+                  "N 2 " + u1 + " 15/06/2027 Third Visit for greeting INSURANCE RENEWALMR RAO",
+                  "Y 3 " + u2 + " 01/07/2027 Forth Send greeing cards INSURANCE RENEWALMR RAO", "ROWS 3"}))
+        << term->dump();
 }
 
 }  // namespace

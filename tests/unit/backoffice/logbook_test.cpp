@@ -3,18 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "backoffice/logbook.h"
+#include "backoffice/procs.h"
 #include "core/libstate.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/expr/expr.h"
+#include "runtime/term/headless.h"
 #include "runtime/value/dates.h"
 #include "runtime/value/strings.h"
 #include "support/demo_firm.h"
+#include "support/format_printing.h"
 #include "support/nodes.h"
+#include "unit/backoffice/format_lines.h"
 #include "unit/backoffice/logbook_rows.h"
 
 namespace {
@@ -204,6 +209,62 @@ TEST_F(Logbook, TwoNodesSavingAtOnceTakeKeysAndNumbersOnce) {
     const std::vector<std::string> values = liveKeys("activity");
     EXPECT_EQ(std::set<std::string>(values.begin(), values.end()), std::set<std::string>(keys.begin(), keys.end()));
     EXPECT_EQ(values.size(), keys.size());
+}
+
+// The due report printed through a user format of report "033": the machines in name order, each
+// job with its due and cumulative values; a code-list row not marked as a machine is left out.
+class LogbookDuePrint : public Logbook {
+protected:
+    void SetUp() override {
+        Logbook::SetUp();
+        if (HasFatalFailure()) return;
+        term = std::make_unique<xb::HeadlessTerminal>();
+        for (const char* t : {"crforms", "chforms", "cvforms"})
+            if (xb::areaOf(t) == 0) open(t);
+        kxtest::startFormatPrinting();
+        kx::registerBackofficeProcs();
+        // E0001 marked as a machine; E0002, a second machine named before it, and E0003 not one.
+        xb::dbSelectArea(std::string_view("area"));
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (xb::alltrim(xb::fieldGet("ACE").s()) == "E0001") {
+                ASSERT_TRUE(xb::dbRLock());
+                xb::fieldPut("ANE1", Value::str("      1"));
+                xb::dbCommit();
+                xb::dbUnlock();
+            }
+        logtest::addArea("E0002", "BORER-2", "      1");
+        logtest::addArea("E0003", "ANVIL", "");
+        logtest::addActivity("E0002", "F0004", "201", "1", "F0002", 0.05);
+        logtest::addActivity("E0003", "F0004", "201", "1", "F0002", 0.05);
+    }
+    void TearDown() override {
+        kx::chooseDuePrint({});
+        kxtest::endFormatPrinting();
+        term.reset();
+        Logbook::TearDown();
+    }
+    std::unique_ptr<xb::HeadlessTerminal> term;
+};
+
+TEST_F(LogbookDuePrint, JobsPrintByMachineWithTheirDueValues) {
+    kx::LogEntry first = entry(day("0605"), "0", {{"F0001", "1200"}, {"F0002", "3"}});
+    ASSERT_TRUE(kx::saveLogEntry(first).why.empty());
+    kx::LogEntry service = entry(day("0605"), "1", {{"F0004", "1200"}});
+    ASSERT_TRUE(kx::saveLogEntry(service).why.empty());
+    kx::LogEntry later = entry(day("0620"), "0", {{"F0001", "1450"}});
+    ASSERT_TRUE(kx::saveLogEntry(later).why.empty());
+    designertest::writeFormat("033A", "'DUE '+H006",
+                              "C001+C003+' '+C002+' '+C005+' '+C004+' '+C006+C007+C008+' '+C009+C010", "'END'");
+    kx::chooseDuePrint(day("0630"));
+    std::vector<std::string> printed = designertest::printThroughEngine(root, "033A");
+    for (std::string& l : printed) l = xb::alltrim(l);
+    const std::string y = day("").substr(0, 4);
+    // BORER-2 has no service yet: nothing since, 5.00 due. CRUSHER-1: 1450 - 1200 of the meter
+    // since the service at 1200, 200.00 due.
+    EXPECT_EQ(printed, (std::vector<std::string>{
+                           "DUE 30/06/" + y, "Y1 BORER-2 1 OIL CHANGE RUN HOURS      5.00      0.00 No      0.00",
+                           "Y2 CRUSHER-1 1 OIL CHANGE METER    200.00    250.00 Yes   1200.00", "END"}))
+        << term->dump();
 }
 
 }  // namespace
