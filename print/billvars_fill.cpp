@@ -177,7 +177,9 @@ void fillHeader(const Row& header, const Row& account, bool sale) {
         if (ref[0] == '@') ref = xb::alltrim(ref.substr(1));
         put("HG09", ref);
         put("HG10", DTFORMAT(xb::alltrim(text(header, "REF_DT"))));
-        put("HG11", codeBookName(xb::alltrim(text(header, "REASON"))));
+        // The reason is a code of the code book's kind of note reasons.
+        const std::string reason = xb::alltrim(text(header, "REASON"));
+        put("HG11", reason.empty() ? std::string() : codeBookName("\x9A" + reason));
     }
 }
 

@@ -1228,6 +1228,22 @@ TEST_F(BillPrint, TheNamedVariablesPrintTheirValues) {
     }
 }
 
+// A note's referred bill and the text of its reason, a code of the code book's note reasons.
+TEST_F(BillPrint, ANotesReasonPrintsItsTextFromTheCodeBook) {
+    setFields("btemp", "BBN", first,
+              {{"DOCTYPE", Value::str("1")}, {"REF_INV", Value::str("@OLD9")}, {"REASON", Value::str("1")}});
+    ASSERT_TRUE(xb::dbSelectArea(std::string_view("sysfirm")));
+    kx::FILELOCK();
+    xb::dbAppend();
+    xb::fieldPut("VN", Value::str("\x9A"
+                                  "1"));
+    xb::fieldPut("VV", Value::str("SALES RETURN"));
+    xb::dbCommit();
+    kx::UN_LOCK();
+    format("N", {{'H', "HG09+'|'+HG11"}});
+    EXPECT_EQ(printed(first, "N"), std::vector<std::string>{"OLD9|SALES RETURN"});
+}
+
 namespace {
 
 class BillPrintExtraRows : public BillPrint {
