@@ -217,9 +217,10 @@ bool askEntry(LogEntry e) {
         return kit::kNext;
     });
     if (daily) {
-        const char* helps[] = {"Enter search letters of Man-power-1 or code",
-                               "Enter search letters of Man-power-2 or code",
-                               "Enter search letters of Man-power-3 or code"};
+        // The steps run after this block: the help texts are static, not on its stack.
+        static const char* const helps[] = {"Enter search letters of Man-power-1 or code",
+                                            "Enter search letters of Man-power-2 or code",
+                                            "Enter search letters of Man-power-3 or code"};
         for (int i = 0; i < 3; ++i)
             qs.push_back([&, i] {
                 std::string code = e.operators[i];
