@@ -25,7 +25,7 @@ struct ImportFormat {
     bool posting = false;    // CH2 "1": one voucher per main row
     std::string recType;     // MCN2
     int keyColumn = 0;       // MCN14
-    // The record-type specification read: letters of header, detail, footer and sixth rows, the
+    // The record-type layout read: letters of header, detail, footer and sixth rows, the
     // delimiter and the first row (1 first).
     std::string header, detail, footer, sixth;
     char delim = ',';
@@ -36,7 +36,7 @@ struct ImportFormat {
 std::vector<ImportFormat> importFormats();
 // The format of letter; false when there is none.
 bool readImportFormat(const std::string& letter, ImportFormat& f);
-// Why the format cannot be used ("" when it can): an empty record-type specification.
+// Why the format cannot be used ("" when it can): an empty record-type layout.
 std::string formatRefusal(const ImportFormat& f);
 // The key of the format's mapping row for an import option ("16" vouchers, "17" GSTR-2A):
 // letter + option + CH1 + CH2, as the code book writes it.

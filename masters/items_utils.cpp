@@ -511,10 +511,13 @@ bool storeItemPart(const ItemPart& p) {
     return true;
 }
 
-void removeItemPart(uint32_t rec) {
-    areas::OpenIfNeeded open("bprod", "bprod");
+namespace {
+
+// Deletes record rec of table (opened with index when not open) under its record lock.
+void deleteRowOf(const char* table, const char* index, uint32_t rec) {
+    areas::OpenIfNeeded open(table, index);
     areas::Keep keep;
-    if (!keep.select("bprod")) return;
+    if (!keep.select(table)) return;
     keep.keep(xb::currentArea());
     xb::dbGoTo(rec);
     if (xb::eof()) return;
@@ -523,6 +526,10 @@ void removeItemPart(uint32_t rec) {
     xb::dbCommit();
     xb::dbUnlock();
 }
+
+}  // namespace
+
+void removeItemPart(uint32_t rec) { deleteRowOf("bprod", "bprod", rec); }
 
 std::string expenseHeadRefusal(const std::string& code) {
     const std::string c = xb::alltrim(code);
@@ -599,17 +606,6 @@ void storeCommissionRule(const CommissionRule& r) {
     UN_LOCK();
 }
 
-void removeCommissionRule(uint32_t rec) {
-    areas::OpenIfNeeded open("fixcomm", "itmfix");
-    areas::Keep keep;
-    if (!keep.select("fixcomm")) return;
-    keep.keep(xb::currentArea());
-    xb::dbGoTo(rec);
-    if (xb::eof()) return;
-    RECLOCK();
-    xb::dbDelete();
-    xb::dbCommit();
-    xb::dbUnlock();
-}
+void removeCommissionRule(uint32_t rec) { deleteRowOf("fixcomm", "itmfix", rec); }
 
 }  // namespace kx

@@ -125,7 +125,7 @@ TEST_F(ImportMappingFirm, SavedCellsReadBackAndTooLongRefused) {
     EXPECT_EQ(kx::saveMapping("B1611", tooLong), "The cells pass 762 characters: shorten them");
     ASSERT_TRUE(kx::readMapping("B1611", back));
     EXPECT_EQ(back.cells, m.cells);
-    // A format whose record-type specification is empty is refused.
+    // A format whose record-type layout is empty is refused.
     f.recType = "";
     EXPECT_EQ(kx::formatRefusal(f), "Open ,modify and resave the format before using it as per csvfile");
 }
