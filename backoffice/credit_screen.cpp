@@ -174,11 +174,13 @@ void AIPRG6() {
             why) == 0)
         return;
     const std::string date = xb::dateToDtos(day.j());
-    // The selection (F7) narrows the list while it is open.
+    // The selection (F7) narrows the list while it is open and goes when the list is left (not
+    // under areas::Keep, which would put the filter back).
     struct Selection {
         ~Selection() {
-            areas::Keep keep;
-            if (keep.select("cbtemp")) xb::dbClearFilter();
+            const int caller = xb::currentArea();
+            if (areas::select("cbtemp")) xb::dbClearFilter();
+            xb::dbSelectArea(caller);
         }
     } selection;
     for (;;) {

@@ -186,7 +186,12 @@ Step kot() {
     return kit::kNext;
 }
 
-bool boxEntry() { return trimmed(rs::I_SCRL) != "1"; }
+bool boxEntry() {
+    if (trimmed(rs::I_SCRL) != "1") return true;
+    // Lines copied from bills of the other side ("@") are gone over in the box.
+    const Value& copied = rs::R_FBBN.value();
+    return copied.isArray() && !copied.a().items.empty();
+}
 
 Step salesman(bool afterAmount) {
     const std::string lx = trimmed(rs::MVLX);
@@ -330,7 +335,7 @@ Step gross() {
 
 Step lessOrClr() {
     const bool prod = production(), milk = milkLine();
-    if (!prod && !milk) return kit::kSkip;
+    if ((!prod && !milk) || !boxEntry()) return kit::kSkip;
     double v = std::fabs(line::MBQY2.number());
     const std::string help =
         prod ? "Less others  from gross quantity in " + xb::alltrim(itemFacts(trimmed(line::MBIC)).unit)
@@ -370,7 +375,7 @@ namespace {
 
 // One of the free quantities of a line, where the firm gives free goods (PFREE "1").
 Step freeQuantity(const xb::Var& v, int row, const char* help) {
-    if (trimmed(rs::PFREE) != "1") return kit::kSkip;
+    if (trimmed(rs::PFREE) != "1" || !boxEntry()) return kit::kSkip;
     double q = v.number();
     if (Step s = askFigure(row, "Free units", help, q, "9999.9", "Invalid quantity "); s != kit::kNext) return s;
     v.setPublic(Value::num(q, 1));
@@ -386,7 +391,8 @@ Step freeReplacement() {
 
 Step supplier() {
     // In automobile sales (business "g") series type "2" is the workshop job card.
-    if (trimmed(rs::MSALER) != "2" || trimmed(rs::MVL0) == "A" || trimmed(rs::MFCODE) == "g") return kit::kSkip;
+    if (trimmed(rs::MSALER) != "2" || trimmed(rs::MVL0) == "A" || trimmed(rs::MFCODE) == "g" || !boxEntry())
+        return kit::kSkip;
     std::string code = trimmed(line::MSUPL);
     if (Step s =
             kit::askCode(kLineRow + 5, "Supplier", "Enter Supplier code  or  search letters", "master", "1", code, 5);
@@ -407,7 +413,7 @@ Step supplier() {
 
 Step exciseRate() {
     const bool businessA = trimmed(rs::MFCODE) == "a";
-    if (!businessA && !(trimmed(rs::MSALER) == "3" && trimmed(rs::PMANF) == "0")) return kit::kSkip;
+    if ((!businessA && !(trimmed(rs::MSALER) == "3" && trimmed(rs::PMANF) == "0")) || !boxEntry()) return kit::kSkip;
     double r = line::MEPRATE.number();
     if (Step s = askFigure(kLineRow + 5, "Excise rate", "Enter excise rate of item", r,
                            businessA ? "99999.99999" : "99999.99", "Invalid rate");
@@ -464,6 +470,11 @@ Step packing(bool fresh) {
             high = std::max(high, int(xb::valText(ftextTrim("BBH3")).n()));
         }
         text = std::to_string(std::min(high + 1, 999));
+    }
+    // The scrolling row asks no packing: a new line keeps the serial it is given.
+    if (!boxEntry()) {
+        line::MBBH3.setPublic(Value::str(xb::alltrim(text)));
+        return kit::kSkip;
     }
     bool back = false;
     if (!kit::askText(kLineRow + 5, "Packing", "Enter sno or other particulars of packing etc.", text, 3, back))

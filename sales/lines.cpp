@@ -913,7 +913,21 @@ bool KLINE(uint32_t rec) {
         line::MSIZERULE.setPublic(Value::str(xb::alltrim(rule.s())));
         return kit::kNext;
     };
-    const auto godown = [&] { return lineGodown(true, rec == 0); };
+    // The scrolling row asks no godown: a new line stands in the godown of the bill's last line.
+    const auto godown = [&] {
+        if (linefield::boxEntry()) return lineGodown(true, rec == 0);
+        if (rec == 0 && godownsKept() && xb::alltrim(line::MBED.text()).empty()) {
+            const std::vector<uint32_t> lines = billLines();
+            if (!lines.empty()) {
+                areas::Keep keep;
+                if (keep.select("tbill")) {
+                    xb::dbGoTo(lines.back());
+                    line::MBED.setPublic(Value::str(ftextTrim("BED")));
+                }
+            }
+        }
+        return kit::kSkip;
+    };
     const std::string lx = xb::alltrim(rs::MVLX.text());
     // Production (variant "G") takes a new line as a sale or a purchase; a purchase line's
     // quantity goes in negative.
@@ -927,8 +941,23 @@ bool KLINE(uint32_t rec) {
         line::MPTYPE.setPublic(Value::str(type));
         return kit::kNext;
     };
+    // The GST check of the item's HSN code and the line's goods head (which it may replace).
+    const auto gstChecked = [] {
+        const std::string code = line::MBGC.text();
+        std::string checked = code;
+        if (!GST_HSN(itemFacts(line::MBIC.text()).hsn, checked, "1")) return false;
+        if (checked != code) {
+            const LineTaxHeads t = lineTaxHeads(checked, areas::gstSystem());
+            line::MBTC.setPublic(Value::str(t.head));
+            line::MBTC1.setPublic(Value::str(t.second));
+            line::MBGC.setPublic(Value::str(checked));
+        }
+        return true;
+    };
     const auto goods = [&] {
         std::string code = line::MBGC.text();
+        // The scrolling row keeps the item's goods account; its GST check still runs.
+        if (!linefield::boxEntry()) return gstChecked() ? kit::kSkip : kit::kBack;
         if (Step s = kit::askCode(kLineRow + 1, "Goods a/c", "Enter Goods a/c code  or  search letters", "master", "1",
                                   code, 5);
             s != kit::kNext)
@@ -946,16 +975,8 @@ bool KLINE(uint32_t rec) {
             line::MBIL.setPublic(Value::num(t.formPct, 2));
         }
         line::MBGC.setPublic(Value::str(code));
-        // The GST check of the item's HSN code and goods head returns here when it fails.
-        std::string checked = code;
-        if (!GST_HSN(itemFacts(line::MBIC.text()).hsn, checked, "1")) return kit::kAgain;
-        if (checked != code) {
-            const LineTaxHeads t = lineTaxHeads(checked, areas::gstSystem());
-            line::MBTC.setPublic(Value::str(t.head));
-            line::MBTC1.setPublic(Value::str(t.second));
-            line::MBGC.setPublic(Value::str(checked));
-        }
-        return kit::kNext;
+        // A failed GST check returns here.
+        return gstChecked() ? kit::kNext : kit::kAgain;
     };
     // The lots of an item kept by lot give the line its quantity.
     const LineLots lotsBefore(rec);
@@ -1021,7 +1042,7 @@ bool KLINE(uint32_t rec) {
     };
     // The unit of the quantity of the item sold by any unit.
     const auto unitName = [&] {
-        if (lx != "G" || xb::alltrim(line::MBIC.text()) != "00570") return kit::kSkip;
+        if (lx != "G" || xb::alltrim(line::MBIC.text()) != "00570" || !linefield::boxEntry()) return kit::kSkip;
         std::string unit = line::MBGQ.text();
         bool back = false;
         if (!kit::askText(kLineRow + 5, "Unit", "Enter Unit Name of the quantity", unit, 5, back)) return kit::kBack;
@@ -1060,6 +1081,7 @@ bool KLINE(uint32_t rec) {
         return kit::kNext;
     };
     const auto discount = [&] {
+        if (!linefield::boxEntry()) return kit::kSkip;
         double d = line::MBSD.number();
         bool back = false;
         if (!kit::askNumber(kLineRow + 4, "Discount", "Enter Discount Rate in percent", d, "999999.99", back))
@@ -1096,9 +1118,10 @@ bool KLINE(uint32_t rec) {
     // Under variant "Y" the particulars hold the quality slip, one line a slip on the bill; else the
     // box asks them as they are typed (the series' option 19 at 1 or 2 lets them stand).
     const auto particulars = [&] {
+        if (!linefield::boxEntry()) return kit::kSkip;
         if (lx != "Y") {
             const double option = screenOption(19);
-            if (!linefield::boxEntry() || option == 1 || option == 2) return kit::kSkip;
+            if (option == 1 || option == 2) return kit::kSkip;
             std::string text = xb::rtrim(line::MBBH.text());
             bool back = false;
             if (!kit::askText(kLineRow + 5, "Particulars", "Enter other particulars of item", text, 20, back))

@@ -72,8 +72,10 @@ void appendTo(const xb::Var& v, const Value& x) {
 }
 
 // The headers of the table under alias that pass, in date and key order, each with its lines in
-// the lines table (key order BBN + ENT).
-std::vector<Source> sources(const char* headers, const char* lines, const std::function<bool()>& passes) {
+// the lines table (key order BBN + ENT); with lineTakes only the lines it takes, and only headers
+// left with a line.
+std::vector<Source> sources(const char* headers, const char* lines, const std::function<bool()>& passes,
+                            const std::function<bool()>& lineTakes = {}) {
     std::vector<Source> out;
     areas::Keep keep;
     if (!keep.select(headers)) return out;
@@ -92,7 +94,8 @@ std::vector<Source> sources(const char* headers, const char* lines, const std::f
     SETORDER("BBN+ENT");
     for (Source& s : out)
         for (xb::dbSeek(Value::str(s.key), 0); !xb::eof() && ftext("BBN") == s.key; xb::dbSkip())
-            if (!xb::deleted()) s.lines.push_back(xb::recNo());
+            if (!xb::deleted() && (!lineTakes || lineTakes())) s.lines.push_back(xb::recNo());
+    if (lineTakes) std::erase_if(out, [](const Source& s) { return s.lines.empty(); });
     return out;
 }
 
@@ -188,6 +191,37 @@ std::vector<Source> pendingOf(const ChallanBook& book) {
     });
 }
 
+// The sources picked (which, of all) each claimed for this node under kind ("" claims nothing; one
+// another node holds is refused with its number), so that no other node takes it meanwhile; then
+// read again into now, as another node may have taken or changed it while the list was shown: one
+// no longer there is told (gone + its number) and left out.
+std::vector<const Source*> claimedAgain(const std::vector<Source>& all, const std::vector<size_t>& which,
+                                        std::string_view kind, const std::function<std::vector<Source>()>& reread,
+                                        std::vector<Source>& now, const std::string& gone) {
+    std::vector<std::string> claimed;
+    for (size_t i : which) {
+        if (!kind.empty()) {
+            if (const std::string holder = claimBill(all[i].key, kind); !holder.empty()) {
+                refuseClaimedBill(all[i].key, holder, kind);
+                continue;
+            }
+        }
+        claimed.push_back(all[i].key);
+    }
+    std::vector<const Source*> picked;
+    if (claimed.empty()) return picked;
+    now = reread();
+    for (const std::string& key : claimed) {
+        const auto it = std::find_if(now.begin(), now.end(), [&](const Source& s) { return s.key == key; });
+        if (it == now.end()) {
+            BWARN(23, gone + GETBNO(key) + rs::GM.text());
+            continue;
+        }
+        picked.push_back(&*it);
+    }
+    return picked;
+}
+
 // The pending challans of the bill's party: picked, claimed, their lines taken.
 bool pendingChallans() {
     const ChallanBook book = challanBook();
@@ -200,28 +234,10 @@ bool pendingChallans() {
         ScreenBack back;
         if (!pickRows("Challans", texts, true, which)) return false;
     }
-    // Each challan is claimed for this node, so that no other node takes it or changes it meanwhile;
-    // then it is read again, as another node may have taken or changed it while the list was shown.
-    const std::string kind(book.purchase ? kPurchaseClaim : std::string_view("B"));
-    std::vector<std::string> claimed;
-    for (size_t i : which) {
-        if (const std::string holder = claimBill(all[i].key, kind); !holder.empty()) {
-            refuseClaimedBill(all[i].key, holder, kind);
-            continue;
-        }
-        claimed.push_back(all[i].key);
-    }
-    if (claimed.empty()) return false;
-    const std::vector<Source> now = pendingOf(book);
-    std::vector<const Source*> picked;
-    for (const std::string& key : claimed) {
-        const auto it = std::find_if(now.begin(), now.end(), [&](const Source& s) { return s.key == key; });
-        if (it == now.end()) {
-            BWARN(23, "Challan no longer pending: " + GETBNO(key) + rs::GM.text());
-            continue;
-        }
-        picked.push_back(&*it);
-    }
+    std::vector<Source> now;
+    const std::vector<const Source*> picked = claimedAgain(
+        all, which, book.purchase ? kPurchaseClaim : std::string_view("B"), [&] { return pendingOf(book); }, now,
+        "Challan no longer pending: ");
     std::vector<uint32_t> lines;
     if (picked.empty() || !chosenLines(book.lines, picked, lines)) return false;
     bool added = false;
@@ -246,8 +262,28 @@ struct CopyAnswers {
     bool summarise = false;
 };
 
-bool copyDialog(CopyAnswers& a) {
-    const bool transfer = xb::alltrim(rs::MSALER.text()) == "4";
+// Where bills of the other side are copied from: purchases into a sale, sales bills into a purchase.
+// A sales bill copied into a purchase is claimed for this node (kind "B") until the purchase is
+// saved or left.
+struct CopyBook {
+    const char* headers;
+    const char* lines;
+    const char* linesIndex;  // opened with the lines table where the table set has no lines
+    const char* claim;       // the claim kind of a copied bill; "" none
+    const char* sourceRate;  // the rate method that keeps the copied line's rate
+    const char* title;
+    bool purchase;  // copying into a purchase
+};
+CopyBook copyBook() {
+    if (challanBook().purchase) return {"btemp", "bills", "bbn", "B", "Sale Rate", "Sale Bills from ", true};
+    return {"pbtemp", "pbills", "pbbn", "", "Pur.Rate", "Purchase Bills from ", false};
+}
+
+// A transfer sale (series type "4") takes copied lines in negative, in the godown asked.
+bool transferSale(const CopyBook& book) { return !book.purchase && xb::alltrim(rs::MSALER.text()) == "4"; }
+
+bool copyDialog(CopyAnswers& a, const CopyBook& book) {
+    const bool asksGodown = book.purchase || transferSale(book);
     xb::clearArea(kRow, 0, 22, 79);
     BOX(kRow, kit::kLeft, 22, kit::kRight, "N", "Y");
     const std::vector<kit::Question> qs = {
@@ -267,7 +303,7 @@ bool copyDialog(CopyAnswers& a) {
             return kit::kNext;
         },
         [&] {
-            if (!godownsKept() || !transfer) return kit::kSkip;
+            if (!godownsKept() || !asksGodown) return kit::kSkip;
             std::string code = a.godown;
             bool back = false;
             if (!kit::askText(kRow + 2, "Godown", "Enter Godown/Shop/Branch name/Site", code, 5, back))
@@ -283,9 +319,10 @@ bool copyDialog(CopyAnswers& a) {
         },
         [&] {
             bool back = false;
-            return kit::askOption(kRow + 3, "Rate", "Pickup rate method,To select= &e ",
-                                  {"Rate list-1", "Rate list-2", "List price", "Cost price", "Last price", "Pur.Rate"},
-                                  a.method, back)
+            return kit::askOption(
+                       kRow + 3, "Rate", "Pickup rate method,To select= &e ",
+                       {"Rate list-1", "Rate list-2", "List price", "Cost price", "Last price", book.sourceRate},
+                       a.method, back)
                        ? kit::kNext
                        : kit::kBack;
         },
@@ -325,7 +362,7 @@ bool copyDialog(CopyAnswers& a) {
     return kit::runChain(qs) == kit::kNext;
 }
 
-// FCHALL00's rate of an item by the copy's method; the source rate for "Pur.Rate".
+// FCHALL00's rate of an item by the copy's method; the source rate for "Pur.Rate" ("Sale Rate").
 double copiedRate(const std::string& method, const std::string& item, double sourceRate) {
     const ItemFacts it = itemFacts(item);
     if (method == "0") return it.prices[0];
@@ -336,11 +373,19 @@ double copiedRate(const std::string& method, const std::string& item, double sou
     return sourceRate;
 }
 
-// Lines of purchase bills copied into the sale: nothing is consumed; the copied bills and lines are
-// marked when the sale is saved.
+// Lines of bills of the other side copied into the bill in hand: nothing is consumed; the copied
+// bills and lines are marked LCOPY "#" when the bill is saved, and a line so marked is not offered
+// again. Each picked bill is claimed (where its side claims) and read again after the claim, as
+// another node may have copied its lines or removed it while the list was shown.
 bool copiedBills() {
+    const CopyBook book = copyBook();
+    const areas::OpenIfNeeded lineTable(book.lines, book.linesIndex);
+    const auto offered = [&] {
+        return sources(
+            book.headers, book.lines, [] { return true; }, [] { return ftextTrim("LCOPY") != "#"; });
+    };
     const std::string from = billDate();
-    std::vector<Source> all = sources("pbtemp", "pbills", [] { return true; });
+    const std::vector<Source> all = offered();
     if (all.empty()) {
         BWARN(23, "No entry found:");
         return false;
@@ -350,16 +395,17 @@ bool copiedBills() {
     std::vector<size_t> which;
     {
         ScreenBack back;
-        if (!pickRows("Purchase Bills from " + xb::dtoc(xb::dateFromDtos(from)), texts, false, which)) return false;
+        if (!pickRows(book.title + xb::dtoc(xb::dateFromDtos(from)), texts, false, which)) return false;
     }
-    std::vector<const Source*> picked;
-    for (size_t i : which) picked.push_back(&all[i]);
+    std::vector<Source> now;
+    const std::vector<const Source*> picked =
+        claimedAgain(all, which, book.claim, offered, now, "Bill no longer available: ");
     std::vector<uint32_t> lines;
-    if (!chosenLines("pbills", picked, lines)) return false;
+    if (picked.empty() || !chosenLines(book.lines, picked, lines)) return false;
     CopyAnswers a;
     {
         ScreenBack back;
-        if (!copyDialog(a)) return false;
+        if (!copyDialog(a, book)) return false;
     }
     // The lines (summarised by item when asked) in the order picked.
     struct Copied {
@@ -369,7 +415,7 @@ bool copiedBills() {
     std::vector<Copied> copies;
     for (uint32_t r : lines) {
         areas::Keep keep;
-        if (!keep.select("pbills")) return false;
+        if (!keep.select(book.lines)) return false;
         xb::dbGoTo(r);
         const Copied c{ftextTrim("BIC"), std::fabs(fnum("BQY")), fnum("BPE")};
         const auto same = std::find_if(copies.begin(), copies.end(), [&](const Copied& x) { return x.item == c.item; });
@@ -378,17 +424,27 @@ bool copiedBills() {
         else
             copies.push_back(c);
     }
-    const bool transfer = xb::alltrim(rs::MSALER.text()) == "4";
+    const double sign = transferSale(book) ? -1 : 1;
+    // A purchase line takes the purchase defaults of its item, and its cost-centre shares as one typed.
+    const std::function<void()> defaults =
+        book.purchase ? std::function<void()>(purchaseLineDefaults) : std::function<void()>();
     bool added = false;
     for (const Copied& c : copies) {
-        const double sign = transfer ? -1 : 1;
-        added |= addPickedLine(c.item, sign * c.qty, "CREF", "", [&](const ItemFacts&) {
-            pickedLineGoods(a.goods);
-            if (!a.godown.empty()) line::MBED.setPublic(Value::str(a.godown));
-            line::MBPE.setPublic(Value::num(copiedRate(a.method, c.item, c.rate), 6));
-            line::MBSD.setPublic(Value::num(sign * a.discount, 2));
-            line::MBSD1.setPublic(Value::str(a.discount == 0 ? std::string() : a.discKind));
-        });
+        const bool one = addPickedLine(
+            c.item, sign * c.qty, "CREF", "",
+            [&](const ItemFacts&) {
+                pickedLineGoods(a.goods);
+                if (!a.godown.empty()) line::MBED.setPublic(Value::str(a.godown));
+                line::MBPE.setPublic(Value::num(copiedRate(a.method, c.item, c.rate), 6));
+                line::MBSD.setPublic(Value::num(sign * a.discount, 2));
+                line::MBSD1.setPublic(Value::str(a.discount == 0 ? std::string() : a.discKind));
+            },
+            defaults);
+        if (one && book.purchase) {
+            const std::vector<uint32_t> work = billLines();
+            if (!work.empty()) purchaseLineCosts(work.back());
+        }
+        added |= one;
     }
     if (!added) return false;
     for (const Source* s : picked) appendTo(rs::R_FBBN, Value::str(s->key));
@@ -415,15 +471,7 @@ void pickedLineGoods(const std::string& goods) {
     }
 }
 
-bool FCHALLAN(bool pending) {
-    if (pending) return pendingChallans();
-    if (challanBook().purchase) {
-        // Sales bills are not copied into a purchase.
-        BWARN(23, "Incomplete Module :FCHALLAN" + rs::GM.text());
-        return false;
-    }
-    return copiedBills();
-}
+bool FCHALLAN(bool pending) { return pending ? pendingChallans() : copiedBills(); }
 
 bool askBillText(int row, std::string_view label, std::string_view help, std::string& text, int width, bool& back) {
     if (rs::XCW.text() == "O") return kit::askText(row, label, help, text, width, back);

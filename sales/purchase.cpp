@@ -163,7 +163,7 @@ bool grid(bool isNew) {
         c.mes1 = std::string(isNew ? "NEW PURCHASE " : "MODIFY PURCHASE ") + gridTitle(rs::SBBN.text());
         c.mes2 = "New Item";
         c.gch = count + 1;
-        ADDKEYS(std::vector<int>{xb::K_F3, '-', xb::K_F4, '+', xb::K_DEL, xb::K_F6, '/', '#', xb::K_F10});
+        ADDKEYS(std::vector<int>{xb::K_F3, '-', xb::K_F4, '+', xb::K_DEL, xb::K_F6, '/', '#', '@', xb::K_F10});
         VIEW(c);
         if (c.prg == "E") {
             if (xb::upper(BWARN(23, "Press <Y> to exit without completion of invoice")) == "Y") {
@@ -199,6 +199,10 @@ bool grid(bool isNew) {
                 continue;
             case '#':
                 callLater("FCHALLAN");
+                continue;
+            case '@':
+                // Lines copied from sales bills.
+                callLater("FCHALLAN", {Value::logic(false)});
                 continue;
             case xb::K_F10:
                 callLater("FCHALL01");
@@ -390,7 +394,11 @@ std::pair<std::string, std::string> lastPurchase() {
 // --- public routines ------------------------------------------------------------------------------
 
 std::string claimPurchase(std::string_view key) { return claimBill(key, kPurchaseClaim); }
-void releasePurchaseClaims() { releaseBillClaims(kPurchaseClaim); }
+void releasePurchaseClaims() {
+    releaseBillClaims(kPurchaseClaim);
+    // The sales bills copied into the purchase.
+    releaseBillClaims();
+}
 
 double purchaseDayTotal(std::string_view date) {
     areas::Keep keep;

@@ -63,6 +63,7 @@ void setVerified(std::string_view mark);
 // The kind of claim a purchase takes in the claim register.
 inline constexpr std::string_view kPurchaseClaim = "P";
 std::string claimPurchase(std::string_view key);
+// Releases this node's claims on purchases and on the sales bills copied into a purchase.
 void releasePurchaseClaims();
 
 // Opens the purchase of the current pbtemp row for change (checks, claim, reload). False when it

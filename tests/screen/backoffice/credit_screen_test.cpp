@@ -148,8 +148,9 @@ TEST_F(CreditScreens, F7NarrowsTheNotesByTheSelection) {
     EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
     EXPECT_TRUE(kxtest::shownAtAKey(rec, "Pending")) << "the note was listed";
     EXPECT_FALSE(shows(h, "Pending")) << h.dump();
+    // Leaving the list drops the selection: every note is seen again.
     xb::dbSelectArea(std::string_view("cbtemp"));
-    xb::dbClearFilter();
+    EXPECT_EQ(xb::dbFilter(), "");
     EXPECT_EQ(note().notes, 1) << "the selection removes nothing";
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "billing/tablesets.h"
 #include "sales/lines.h"
 #include "sales_fixture.h"
 
@@ -588,23 +589,14 @@ TEST_F(BillLineFields, TheVariantsFieldsAreAskedAndStored) {
         rec.shots.clear();
         startBill("S0001", "1");
         for (const auto& [var, value] : c.vars) var->setPublic(Value::str(value));
-        if (c.particularsAsked) {
-            std::vector<Value> options;
-            for (int n = 1; n <= 96; ++n) options.push_back(Value::num(n == 19 ? 0 : kx::screenOption(n)));
-            xb::Var{"B"}.setPublic(Value::array(std::move(options)));
-        }
+        if (c.particularsAsked) particularsAsked();
         kx::rs::SBBN.set(Value::str("0000999"));
         xb::dbSelectArea("tbill");
         xb::dbZap();
         xb::dbGoTo(workLine("0000999", "001", "00004", 1, 450));
         xb::fieldPut("BBH", Value::str("12345"));
         xb::dbCommit();
-        std::vector<kxtest::Answer> keys = {{"item", "00003"}};
-        keys.insert(keys.end(), c.keys.begin(), c.keys.end());
-        bool written = false;
-        EXPECT_TRUE(h.run(keys, [&] { written = kx::KLINE(0); })) << h.stoppedAt() << "\n" << h.dump();
-        EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
-        EXPECT_TRUE(written);
+        typeNewLine("00003", c.keys);
         for (const auto& [var, value] : c.vars) var->setPublic(Value::str(var == &kx::rs::I_SALM ? "N" : ""));
         xb::dbSelectArea("tbill");
         xb::dbGoTo(2);
@@ -620,6 +612,74 @@ TEST_F(BillLineFields, TheVariantsFieldsAreAskedAndStored) {
         EXPECT_NEAR(kx::fnum("BPE"), c.rate, 0.001);
     }
     EXPECT_TRUE(shown("Slip no:12345 already billed"));
+}
+
+// Where the firm enters lines in the scrolling row, the fields of the line-entry box are not asked:
+// the goods account, discount, less others, free units, particulars (or the quality slip),
+// supplier, excise rate and packing keep what the line has (a new line's packing its next serial,
+// its godown the bill's last line's); lines copied from bills of the other side are gone over in
+// the box.
+TEST_F(BillLineFields, TheScrollingRowAsksNoBoxField) {
+    using Case = kxtest::LineFieldCase;
+    const std::vector<kxtest::Answer> scrollEnd = {{"quantity", "2{Enter}"}, {"rate, master rate kept", "{Enter}N"}};
+    const std::string goods = kx::goodsHeadFor("00003", "S0001");
+    const Case cases[] = {
+        {"no goods account, no discount", {}, scrollEnd, {{"BGC", goods}, {"BSD1", ""}}, {{"BQY", 2}, {"BSD", 0}}},
+        {"no free units", {{&kx::rs::PFREE, "1"}}, scrollEnd, {}, {{"FREE", 0}, {"FREE1", 0}}},
+        {"no less others in production",
+         {{&kx::rs::MVL0, "G"}},
+         {{"line type", "{Enter}"},
+          {"gross 10", "10{Enter}"},
+          {"quantity 0: the gross", "0{Enter}"},
+          {"rate", "{Enter}N"}},
+         {},
+         {{"BQY1", 10}, {"BQY2", 0}, {"BQY", 10}}},
+        {"no consignment supplier", {{&kx::rs::MSALER, "2"}}, scrollEnd, {{"SUPL", ""}}, {}},
+        {"no excise rate", {{&kx::rs::MFCODE, "a"}}, scrollEnd, {}, {{"EPRATE", 0}}},
+        {"the packing serial not asked",
+         {{&kx::rs::MFCODE, "F"}, {&kx::rs::MVLX1, "s"}},
+         {{"quantity", "2{Enter}"}, {"rate", "{Enter}"}},
+         {{"BBH3", "2"}},
+         {}},
+        {"no quality slip",
+         {{&kx::rs::MVLX, "Y"}},
+         kxtest::answersThen({{"salesman blank", "{Enter}"}}, scrollEnd),
+         {{"BBH", ""}},
+         {}},
+        {"the godown of the last line", {{&kx::rs::I_GOD, "Y"}}, scrollEnd, {{"BED", "D0009"}}, {}},
+        {"copied lines: the box again",
+         {},
+         {{"goods, quantity", "{Enter}2{Enter}"},
+          {"rate, master rate kept, discount 5", "{Enter}N5{Enter}"},
+          {"discount kind", "{Enter}"},
+          {"particulars", "LOOSE{Enter}"}},
+         {{"BBH", "LOOSE"}},
+         {{"BSD", 5}},
+         "",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rec.shots.clear();
+        startBill("S0001", "1");
+        kx::rs::I_SCRL.setPublic(Value::str("1"));
+        for (const auto& [var, value] : c.vars) var->setPublic(Value::str(value));
+        kx::rs::R_FBBN.set(c.copied ? Value::array({Value::str("p000001")}) : Value::array());
+        particularsAsked();
+        kx::rs::SBBN.set(Value::str("0000999"));
+        xb::dbSelectArea("tbill");
+        xb::dbZap();
+        xb::dbGoTo(workLine("0000999", "001", "00004", 1, 450));
+        xb::fieldPut("BED", Value::str("D0009"));
+        xb::fieldPut("BBH3", Value::str("1"));
+        xb::dbCommit();
+        typeNewLine("00003", c.keys);
+        for (const auto& [var, value] : c.vars) var->setPublic(Value::str(""));
+        kx::rs::I_SCRL.setPublic(Value::str("0"));
+        kx::rs::R_FBBN.set(Value::array());
+        expectLineHolds(2, c);
+        EXPECT_EQ(kx::ftextTrim("BIC"), "00003");
+    }
 }
 
 // Before GST a purchase line of production, and a dairy's line of a formula-priced item, take the

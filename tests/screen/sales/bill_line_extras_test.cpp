@@ -51,19 +51,9 @@ protected:
 // stored line holds.
 TEST_F(BillLineExtras, EachVariantsFieldIsAskedAndStored) {
     const double rate = kx::itemRateFor("00003", "S0001", day);
-    struct Case {
-        const char* name;
-        std::vector<std::pair<const xb::Var*, const char*>> vars;
-        std::vector<kxtest::Answer> keys;  // after the item
-        std::vector<std::pair<const char*, std::string>> texts;
-        std::vector<std::pair<const char*, double>> numbers;
-        const char* message = "";
-    };
+    using Case = kxtest::LineFieldCase;
     const std::vector<kxtest::Answer> rateEnd = {{"rate, master rate kept, discount", "{Enter}N{Enter}"}};
-    const auto with = [](std::vector<kxtest::Answer> a, const std::vector<kxtest::Answer>& b) {
-        a.insert(a.end(), b.begin(), b.end());
-        return a;
-    };
+    const auto with = kxtest::answersThen;
     const Case cases[] = {
         {"the KOT at the counter",
          {{&kx::rs::MVL0, "A"}},
@@ -132,21 +122,12 @@ TEST_F(BillLineExtras, EachVariantsFieldIsAskedAndStored) {
         kx::rs::SBBN.set(Value::str("0000999"));
         xb::dbSelectArea("tbill");
         xb::dbZap();
-        std::vector<kxtest::Answer> keys = {{"item", "00003"}};
-        keys.insert(keys.end(), c.keys.begin(), c.keys.end());
-        bool written = false;
-        EXPECT_TRUE(h.run(keys, [&] { written = kx::KLINE(0); })) << h.stoppedAt() << "\n" << h.dump();
-        EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
-        EXPECT_TRUE(written);
+        typeNewLine("00003", c.keys);
         for (const auto& [var, value] : c.vars) var->setPublic(Value::str(""));
         if (*c.message) {
             EXPECT_TRUE(shown(c.message)) << h.dump();
         }
-        xb::dbSelectArea("tbill");
-        xb::dbGoTo(1);
-        ASSERT_FALSE(xb::eof());
-        for (const auto& [f, v] : c.texts) EXPECT_EQ(kx::ftextTrim(f), v) << f;
-        for (const auto& [f, v] : c.numbers) EXPECT_NEAR(kx::fnum(f), v, 0.001) << f << h.dump();
+        expectLineHolds(1, c);
     }
     itemField("EXTU", Value::str(""));
 }

@@ -1,14 +1,20 @@
 // A supplier's pending challans picked into a purchase with "#": their lines become the purchase's,
 // the challans are consumed by its save so that their stock comes in once, an edit of the purchase
-// leaves them consumed, and two nodes never take one challan.
+// leaves them consumed, and two nodes never take one challan. Sales bills copied into a purchase
+// with "@": marked when it is saved, never offered again, never taken by two nodes.
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
+#include "accounts/lots.h"
+#include "accounts/stock.h"
+#include "core/workareas.h"
 #include "nodes_fixture.h"
 #include "purchase_fixture.h"
 #include "runtime/sys/paths.h"
@@ -81,10 +87,106 @@ protected:
         s.push_back({"grid: F4 finishes", "{F4}"});
         runModule(module(s));
     }
+    // The first sales bill of the demo whose items keep no lots, left as the only one offered for
+    // copying (every other sales line marked copied); its lines (item, quantity, rate) in lines.
+    static std::string purchasePickupOneSale(std::vector<std::tuple<std::string, double, double>>& lines) {
+        const kx::areas::OpenIfNeeded saleLines("bills", "bbn");
+        std::vector<std::string> keys;
+        xb::dbSelectArea("btemp");
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (!xb::deleted() && kx::ftext("BBN")[0] != '*') keys.push_back(kx::ftext("BBN"));
+        std::sort(keys.begin(), keys.end());
+        std::string chosen;
+        xb::dbSelectArea("bills");
+        for (const std::string& key : keys) {
+            lines.clear();
+            for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+                if (!xb::deleted() && kx::ftext("BBN") == key)
+                    lines.emplace_back(kx::ftextTrim("BIC"), kx::fnum("BQY"), kx::fnum("BPE"));
+            bool lots = false;
+            for (const auto& l : lines) lots |= kx::isLotKept(kx::productField(std::get<0>(l), "LOTDTL"));
+            xb::dbSelectArea("bills");
+            if (!lines.empty() && !lots) {
+                chosen = key;
+                break;
+            }
+        }
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+            if (kx::ftext("BBN") == chosen) continue;
+            kx::RECLOCK();
+            xb::fieldPut("LCOPY", Value::str("#"));
+            xb::dbCommit();
+            kx::UN_LOCK();
+        }
+        return chosen;
+    }
+    // The LCOPY marks of the sales bill key: its header's, then each line's.
+    static std::string purchasePickupSaleMarks(const std::string& key) {
+        const kx::areas::OpenIfNeeded saleLines("bills", "bbn");
+        std::string marks;
+        xb::dbSelectArea("btemp");
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (kx::ftext("BBN") == key) marks += kx::ftext("LCOPY").substr(0, 1);
+        xb::dbSelectArea("bills");
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (!xb::deleted() && kx::ftext("BBN") == key) marks += kx::ftext("LCOPY").substr(0, 1);
+        return marks;
+    }
     static void purchasePickupAsNode(const char* folder) {
         const std::string work = std::string("C:\\KX\\") + folder;
         std::filesystem::create_directories(xb::hostPath(work, true));
         kx::rs::YDI.set(Value::str(work));
+    }
+    // Two nodes and one thing to pick (pending: a supplier's challan, else a sales bill to copy),
+    // key: the first node holds it under kind (its process gone without releasing it), and this
+    // node's pick is refused with that node's number; freed by the administrator, the first node
+    // takes it (take, under its claim) while this node's list is on the screen, and this node's
+    // pick is told gone. Either way this node gets no line of it.
+    void purchasePickupTwoNodes(bool pending, const std::string& key, std::string_view kind,
+                                const std::function<void()>& take, const std::string& gone) {
+        const std::string claimKind(kind);
+        kxtest::OtherNode holder([&](const std::function<void()>& ready) {
+            purchasePickupAsNode("NODE1");
+            if (!kx::claimBill(key, claimKind).empty()) throw std::runtime_error("the first node could not claim");
+            ready();
+        });
+        holder.start();
+        ASSERT_TRUE(holder.finish());
+        purchasePickupAsNode("NODE11");
+        kx::declareBillVariables(true);
+        kx::emptyBillWork();
+        kx::rs::MBSC.set(Value::str("C0001"));
+        kx::rs::SBBN.set(Value::str(""));
+        const std::function<void()> pick = [pending] { kx::FCHALLAN(pending); };
+        const auto taken = [pending] {
+            const Value& v = (pending ? kx::rs::FBBN : kx::rs::R_FBBN).value();
+            return v.isArray() ? v.a().items.size() : size_t(0);
+        };
+        rec.shots.clear();
+        EXPECT_TRUE(h.run({{"the one", "G"}, {"the refusal", "{Enter}"}}, pick)) << h.stoppedAt() << h.dump();
+        EXPECT_TRUE(shown("Bill is being modified/viewed at another node no. : 1")) << h.dump();
+        EXPECT_EQ(taken(), 0u);
+
+        kx::rs::MUCODE.set(Value::str("0"));
+        EXPECT_TRUE(h.run({{"the one", "G"}, {"the refusal: removed", "X"}}, pick));
+        kx::releasePurchaseClaims();
+        rec.shots.clear();
+        kxtest::OtherNode taker([&](const std::function<void()>&) {
+            purchasePickupAsNode("NODE1");
+            if (!kx::claimBill(key, claimKind).empty()) throw std::runtime_error("the first node could not claim");
+            take();
+            kx::releasePurchaseClaims();
+        });
+        kxtest::HookAtKey hook(rec, 0, [&] {
+            taker.start();
+            ASSERT_TRUE(taker.finish());
+        });
+        EXPECT_TRUE(h.run({{"the one", "G"}, {"told gone", "{Enter}"}}, pick)) << h.stoppedAt() << h.dump();
+        EXPECT_TRUE(shown(gone)) << h.dump();
+        xb::dbSelectArea("tbill");
+        xb::dbGoTop();
+        EXPECT_TRUE(xb::eof()) << "no line taken";
+        EXPECT_EQ(taken(), 0u);
     }
 };
 
@@ -144,52 +246,80 @@ TEST_F(PurchasePickup, TwoNodesNeverTakeOneChallan) {
     purchasePickupNoChallans();
     const std::string challan = purchasePickupChallan("751", {{"00004", 4}});
     const double before = purchasePickupStockIn("00004");
-
-    kxtest::OtherNode holder([challan](const std::function<void()>& ready) {
-        purchasePickupAsNode("NODE1");
-        if (!kx::claimPurchase(challan).empty()) throw std::runtime_error("the first node could not claim");
-        ready();
-    });
-    holder.start();
-    ASSERT_TRUE(holder.finish());
-    purchasePickupAsNode("NODE11");
-    kx::declareBillVariables(true);
-    kx::emptyBillWork();
-    kx::rs::MBSC.set(Value::str("C0001"));
-    kx::rs::SBBN.set(Value::str(""));
-    rec.shots.clear();
-    EXPECT_TRUE(h.run({{"challans: the one", "G"}, {"the refusal", "{Enter}"}}, [] { kx::FCHALLAN(true); }))
-        << h.stoppedAt() << h.dump();
-    EXPECT_TRUE(shown("Bill is being modified/viewed at another node no. : 1")) << h.dump();
-    EXPECT_EQ(kx::rs::FBBN.value().isArray() ? kx::rs::FBBN.value().a().items.size() : 0u, 0u);
-
-    // The administrator frees the claim; then the first node takes the challan into a purchase of
-    // its own (claimed, consumed, released) while this node's list is on the screen.
-    kx::rs::MUCODE.set(Value::str("0"));
-    EXPECT_TRUE(h.run({{"challans: the one", "G"}, {"the refusal: removed", "X"}}, [] { kx::FCHALLAN(true); }));
-    kx::releasePurchaseClaims();
-    rec.shots.clear();
-    kxtest::OtherNode taker([challan](const std::function<void()>&) {
-        purchasePickupAsNode("NODE1");
-        if (!kx::claimPurchase(challan).empty()) throw std::runtime_error("the first node could not claim");
-        kx::rs::SBBN.set(Value::str(""));
-        kx::rs::FBBN.set(Value::array({Value::str(challan)}));
-        kx::rs::ITEMR.set(Value::array());
-        kx::consumePurchaseChallans();
-        kx::releasePurchaseClaims();
-    });
-    kxtest::HookAtKey hook(rec, 0, [&] {
-        taker.start();
-        ASSERT_TRUE(taker.finish());
-    });
-    EXPECT_TRUE(h.run({{"challans: the one", "G"}, {"no longer pending", "{Enter}"}}, [] { kx::FCHALLAN(true); }))
-        << h.stoppedAt() << h.dump();
-    EXPECT_TRUE(shown("Challan no longer pending:")) << h.dump();
-    xb::dbSelectArea("tbill");
-    xb::dbGoTop();
-    EXPECT_TRUE(xb::eof()) << "no line of the challan";
+    // The first node takes the challan into a purchase of its own (consumed).
+    purchasePickupTwoNodes(
+        true, challan, kx::kPurchaseClaim,
+        [challan] {
+            kx::rs::SBBN.set(Value::str(""));
+            kx::rs::FBBN.set(Value::array({Value::str(challan)}));
+            kx::rs::ITEMR.set(Value::array());
+            kx::consumePurchaseChallans();
+        },
+        "Challan no longer pending:");
     EXPECT_TRUE(purchasePickupChallans().empty());
     EXPECT_NEAR(purchasePickupStockIn("00004") - before, -4, 0.001) << "the consumed challan's stock went back";
+}
+
+// "@" copies the lines of a sales bill into a purchase at the sale's rate ("Sale Rate"); the save
+// marks the sales bill and its lines LCOPY "#", and a bill so marked is not offered again.
+TEST_F(PurchasePickup, SalesBillsCopiedAreMarkedAndNotOfferedAgain) {
+    std::vector<std::tuple<std::string, double, double>> sale;
+    const std::string key = purchasePickupOneSale(sale);
+    ASSERT_FALSE(key.empty());
+    ASSERT_EQ(purchasePickupSaleMarks(key), std::string(sale.size() + 1, ' '));
+    std::vector<kxtest::Answer> s = {{"list: a new purchase", "{Home}{Enter}"}};
+    for (auto& a : header("C0001", "811")) s.push_back(a);
+    s.insert(s.end(), {{"grid: sales bills", "@"},
+                       {"bills: the one", "G"},
+                       {"all its items", "N"},
+                       {"goods: the item's own", "{Enter}"},
+                       {"rate: the sale's", "{Enter}"},
+                       {"no discount", "{Enter}"},
+                       {"not summarised, confirmed", "{Enter}{Enter}"},
+                       {"grid: F4 finishes", "{F4}"}});
+    runModule(module(s));
+    const std::string purchase = lastKey();
+    Lines want;
+    for (const auto& [item, qty, rate] : sale) want.emplace_back(item, std::fabs(qty));
+    EXPECT_EQ(purchasePickupLines(purchase), want) << h.dump();
+    xb::dbSelectArea("pbills");
+    kx::SETORDER("BBN+ENT");
+    xb::dbSeek(Value::str(purchase), 0);
+    ASSERT_FALSE(xb::eof());
+    EXPECT_NEAR(kx::fnum("BPE"), std::get<2>(sale.front()), 0.0001);
+    EXPECT_EQ(purchasePickupSaleMarks(key), std::string(sale.size() + 1, '#'));
+
+    // Nothing is left to copy: the bill copied is not offered again.
+    kx::declareBillVariables(true);
+    kx::emptyBillWork();
+    xb::Var{"CCH"}.setPublic(Value::str("x"));
+    rec.shots.clear();
+    EXPECT_TRUE(h.run({{"nothing to copy", "{Enter}"}}, [] { kx::FCHALLAN(false); })) << h.stoppedAt() << h.dump();
+    EXPECT_TRUE(shown("No entry found:")) << h.dump();
+}
+
+// A sales bill another node holds is refused to the second with the first node's number; a bill
+// another node copied while the list was on the screen is no longer available. Either way the
+// purchase gets none of its lines.
+TEST_F(PurchasePickup, TwoNodesNeverCopyOneSalesBill) {
+    std::vector<std::tuple<std::string, double, double>> sale;
+    const std::string key = purchasePickupOneSale(sale);
+    ASSERT_FALSE(key.empty());
+    // The first node copies the bill (its lines marked copied).
+    purchasePickupTwoNodes(
+        false, key, "B",
+        [key] {
+            const kx::areas::OpenIfNeeded saleLines("bills", "bbn");
+            xb::dbSelectArea("bills");
+            for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+                if (kx::ftext("BBN") == key) {
+                    kx::RECLOCK();
+                    xb::fieldPut("LCOPY", Value::str("#"));
+                    xb::dbCommit();
+                    kx::UN_LOCK();
+                }
+        },
+        "Bill no longer available:");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "billing/saving.h"
@@ -26,6 +27,23 @@
 #include "ui_fixture.h"
 
 namespace kxtest {
+
+// A case of a table of a line's fields: the variables set for it, the answers after the item, what
+// the stored line holds (texts, numbers) and a message shown on the way.
+struct LineFieldCase {
+    const char* name;
+    std::vector<std::pair<const xb::Var*, const char*>> vars;
+    std::vector<Answer> keys;
+    std::vector<std::pair<const char*, std::string>> texts;
+    std::vector<std::pair<const char*, double>> numbers;
+    const char* message = "";
+    bool copied = false;  // lines of another bill were copied in ("@")
+};
+// The answers a, then b.
+inline std::vector<Answer> answersThen(std::vector<Answer> a, const std::vector<Answer>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
 
 class SalesScreen : public DemoFirm {
 protected:
@@ -102,6 +120,30 @@ protected:
         xb::assignMemvar("MBNK", xb::Value::num(0));
         // The series' options, as the header reads them.
         kx::loadScreenOptions("A");
+    }
+    // A new line of item typed through the line entry (KLINE) with the answers after the item:
+    // every answer taken and the line written.
+    void typeNewLine(const std::string& item, const std::vector<Answer>& afterItem) {
+        std::vector<Answer> keys = {{"item", item}};
+        keys.insert(keys.end(), afterItem.begin(), afterItem.end());
+        bool written = false;
+        EXPECT_TRUE(h.run(keys, [&] { written = kx::KLINE(0); })) << h.stoppedAt() << "\n" << h.dump();
+        EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+        EXPECT_TRUE(written);
+    }
+    // The work line rec holds the case's texts and numbers.
+    void expectLineHolds(uint32_t rec, const LineFieldCase& c) {
+        xb::dbSelectArea("tbill");
+        xb::dbGoTo(rec);
+        ASSERT_FALSE(xb::eof());
+        for (const auto& [f, v] : c.texts) EXPECT_EQ(kx::ftextTrim(f), v) << f;
+        for (const auto& [f, v] : c.numbers) EXPECT_NEAR(kx::fnum(f), v, 0.001) << f << h.dump();
+    }
+    // The series' option 19 at 0: the line-entry box asks the particulars.
+    static void particularsAsked() {
+        std::vector<xb::Value> options;
+        for (int n = 1; n <= 96; ++n) options.push_back(xb::Value::num(n == 19 ? 0 : kx::screenOption(n)));
+        xb::Var{"B"}.setPublic(xb::Value::array(std::move(options)));
     }
     // Writes a field of an item of the product table.
     static void setItemField(const std::string& item, const char* field, const xb::Value& v) {
