@@ -1515,11 +1515,6 @@ bool PNTBILL(std::optional<double> keptTotal) {
         xb::dbGoTo(head);
         SETDBCRFLG("D", invoice, false);
     }
-    // The sales bills and lines copied into this purchase.
-    if (const Value& copied = rs::R_FBBN.value(); copied.isArray() && !copied.a().items.empty()) {
-        const areas::OpenIfNeeded saleLines("bills", "bbn");
-        markCopied("btemp", "bills", copied, rs::R_ITEMR.value(), "#");
-    }
     xb::dbSelectArea(std::string_view("nara3"));
     xb::dbZap();
     clearSaveMark("pbtemp", head);

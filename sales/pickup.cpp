@@ -373,9 +373,9 @@ double copiedRate(const std::string& method, const std::string& item, double sou
     return sourceRate;
 }
 
-// Lines of bills of the other side copied into the bill in hand: nothing is consumed; the copied
-// bills and lines are marked LCOPY "#" when the bill is saved, and a line so marked is not offered
-// again. Each picked bill is claimed (where its side claims) and read again after the claim, as
+// Lines of bills of the other side copied into the bill in hand: nothing is consumed; purchase
+// bills and lines copied into a sale are marked LCOPY "#" when the sale is saved, and a line so
+// marked is not offered again. Each picked bill is claimed (where its side claims) and read again after the claim, as
 // another node may have copied its lines or removed it while the list was shown.
 bool copiedBills() {
     const CopyBook book = copyBook();

@@ -21,9 +21,10 @@ namespace kx {
 // pending false copies lines of bills of the other side (purchase bills into a sale, sales bills
 // into a purchase; the list from the bill date): goods account, godown (purchases and transfer
 // sales, where godowns are kept), rate method, discount and summarising are asked; the bills and
-// lines go to R_FBBN and R_ITEMR, marked LCOPY "#" when the bill is saved, and a line so marked is
-// not offered again. Each picked challan, and each sales bill copied into a purchase, is claimed
-// for this node and read again after the claim.
+// lines go to R_FBBN and R_ITEMR; purchase lines copied into a sale are marked LCOPY "#" when the
+// sale is saved and are not offered again (the sales tables keep no such mark). Each picked
+// challan, and each sales bill copied into a purchase, is claimed for this node and read again
+// after the claim.
 // "Press <Y> for item-wise selection,any key for all items of bills/challans" narrows the lines.
 // True when lines were added; false (work lines as they were) on Esc or when there is nothing.
 bool FCHALLAN(bool pending);

@@ -530,7 +530,7 @@ TEST_F(BillLineFields, TheVariantsFieldsAreAskedAndStored) {
          rate},
         {"salesman in the scrolling row, no particulars",
          {{&kx::rs::I_SALM, "Y"}, {&kx::rs::I_SCRL, "1"}},
-         with({{"salesman S", "S"}}, plainEnd),
+         with({{"salesman S", "S"}}, {{"quantity", "2{Enter}"}, {"rate", "{Enter}"}}),
          "S",
          "",
          "",
@@ -621,7 +621,7 @@ TEST_F(BillLineFields, TheVariantsFieldsAreAskedAndStored) {
 // the box.
 TEST_F(BillLineFields, TheScrollingRowAsksNoBoxField) {
     using Case = kxtest::LineFieldCase;
-    const std::vector<kxtest::Answer> scrollEnd = {{"quantity", "2{Enter}"}, {"rate, master rate kept", "{Enter}N"}};
+    const std::vector<kxtest::Answer> scrollEnd = {{"quantity", "2{Enter}"}, {"rate", "{Enter}"}};
     const std::string goods = kx::goodsHeadFor("00003", "S0001");
     const Case cases[] = {
         {"no goods account, no discount", {}, scrollEnd, {{"BGC", goods}, {"BSD1", ""}}, {{"BQY", 2}, {"BSD", 0}}},
@@ -631,7 +631,7 @@ TEST_F(BillLineFields, TheScrollingRowAsksNoBoxField) {
          {{"line type", "{Enter}"},
           {"gross 10", "10{Enter}"},
           {"quantity 0: the gross", "0{Enter}"},
-          {"rate", "{Enter}N"}},
+          {"rate", "{Enter}"}},
          {},
          {{"BQY1", 10}, {"BQY2", 0}, {"BQY", 10}}},
         {"no consignment supplier", {{&kx::rs::MSALER, "2"}}, scrollEnd, {{"SUPL", ""}}, {}},
@@ -650,7 +650,7 @@ TEST_F(BillLineFields, TheScrollingRowAsksNoBoxField) {
         {"copied lines: the box again",
          {},
          {{"goods, quantity", "{Enter}2{Enter}"},
-          {"rate, master rate kept, discount 5", "{Enter}N5{Enter}"},
+          {"rate, discount 5", "{Enter}5{Enter}"},
           {"discount kind", "{Enter}"},
           {"particulars", "LOOSE{Enter}"}},
          {{"BBH", "LOOSE"}},

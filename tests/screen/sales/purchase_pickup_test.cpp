@@ -1,7 +1,7 @@
 // A supplier's pending challans picked into a purchase with "#": their lines become the purchase's,
 // the challans are consumed by its save so that their stock comes in once, an edit of the purchase
 // leaves them consumed, and two nodes never take one challan. Sales bills copied into a purchase
-// with "@": marked when it is saved, never offered again, never taken by two nodes.
+// with "@": claimed while picked, so that two nodes never take one.
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -87,50 +87,41 @@ protected:
         s.push_back({"grid: F4 finishes", "{F4}"});
         runModule(module(s));
     }
-    // The first sales bill of the demo whose items keep no lots, left as the only one offered for
-    // copying (every other sales line marked copied); its lines (item, quantity, rate) in lines.
-    static std::string purchasePickupOneSale(std::vector<std::tuple<std::string, double, double>>& lines) {
+    // A sales bill of S0001 (3 x 00004 at 450.00, 2 x 00002 at 100.00), the only one offered for
+    // copying; its lines (item, quantity, rate) in lines.
+    std::string purchasePickupOneSale(std::vector<std::tuple<std::string, double, double>>& lines) const {
         const kx::areas::OpenIfNeeded saleLines("bills", "bbn");
-        std::vector<std::string> keys;
-        xb::dbSelectArea("btemp");
-        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
-            if (!xb::deleted() && kx::ftext("BBN")[0] != '*') keys.push_back(kx::ftext("BBN"));
-        std::sort(keys.begin(), keys.end());
-        std::string chosen;
+        const std::string key = "0000901";
+        lines = {{"00004", 3, 450}, {"00002", 2, 100}};
         xb::dbSelectArea("bills");
-        for (const std::string& key : keys) {
-            lines.clear();
-            for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
-                if (!xb::deleted() && kx::ftext("BBN") == key)
-                    lines.emplace_back(kx::ftextTrim("BIC"), kx::fnum("BQY"), kx::fnum("BPE"));
-            bool lots = false;
-            for (const auto& l : lines) lots |= kx::isLotKept(kx::productField(std::get<0>(l), "LOTDTL"));
-            xb::dbSelectArea("bills");
-            if (!lines.empty() && !lots) {
-                chosen = key;
-                break;
-            }
-        }
-        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
-            if (kx::ftext("BBN") == chosen) continue;
-            kx::RECLOCK();
-            xb::fieldPut("LCOPY", Value::str("#"));
+        int ent = 0;
+        for (const auto& [item, qty, rate] : lines) {
+            kx::ADDREC();
+            for (const auto& [f, v] : std::vector<std::pair<const char*, Value>>{
+                     {"BBN", Value::str(key)},
+                     {"ENT", Value::str(xb::padl(std::to_string(++ent), 3, '0'))},
+                     {"BIC", Value::str(item)},
+                     {"BDE", Value::str(day)},
+                     {"BQY", Value::num(qty, 3)},
+                     {"BPE", Value::num(rate, 2)},
+                     {"BAT", Value::num(qty * rate, 2)},
+                     {"BGC", Value::str("G0002")}})
+                xb::fieldPut(f, v);
             xb::dbCommit();
             kx::UN_LOCK();
         }
-        return chosen;
-    }
-    // The LCOPY marks of the sales bill key: its header's, then each line's.
-    static std::string purchasePickupSaleMarks(const std::string& key) {
-        const kx::areas::OpenIfNeeded saleLines("bills", "bbn");
-        std::string marks;
         xb::dbSelectArea("btemp");
-        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
-            if (kx::ftext("BBN") == key) marks += kx::ftext("LCOPY").substr(0, 1);
-        xb::dbSelectArea("bills");
-        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
-            if (!xb::deleted() && kx::ftext("BBN") == key) marks += kx::ftext("LCOPY").substr(0, 1);
-        return marks;
+        kx::ADDREC();
+        for (const auto& [f, v] : std::vector<std::pair<const char*, Value>>{{"BBN", Value::str(key)},
+                                                                             {"BSC", Value::str("S0001")},
+                                                                             {"BDE", Value::str(day)},
+                                                                             {"BTI", Value::str("A")},
+                                                                             {"BNK", Value::num(901)},
+                                                                             {"BTOT", Value::num(1550, 2)}})
+            xb::fieldPut(f, v);
+        xb::dbCommit();
+        kx::UN_LOCK();
+        return key;
     }
     static void purchasePickupAsNode(const char* folder) {
         const std::string work = std::string("C:\\KX\\") + folder;
@@ -260,13 +251,11 @@ TEST_F(PurchasePickup, TwoNodesNeverTakeOneChallan) {
     EXPECT_NEAR(purchasePickupStockIn("00004") - before, -4, 0.001) << "the consumed challan's stock went back";
 }
 
-// "@" copies the lines of a sales bill into a purchase at the sale's rate ("Sale Rate"); the save
-// marks the sales bill and its lines LCOPY "#", and a bill so marked is not offered again.
-TEST_F(PurchasePickup, SalesBillsCopiedAreMarkedAndNotOfferedAgain) {
+// "@" copies the lines of a sales bill into a purchase at the sale's rate ("Sale Rate"); nothing of
+// the sales bill is consumed.
+TEST_F(PurchasePickup, SalesBillsAreCopiedIntoThePurchase) {
     std::vector<std::tuple<std::string, double, double>> sale;
     const std::string key = purchasePickupOneSale(sale);
-    ASSERT_FALSE(key.empty());
-    ASSERT_EQ(purchasePickupSaleMarks(key), std::string(sale.size() + 1, ' '));
     std::vector<kxtest::Answer> s = {{"list: a new purchase", "{Home}{Enter}"}};
     for (auto& a : header("C0001", "811")) s.push_back(a);
     s.insert(s.end(), {{"grid: sales bills", "@"},
@@ -287,34 +276,27 @@ TEST_F(PurchasePickup, SalesBillsCopiedAreMarkedAndNotOfferedAgain) {
     xb::dbSeek(Value::str(purchase), 0);
     ASSERT_FALSE(xb::eof());
     EXPECT_NEAR(kx::fnum("BPE"), std::get<2>(sale.front()), 0.0001);
-    EXPECT_EQ(purchasePickupSaleMarks(key), std::string(sale.size() + 1, '#'));
-
-    // Nothing is left to copy: the bill copied is not offered again.
-    kx::declareBillVariables(true);
-    kx::emptyBillWork();
-    xb::Var{"CCH"}.setPublic(Value::str("x"));
-    rec.shots.clear();
-    EXPECT_TRUE(h.run({{"nothing to copy", "{Enter}"}}, [] { kx::FCHALLAN(false); })) << h.stoppedAt() << h.dump();
-    EXPECT_TRUE(shown("No entry found:")) << h.dump();
+    xb::dbSelectArea("btemp");
+    kx::SETORDER("BBN");
+    EXPECT_TRUE(xb::dbSeek(Value::str(key), 0)) << "the sales bill stays";
 }
 
 // A sales bill another node holds is refused to the second with the first node's number; a bill
-// another node copied while the list was on the screen is no longer available. Either way the
+// another node removed while the list was on the screen is no longer available. Either way the
 // purchase gets none of its lines.
 TEST_F(PurchasePickup, TwoNodesNeverCopyOneSalesBill) {
     std::vector<std::tuple<std::string, double, double>> sale;
     const std::string key = purchasePickupOneSale(sale);
     ASSERT_FALSE(key.empty());
-    // The first node copies the bill (its lines marked copied).
+    // The first node removes the bill.
     purchasePickupTwoNodes(
         false, key, "B",
         [key] {
-            const kx::areas::OpenIfNeeded saleLines("bills", "bbn");
-            xb::dbSelectArea("bills");
+            xb::dbSelectArea("btemp");
             for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
                 if (kx::ftext("BBN") == key) {
                     kx::RECLOCK();
-                    xb::fieldPut("LCOPY", Value::str("#"));
+                    xb::dbDelete();
                     xb::dbCommit();
                     kx::UN_LOCK();
                 }

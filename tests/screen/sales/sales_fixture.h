@@ -131,10 +131,10 @@ protected:
         EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
         EXPECT_TRUE(written);
     }
-    // The work line rec holds the case's texts and numbers.
-    void expectLineHolds(uint32_t rec, const LineFieldCase& c) {
+    // The work line of record record holds the case's texts and numbers.
+    void expectLineHolds(uint32_t record, const LineFieldCase& c) {
         xb::dbSelectArea("tbill");
-        xb::dbGoTo(rec);
+        xb::dbGoTo(record);
         ASSERT_FALSE(xb::eof());
         for (const auto& [f, v] : c.texts) EXPECT_EQ(kx::ftextTrim(f), v) << f;
         for (const auto& [f, v] : c.numbers) EXPECT_NEAR(kx::fnum(f), v, 0.001) << f << h.dump();
