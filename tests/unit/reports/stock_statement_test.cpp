@@ -574,12 +574,14 @@ TEST_F(StockStatement, ItemLedgerTwoExtraQuantityAndExcise) {
 }
 
 // The ledger on the built-in layout printed into a disk file: its lines.
+// pageRows: the page length the firm sets (0: the output's own).
 std::vector<std::string> builtInLines(const std::filesystem::path& root, const kx::stock::Ledger& l,
-                                      const kx::stock::LedgerOptions& o) {
+                                      const kx::stock::LedgerOptions& o, double pageRows = 0) {
     kx::rs::PCONTROL.set(Value::str("1"));
     kx::rs::SCN1.set(Value::logic(true));
     kx::rs::MFNAME.set(Value::str("C:\\LEDGER.TXT"));
     kx::OPRINT("0");
+    if (pageRows > 0) kx::rs::PGBREAK.set(Value::num(pageRows));
     kx::prs::PG.setPublic(Value::num(1));
     kx::stock::printBuiltInLedger(l, o);
     kx::OPRINT("1");
@@ -667,14 +669,13 @@ TEST_F(StockStatement, ItemLedgerTwoOnTheBuiltInLayout) {
 // of the next page.
 TEST_F(StockStatement, ItemLedgerTwoBuiltInLayoutBreaksItsPages) {
     april();
-    for (int day = 13; day < 25; ++day) voucherOf(day, "I", "1", 1);
-    kx::rs::PGBREAK.setPublic(Value::num(21));  // a page of 21 rows: 6 of heading, the rest lines
+    for (int n = 13; n < 25; ++n) voucherOf(n, "I", "1", 1);
     const kx::stock::LedgerOptions o = ledgerOptions(on(1), on(30));
     const auto ledgers = kx::stock::buildLedgers(o);
     ASSERT_EQ(ledgers.size(), 1u);
     ASSERT_EQ(ledgers[0].lines.size(), 17u);
-    const std::vector<std::string> lines = builtInLines(root, ledgers[0], o);
-    kx::rs::PGBREAK.setPublic(Value::num(0));
+    // A page of 21 rows: 6 of heading, the rest lines.
+    const std::vector<std::string> lines = builtInLines(root, ledgers[0], o, 21);
     std::string cumulative;
     bool contd = false, second = false;
     for (const std::string& l : lines) {
@@ -768,9 +769,11 @@ TEST_F(StockStatement, ItemLedgerOneTakesAnEarlierChallanDateOnly) {
         kx::stock::MoveQuery q;
         q.items = {"00003"};
         q.challan = c.rule;
+        const auto moves = kx::stock::gatherMoves(q);
+        ASSERT_EQ(moves.count("00003"), 1u);
         std::string date;
-        for (const kx::stock::Move& m : kx::stock::gatherMoves(q)["00003"])
-            if (m.doc == key) date = m.date;
+        for (const kx::stock::Move& m : moves.at("00003"))
+            if (xb::rtrim(m.doc) == key) date = m.date;
         EXPECT_EQ(date, on(c.entered)) << c.challan;
     }
 }
