@@ -19,7 +19,9 @@
 #include "bench/dictionary_tables.h"
 #include "core/libstate.h"
 #include "core/runstate.h"
+#include "core/runstate_firm.h"
 #include "core/runstate_main.h"
+#include "print/output.h"
 #include "print/section.h"
 #include "reports/procs.h"
 #include "reports/stock_ledger.h"
@@ -183,5 +185,38 @@ void BM_ItemLedgerTwoOfABusyItem(benchmark::State& st) {
     }
 }
 BENCHMARK(BM_ItemLedgerTwoOfABusyItem)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same ledger on the built-in layout into a print file (a heading table without rows: the
+// lines alone are timed).
+void BM_ItemLedgerTwoOfABusyItemOnTheBuiltInLayout(benchmark::State& st) {
+    setUp();
+    if (xb::areaOf("sys3") == 0 && (!xb::dbCreate("C:\\sys3", {{"NN", 'C', 3, 0},
+                                                               {"ND", 'C', 100, 0},
+                                                               {"NV", 'C', 1, 0},
+                                                               {"NR", 'N', 3, 0},
+                                                               {"NC", 'N', 3, 0},
+                                                               {"NR1", 'C', 20, 0},
+                                                               {"NC1", 'C', 20, 0},
+                                                               {"NP", 'C', 20, 0},
+                                                               {"FONTS", 'C', 1, 0},
+                                                               {"COLNO", 'N', 2, 0}}) ||
+                                    !xb::dbUseArea(true, "C:\\sys3", "sys3", 1) || !xb::dbCreateIndex("C:\\nn1", "NN")))
+        std::abort();
+    kx::stock::LedgerOptions o;
+    o.start = "20240401";
+    o.last = "20250331";
+    o.items = {"00001"};
+    for (auto _ : st) {
+        const std::vector<kx::stock::Ledger> ledgers = kx::stock::buildLedgers(o);
+        if (ledgers.size() != 1 || ledgers[0].lines.size() < size_t(kBusyMoves)) std::abort();
+        kx::rs::SCN1.set(Value::logic(true));
+        kx::rs::MFNAME.set(Value::str("C:\\LEDGER.PRN"));
+        kx::OPRINT("0");
+        kx::prs::PG.setPublic(Value::num(1));
+        kx::stock::printBuiltInLedger(ledgers[0], o);
+        kx::OPRINT("1");
+    }
+}
+BENCHMARK(BM_ItemLedgerTwoOfABusyItemOnTheBuiltInLayout)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -71,6 +71,9 @@ std::string storePriceTable(bool all);
 // printSheet prints the rows shown to the open output.
 void MRP11();
 void printSheet(bool quantitiesOnly, bool godownWise, const std::string& date);
+// The last row of a page of the built-in stock layouts: the firm's page length (60 when it is 20
+// or less) less 10 for a laser printer (printer type "1" or printer control "3").
+int builtInBreakRow();
 // NRANGE: a range of figures; false on Esc. rangeRefusal: "Last figure exceeds than start figure".
 bool NRANGE(double& first, double& last);
 std::string rangeRefusal(double first, double last);

@@ -28,6 +28,7 @@
 #include "print/heading.h"
 #include "print/output.h"
 #include "print/section.h"
+#include "reports/analysis_work.h"
 #include "reports/closing.h"
 #include "reports/finals_dialog.h"
 #include "reports/stock_closing.h"
@@ -39,6 +40,7 @@
 #include "runtime/value/dates.h"
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
+#include "sales/billutils.h"
 #include "select/selection.h"
 #include "ui/browse.h"
 #include "ui/pickers.h"
@@ -455,11 +457,15 @@ void setVar(const char* name, const std::string& v) { xb::Var(name).setPublic(Va
 
 }  // namespace
 
-void printSheet(bool quantitiesOnly, bool godownWise, const std::string& date) {
-    const std::vector<SheetLine> lines = sheetLines(quantitiesOnly, godownWise);
+int builtInBreakRow() {
     const bool laser = xb::alltrim(rs::PRNTYPE.text()) == "1" || xb::alltrim(rs::PCONTROL.text()) == "3";
     const int pageLines = int(std::lround(rs::PGBREAK.exists() ? rs::PGBREAK.number() : 0));
-    const int breakAt = (pageLines > 20 ? pageLines : 60) - (laser ? 10 : 0);
+    return (pageLines > 20 ? pageLines : 60) - (laser ? 10 : 0);
+}
+
+void printSheet(bool quantitiesOnly, bool godownWise, const std::string& date) {
+    const std::vector<SheetLine> lines = sheetLines(quantitiesOnly, godownWise);
+    const int breakAt = builtInBreakRow();
     setVar("HD1", " CLOSING STOCK SHEET  As on :" + xb::dtoc(xb::dateFromDtos(date)));
     const char* head = quantitiesOnly ? "E4Q" : "E04";
     const char* line = quantitiesOnly ? "G4Q" : "G04";
@@ -1075,31 +1081,13 @@ std::string askYesNo(int row, int col, const char* label, const char* prompt, co
 
 // "Product    :": an item of the master; false on Esc.
 bool askProduct(int row, int col, std::string& item) {
-    areas::Keep keep;
-    areas::OpenIfNeeded p("PRODUCT", editionK() ? "kiic" : "xiic", "xiin");
-    for (;;) {
-        if (!keep.select("PRODUCT")) return false;
-        xb::dbSetOrder(1);
-        xb::dispOutAt(row, col, "Product    :");
-        WARN(23, "Enter product code  or search letters");
-        Value code = Value::str(xb::padr(item, 5));
-        GetsField g;
-        g.row = row;
-        g.col = col + 13;
-        g.lookup = "Y";
-        g.kind = editionK() ? "K" : "I";
-        g.seek = true;
-        g.cond6 = ".not. found()";
-        g.msg6 = "Not a valid Item code:";
-        GETS(code, g);
-        if (g.esc || g.back) return false;
-        item = code5(code.isStr() ? xb::left(xb::alltrim(code.s()), 5) : std::string());
-        if (!itemOf(item).found) {
-            BWARN(23, "Not a valid Item code:" + xb::alltrim(item) + ack());
-            continue;
-        }
-        return true;
-    }
+    xb::dispOutAt(row, col, "Product    :");
+    std::string code = xb::alltrim(item);
+    if (!analysis::askCode(analysis::CodeKind::Item, row, col + 13, "Enter product code  or search letters",
+                           "Not a valid Item code:", code))
+        return false;
+    item = code5(code);
+    return true;
 }
 
 // A number of the edit form (width wide with dec decimals), asked again while negative; false on
@@ -1279,6 +1267,46 @@ void searchItem() {
     BWARN(23, "Item not found in stock file " + ack());
 }
 
+// F1 at "Target :": the firms the user may reach (TFIRMS, every firm when empty) other than the
+// open one, in the firm list; the letter of the firm chosen, 0 when the list was left.
+char pickTargetFirm() {
+    const int caller = xb::currentArea();
+    int opened = 0;
+    if (xb::areaOf("sysmain") == 0) {
+        if (!openSysmain(0)) return 0;
+        opened = xb::currentArea();
+    }
+    char letter = 0;
+    {
+        areas::Keep keep;
+        keep.select("sysmain");
+        xb::dbSetOrder(1);
+        const char own = ownLetter();
+        xb::dbSetFilter(std::string("LEFT(VN,1)==\"c\" .AND. UPPER(SUBSTR(VN,2,1)) # \"") + (own ? own : ' ') +
+                        "\" .AND. (EMPTY(M->TFIRMS) .OR. UPPER(SUBSTR(VN,2,1)) $ UPPER(M->TFIRMS))");
+        int count = 0;
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) ++count;
+        xb::dbGoTop();
+        ViewCall v;
+        v.fl = "9";
+        v.mes1 = "<Select target Firm>";
+        v.mes2 = "<Exit>";
+        v.v1 = Value::str("");
+        v.co = "vn";
+        v.mbr = std::min(count + 6, 22);
+        if (count > 0) VIEW(v);
+        const std::string vn = ftextRtrim("VN");
+        if (count > 0 && xb::alltrim(v.prg).empty() && !xb::eof() && vn.size() == 2) letter = vn[1];
+        xb::dbClearFilter();
+    }
+    if (opened != 0) {
+        xb::dbSelectArea(opened);
+        xb::dbCloseArea();
+    }
+    xb::dbSelectArea(caller);
+    return letter;
+}
+
 // F4: the cost prices of the rows shown into another firm's item master.
 void costMaster() {
     if (xb::upper(BWARN(23, "Wish you change the cost prices by the rates of this sheet,<Y>=To confirm")) != "Y")
@@ -1287,8 +1315,17 @@ void costMaster() {
     BOX(18, 10, 20, 70);
     Value target = Value::str(" ");
     for (;;) {
-        if (!askAt(19, 12, "Target :", "Enter code of target business unit ,<F1> for firms list", 21, "'!'", target))
+        bool listed = false;
+        if (!askWithKey(xb::K_F1, listed, [&] {
+                return askAt(19, 12, "Target :", "Enter code of target business unit ,<F1> for firms list", 21, "'!'",
+                             target);
+            }))
             return xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, screen);
+        if (listed) {
+            const char picked = pickTargetFirm();
+            if (picked != 0) target = Value::str(std::string(1, picked));
+            continue;
+        }
         const std::string t = xb::alltrim(target.isStr() ? target.s() : std::string());
         if (t.empty()) continue;
         if (const std::string why = costMasterRefusal(t[0]); !why.empty()) {

@@ -8,16 +8,21 @@
 #include <utility>
 
 #include "accounts/fifo.h"
+#include "accounts/lots.h"
 #include "core/dates_text.h"
 #include "core/fields.h"
 #include "core/numbering.h"
 #include "core/runstate.h"
 #include "core/runstate_firm.h"
+#include "core/taxheads.h"
 #include "core/workareas.h"
 #include "print/bodies.h"
+#include "print/heading.h"
 #include "print/section.h"
 #include "reports/ask.h"
+#include "reports/stock_closing.h"
 #include "runtime/dbf/dbf.h"
+#include "runtime/out/printer.h"
 #include "runtime/value/dates.h"
 #include "runtime/value/strings.h"
 
@@ -56,6 +61,21 @@ std::string yearStartText() {
     return d ? xb::dateToDtos(d) : std::string();
 }
 
+// The lot rows of a movement of a lot item, received and issued (the packing rows of its owner
+// key: "q" + sale key or "p" + purchase key, or the voucher key, + line).
+std::pair<double, double> lotRows(const Move& m) {
+    const std::string owner = xb::rtrim((m.kind == 'S' ? "q" : m.kind == 'P' ? "p" : "") + m.doc + m.line);
+    areas::Keep keep;
+    if (!keep.select("PACKING")) return {0, 0};
+    const int order = GETORDER("ROEN", true);
+    if (order == 0) return {0, 0};
+    xb::dbSetOrder(order);
+    double in = 0, out = 0;
+    for (xb::dbSeek(xb::Value::str(owner), 0); !xb::eof() && xb::rtrim(ftext("ROEN")) == owner; xb::dbSkip())
+        if (!xb::deleted()) (ftextTrim("ACT") == "I" ? out : in) += 1;
+    return {in, out};
+}
+
 std::string mergeKey(LedgerDetail d, const std::string& date) {
     return d == LedgerDetail::MonthWise ? date.substr(0, 6) : date;
 }
@@ -70,11 +90,13 @@ std::vector<Ledger> buildLedgers(const LedgerOptions& o) {
     q.values = true;
     const std::map<std::string, std::vector<Move>> moves = gatherMoves(q);
     const bool k = editionK();
+    areas::OpenIfNeeded packing("PACKING", "pack1");
     std::vector<Ledger> out;
     for (const auto& [item, list] : moves) {
         const ItemFacts f = itemFacts(item);
         if (!f.found || f.type == "3") continue;
         const double factor = f.factor(o.unit);
+        const bool lotItem = isLotKept(f.lotKind);
         std::map<std::string, Ledger> byHead;
         for (const Move& m : list) {
             if (!o.choice.passes(m)) continue;
@@ -89,11 +111,13 @@ std::vector<Ledger> buildLedgers(const LedgerOptions& o) {
             const double value = m.receipt() ? m.value : -m.value;
             // Edition K keeps bags, the others an extra quantity, in the movement's bags.
             const double bags = k ? m.bags : 0, extra = k ? 0 : m.bags;
+            const auto [lotsIn, lotsOut] = lotItem ? lotRows(m) : std::pair<double, double>{0, 0};
             if (m.opening || m.date < o.start) {
                 l.opening += qty;
                 l.openingValue += value;
                 l.openingBags += bags;
                 l.openingExtra += extra;
+                l.openingLots += lotsIn - lotsOut;
                 if (m.opening)
                     l.yearOpening += qty;
                 else
@@ -107,6 +131,8 @@ std::vector<Ledger> buildLedgers(const LedgerOptions& o) {
             (qty >= 0 ? line.valueIn : line.valueOut) = m.value;
             (bags >= 0 ? line.bagsIn : line.bagsOut) = std::fabs(bags);
             (extra >= 0 ? line.extraIn : line.extraOut) = std::fabs(extra);
+            line.lotsIn = lotsIn;
+            line.lotsOut = lotsOut;
             if (o.detail != LedgerDetail::Entries && !l.lines.empty() &&
                 mergeKey(o.detail, l.lines.back().date) == mergeKey(o.detail, m.date)) {
                 LedgerLine& last = l.lines.back();
@@ -118,18 +144,22 @@ std::vector<Ledger> buildLedgers(const LedgerOptions& o) {
                 last.bagsOut += line.bagsOut;
                 last.extraIn += line.extraIn;
                 last.extraOut += line.extraOut;
+                last.lotsIn += line.lotsIn;
+                last.lotsOut += line.lotsOut;
                 continue;
             }
             l.lines.push_back(std::move(line));
         }
         for (auto& [head, l] : byHead) {
             if (o.moving && l.lines.empty()) continue;
-            double balance = l.opening, value = l.openingValue, bags = l.openingBags, extra = l.openingExtra;
+            double balance = l.opening, value = l.openingValue, bags = l.openingBags, extra = l.openingExtra,
+                   lots = l.openingLots;
             for (LedgerLine& line : l.lines) {
                 balance += line.in - line.out;
                 value += line.valueIn - line.valueOut;
                 line.bags = bags += line.bagsIn - line.bagsOut;
                 line.extra = extra += line.extraIn - line.extraOut;
+                line.lots = lots += line.lotsIn - line.lotsOut;
                 line.balance = balance;
                 line.value = std::round(value * 100) / 100;
             }
@@ -322,6 +352,9 @@ void lineValues(const Ledger& l, const LedgerLine& line, bool first, bool k, Tot
     setVar("C023", blankZero(line.bagsOut, 0));
     setVar("C024", blankZero(line.bagsIn, 0));
     setVar("C025", qtyText(line.bags, 0));
+    setVar("C026", blankZero(line.lotsOut, 0));
+    setVar("C027", blankZero(line.lotsIn, 0));
+    setVar("C028", qtyText(line.lots, 0));
     setVar("C029", blankZero(line.extraOut, dec));
     setVar("C030", blankZero(line.extraIn, dec));
     setVar("C031", qtyText(line.extra, dec));
@@ -361,6 +394,7 @@ void printLedger(body::Frame& frame, const Ledger& l, const LedgerOptions& o) {
     setVar("H016", amountText(l.openingValue));
     setVar("H017", rateText(l.openingValue, l.opening));
     setVar("H010", unitName(l.facts, o.unit));
+    setVar("H011", qtyText(l.openingLots, 0));
     setVar("H012", qtyText(l.openingBags, 0));
     setVar("H013", qtyText(l.openingExtra, dec));
     setVar("H015",
@@ -409,7 +443,107 @@ void printLedger(body::Frame& frame, const Ledger& l, const LedgerOptions& o) {
     frame.footer();
 }
 
+std::string dayText(const std::string& ymd) { return xb::dtoc(xb::dateFromDtos(ymd)); }
+
+// The codes of a choice joined by ",", "" for all.
+std::string codesText(const std::set<std::string>& codes) {
+    std::string s;
+    for (const std::string& c : codes) s += (s.empty() ? "" : ",") + xb::alltrim(c);
+    return s;
+}
+
 }  // namespace
+
+std::string builtInText(const LedgerLine& line, bool godowns) {
+    const Move& m = line.move;
+    const bool noParty = xb::alltrim(rs::MVL00.text()) == "G";
+    const Party p = noParty ? Party{} : partyOf(m.party);
+    const std::string party = p.name + "," + p.place;
+    std::string t = dayText(line.date);
+    if (m.kind == 'S') {
+        t += " To B.no. " + GETBNO(m.doc) + " ";
+        if (!noParty) t += ":" + party;
+    } else if (m.kind == 'P') {
+        const PurchaseInvoice inv = purchaseInvoice(m.doc);
+        t += " By Inv: " + inv.text + " Dt:" + (inv.date.empty() ? std::string() : dayText(inv.date));
+        if (!noParty) t += " " + party;
+    } else if (!xb::alltrim(m.narration).empty()) {
+        t += " " + xb::alltrim(m.narration);
+    } else {
+        t += line.out > 0 ? " To Miscelleneous issues " : " By Miscelleneous receipts";
+    }
+    if (godowns && !m.godown.empty()) {
+        areas::OpenIfNeeded a("AREA1", "ace1");
+        t = xb::padr(xb::left(t, 40), 40) + " " + xb::alltrim(seekText("AREA1", "D" + m.godown, "ANE"));
+    }
+    return t;
+}
+
+void printBuiltInLedger(const Ledger& l, const LedgerOptions& o) {
+    const int dec = l.facts.decimals;
+    const bool withValue = xb::alltrim(rs::MVLX1.text()) == "+";
+    const char* head = withValue ? "JA5" : "HA5";
+    const char* lineKey = withValue ? "jA6" : "hA6";
+    const int breakAt = builtInBreakRow();
+    std::string ledgerName =
+        xb::alltrim(l.facts.name) + " (" +
+        (l.head == "00000" ? std::string("Consolidated stock") : xb::alltrim(seekText("MASTER", l.head, "MNE"))) + ")";
+    std::string chosen = codesText(o.choice.godowns);
+    const std::string parties = codesText(o.choice.parties);
+    if (!parties.empty()) chosen += (chosen.empty() ? "" : " ") + parties;
+    setVar("HD1",
+           "Stock Ledger: " + ledgerName + " " + chosen + " w.e.f." + dayText(o.start) + " to  " + dayText(o.last));
+    std::string font = "A";
+    double row = 0;
+    bool abort = false;
+    auto section = [&](const char* key) {
+        xb::Var("HDR").setPublic(xb::Value::str(key));
+        PHEAD(false, font, 80, row, abort);
+    };
+    auto text = [&](int col, const std::string& t) {
+        xb::printerPos(int(row), col);
+        xb::printerOut(t);
+    };
+    // One line of the layout: particulars, receipts, issues, balance and value (blank: not shown).
+    auto put = [&](const std::string& particulars, const std::string& in, const std::string& out,
+                   const std::string& balance, const std::string& value) {
+        setVar("P1", xb::left(particulars, withValue ? 34 : 45));
+        setVar("P3", in);
+        setVar("P4", out);
+        setVar("P5", balance);
+        setVar("P6", value);
+        section(lineKey);
+    };
+    const int numberWidth = withValue ? 10 : 11;
+    auto qty = [&](double v) { return MAKESTR(v, numberWidth, dec); };
+    auto rule = [&] {
+        text(0, std::string(80, '-'));
+        row += 1;
+    };
+    section(head);
+    put(dayText(xb::dateToDtos(xb::dateFromDtos(o.start) - 1)) + " " + l.openingText, "", "", qty(l.opening),
+        amountText(l.openingValue));
+    double in = 0, out = 0;
+    for (const LedgerLine& line : l.lines) {
+        if (row > breakAt) {
+            rule();
+            put("Cumulative totals:", qty(in), qty(out), "", "");
+            text(74, "Contd.");
+            xb::eject();
+            prs::PG.set(xb::Value::num(prs::PG.number() + 1));
+            row = 0;
+            section(head);
+        }
+        in += line.in;
+        out += line.out;
+        put(builtInText(line, !o.choice.godowns.empty()), blankZero(line.in, dec).empty() ? "" : qty(line.in),
+            blankZero(line.out, dec).empty() ? "" : qty(line.out), qty(line.balance), amountText(line.value));
+    }
+    put(dayText(o.last) + " BALANCE C/F", "", "", qty(l.closing()), amountText(l.closingValue()));
+    rule();
+    put("Total:", qty(in), qty(out), "", "");
+    rule();
+}
 
 void REPO027() {
     areas::OpenIfNeeded m("MASTER", "mce"), ph("PBTEMP", "pbbn1"), bh("BTEMP", "bbn1"), g("GODOWN", "gpc");

@@ -31,13 +31,15 @@ struct LedgerLine {
     double balance = 0, value = 0;     // running quantity and value after the line
     // Bags (edition K) and the extra quantity (edition A): out, in and running after the line.
     double bagsIn = 0, bagsOut = 0, bags = 0, extraIn = 0, extraOut = 0, extra = 0;
+    // Lots of a lot item (its lot rows): out, in and running after the line.
+    double lotsIn = 0, lotsOut = 0, lots = 0;
 };
 
 struct Ledger {
     std::string item, head;  // head "00000" when consolidated
     ItemFacts facts;
     double yearOpening = 0, receiptsBefore = 0, issuesBefore = 0;
-    double opening = 0, openingValue = 0, openingBags = 0, openingExtra = 0;
+    double opening = 0, openingValue = 0, openingBags = 0, openingExtra = 0, openingLots = 0;
     std::string openingText;  // "BALANCE  B/F" or the opening's parts
     std::vector<LedgerLine> lines;
     double closing() const { return lines.empty() ? opening : lines.back().balance; }
@@ -52,6 +54,15 @@ void setLedgers(std::vector<Ledger> ledgers, const LedgerOptions& o);
 
 // REPO027: the item ledgers through format 027, each from a new page.
 void REPO027();
+
+// The particulars of a ledger line in the built-in layout: its date, then the bill with its party,
+// the supplier's invoice with its supplier, or a stock voucher's narration (the party left out
+// with MVL00 "G"); godowns: the godown's name after the first 40 characters.
+std::string builtInText(const LedgerLine& line, bool godowns);
+// The built-in layout of Item Ledger-2 into the output opened by the caller: heading "HA5" and
+// lines "hA6" of sys3 ("JA5"/"jA6", with the running value, for MVLX1 "+"), the opening and
+// closing balances, "Cumulative totals:" and "Contd." at a page break, "Total:" at the end.
+void printBuiltInLedger(const Ledger& l, const LedgerOptions& o);
 
 // The text of a movement in Item Ledger-1's entry list.
 std::string entryText(const Move& m);

@@ -12,6 +12,7 @@
 #include "core/runstate_firm.h"
 #include "core/workareas.h"
 #include "print/bodies.h"
+#include "reports/analysis_work.h"
 #include "reports/stock_ledger.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/term/keys.h"
@@ -30,8 +31,6 @@ namespace {
 using xb::Value;
 
 std::string enterText() { return "<Enter>"; }
-
-bool editionK() { return xb::upper(xb::left(xb::alltrim(rs::MVL.text()), 1)) == "K"; }
 
 std::string partyText(const std::string& code) {
     if (code.empty() || xb::alltrim(rs::MVL00.text()) == "G") return {};
@@ -191,39 +190,20 @@ void drillDown(const std::string& item, double opening, const std::string& headi
     xb::restScreen(0, 0, 24, 79, screen);
 }
 
-// "Item Name     :": an item of the master (code or search letters); false on Esc.
+// "Item Name     :": an item of the master (code or search letters), not one of type "3"; false
+// on Esc.
 bool askItem(std::string& item) {
-    areas::Keep keep;
-    areas::OpenIfNeeded p("PRODUCT", editionK() ? "kiic" : "xiic", "xiin");
-    for (;;) {
-        if (!keep.select("PRODUCT")) return false;
-        xb::dbSetOrder(1);
-        xb::dispOutAt(8, 12, "Item Name     :");
-        WARN(23, "Enter product code  or search letters");
-        Value code = Value::str(xb::padr(item, 5));
-        GetsField g;
-        g.row = 8;
-        g.col = 28;
-        g.lookup = "Y";
-        g.kind = editionK() ? "K" : "I";
-        g.seek = true;
-        g.cond6 = ".not. found()";
-        g.msg6 = "Not a valid Item code:";
-        GETS(code, g);
-        if (g.esc || g.back) return false;
-        item = xb::padr(code.isStr() ? xb::left(xb::alltrim(code.s()), 5) : std::string(), 5);
-        const ItemFacts f = itemFacts(item);
-        if (!f.found) {
-            BWARN(23, "Not a valid Item code:" + xb::alltrim(item));
-            continue;
-        }
-        if (f.type == "3") {
-            BWARN(23, "Non stockable item:Press any key to acknowledge");
-            continue;
-        }
-        xb::dispOutAt(8, 28, xb::padr(xb::left(f.name, 40), 40));
-        return true;
-    }
+    xb::dispOutAt(8, 12, "Item Name     :");
+    std::string code = xb::alltrim(item);
+    if (!analysis::askCode(analysis::CodeKind::Item, 8, 28, "Enter product code  or search letters",
+                           "Not a valid Item code:", code, [](const std::string& c) {
+                               const ItemFacts f = itemFacts(c);
+                               return f.found && f.type == "3" ? std::string("Non stockable item") : std::string();
+                           }))
+        return false;
+    item = xb::padr(code, 5);
+    xb::dispOutAt(8, 28, xb::padr(xb::left(itemFacts(item).name, 40), 40));
+    return true;
 }
 
 // The stock head of the ledger ("" all heads together); false on Esc.

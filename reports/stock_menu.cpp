@@ -11,12 +11,14 @@
 #include "print/bodies.h"
 #include "print/format.h"
 #include "print/output.h"
+#include "print/section.h"
 #include "reports/ask.h"
 #include "reports/engine.h"
 #include "reports/finals_dialog.h"
 #include "reports/stock_ledger.h"
 #include "reports/stock_statement.h"
 #include "runtime/dbf/dbf.h"
+#include "runtime/out/printer.h"
 #include "runtime/term/keys.h"
 #include "runtime/term/screen.h"
 #include "runtime/value/dates.h"
@@ -353,13 +355,55 @@ void statement() {
     setStatementRows({}, o);
 }
 
-// Row C: Item Ledger-2 through format 027; the ledgers print into one output, closed here.
+// The ledgers on the built-in layout: into the printer or the disk file one after another, each
+// from a new page; to the viewer one at a time, each followed by the question of the next.
+void builtInLedgers(const std::vector<Ledger>& ledgers, const LedgerOptions& o, bool view) {
+    const std::string file = xb::alltrim(rs::MFNAME.text());
+    auto open = [&] {
+        rs::MFNAME.set(Value::str(file));
+        rs::SCN1.set(Value::logic(!file.empty()));
+        OPRINT("0");
+        prs::PG.setPublic(Value::num(1));
+    };
+    auto close = [&] {
+        xb::eject();
+        OPRINT("1");
+        if (rs::SCN1.isTrue()) DVIEW(file);
+        rs::SCN1.set(Value::logic(false));
+    };
+    if (!view) {
+        open();
+        for (size_t i = 0; i < ledgers.size(); ++i) {
+            if (i > 0) {
+                xb::eject();
+                prs::PG.set(Value::num(prs::PG.number() + 1));
+            }
+            printBuiltInLedger(ledgers[i], o);
+        }
+        return close();
+    }
+    for (size_t i = 0; i < ledgers.size();) {
+        open();
+        printBuiltInLedger(ledgers[i], o);
+        close();
+        const std::string k = xb::upper(BWARN(23, "Press any key to see next ledger,<E> to exit,<P>=Prev.Ledger"));
+        if (k == "E") break;
+        if (k == "P")
+            i = i > 0 ? i - 1 : 0;
+        else
+            ++i;
+    }
+}
+
+// Row C: Item Ledger-2 through format 027, or the built-in layout when the firm has no format of
+// it; the ledgers print into one output, closed here.
 void ledger() {
     LedgerOptions o;
     if (!pickItems(o.items)) return;
     std::string key = "027";
     RFORMAT(key);
-    if (key.size() < 4) return;
+    if (key.empty()) return;
+    const bool builtIn = key.size() < 4;
     Dialog d;
     if (!askStatement(d, true)) return;
     o.start = xb::dateToDtos(d.start.j());
@@ -371,6 +415,7 @@ void ledger() {
     o.detail = LedgerDetail(d.period);
     if (!chooseOutput(d.output, "LEDGER")) return;
     WARN(23, "Processing item stock,please do not interrupt");
+    if (builtIn) return builtInLedgers(buildLedgers(o), o, Out(d.output) == Out::View);
     setLedgers(buildLedgers(o), o);
     const std::string file = xb::alltrim(rs::MFNAME.text());
     A_PRINT3(key);

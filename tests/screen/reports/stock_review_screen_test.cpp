@@ -17,6 +17,7 @@
 #include "screen_harness.h"
 #include "select/procs.h"
 #include "select/selection.h"
+#include "startup/procs.h"
 #include "ui_fixture.h"
 #include "unit/accounts/stock_fixture.h"
 
@@ -162,6 +163,38 @@ TEST_F(StockReviewScreen, TheSecondReviewerIsRefused) {
     kx::rs::YDI.set(Value::str(firm + "\\NODE2"));
     kx::closing::releaseStock4();
     kx::rs::YDI.set(mine);
+}
+
+// F1 at F4's "Target :" lists the firms the user may reach other than the open one; the firm
+// chosen is put in the field, and Esc there leaves without writing.
+TEST_F(StockReviewScreen, F1AtTheTargetListsTheOtherFirms) {
+    kx::registerViewCodes(kx::kStartupViewCodes);
+    ASSERT_TRUE(xb::dbUseArea(true, "C:\\KX\\sysmain", "sysm_b", 1));
+    xb::dbSetIndex("C:\\KX\\sysmain");
+    ASSERT_TRUE(xb::dbAppend());
+    xb::fieldPut("VN", Value::str("cB"));
+    xb::fieldPut("VV", Value::str("SECOND UNIT"));
+    xb::dbCommit();
+    xb::dbCloseArea();
+    const Value firms = kx::rs::TFIRMS.get();
+    struct Case {
+        const char* firms;
+        bool listed;
+    } cases[] = {{"", true}, {"AB", true}, {"AC", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.firms);
+        rec.shots.clear();
+        kx::rs::TFIRMS.set(Value::str(c.firms));
+        std::vector<kxtest::Answer> keys = {{"cost master", "{F4}"}, {"confirmed", "Y"}, {"the firms", "{F1}"}};
+        if (c.listed) keys.push_back({"the second unit", "{Enter}"});
+        keys.push_back({"target left", "{Esc}"});
+        keys.push_back({"leave", "{Esc}"});
+        review(keys);
+        EXPECT_EQ(seen("B:SECOND UNIT"), c.listed);
+        EXPECT_EQ(seen("Target : B"), c.listed);
+        EXPECT_FALSE(seen("Un-authorised Accessing"));
+    }
+    kx::rs::TFIRMS.set(firms);
 }
 
 // F7 "Qty range" refuses 100 to 50 and narrows the browser to 10 to 15; F8 "Y" then stores the

@@ -107,6 +107,35 @@ TEST_F(StockScreens, ItemLedgerOneDrillsFromMonthsToDaysToEntries) {
     EXPECT_TRUE(seen("Balance C/F           30"));
 }
 
+// Item Ledger-2 of a firm without a ledger format, to the viewer on the built-in layout: one ledger
+// at a time, "P" showing the same first ledger again, any other key the next, "E" leaving.
+TEST_F(StockScreens, ItemLedgerTwoOnTheBuiltInLayoutLedgerByLedger) {
+    april();
+    stockVoucher(on(2));
+    stockLine("N", "0", "00004", 20, 310.00);
+    ASSERT_EQ(post(), "");
+    std::vector<kxtest::Answer> keys = {{"menu: C.Item Ledger-2", "{Right}{Right}{Enter}"}, {"every item", "A"}};
+    for (const char* q :
+         {"start", "last", "consolidate", "stock heads", "parties", "activities", "scope", "unit", "details", "series"})
+        keys.push_back({q, "{Enter}"});
+    keys.push_back({"output: view", "{Right}{Right}{Enter}"});
+    keys.push_back({"the first ledger", "{Esc}"});
+    keys.push_back({"previous: the first again", "P"});
+    keys.push_back({"the first ledger again", "{Esc}"});
+    keys.push_back({"next", "{Enter}"});
+    keys.push_back({"the second ledger", "{Esc}"});
+    keys.push_back({"exit", "E"});
+    keys.push_back({"menu: leaves", "{Esc}"});
+    const bool ran = h.run(keys, kx::stock::NRPRG6);
+    dump();
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(seen("Press any key to see next ledger,<E> to exit,<P>=Prev.Ledger"));
+    EXPECT_TRUE(seen("BALANCE  B/F"));
+    EXPECT_TRUE(seen("BALANCE C/F"));
+    EXPECT_GE(screensWith("Stock Ledger: "), 3);
+}
+
 // The statement's dialog: a date outside the year and an end before the start are refused and
 // asked again, Esc steps back one question, and Esc on the first question and on the menu leave
 // without a file.

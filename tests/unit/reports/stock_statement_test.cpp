@@ -6,15 +6,18 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <tuple>
 
 #include "print/bodies.h"
+#include "print/output.h"
 #include "print/section.h"
 #include "reports/engine.h"
 #include "reports/stock_closing.h"
 #include "reports/stock_ledger.h"
 #include "reports/stock_statement.h"
+#include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
 #include "unit/accounts/stock_fixture.h"
 
@@ -568,6 +571,211 @@ TEST_F(StockStatement, ItemLedgerTwoExtraQuantityAndExcise) {
                 {"B021", "5.00"},
                 {"B007", "Sl.Qty(Exc)  Qty(NotExc)"},
                 {"B008", "Pur.Qty(CV)"}});
+}
+
+// The ledger on the built-in layout printed into a disk file: its lines.
+// pageRows: the page length the firm sets (0: the output's own).
+std::vector<std::string> builtInLines(const std::filesystem::path& root, const kx::stock::Ledger& l,
+                                      const kx::stock::LedgerOptions& o, double pageRows = 0) {
+    kx::rs::PCONTROL.set(Value::str("1"));
+    kx::rs::SCN1.set(Value::logic(true));
+    kx::rs::MFNAME.set(Value::str("C:\\LEDGER.TXT"));
+    kx::OPRINT("0");
+    if (pageRows > 0) kx::rs::PGBREAK.set(Value::num(pageRows));
+    kx::prs::PG.setPublic(Value::num(1));
+    kx::stock::printBuiltInLedger(l, o);
+    kx::OPRINT("1");
+    kx::rs::SCN1.set(Value::logic(false));
+    std::ifstream in(root / "ledger.txt");
+    std::vector<std::string> lines;
+    for (std::string t; std::getline(in, t);) {
+        while (!t.empty() && (t.back() == '\r' || t.back() == '\f')) t.pop_back();
+        if (!t.empty() && t.front() == '\f') t.erase(0, 1);
+        lines.push_back(t);
+    }
+    return lines;
+}
+
+// The last figure of a printed line.
+std::string lastFigure(const std::string& line) {
+    const size_t end = line.find_last_not_of(' ');
+    if (end == std::string::npos) return {};
+    const size_t start = line.find_last_of(' ', end);
+    return line.substr(start == std::string::npos ? 0 : start + 1,
+                       end - (start == std::string::npos ? 0 : start + 1) + 1);
+}
+
+// The lines of the ledger's body: between the heading's closing rule and the rule before "Total:".
+std::vector<std::string> bodyOf(const std::vector<std::string>& lines) {
+    std::vector<std::string> body;
+    int rules = 0;
+    for (const std::string& l : lines) {
+        if (l.rfind("--------", 0) == 0) {
+            ++rules;
+            continue;
+        }
+        if (rules == 2) body.push_back(l);
+    }
+    return body;
+}
+
+// Without a user format the ledger prints on the built-in layout: the heading, the opening, a line
+// a movement with its running balance (and, for MVLX1 "+", its running value), the closing and the
+// totals of receipts and issues.
+TEST_F(StockStatement, ItemLedgerTwoOnTheBuiltInLayout) {
+    april();
+    const kx::stock::LedgerOptions o = ledgerOptions(on(1), on(30));
+    const auto ledgers = kx::stock::buildLedgers(o);
+    ASSERT_EQ(ledgers.size(), 1u);
+    struct Case {
+        const char* variant;
+        const char* titles;
+        std::vector<std::string> last;
+    } cases[] = {
+        {"", "Receipts     Issues    Balance", {"10", "30", "15", "12", "4", "14", "14"}},
+        {"+",
+         "Receipts     Issues    Balance        Value",
+         {"9000.00", "28000.00", "14250.00", "11400.00", "3800.00", "13800.00", "13800.00"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.variant);
+        kx::rs::MVLX1.set(Value::str(c.variant));
+        const std::vector<std::string> lines = builtInLines(root, ledgers[0], o);
+        ASSERT_GE(lines.size(), 6u);
+        EXPECT_NE(lines[1].find("Stock Ledger: "), std::string::npos) << lines[1];
+        EXPECT_NE(lines[1].find(" w.e.f."), std::string::npos) << lines[1];
+        EXPECT_NE(lines[2].find("Page : 1"), std::string::npos) << lines[2];
+        EXPECT_NE(lines[4].find(c.titles), std::string::npos) << lines[4];
+        const std::vector<std::string> body = bodyOf(lines);
+        ASSERT_EQ(body.size(), c.last.size());
+        for (size_t i = 0; i < body.size(); ++i) EXPECT_EQ(lastFigure(body[i]), c.last[i]) << body[i];
+        EXPECT_NE(body.front().find("BALANCE  B/F"), std::string::npos);
+        EXPECT_NE(body[1].find(" By Inv: "), std::string::npos) << body[1];
+        EXPECT_NE(body[2].find(" To B.no. "), std::string::npos) << body[2];
+        EXPECT_NE(body.back().find("BALANCE C/F"), std::string::npos);
+        std::string total;
+        for (const std::string& l : lines)
+            if (l.rfind("Total:", 0) == 0) total = l;
+        std::istringstream figures(total.substr(6));
+        std::string received, issued;
+        figures >> received >> issued;
+        EXPECT_EQ(received, "30") << total;
+        EXPECT_EQ(issued, "26") << total;
+    }
+    kx::rs::MVLX1.set(Value::str(""));
+}
+
+// A ledger longer than the page: "Cumulative totals:" of the page and "Contd.", then the heading
+// of the next page.
+TEST_F(StockStatement, ItemLedgerTwoBuiltInLayoutBreaksItsPages) {
+    april();
+    for (int n = 13; n < 25; ++n) voucherOf(n, "I", "1", 1);
+    const kx::stock::LedgerOptions o = ledgerOptions(on(1), on(30));
+    const auto ledgers = kx::stock::buildLedgers(o);
+    ASSERT_EQ(ledgers.size(), 1u);
+    ASSERT_EQ(ledgers[0].lines.size(), 17u);
+    // A page of 21 rows: 6 of heading, the rest lines.
+    const std::vector<std::string> lines = builtInLines(root, ledgers[0], o, 21);
+    std::string cumulative;
+    bool contd = false, second = false;
+    for (const std::string& l : lines) {
+        if (l.rfind("Cumulative totals:", 0) == 0) cumulative = l;
+        if (l.find("Contd.") != std::string::npos) contd = true;
+        if (l.find("Page : 2") != std::string::npos) second = true;
+    }
+    EXPECT_TRUE(contd);
+    EXPECT_TRUE(second);
+    ASSERT_FALSE(cumulative.empty());
+    std::istringstream figures(cumulative.substr(18));
+    double received = 0, issued = 0;
+    figures >> received >> issued;
+    EXPECT_GT(received + issued, 0) << cumulative;
+    EXPECT_LT(received + issued, 30 + 38) << cumulative;  // not yet every movement
+}
+
+// Lots of a lot item: the lot rows of each movement (vouchers by their key, purchases "p" and
+// sales "q" + bill key + line) out, in and running, and the opening lots of a later start.
+TEST_F(StockStatement, ItemLedgerTwoLotColumns) {
+    setItem("00003", "LOTDTL", Value::str("1"));
+    stockVoucher(on(1));
+    const uint32_t rect = stockLine("N", "0", "00003", 10, 900.00);
+    lotRow(rect, "R", 6, "00003", "LOT A");
+    lotRow(rect, "R", 4, "00003", "LOT B");
+    ASSERT_EQ(post(), "");
+    purchase("z000001", 5, 20, 19000.00);
+    sale("x000001", 10, 15, 18750.00);
+    for (const auto& [owner, act] :
+         {std::pair{"pz000001001", "R"}, std::pair{"pz000001001", "R"}, std::pair{"pz000001001", "R"},
+          std::pair{"qx000001001", "I"}, std::pair{"qx000001001", "I"}})
+        add("packing", {{"ROEN", Value::str(owner)}, {"ACT", Value::str(act)}, {"IIC", Value::str("00003")}});
+    struct Case {
+        int start;
+        const char* h011;
+        std::vector<std::vector<std::pair<const char*, const char*>>> lines;
+    } cases[] = {
+        {1, "2", {{{"C027", "3"}, {"C026", ""}, {"C028", "5"}}, {{"C027", ""}, {"C026", "2"}, {"C028", "3"}}}},
+        {6, "5", {{{"C027", ""}, {"C026", "2"}, {"C028", "3"}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        const kx::stock::LedgerOptions o = ledgerOptions(on(c.start), on(30));
+        const auto ledgers = kx::stock::buildLedgers(o);
+        ASSERT_EQ(ledgers.size(), 1u);
+        ASSERT_EQ(ledgers[0].lines.size(), c.lines.size());
+        for (size_t i = 0; i < c.lines.size(); ++i) {
+            kx::stock::Ledger one = ledgers[0];
+            one.lines = {ledgers[0].lines[i]};
+            kx::stock::setLedgers({one}, o);
+            kx::stock::REPO027();
+            EXPECT_EQ(var("H011"), c.h011);
+            for (const auto& [name, value] : c.lines[i]) EXPECT_EQ(var(name), value) << name << " line " << i;
+        }
+    }
+}
+
+// A sale return shows "Sal-Return" with its amount in C040; from the tenth page on the page number
+// prints in two places.
+TEST_F(StockStatement, ItemLedgerTwoSaleReturnAndTheTenthPage) {
+    april();
+    sale("x000009", 22, -2, -2500.00);
+    const kx::stock::LedgerOptions o = ledgerOptions(on(22), on(22));
+    const auto ledgers = kx::stock::buildLedgers(o);
+    ASSERT_EQ(ledgers.size(), 1u);
+    ASSERT_EQ(ledgers[0].lines.size(), 1u);
+    kx::prs::PG.setPublic(Value::num(10));
+    kx::stock::setLedgers(ledgers, o);
+    kx::stock::REPO027();
+    kx::prs::PG.setPublic(Value::num(1));
+    expectVars(
+        {{"C015", "Sal-Return"}, {"C040", "2500.00"}, {"C039", ""}, {"C018", "2"}, {"C017", ""}, {"H003", "10"}});
+}
+
+// Item Ledger-1 enters a purchase on its challan date only when that is earlier than the bill
+// date; the statement's rule (F_STKDT "1") takes the challan date whenever there is one.
+TEST_F(StockStatement, ItemLedgerOneTakesAnEarlierChallanDateOnly) {
+    struct Case {
+        int challan;
+        kx::stock::ChallanRule rule;
+        int entered;
+    } cases[] = {
+        {12, kx::stock::ChallanRule::EarlierChallan, 10},
+        {8, kx::stock::ChallanRule::EarlierChallan, 8},
+        {12, kx::stock::ChallanRule::Challan, 12},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string key = "z00000" + std::to_string(++n);
+        line("pbills", key.c_str(), 10, 5, 950, {{"CHLD", Value::str(on(c.challan))}});
+        kx::stock::MoveQuery q;
+        q.items = {"00003"};
+        q.challan = c.rule;
+        const auto moves = kx::stock::gatherMoves(q);
+        ASSERT_EQ(moves.count("00003"), 1u);
+        std::string date;
+        for (const kx::stock::Move& m : moves.at("00003"))
+            if (xb::rtrim(m.doc) == key) date = m.date;
+        EXPECT_EQ(date, on(c.entered)) << c.challan;
+    }
 }
 
 // On the demo tree with its saved bills, which installs the firm's statement format "0251"
