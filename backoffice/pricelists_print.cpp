@@ -6,6 +6,7 @@
 #include "backoffice/pricelists.h"
 #include "backoffice/procs.h"
 #include "core/fields.h"
+#include "core/fileutil.h"
 #include "core/runstate.h"
 #include "core/runstate_firm.h"
 #include "core/taxheads.h"
@@ -80,6 +81,13 @@ std::string dealerCode() {
     return keep.select("mast") ? xb::padr(ftextTrim("MCE"), 5) : std::string();
 }
 
+// The group of the current record of the work table: its sort key without the name (GRP, blank
+// when the table has no such field).
+std::string dealerGroup() {
+    areas::Keep keep;
+    return keep.select("mast") && xb::fieldPos("GRP") > 0 ? ftext("GRP") : std::string();
+}
+
 // Moves the work table to the record.
 void dealerAt(uint32_t rec) {
     areas::Keep keep;
@@ -133,8 +141,12 @@ DealerSums fillDealer(int serial, DealerCount* count) {
     setVar("C036", seekText("area", m("RANG"), "ANE"));
     setVar("C037", seekText("area", m("DIVI"), "ANE"));
     setVar("C038", seekText("area", m("COLL"), "ANE"));
+    double cash = 0;
+    CASHRECP(code, cash);
+    setVar("C039", num(cash, 12, 2));
     setVar("C040", c("CDL"));
     setVar("C041", c("CTX"));
+    setVar("C042", CSV_ID(code));
     if (count) *count = {dist, state, type, areaName};
     return s;
 }
@@ -213,19 +225,39 @@ void REPO015() {
             counts.push_back(c);
         }
     } else {
-        int serial = 0;
+        // A sort key other than the name alone groups the accounts: a group footer after each.
+        std::vector<std::string> groups;
         for (const uint32_t rec : records) {
+            dealerAt(rec);
+            groups.push_back(dealerGroup());
+        }
+        const bool grouped =
+            std::any_of(groups.begin(), groups.end(), [](const std::string& g) { return !xb::alltrim(g).empty(); });
+        auto breakPage = [&] {
             const double page = prs::PG.number();
             frame.breakIfFull(false);
             if (prs::PG.number() != page) {
                 start.at(int(prs::PG.number()));
                 frame.header();
             }
-            dealerAt(rec);
+        };
+        DealerSums group;
+        int serial = 0;
+        for (size_t i = 0; i < records.size(); ++i) {
+            breakPage();
+            dealerAt(records[i]);
             DealerCount c;
-            grand.add(fillDealer(++serial, &c));
+            const DealerSums s = fillDealer(++serial, &c);
+            grand.add(s);
+            group.add(s);
             counts.push_back(c);
             frame.detail();
+            if (grouped && (i + 1 == records.size() || groups[i + 1] != groups[i])) {
+                sumVars(group, 'D');
+                breakPage();
+                frame.subDetail();
+                group = DealerSums();
+            }
         }
     }
     sumVars(grand, 'B');

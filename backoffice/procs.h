@@ -39,6 +39,8 @@ extern const xb::ProcTable kDealerListProcs;     // pricelists_print.cpp: REPO01
 extern const xb::ProcTable kImpDaysProcs;        // impdays.cpp: IMPDAYS, REPO048
 extern const xb::ProcTable kLogbookProcs;        // logbook.cpp: DEC_TIME, TIME_DEC
 extern const xb::ProcTable kLogbookScreenProcs;  // logbook_screen.cpp: AMPRG1, REPO033
+extern const xb::ProcTable kPriceListItemProcs;  // pricelists_items.cpp: AIPRG4, REPO018, REPO018A
+extern const xb::ProcTable kDealerScreenProcs;   // pricelists_dealers.cpp: MCPRG4
 extern const xb::ProcTable kBillBatchProcs;      // bills_batch.cpp: EXSALE, EXPURCH, EXSALE0, EXPURCH0, DSPRG, DPPRG
 extern const xb::ProcTable kBypassProcs;         // bypass.cpp: JUMPER
 extern const xb::ProcTable kOldBillProcs;        // oldbills.cpp: CPRG7
