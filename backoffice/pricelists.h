@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,10 @@
 #include "runtime/vars/procs.h"
 
 namespace kx {
+
+namespace body {
+class Frame;
+}
 
 // --- fuel ready-reckoner -------------------------------------------------------------------------
 
@@ -30,6 +35,10 @@ struct FuelRow {
 std::vector<FuelRow> fuelRows(double rate, int pages);
 FuelRow fuelRow(double rate, long index);
 long fuelRowCount(int pages);
+
+// Prints the rows of the sys3 heading key (font "A", 80 columns) from the printer row row; the
+// row after them.
+double listRows(const char* key, double row);
 
 // Prints the table at rate from the date ("yyyymmdd") on the output already open: the heading rows
 // "aa1" of sys3 on each page and one row "aa2" a body row.
@@ -80,6 +89,9 @@ struct PriceListRow {
     std::string item, godown, group, key;
     double stock = 0;
 };
+// The sort keys of a list picked in turn from names until Esc (0-based, each once), shown as they
+// are picked; false when none was.
+bool askListKeys(const std::vector<std::string>& names, std::vector<int>& keys);
 // The sort keys offered by the edition.
 std::vector<std::string> priceListSortNames();
 // The rows of the list in their order: special groups give their member items keyed by group code
@@ -166,6 +178,15 @@ public:
 private:
     int first_;
 };
+
+// Prints count records forms across, across columns a line: a page's records run down the first
+// column, then the next. perColumn gives the records a column at the top of each page (set as
+// PGSKIP); at(record, page, index, perColumn) puts the table on the record that heads the line
+// index of the column; PHEAD00 prints that line through bodyProc over the table alias. Pages
+// after the first get the page-break section, the start page's check and the header.
+void printAcross(body::Frame& frame, const StartPage& start, size_t count, int across,
+                 const std::function<int()>& perColumn, const std::function<void(size_t, int, int, int)>& at,
+                 const std::string& bodyProc, const std::string& alias);
 
 // The body of report "015" over the accounts of the work table mast (its order the list's sort
 // key); REPO015A fills one account's variables (forms across, from PHEAD00). The caller's SPAGE

@@ -151,17 +151,8 @@ std::vector<std::string> builtInDealers(int kind, const std::vector<std::string>
 
 namespace {
 
-const xb::Var HDR{"HDR"}, DLTITLE{"DLTITLE"}, DLSERIAL{"DLSERIAL"}, DLNAME{"DLNAME"}, DLADDR{"DLADDR"},
-    DLPHONE{"DLPHONE"}, DLAREA{"DLAREA"};
-
-// Prints the sys3 rows of key from row; the row after them.
-double builtInRows(const char* key, double row) {
-    HDR.setPublic(Value::str(key));
-    std::string font = "A";
-    bool abort = false;
-    PHEAD(false, font, 80, row, abort);
-    return row;
-}
+const xb::Var DLTITLE{"DLTITLE"}, DLSERIAL{"DLSERIAL"}, DLNAME{"DLNAME"}, DLADDR{"DLADDR"}, DLPHONE{"DLPHONE"},
+    DLAREA{"DLAREA"};
 
 }  // namespace
 
@@ -170,13 +161,13 @@ void printBuiltInDealers(int kind, const std::vector<std::string>& accounts) {
     DLTITLE.setPublic(Value::str(dealerListTitle(kind)));
     prs::PG.setPublic(Value::num(1));
     const double lastRow = 60;
-    double row = builtInRows("AC1", double(xb::prow()));
+    double row = listRows("AC1", double(xb::prow()));
     int serial = 0;
     for (const std::string& code : accounts) {
         if (row > lastRow) {
             xb::eject();
             prs::PG.setPublic(Value::num(prs::PG.number() + 1));
-            row = builtInRows("AC1", 0);
+            row = listRows("AC1", 0);
         }
         DLSERIAL.setPublic(Value::num(++serial));
         DLNAME.setPublic(Value::str(seekText("master", code, "MNE")));
@@ -188,31 +179,17 @@ void printBuiltInDealers(int kind, const std::vector<std::string>& accounts) {
         DLADDR.setPublic(Value::str(address));
         DLPHONE.setPublic(Value::str(seekText("customer", code, "CPE")));
         DLAREA.setPublic(Value::str(seekText("area", seekText("master", code, "CA3"), "ANE")));
-        row = builtInRows("AC2", row);
+        row = listRows("AC2", row);
     }
     xb::eject();
 }
 
 namespace {
 
-// The keys chosen in turn until Esc; false when none was.
-bool askDealerKeys(std::vector<int>& keys) {
-    const std::vector<std::string> names = dealerSortNames();
-    for (;;) {
-        std::string picked;
-        for (const int k : keys) picked += (picked.empty() ? "" : "+") + xb::alltrim(names[size_t(k)]);
-        xb::dispOutAt(5, 30, xb::padr(picked, 49));
-        const int chosen = chooseOption(6, 30, "Pick the sort keys in order,<Esc>=End", names, 1);
-        if (chosen == 0) break;
-        if (std::find(keys.begin(), keys.end(), chosen - 1) == keys.end()) keys.push_back(chosen - 1);
-    }
-    return !keys.empty();
-}
-
 // The list through the user format key.
 void userFormatList(const std::string& key) {
     std::vector<int> keys;
-    if (!askDealerKeys(keys)) return;
+    if (!askListKeys(dealerSortNames(), keys)) return;
     std::vector<PickMember> picked;
     if (!WIND3(picked, "2", "") || picked.empty()) return;
     double page = 1;
@@ -299,15 +276,5 @@ void MCPRG4() {
         userFormatList(key);
     xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, screen);
 }
-
-namespace {
-
-const xb::ProcDef kProcs[] = {
-    {"MCPRG4", xb::adapt<MCPRG4>, xb::PROC_NOT_FROM_TEXT},
-};
-
-}  // namespace
-
-const xb::ProcTable kDealerScreenProcs = kProcs;
 
 }  // namespace kx

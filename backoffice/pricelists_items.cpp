@@ -346,23 +346,9 @@ void REPO018() {
     const int across = int(publicNumber("MFCOL", 1));
     if (across > 1) {
         // Records of a page run down the first column, then the next; the room left is a column.
-        size_t next = 0;
-        while (next < records.size()) {
-            const int perColumn = std::max(1, int(prs::MFBR.number()) - xb::prow() + 1);
-            xb::Var("PGSKIP").setPublic(Value::num(perColumn));
-            for (int i = 0; i < perColumn && next + size_t(i) < records.size(); ++i) {
-                at(records[next + size_t(i)]);
-                double row = xb::prow();
-                PHEAD00(prs::HDR3.text(), row, "REPO018A", "IPROD");
-            }
-            next += size_t(perColumn) * size_t(across);
-            if (next < records.size()) {
-                frame.pageBreakSection();
-                frame.newPage();
-                start.at(int(prs::PG.number()));
-                frame.header();
-            }
-        }
+        printAcross(
+            frame, start, records.size(), across, [] { return std::max(1, int(prs::MFBR.number()) - xb::prow() + 1); },
+            [&](size_t record, int, int, int) { at(records[record]); }, "REPO018A", "IPROD");
         for (const uint32_t rec : records) {
             at(rec);
             total += fillPriceItem(int(rec), false);
@@ -418,9 +404,9 @@ bool pickGodowns(std::vector<std::string>& codes, std::string& names) {
     return true;
 }
 
-// The sort keys chosen in turn until Esc; false when none was chosen.
-bool askSortKeys(std::vector<int>& keys) {
-    const std::vector<std::string> names = priceListSortNames();
+}  // namespace
+
+bool askListKeys(const std::vector<std::string>& names, std::vector<int>& keys) {
     for (;;) {
         std::string picked;
         for (const int k : keys) picked += (picked.empty() ? "" : "+") + xb::alltrim(names[size_t(k)]);
@@ -431,8 +417,6 @@ bool askSortKeys(std::vector<int>& keys) {
     }
     return !keys.empty();
 }
-
-}  // namespace
 
 void AIPRG4() {
     const std::string screen = xb::saveScreen();
@@ -454,7 +438,7 @@ void AIPRG4() {
         ok = pickSpecialGroups(c.groups, h.groupNames);
     }
     std::string file;
-    ok = ok && askSortKeys(c.sortKeys) && chooseOutput(10, file);
+    ok = ok && askListKeys(priceListSortNames(), c.sortKeys) && chooseOutput(10, file);
     if (ok) {
         bool back = false;
         ok = kit::askNumber(12, "Conversion factor :", "Enter conversion factor to convert prices", c.percent,

@@ -1,6 +1,7 @@
 // The body of the dealer list (report "015"): the accounts of the work table mast in its order,
 // one form or several across, pages before the start page counted and thrown away.
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "backoffice/pricelists.h"
@@ -37,6 +38,29 @@ StartPage::StartPage(int first) : first_(first) {}
 void StartPage::at(int page) const { xb::setPrinterDiscard(first_ > 1 && page < first_); }
 
 StartPage::~StartPage() { xb::setPrinterDiscard(false); }
+
+void printAcross(body::Frame& frame, const StartPage& start, size_t count, int across,
+                 const std::function<int()>& perColumn, const std::function<void(size_t, int, int, int)>& at,
+                 const std::string& bodyProc, const std::string& alias) {
+    size_t first = 0;
+    while (first < count) {
+        const int page = int(prs::PG.number());
+        const int column = perColumn();
+        xb::Var("PGSKIP").setPublic(xb::Value::num(column));
+        for (int i = 0; i < column && first + size_t(i) < count; ++i) {
+            at(first + size_t(i), page, i, column);
+            double row = xb::prow();
+            PHEAD00(prs::HDR3.text(), row, bodyProc, alias);
+        }
+        first += size_t(column) * size_t(across);
+        if (first < count) {
+            frame.pageBreakSection();
+            frame.newPage();
+            start.at(int(prs::PG.number()));
+            frame.header();
+        }
+    }
+}
 
 namespace {
 
@@ -199,25 +223,14 @@ void REPO015() {
         // The records of each page run down the first column, then the next.
         const int lines =
             std::max(1, int(std::count(frame.names().detail.begin(), frame.names().detail.end(), '\n') / 2));
-        size_t first = 0;
-        while (first < records.size()) {
-            const int page = int(prs::PG.number());
-            const int perColumn = dealerRecordsPerColumn(int(prs::MFBR.number()), xb::prow(), lines);
-            xb::Var("PGSKIP").setPublic(xb::Value::num(perColumn));
-            for (int i = 0; i < perColumn && first + size_t(i) < records.size(); ++i) {
-                acrossSerial() = dealerSerial(page, i + 1, 1, perColumn, across);
-                dealerAt(records[first + size_t(i)]);
-                double row = xb::prow();
-                PHEAD00(prs::HDR3.text(), row, "REPO015A", "mast");
-            }
-            first += size_t(perColumn) * size_t(across);
-            if (first < records.size()) {
-                frame.pageBreakSection();
-                frame.newPage();
-                start.at(int(prs::PG.number()));
-                frame.header();
-            }
-        }
+        printAcross(
+            frame, start, records.size(), across,
+            [&] { return dealerRecordsPerColumn(int(prs::MFBR.number()), xb::prow(), lines); },
+            [&](size_t record, int page, int index, int perColumn) {
+                acrossSerial() = dealerSerial(page, index + 1, 1, perColumn, across);
+                dealerAt(records[record]);
+            },
+            "REPO015A", "mast");
         for (const uint32_t rec : records) {
             dealerAt(rec);
             DealerCount c;

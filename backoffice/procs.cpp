@@ -39,7 +39,6 @@ std::span<const xb::ProcTable> backofficeProcTables() {
         kLogbookProcs,        // logbook.cpp
         kLogbookScreenProcs,  // logbook_screen.cpp
         kPriceListItemProcs,  // pricelists_items.cpp
-        kDealerScreenProcs,   // pricelists_dealers.cpp
     };
     return tables;
 }
