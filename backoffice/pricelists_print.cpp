@@ -2,6 +2,7 @@
 // one form or several across, pages before the start page counted and thrown away.
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "backoffice/pricelists.h"
@@ -199,6 +200,12 @@ void REPO015() {
     areas::OpenIfNeeded master("master", "mce"), customer("customer", "ccc"), area("area", "ace"),
         area1("area1", "ace1");
     body::Frame frame;
+    // The cash received (C039) reads the party's bills and vouchers.
+    std::optional<areas::OpenIfNeeded> bills, vouchers;
+    if (FormatNames::has(frame.names().all, "C039")) {
+        bills.emplace("BTEMP", "bsc");
+        vouchers.emplace("TRANS", "tce");
+    }
     const StartPage start(int(publicNumber("SPAGE", 1)));
     setVar("H001", xb::alltrim(rs::CN.text()));
     setVar("H002", xb::alltrim(rs::CN1.text()));
