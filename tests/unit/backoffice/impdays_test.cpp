@@ -200,9 +200,9 @@ TEST_F(ImpDatesPrint, MaintenanceRowsNumberTheirMachinesAndJobs) {
     }
     designertest::writeFormat("048A", "'JOBS'", "C019+' '+C020+' '+C002+' '+C021+' '+C022", "'ROWS '+B001");
     kx::chooseImpPrint(recs);
-    kx::rs::O_PRG.set(xb::Value::str("N"));
+    kx::rs::O_PRG.setPublic(xb::Value::str("N"));
     std::vector<std::string> printed = designertest::printThroughEngine(root, "048A");
-    kx::rs::O_PRG.set(xb::Value::str(""));
+    kx::rs::O_PRG.setPublic(xb::Value::str(""));
     for (std::string& l : printed) l = xb::alltrim(l);
     EXPECT_EQ(printed,
               (std::vector<std::string>{"JOBS", "1 1 PRESS ONE 05/01/2027 1200", "1 1 PRESS ONE 10/02/2027",

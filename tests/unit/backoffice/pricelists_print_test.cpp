@@ -299,11 +299,13 @@ protected:
         h.percent = c.percent;
         h.godownWise = c.godownWise();
         kx::setPriceListHeading(h);
-        designertest::writeFormat("018A", "'P'+H003", detail, "'T '+ALLTRIM(B047)");
+        if (!formatWritten) designertest::writeFormat("018A", "'P'+H003", detail, "'T '+ALLTRIM(B047)");
+        formatWritten = true;
         std::vector<std::string> out = designertest::printThroughEngine(root, "018A");
         for (std::string& l : out) l = xb::alltrim(l);
         return out;
     }
+    bool formatWritten = false;  // a test prints through one format of its own detail line
     std::unique_ptr<xb::HeadlessTerminal> term;
 };
 
