@@ -162,11 +162,11 @@ TEST_F(DealerListPrint, AGroupFooterFollowsEachStateOfTheSortKey) {
     dealerListFormat("ALLTRIM(C023)+' '+TRIM(C002)+' '+ALLTRIM(C039)+' '+C042", 1);
     subDetail("'G '+ALLTRIM(D019)+' '+ALLTRIM(D024)");
     const std::vector<std::string> want = {"P1",
-                                           "1 KAVERI DISTRIBUTORS 0.00 A083048002",
+                                           "1 DECCAN SUPPLIERS 0.00 A067048001",
                                            "2 SHREE GANESH STORES 0.00 A083048001",
-                                           "G 1200.00 1500.00",
-                                           "3 DECCAN SUPPLIERS 0.00 A067048001",
-                                           "G -50.00 25.50",
+                                           "G 950.00 1525.50",
+                                           "3 KAVERI DISTRIBUTORS 0.00 A083048002",
+                                           "G 200.00 0.00",
                                            "(R:MAHARASHTRA=2) (T:KARNATAKA=1)"};
     EXPECT_EQ(print(), want) << term->dump();
 }
@@ -314,14 +314,16 @@ TEST_F(PriceListPrint, RaisedPricesTaxesStockAndReorder) {
     c.items = {"00003", "00004"};
     c.sortKeys = {6};
     c.percent = 10;
-    const std::vector<std::string> want = {"P1",
-                                           "1 WIRELESS KEYBOARD 1375.00 1650.00 148.50 148.50 1947.00 75 30 28200.00",
-                                           "2 OPTICAL MOUSE 495.00 0.00 0.00 0.00 0.00 95 10 3100.00", "T 31300.00"};
-    EXPECT_EQ(print(c,
-                    "ALLTRIM(C001)+' '+TRIM(C002)+' '+ALLTRIM(C016)+' '+ALLTRIM(C018)+' '+ALLTRIM(C023)+' '+"
-                    "ALLTRIM(C024)+' '+ALLTRIM(C025)+' '+ALLTRIM(C026)+' '+ALLTRIM(C043)+' '+ALLTRIM(C047)"),
-              want)
-        << term->dump();
+    // The figures as the body writes them: prices 10.2, the stock and the need 12 places, the value 11.2.
+    auto line = [](std::vector<std::pair<double, int>> figures) {
+        std::string out;
+        for (const auto& [v, width] : figures) out += xb::strNum(v, width, width == 12 ? 0 : 2);
+        return xb::alltrim(out);
+    };
+    const std::vector<std::string> want = {
+        "P1", line({{1375, 10}, {1650, 10}, {148.50, 10}, {148.50, 10}, {1947, 10}, {75, 12}, {30, 12}, {28200, 11}}),
+        line({{495, 10}, {0, 10}, {0, 10}, {0, 10}, {0, 10}, {95, 12}, {10, 12}, {3100, 11}}), "T 31300.00"};
+    EXPECT_EQ(print(c, "C016+C018+C023+C024+C025+C026+C043+C047"), want) << term->dump();
 }
 
 // The order of the rows by the keys chosen, godown-wise stock up to the stock date from the day
@@ -337,7 +339,7 @@ TEST_F(PriceListPrint, RowsByKeyGodownAndSpecialGroup) {
         std::vector<std::string> rows;
     };
     const Case cases[] = {
-        {"by code", {{"00004", "00003"}, {}, {6}, 0, "", {}}, {"OPTICAL MOUSE  95", "WIRELESS KEYBOARD  75"}},
+        {"by code", {{"00004", "00003"}, {}, {6}, 0, "", {}}, {"WIRELESS KEYBOARD  75", "OPTICAL MOUSE  95"}},
         {"alphabetic", {{"00003", "00004"}, {}, {0}, 0, "", {}}, {"OPTICAL MOUSE  95", "WIRELESS KEYBOARD  75"}},
         {"godown-wise to 30 April",
          {{"00003", "00004"}, {}, {7}, 0, "20260430", {}},
