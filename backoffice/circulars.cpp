@@ -333,6 +333,13 @@ void MAIL_X() {
         double row = 0;
         std::string text;
         LHEAD(headCode, text, row, 5);
+        // The heading rows "001" name the addressee through LTNAME, LTADD1-LTADD4 and LTDATE.
+        xb::setPublic("LTNAME", xb::Value::str(seekText("master", xb::padr(code, 5), "MNE")));
+        const char* const address[] = {"CA1", "CA4", "CA5", "CA6"};
+        for (int i = 0; i < 4; ++i)
+            xb::setPublic("LTADD" + std::to_string(i + 1),
+                          xb::Value::str(seekText("customer", xb::padr(code, 5), address[i])));
+        xb::setPublic("LTDATE", xb::Value::str(body::printDate()));
         xb::setPublic("HDR", xb::Value::str("001"));
         std::string font = "A";
         bool abort = false;

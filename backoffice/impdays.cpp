@@ -572,8 +572,11 @@ void REPO048() {
     static const char* const kImportances[] = {"First", "Second", "Third", "Forth"};
     static const char* const kResponses[] = {"None", "Telephonic greeting", "Send greeing cards", "Send E-greeting",
                                              "Visit for greeting"};
-    std::string lastParty;
-    int serial = 0, count = 0;
+    // The machine maintenance variant: machines (area rows) in place of parties, the old date and
+    // reading from the person's field, a running number of the machine and of its jobs.
+    const bool maintenance = xb::alltrim(rs::O_PRG.text()) == "N";
+    std::string lastParty, lastTask;
+    int serial = 0, count = 0, machines = 0, jobs = 0;
     for (uint32_t rec : rows) {
         ImpRow r;
         {
@@ -610,6 +613,16 @@ void REPO048() {
         setVar("C017", std::to_string(++serial));
         setVar("C018", task.empty() ? r.dtwName : xb::alltrim(task));
         setVar("C023", first ? "Y" : "N");
+        if (maintenance) {
+            setVar("C002", xb::alltrim(impCodeName("area", r.dpc, "ANE")));
+            setVar("C021", body::slashedDate(xb::left(r.dnc, 8)));
+            setVar("C022", xb::alltrim(r.dnc.size() > 8 ? r.dnc.substr(8, 7) : std::string()));
+            if (first) ++machines;
+            jobs = first || r.dtw == lastTask ? 1 : jobs + 1;
+            setVar("C019", std::to_string(machines));
+            setVar("C020", std::to_string(jobs));
+        }
+        lastTask = r.dtw;
         frame.detail();
         ++count;
     }

@@ -74,62 +74,6 @@ std::string kindOfKey(std::string_view key) {
     }
 }
 
-// One tax head of a goods account: its rate and the text a document shows for it.
-struct HeadFacts {
-    bool found = false;
-    double rate = 0;
-    std::string text;
-};
-HeadFacts headFacts(const std::string& code) {
-    HeadFacts h;
-    if (xb::alltrim(code).empty()) return h;
-    areas::OpenIfNeeded open("master", "mce");
-    areas::Keep keep;
-    if (!keep.select("master")) return h;
-    SETORDER("MCE");
-    if (!xb::dbSeek(xb::Value::str(pad5(code)), 0)) return h;
-    h.found = true;
-    h.rate = fnum("MTR");
-    h.text = ftextTrim("BREIF");
-    if (h.text.empty()) {
-        const double r = xb::roundHalfAway(h.rate, 2);
-        h.text = xb::alltrim(xb::strNum(r, 8, r == std::floor(r) ? 0 : 2)) + " %";
-    }
-    return h;
-}
-
-// The tax heads of a goods account: its GST list (TAXSYSTEM "1") or its old-style head and
-// second head.
-struct GoodsTaxes {
-    bool gst = false;
-    HeadFacts first, second;
-    std::string formType;
-};
-GoodsTaxes goodsTaxes(const std::string& goods) {
-    GoodsTaxes g;
-    if (xb::alltrim(goods).empty()) return g;
-    std::string system, list;
-    {
-        areas::OpenIfNeeded open("master", "mce");
-        system = seekText("master", pad5(goods), "TAXSYSTEM");
-        list = seekText("master", pad5(goods), "TAXHEADS");
-    }
-    const LineTaxHeads old = lineTaxHeads(goods, false);
-    g.formType = old.form;
-    if (system == "1" && !list.empty()) {
-        g.gst = true;
-        std::vector<std::string> codes;
-        for (const std::string& part : split(list, ','))
-            if (!xb::alltrim(part).empty()) codes.push_back(xb::alltrim(part));
-        if (!codes.empty()) g.first = headFacts(codes[0]);
-        if (codes.size() > 1) g.second = headFacts(codes[1]);
-        return g;
-    }
-    g.first = headFacts(old.head);
-    g.second = headFacts(old.second);
-    return g;
-}
-
 // The quantity of a pack: the quantity divided by the factor, with 2 decimals when whole and
 // without when not; blank for a factor of 0.
 std::string packText(double qty, double factor) {
@@ -178,6 +122,49 @@ OrderTotals gTotals;
 int gLineNo = 0;
 
 }  // namespace
+
+HeadFacts headFacts(const std::string& code) {
+    HeadFacts h;
+    if (xb::alltrim(code).empty()) return h;
+    areas::OpenIfNeeded open("master", "mce");
+    areas::Keep keep;
+    if (!keep.select("master")) return h;
+    SETORDER("MCE");
+    if (!xb::dbSeek(xb::Value::str(pad5(code)), 0)) return h;
+    h.found = true;
+    h.rate = fnum("MTR");
+    h.text = ftextTrim("BREIF");
+    if (h.text.empty()) {
+        const double r = xb::roundHalfAway(h.rate, 2);
+        h.text = xb::alltrim(xb::strNum(r, 8, r == std::floor(r) ? 0 : 2)) + " %";
+    }
+    return h;
+}
+
+GoodsTaxes goodsTaxes(const std::string& goods) {
+    GoodsTaxes g;
+    if (xb::alltrim(goods).empty()) return g;
+    std::string system, list;
+    {
+        areas::OpenIfNeeded open("master", "mce");
+        system = seekText("master", pad5(goods), "TAXSYSTEM");
+        list = seekText("master", pad5(goods), "TAXHEADS");
+    }
+    const LineTaxHeads old = lineTaxHeads(goods, false);
+    g.formType = old.form;
+    if (system == "1" && !list.empty()) {
+        g.gst = true;
+        std::vector<std::string> codes;
+        for (const std::string& part : split(list, ','))
+            if (!xb::alltrim(part).empty()) codes.push_back(xb::alltrim(part));
+        if (!codes.empty()) g.first = headFacts(codes[0]);
+        if (codes.size() > 1) g.second = headFacts(codes[1]);
+        return g;
+    }
+    g.first = headFacts(old.head);
+    g.second = headFacts(old.second);
+    return g;
+}
 
 std::string orderprint::qtyText(double q, int dec) { return xb::strNum(xb::roundHalfAway(q, dec), 12, dec); }
 

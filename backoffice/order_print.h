@@ -35,6 +35,22 @@
 
 namespace kx {
 
+// One tax head of a goods account: its rate and the text a document shows for it.
+struct HeadFacts {
+    bool found = false;
+    double rate = 0;
+    std::string text;
+};
+// The tax heads of a goods account: its GST list (TAXSYSTEM "1") or its old-style head and
+// second head.
+struct GoodsTaxes {
+    bool gst = false;
+    HeadFacts first, second;
+    std::string formType;
+};
+GoodsTaxes goodsTaxes(const std::string& goods);
+HeadFacts headFacts(const std::string& code);
+
 // One row of an order table (an item line of an entry; the header fields repeated).
 struct OrderRow {
     std::string oen, line, date, series, party, agent, item, account, discBase, start, last, serial, consignee,

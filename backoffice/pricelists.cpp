@@ -59,8 +59,9 @@ namespace {
 
 const xb::Var HDR{"HDR"}, PP0{"PP0"}, FUELRATE{"FUELRATE"}, FUELDATE{"FUELDATE"};
 
-// Prints the sys3 rows of key at the printer's row; the row after them.
-double fuelHeading(const char* key, double row) {
+}  // namespace
+
+double listRows(const char* key, double row) {
     HDR.setPublic(Value::str(key));
     std::string font = "A";
     bool abort = false;
@@ -68,24 +69,22 @@ double fuelHeading(const char* key, double row) {
     return row;
 }
 
-}  // namespace
-
 void printFuelTable(double rate, int pages, const std::string& date) {
     FUELRATE.setPublic(Value::num(rate, 2));
     const Value shown = DTC0(Value::str(date), 2);
     FUELDATE.setPublic(shown.isStr() ? shown : Value::str(""));
     prs::PG.setPublic(Value::num(1));
-    double row = fuelHeading("aa1", double(xb::prow()));
+    double row = listRows("aa1", double(xb::prow()));
     for (long i = 0; i < fuelRowCount(pages); ++i) {
         const FuelRow r = fuelRow(rate, i);
         if (r.pageStart) {
             xb::eject();
             prs::PG.setPublic(Value::num(prs::PG.number() + 1));
-            row = fuelHeading("aa1", 0);
+            row = listRows("aa1", 0);
         }
         PP0.setPublic(Value::str(r.litre));
         for (size_t k = 0; k < 10; ++k) xb::Var("P" + std::to_string(k)).setPublic(Value::num(r.amounts[k], 2));
-        row = fuelHeading("aa2", row);
+        row = listRows("aa2", row);
     }
     xb::eject();
 }
@@ -199,6 +198,7 @@ namespace {
 
 const xb::ProcDef kProcs[] = {
     {"PRICE", xb::adapt<PRICE>, xb::PROC_NOT_FROM_TEXT},
+    {"MCPRG4", xb::adapt<MCPRG4>, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace

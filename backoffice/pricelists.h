@@ -3,12 +3,18 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "runtime/dbf/dbf.h"
 #include "runtime/vars/procs.h"
 
 namespace kx {
+
+namespace body {
+class Frame;
+}
 
 // --- fuel ready-reckoner -------------------------------------------------------------------------
 
@@ -29,6 +35,10 @@ struct FuelRow {
 std::vector<FuelRow> fuelRows(double rate, int pages);
 FuelRow fuelRow(double rate, long index);
 long fuelRowCount(int pages);
+
+// Prints the rows of the sys3 heading key (font "A", 80 columns) from the printer row row; the
+// row after them.
+double listRows(const char* key, double row);
 
 // Prints the table at rate from the date ("yyyymmdd") on the output already open: the heading rows
 // "aa1" of sys3 on each page and one row "aa2" a body row.
@@ -62,6 +72,50 @@ double raisedPrice(double price, double percent);
 // quantity a need not above it becomes the minimum, a larger one the next multiple of it.
 double reorderNeed(double reorderLevel, double stock, double minimumOrder);
 
+// The rows of a price list: which items, in which order, with what stock.
+struct PriceListChoice {
+    std::vector<std::string> items;    // the items picked (item selection)
+    std::vector<std::string> groups;   // the special groups picked (area1 "W" codes)
+    std::vector<int> sortKeys;         // the sort keys chosen in turn, 0-based in priceListSortNames()
+    double percent = 0;                // the conversion factor of the prices
+    std::string stockDate;             // "yyyymmdd": godown-wise stock up to it ("" every date)
+    std::vector<std::string> godowns;  // the godowns chosen (area1 "D" codes; empty: all)
+    // Godown-wise: the last sort key ("Godown wise  ") chosen.
+    bool godownWise() const;
+};
+// One row of the list: the item, its godown and stock there (godown-wise), its special group
+// and the sort key the list is ordered by.
+struct PriceListRow {
+    std::string item, godown, group, key;
+    double stock = 0;
+};
+// The sort keys of a list picked in turn from names until Esc (0-based, each once), shown as they
+// are picked; false when none was.
+bool askListKeys(const std::vector<std::string>& names, std::vector<int>& keys);
+// The sort keys offered by the edition.
+std::vector<std::string> priceListSortNames();
+// The rows of the list in their order: special groups give their member items keyed by group code
+// + item name; godown-wise an item gives a row a godown chosen whose stock (credits less debits of
+// the kind "7" day totals up to the stock date) is not 0.
+std::vector<PriceListRow> priceListRows(const PriceListChoice& c);
+// Makes the node's work table iprod afresh holding the rows in order, left open under its name;
+// false when it cannot be made.
+bool writePriceListRows(const std::vector<PriceListRow>& rows);
+// The body of report "018" over the rows of iprod, one form or several across; REPO018A fills one
+// row's variables. What the heading shows comes from the screen (priceListHeading).
+struct PriceListHeading {
+    double percent = 0;
+    std::string listDate;                     // "yyyymmdd"
+    std::string godownNames = "All GODOWNS";  // H007
+    std::string groupNames;                   // H011
+    bool godownWise = false, groups = false;
+};
+void setPriceListHeading(const PriceListHeading& h);
+void REPO018();
+void REPO018A();
+// The menu procedure (Products > "B.Print/View").
+void AIPRG4();
+
 // --- dealer list ---------------------------------------------------------------------------------
 
 // One account of the dealer list as its footer counts it.
@@ -82,6 +136,34 @@ int dealerSerial(int page, int index, int column, int perColumn, int across);
 // record takes, at least 1.
 int dealerRecordsPerColumn(int breakRow, int printerRow, int recordLines);
 
+// Makes the node's work table alias afresh in the work folder and leaves it open under its name
+// (upper case); false when it cannot be made. closeListTable closes it.
+bool makeListTable(const std::string& alias, const std::vector<xb::FieldDef>& fields);
+void closeListTable(const std::string& alias);
+
+// One account of the dealer list: its code, the sort key and the group the key makes (the key
+// without the name; blank when the name is the only key).
+struct DealerListRow {
+    std::string code, key, group;
+};
+// The sort keys offered: name, area, district (state), user code, schedule (first letter).
+std::vector<std::string> dealerSortNames();
+// The accounts (unknown codes left out) in the order of the keys, 0-based in dealerSortNames().
+std::vector<DealerListRow> dealerListRows(const std::vector<std::string>& accounts, const std::vector<int>& keys);
+// Makes the work table mast (MCE, GRP, KEYF) holding the rows in order; false when it cannot.
+bool writeDealerListRows(const std::vector<DealerListRow>& rows);
+// The built-in list: kind 0 the picked accounts by schedule, 1 every account by name, 2 the
+// accounts of the picked areas by area; names from the starting letters on. Codes in list order.
+std::vector<std::string> builtInDealers(int kind, const std::vector<std::string>& picked, const std::string& from);
+// Its title: "Dealer's List:Schedule wise:", "Dealer's List", "Dealers List :AREA: ".
+std::string dealerListTitle(int kind);
+// Prints the accounts on the output already open: the heading rows "AC1" of sys3 on each page
+// (DLTITLE the title, PG the page) and a row "AC2" an account (DLSERIAL, DLNAME, DLADDR, DLPHONE,
+// DLAREA).
+void printBuiltInDealers(int kind, const std::vector<std::string>& accounts);
+// The menu procedure (Accounts > "C.View/Print").
+void MCPRG4();
+
 // The start page of a list: the pages before it are counted and thrown away in memory; at and
 // after it the output goes where it was going. The output is whole again when it ends.
 class StartPage {
@@ -96,6 +178,15 @@ public:
 private:
     int first_;
 };
+
+// Prints count records forms across, across columns a line: a page's records run down the first
+// column, then the next. perColumn gives the records a column at the top of each page (set as
+// PGSKIP); at(record, page, index, perColumn) puts the table on the record that heads the line
+// index of the column; PHEAD00 prints that line through bodyProc over the table alias. Pages
+// after the first get the page-break section, the start page's check and the header.
+void printAcross(body::Frame& frame, const StartPage& start, size_t count, int across,
+                 const std::function<int()>& perColumn, const std::function<void(size_t, int, int, int)>& at,
+                 const std::string& bodyProc, const std::string& alias);
 
 // The body of report "015" over the accounts of the work table mast (its order the list's sort
 // key); REPO015A fills one account's variables (forms across, from PHEAD00). The caller's SPAGE

@@ -1,11 +1,14 @@
 // The body of the dealer list (report "015"): the accounts of the work table mast in its order,
 // one form or several across, pages before the start page counted and thrown away.
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "backoffice/pricelists.h"
 #include "backoffice/procs.h"
 #include "core/fields.h"
+#include "core/fileutil.h"
 #include "core/runstate.h"
 #include "core/runstate_firm.h"
 #include "core/taxheads.h"
@@ -36,6 +39,29 @@ StartPage::StartPage(int first) : first_(first) {}
 void StartPage::at(int page) const { xb::setPrinterDiscard(first_ > 1 && page < first_); }
 
 StartPage::~StartPage() { xb::setPrinterDiscard(false); }
+
+void printAcross(body::Frame& frame, const StartPage& start, size_t count, int across,
+                 const std::function<int()>& perColumn, const std::function<void(size_t, int, int, int)>& at,
+                 const std::string& bodyProc, const std::string& alias) {
+    size_t first = 0;
+    while (first < count) {
+        const int page = int(prs::PG.number());
+        const int column = perColumn();
+        xb::Var("PGSKIP").setPublic(xb::Value::num(column));
+        for (int i = 0; i < column && first + size_t(i) < count; ++i) {
+            at(first + size_t(i), page, i, column);
+            double row = xb::prow();
+            PHEAD00(prs::HDR3.text(), row, bodyProc, alias);
+        }
+        first += size_t(column) * size_t(across);
+        if (first < count) {
+            frame.pageBreakSection();
+            frame.newPage();
+            start.at(int(prs::PG.number()));
+            frame.header();
+        }
+    }
+}
 
 namespace {
 
@@ -78,6 +104,13 @@ DealerSums monthTotalsOf(const std::string& code) {
 std::string dealerCode() {
     areas::Keep keep;
     return keep.select("mast") ? xb::padr(ftextTrim("MCE"), 5) : std::string();
+}
+
+// The group of the current record of the work table: its sort key without the name (GRP, blank
+// when the table has no such field).
+std::string dealerGroup() {
+    areas::Keep keep;
+    return keep.select("mast") && xb::fieldPos("GRP") > 0 ? ftext("GRP") : std::string();
 }
 
 // Moves the work table to the record.
@@ -133,8 +166,12 @@ DealerSums fillDealer(int serial, DealerCount* count) {
     setVar("C036", seekText("area", m("RANG"), "ANE"));
     setVar("C037", seekText("area", m("DIVI"), "ANE"));
     setVar("C038", seekText("area", m("COLL"), "ANE"));
+    double cash = 0;
+    CASHRECP(code, cash);
+    setVar("C039", num(cash, 12, 2));
     setVar("C040", c("CDL"));
     setVar("C041", c("CTX"));
+    setVar("C042", CSV_ID(code));
     if (count) *count = {dist, state, type, areaName};
     return s;
 }
@@ -163,6 +200,12 @@ void REPO015() {
     areas::OpenIfNeeded master("master", "mce"), customer("customer", "ccc"), area("area", "ace"),
         area1("area1", "ace1");
     body::Frame frame;
+    // The cash received (C039) reads the party's bills and vouchers.
+    std::optional<areas::OpenIfNeeded> bills, vouchers;
+    if (FormatNames::has(frame.names().all, "C039")) {
+        bills.emplace("BTEMP", "bsc");
+        vouchers.emplace("TRANS", "tce");
+    }
     const StartPage start(int(publicNumber("SPAGE", 1)));
     setVar("H001", xb::alltrim(rs::CN.text()));
     setVar("H002", xb::alltrim(rs::CN1.text()));
@@ -187,25 +230,14 @@ void REPO015() {
         // The records of each page run down the first column, then the next.
         const int lines =
             std::max(1, int(std::count(frame.names().detail.begin(), frame.names().detail.end(), '\n') / 2));
-        size_t first = 0;
-        while (first < records.size()) {
-            const int page = int(prs::PG.number());
-            const int perColumn = dealerRecordsPerColumn(int(prs::MFBR.number()), xb::prow(), lines);
-            xb::Var("PGSKIP").setPublic(xb::Value::num(perColumn));
-            for (int i = 0; i < perColumn && first + size_t(i) < records.size(); ++i) {
-                acrossSerial() = dealerSerial(page, i + 1, 1, perColumn, across);
-                dealerAt(records[first + size_t(i)]);
-                double row = xb::prow();
-                PHEAD00(prs::HDR3.text(), row, "REPO015A", "mast");
-            }
-            first += size_t(perColumn) * size_t(across);
-            if (first < records.size()) {
-                frame.pageBreakSection();
-                frame.newPage();
-                start.at(int(prs::PG.number()));
-                frame.header();
-            }
-        }
+        printAcross(
+            frame, start, records.size(), across,
+            [&] { return dealerRecordsPerColumn(int(prs::MFBR.number()), xb::prow(), lines); },
+            [&](size_t record, int page, int index, int perColumn) {
+                acrossSerial() = dealerSerial(page, index + 1, 1, perColumn, across);
+                dealerAt(records[record]);
+            },
+            "REPO015A", "mast");
         for (const uint32_t rec : records) {
             dealerAt(rec);
             DealerCount c;
@@ -213,19 +245,39 @@ void REPO015() {
             counts.push_back(c);
         }
     } else {
-        int serial = 0;
+        // A sort key other than the name alone groups the accounts: a group footer after each.
+        std::vector<std::string> groups;
         for (const uint32_t rec : records) {
+            dealerAt(rec);
+            groups.push_back(dealerGroup());
+        }
+        const bool grouped =
+            std::any_of(groups.begin(), groups.end(), [](const std::string& g) { return !xb::alltrim(g).empty(); });
+        auto breakPage = [&] {
             const double page = prs::PG.number();
             frame.breakIfFull(false);
             if (prs::PG.number() != page) {
                 start.at(int(prs::PG.number()));
                 frame.header();
             }
-            dealerAt(rec);
+        };
+        DealerSums group;
+        int serial = 0;
+        for (size_t i = 0; i < records.size(); ++i) {
+            breakPage();
+            dealerAt(records[i]);
             DealerCount c;
-            grand.add(fillDealer(++serial, &c));
+            const DealerSums s = fillDealer(++serial, &c);
+            grand.add(s);
+            group.add(s);
             counts.push_back(c);
             frame.detail();
+            if (grouped && (i + 1 == records.size() || groups[i + 1] != groups[i])) {
+                sumVars(group, 'D');
+                breakPage();
+                frame.subDetail();
+                group = DealerSums();
+            }
         }
     }
     sumVars(grand, 'B');

@@ -38,6 +38,7 @@ std::span<const xb::ProcTable> backofficeProcTables() {
         kImpDaysProcs,        // impdays.cpp
         kLogbookProcs,        // logbook.cpp
         kLogbookScreenProcs,  // logbook_screen.cpp
+        kPriceListItemProcs,  // pricelists_items.cpp
     };
     return tables;
 }

@@ -34,11 +34,12 @@ extern const xb::ProcTable kOrderRegisterProcs;  // order_print_registers.cpp: R
 extern const xb::ProcTable kCircularProcs;       // circulars.cpp: REPO050, MAIL_X, LHEAD
 extern const xb::ProcTable kOrderProcs;          // orders_entry.cpp: EDPRG1
 extern const xb::ProcTable kRecalcProcs;         // recalc.cpp: RECALC, PURCALC, BILLCALC, HDCHANGE, edition K names
-extern const xb::ProcTable kPriceListProcs;      // pricelists.cpp: PRICE
+extern const xb::ProcTable kPriceListProcs;      // pricelists.cpp: PRICE, MCPRG4
 extern const xb::ProcTable kDealerListProcs;     // pricelists_print.cpp: REPO015, REPO015A
 extern const xb::ProcTable kImpDaysProcs;        // impdays.cpp: IMPDAYS, REPO048
 extern const xb::ProcTable kLogbookProcs;        // logbook.cpp: DEC_TIME, TIME_DEC
 extern const xb::ProcTable kLogbookScreenProcs;  // logbook_screen.cpp: AMPRG1, REPO033
+extern const xb::ProcTable kPriceListItemProcs;  // pricelists_items.cpp: AIPRG4, REPO018, REPO018A
 extern const xb::ProcTable kBillBatchProcs;      // bills_batch.cpp: EXSALE, EXPURCH, EXSALE0, EXPURCH0, DSPRG, DPPRG
 extern const xb::ProcTable kBypassProcs;         // bypass.cpp: JUMPER
 extern const xb::ProcTable kOldBillProcs;        // oldbills.cpp: CPRG7

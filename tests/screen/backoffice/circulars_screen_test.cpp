@@ -150,6 +150,12 @@ TEST_F(CircularScreens, MailXPrintsTheLetterHeadTexts) {
     // One page: closing the output ejects it.
     EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\f'), 1) << bytes;
     EXPECT_NE(std::find(printed.begin(), printed.end(), "     Kind attention:MR. RAO"), printed.end());
+    // The heading rows "001" address the letter: "To," and the account's name under it.
+    const auto to = std::find_if(printed.begin(), printed.end(),
+                                 [](const std::string& l) { return l.find("     To") != std::string::npos; });
+    ASSERT_NE(to, printed.end()) << bytes;
+    ASSERT_NE(to + 1, printed.end());
+    EXPECT_NE((to + 1)->find("     SHREE GANESH STORES"), std::string::npos) << bytes;
     EXPECT_EQ(printed.back(), "     \x12Rates revised.");
 }
 

@@ -10,6 +10,7 @@
 #include "backoffice/impdays.h"
 #include "backoffice/procs.h"
 #include "core/locking.h"
+#include "core/runstate.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/term/headless.h"
 #include "runtime/value/strings.h"
@@ -167,6 +168,45 @@ TEST_F(ImpDatesPrint, RowsPrintWithTheirPartyImportanceAndResponse) {
                   "DATES 1", "Y 1 " + u1 + " 10/05/2027 First Telephonic greeting INSURANCE RENEWALMR RAOPOLICY 7",
                   "N 2 " + u1 + " 15/06/2027 Third Visit for greeting INSURANCE RENEWALMR RAO",
                   "Y 3 " + u2 + " 01/07/2027 Forth Send greeing cards INSURANCE RENEWALMR RAO", "ROWS 3"}))
+        << term->dump();
+}
+
+// The machine maintenance variant (O_PRG "N"): the machine's name, the old date and reading kept
+// in the person's field, a running number of the machine and of its jobs.
+TEST_F(ImpDatesPrint, MaintenanceRowsNumberTheirMachinesAndJobs) {
+    xb::dbSelectArea(std::string_view("area"));
+    for (const auto& [code, name] : {std::pair{"E0001", "PRESS ONE"}, {"E0002", "LATHE TWO"}}) {
+        kx::ADDREC();
+        xb::fieldPut("ACE", xb::Value::str(code));
+        xb::fieldPut("ANE", xb::Value::str(name));
+        xb::dbCommit();
+        kx::UN_LOCK();
+    }
+    struct Row {
+        const char *machine, *task, *dnc;
+    };
+    std::vector<uint32_t> recs;
+    for (const Row& r : {Row{"E0001", "30001", "202701051200"}, Row{"E0001", "30001", "20270210"},
+                         Row{"E0001", "30002", "202703011450"}, Row{"E0002", "30002", "20270401  75"}}) {
+        xb::dbSelectArea(std::string_view("impdays"));
+        kx::ADDREC();
+        const std::pair<const char*, std::string> fields[] = {{"DDE", "20270101"}, {"DUEDT", "20270101"},
+                                                              {"DTW", r.task},     {"DPC", r.machine},
+                                                              {"DNC", r.dnc},      {"ACT", "1"}};
+        for (const auto& [f, v] : fields) xb::fieldPut(f, xb::Value::str(v));
+        xb::dbCommit();
+        kx::UN_LOCK();
+        recs.push_back(xb::recNo());
+    }
+    designertest::writeFormat("048A", "'JOBS'", "C019+' '+C020+' '+C002+' '+C021+' '+C022", "'ROWS '+B001");
+    kx::chooseImpPrint(recs);
+    kx::rs::O_PRG.setPublic(xb::Value::str("N"));
+    std::vector<std::string> printed = designertest::printThroughEngine(root, "048A");
+    kx::rs::O_PRG.setPublic(xb::Value::str(""));
+    for (std::string& l : printed) l = xb::alltrim(l);
+    EXPECT_EQ(printed,
+              (std::vector<std::string>{"JOBS", "1 1 PRESS ONE 05/01/2027 1200", "1 1 PRESS ONE 10/02/2027",
+                                        "1 2 PRESS ONE 01/03/2027 1450", "2 1 LATHE TWO 01/04/2027 75", "ROWS 4"}))
         << term->dump();
 }
 

@@ -2,13 +2,17 @@
 // across numbered down each column, the month totals and the footer's counts by state.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "backoffice/pricelists.h"
 #include "backoffice/procs.h"
 #include "format_lines.h"
+#include "masters/items_utils.h"
+#include "print/output.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
@@ -56,6 +60,24 @@ protected:
         ASSERT_TRUE(xb::dbRLock());
         xb::fieldPut("FCOL", Value::num(across));
         xb::fieldPut("FBR", Value::num(1.5, 2));  // the page breaks past row 9
+        xb::dbCommit();
+        xb::dbUnlock();
+    }
+    // A sub detail (the group footer) of one line in the format 015A.
+    static void subDetail(const std::string& line) {
+        xb::dbSelectArea("crforms");
+        for (xb::dbGoTop(); !xb::eof() && xb::fieldGet("FCO").s() + xb::fieldGet("FNO").s() != "015A";) xb::dbSkip();
+        ASSERT_FALSE(xb::eof());
+        ASSERT_TRUE(xb::dbRLock());
+        xb::fieldPut("FHD4", Value::str("S"));
+        xb::dbCommit();
+        xb::dbUnlock();
+        xb::dbSelectArea("chforms");
+        ASSERT_TRUE(xb::dbAppend());
+        xb::fieldPut("NN", Value::str("015AS"));
+        xb::fieldPut("SEQ", Value::num(5));
+        xb::fieldPut("NR", Value::num(1));
+        xb::fieldPut("ND1", Value::str(line));
         xb::dbCommit();
         xb::dbUnlock();
     }
@@ -118,6 +140,76 @@ TEST_F(DealerListPrint, TwoFormsAcrossNumberDownEachColumn) {
     EXPECT_EQ(print(), want) << term->dump();
 }
 
+// Sorted by state and name, each state is a group: its footer sums the opening balances and
+// running balances of its accounts; each line shows the cash received and the account's CSV code.
+TEST_F(DealerListPrint, AGroupFooterFollowsEachStateOfTheSortKey) {
+    xb::dbSelectArea("master");
+    for (const auto& [code, opening, balance] :
+         {std::tuple{"S0001", 1000.0, 1500.0}, {"S0002", 200.0, 0.0}, {"C0001", -50.0, 25.5}}) {
+        ASSERT_TRUE(xb::dbSeek(Value::str(code), 0)) << code;
+        ASSERT_TRUE(xb::dbRLock());
+        xb::fieldPut("MOB", Value::num(opening, 2));
+        xb::fieldPut("MCB", Value::num(balance, 2));
+        xb::dbCommit();
+        xb::dbUnlock();
+    }
+    // An unknown code is left out; the name alone makes no groups.
+    const std::vector<kx::DealerListRow> byName = kx::dealerListRows({"S0001", "ZZZZZ", "C0001"}, {0});
+    ASSERT_EQ(byName.size(), 2u);
+    EXPECT_EQ(byName[0].code, "C0001");
+    EXPECT_EQ(byName[0].group, "");
+    ASSERT_TRUE(kx::writeDealerListRows(kx::dealerListRows({"S0001", "C0001", "S0002"}, {2, 0})));
+    dealerListFormat("ALLTRIM(C023)+' '+TRIM(C002)+' '+ALLTRIM(C039)+' '+C042", 1);
+    subDetail("'G '+ALLTRIM(D019)+' '+ALLTRIM(D024)");
+    const std::vector<std::string> want = {"P1",
+                                           "1 DECCAN SUPPLIERS 0.00 A067048001",
+                                           "2 SHREE GANESH STORES 0.00 A083048001",
+                                           "G 950.00 1525.50",
+                                           "3 KAVERI DISTRIBUTORS 0.00 A083048002",
+                                           "G 200.00 0.00",
+                                           "(R:MAHARASHTRA=2) (T:KARNATAKA=1)"};
+    EXPECT_EQ(print(), want) << term->dump();
+}
+
+// The built-in list: which accounts each kind takes from the starting letter on, its titles, and
+// the heading rows "AC1" with a row "AC2" an account.
+TEST_F(DealerListPrint, TheBuiltInListByKindWithItsTitles) {
+    struct Case {
+        int kind;
+        std::vector<std::string> picked;
+        const char* from;
+        std::vector<std::string> codes;  // the listed codes (kind 1: those of the demo parties)
+        const char* title;
+    };
+    const Case cases[] = {
+        {0, {"S0002", "C0001"}, "", {"C0001", "S0002"}, "Dealer's List:Schedule wise:"},
+        {1, {}, "", {"C0001", "S0002", "S0001"}, "Dealer's List"},
+        {1, {}, "S", {"S0001"}, "Dealer's List"},
+        {2, {"ZZZZZ"}, "", {}, "Dealers List :AREA: "},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> got = kx::builtInDealers(c.kind, c.picked, c.from);
+        if (c.kind == 1)
+            std::erase_if(
+                got, [](const std::string& code) { return code != "S0001" && code != "S0002" && code != "C0001"; });
+        EXPECT_EQ(got, c.codes) << c.kind << " " << c.from;
+        EXPECT_EQ(kx::dealerListTitle(c.kind), c.title);
+    }
+    const std::vector<std::string> lines = kxtest::printToFile(root, "dealers.prn", [] {
+        kx::OPRINT("0");
+        kx::printBuiltInDealers(0, {"C0001", "S0002"});
+        kx::OPRINT("1");
+    });
+    auto has = [&](const std::string& text) {
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    };
+    EXPECT_TRUE(has("Dealer's List:Schedule wise:"));
+    EXPECT_TRUE(has("Page : 1"));
+    EXPECT_TRUE(has("   1 DECCAN SUPPLIERS"));
+    EXPECT_TRUE(has("   2 KAVERI DISTRIBUTORS"));
+}
+
 TEST(DealerListPages, SerialsAndRecordsPerColumn) {
     struct Case {
         int page, index, column, perColumn, across, serial;
@@ -129,6 +221,142 @@ TEST(DealerListPages, SerialsAndRecordsPerColumn) {
     EXPECT_EQ(kx::dealerRecordsPerColumn(60, 6, 3), 18);
     EXPECT_EQ(kx::dealerRecordsPerColumn(60, 6, 1), 55);
     EXPECT_EQ(kx::dealerRecordsPerColumn(5, 8, 2), 1);
+}
+
+// The price list's body (report "018") on the demo items: prices raised by the conversion factor,
+// GST on the list price, the stock from the month totals or by godown from the day totals, the
+// quantity to reorder and its value.
+class PriceListPrint : public kxtest::DemoFirm {
+protected:
+    void SetUp() override {
+        DemoFirm::SetUp();
+        if (HasFatalFailure()) return;
+        term = std::make_unique<xb::HeadlessTerminal>();
+        for (const char* t :
+             {"product", "master", "area", "area1", "stock1", "stock2", "crforms", "chforms", "cvforms"})
+            open(t);
+        kxtest::startFormatPrinting();
+        kx::registerBackofficeProcs();
+        // 00003 (1250.00, cost 940.00) with a list price of 1500.00, reorder level 100 and a
+        // minimum order of 10; 00004 (450.00, cost 310.00) the same levels.
+        for (const char* item : {"00003", "00004"}) {
+            xb::dbSelectArea("product");
+            ASSERT_TRUE(xb::dbSeek(Value::str(item), 0));
+            ASSERT_TRUE(xb::dbRLock());
+            if (std::string(item) == "00003") xb::fieldPut("IPE3", Value::num(1500, 2));
+            xb::fieldPut("REO", Value::num(100, 3));
+            xb::fieldPut("ODQTY", Value::num(10, 3));
+            xb::dbCommit();
+            xb::dbUnlock();
+        }
+        // Month totals: 75 of 00003, 95 of 00004.
+        xb::dbSelectArea("stock2");
+        for (const auto& [item, qty] : {std::pair{"00003", 75.0}, {"00004", 95.0}}) {
+            ASSERT_TRUE(xb::dbAppend());
+            for (const auto& [name, v] : {std::pair{"CTE", "0"}, {"CDE", item}, {"CDE1", "G0002"}, {"DTE", "202604"}})
+                xb::fieldPut(name, Value::str(v));
+            xb::fieldPut("CRAT", Value::num(qty, 3));
+            xb::dbCommit();
+            xb::dbUnlock();
+        }
+        // Godown day totals of 00003: MAIN 40 in and 5 out, SHOP 20, STORE 10 in and out, MAIN 7
+        // more after the stock date.
+        xb::dbSelectArea("area1");
+        for (const auto& [code, name] : {std::pair{"D0001", "MAIN"}, {"D0002", "SHOP"}, {"D0003", "STORE"}}) {
+            ASSERT_TRUE(xb::dbAppend());
+            xb::fieldPut("ACE", Value::str(code));
+            xb::fieldPut("ANE", Value::str(name));
+            xb::dbCommit();
+            xb::dbUnlock();
+        }
+        xb::dbSelectArea("stock1");
+        struct Day {
+            const char *godown, *date;
+            double in, out;
+        };
+        for (const Day& d : {Day{"D0001", "20260410", 40, 5}, Day{"D0002", "20260411", 20, 0},
+                             Day{"D0003", "20260412", 10, 10}, Day{"D0001", "20260520", 7, 0}}) {
+            ASSERT_TRUE(xb::dbAppend());
+            for (const auto& [name, v] : {std::pair{"CTE", "7"}, {"CDE", "00003"}, {"CDE1", "G0002"}})
+                xb::fieldPut(name, Value::str(v));
+            xb::fieldPut("GOD", Value::str(d.godown));
+            xb::fieldPut("DTE", Value::str(d.date));
+            xb::fieldPut("CRAT", Value::num(d.in, 3));
+            xb::fieldPut("DRAT", Value::num(d.out, 3));
+            xb::dbCommit();
+            xb::dbUnlock();
+        }
+    }
+    void TearDown() override {
+        kx::setPriceListHeading({});
+        kxtest::endFormatPrinting();
+        term.reset();
+        DemoFirm::TearDown();
+    }
+    std::vector<std::string> print(const kx::PriceListChoice& c, const std::string& detail) {
+        EXPECT_TRUE(kx::writePriceListRows(kx::priceListRows(c)));
+        kx::PriceListHeading h;
+        h.percent = c.percent;
+        h.godownWise = c.godownWise();
+        kx::setPriceListHeading(h);
+        if (!formatWritten) designertest::writeFormat("018A", "'P'+H003", detail, "'T '+ALLTRIM(B047)");
+        formatWritten = true;
+        std::vector<std::string> out = designertest::printThroughEngine(root, "018A");
+        for (std::string& l : out) l = xb::alltrim(l);
+        return out;
+    }
+    bool formatWritten = false;  // a test prints through one format of its own detail line
+    std::unique_ptr<xb::HeadlessTerminal> term;
+};
+
+TEST_F(PriceListPrint, RaisedPricesTaxesStockAndReorder) {
+    kx::PriceListChoice c;
+    c.items = {"00003", "00004"};
+    c.sortKeys = {6};
+    c.percent = 10;
+    // The figures as the body writes them: prices 10.2, the stock and the need 12 places, the value 11.2.
+    auto line = [](std::vector<std::pair<double, int>> figures) {
+        std::string out;
+        for (const auto& [v, width] : figures) out += xb::strNum(v, width, width == 12 ? 0 : 2);
+        return xb::alltrim(out);
+    };
+    const std::vector<std::string> want = {
+        "P1", line({{1375, 10}, {1650, 10}, {148.50, 10}, {148.50, 10}, {1947, 10}, {75, 12}, {30, 12}, {28200, 11}}),
+        line({{495, 10}, {0, 10}, {0, 10}, {0, 10}, {0, 10}, {95, 12}, {10, 12}, {3100, 11}}), "T 31300.00"};
+    EXPECT_EQ(print(c, "C016+C018+C023+C024+C025+C026+C043+C047"), want) << term->dump();
+}
+
+// The order of the rows by the keys chosen, godown-wise stock up to the stock date from the day
+// totals (a godown whose stock is 0, or not chosen, left out), special groups by group.
+TEST_F(PriceListPrint, RowsByKeyGodownAndSpecialGroup) {
+    kx::ItemPart member{"d", "W0001", "00004", "", "", "", 0, 0};
+    ASSERT_TRUE(kx::storeItemPart(member));
+    member.part = "00003";
+    ASSERT_TRUE(kx::storeItemPart(member));
+    struct Case {
+        const char* what;
+        kx::PriceListChoice choice;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {"by code", {{"00004", "00003"}, {}, {6}, 0, "", {}}, {"WIRELESS KEYBOARD  75", "OPTICAL MOUSE  95"}},
+        {"alphabetic", {{"00003", "00004"}, {}, {0}, 0, "", {}}, {"OPTICAL MOUSE  95", "WIRELESS KEYBOARD  75"}},
+        {"godown-wise to 30 April",
+         {{"00003", "00004"}, {}, {7}, 0, "20260430", {}},
+         {"WIRELESS KEYBOARD MAIN 35", "WIRELESS KEYBOARD SHOP 20"}},
+        {"godown-wise, every date",
+         {{"00003"}, {}, {7}, 0, "", {}},
+         {"WIRELESS KEYBOARD MAIN 42", "WIRELESS KEYBOARD SHOP 20"}},
+        {"the shop alone", {{"00003"}, {}, {7}, 0, "20260430", {"D0002"}}, {"WIRELESS KEYBOARD SHOP 20"}},
+        {"special group by name", {{}, {"W0001"}, {}, 0, "", {}}, {"OPTICAL MOUSE  95", "WIRELESS KEYBOARD  75"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> want = {"P1"};
+        want.insert(want.end(), c.rows.begin(), c.rows.end());
+        std::vector<std::string> got = print(c.choice, "TRIM(C002)+' '+TRIM(C027)+' '+ALLTRIM(C026)");
+        if (!got.empty()) got.pop_back();  // the footer
+        EXPECT_EQ(got, want) << c.what << term->dump();
+    }
 }
 
 }  // namespace

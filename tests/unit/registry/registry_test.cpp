@@ -317,7 +317,7 @@ TEST(MenuRows, TheCheckFindsAMisspeltNameAndAnUnwiredProcedure) {
         {{"misspelt", "MAPGR1", "", "MAPRG1"}, true},
         {{"lower case", "maprg1", "", ""}, false},
         {{"unwired", "*", "", "MOPRG1"}, true},
-        {{"not built yet", "*", "", "AIPRG4"}, false},
+        {{"planned, no such procedure yet", "*", "", "ZZPRG0"}, false},
         {{"no plan", "*", "", ""}, false},
         {{"sub menu", "", "", ""}, false},
         {{"handed over", "ZEB", "U", "ZEB"}, false},
