@@ -1147,8 +1147,12 @@ TEST_F(BillPrint, EachVariantPrintsItsOwnHeadingAndFooter) {
             std::string(c.head) + (*c.head ? " " : "") + std::string(c.foot) + (*c.foot ? " " : "");
         EXPECT_EQ(found, want) << bytes;
         // The default rows stand in for the keys the variant lacks.
-        if (!*c.head) EXPECT_NE(bytes.find("Bill No: A-1"), std::string::npos);
-        if (!*c.foot) EXPECT_NE(bytes.find("For "), std::string::npos);
+        if (!*c.head) {
+            EXPECT_NE(bytes.find("Bill No: A-1"), std::string::npos);
+        }
+        if (!*c.foot) {
+            EXPECT_NE(bytes.find("For "), std::string::npos);
+        }
     }
     kx::rs::MVL.set(Value::str("A"));
     for (const xb::Var* v : {&kx::rs::MVLX, &kx::rs::X_CL, &kx::rs::MZFORM, &kx::rs::MVL0, &kx::rs::MVL00})
@@ -1229,8 +1233,8 @@ TEST_F(BillPrint, EditionKsBagsHeadingAndPurchaseBills) {
         got.push_back(squeeze(l));
         joined += got.back() + "\n";
     }
-    for (const std::string& want : {"M/s. DECCAN SUPPLIERS", "Bill No: 4711", "1 OPTICAL MOUSE 2 NOS 250.00 500.00",
-                                    "FREIGHT 200.00", "E. & O. E."})
+    for (const char* want : {"M/s. DECCAN SUPPLIERS", "Bill No: 4711", "1 OPTICAL MOUSE 2 NOS 250.00 500.00",
+                             "FREIGHT 200.00", "E. & O. E."})
         EXPECT_NE(std::find(got.begin(), got.end(), want), got.end()) << want << "\n" << joined;
     EXPECT_EQ(joined.find("99.00"), std::string::npos) << joined;
     EXPECT_EQ(joined.find("Goods once sold"), std::string::npos) << "the purchase's own footer";
