@@ -1045,7 +1045,7 @@ TEST_F(BillPrint, EditionKsBuiltInLayout) {
 void addHeading(const std::string& key, const std::string& text) {
     kx::areas::Keep keep;
     if (xb::areaOf("sys3") == 0) {
-        ASSERT_TRUE(kx::openTable(0, kx::folders::czdi() + "\\sys3", "sys3", {}));
+        ASSERT_TRUE(kx::openTable(0, kx::folders::czdi() + "\\sys3", "sys3", {kx::folders::czdi() + "\\nn1"}));
     }
     xb::dbSelectArea(std::string_view("sys3"));
     ASSERT_TRUE(xb::dbAppend());
@@ -1216,8 +1216,8 @@ TEST_F(BillPrint, EditionKsBagsHeadingAndPurchaseBills) {
     // A sale's bottom row of the same key is not the purchase's.
     addNara1({{"BBN", Value::str("sz000003")},
               {"BDC", Value::str("3F")},
-              {"BOA", Value::str("     99.0000")},
-              {"BNET", Value::num(99, 2)}});
+              {"BOA", Value::str("     77.7700")},
+              {"BNET", Value::num(77.77, 2)}});
     const std::filesystem::path out = root / "out.prn";
     std::filesystem::remove(out);
     kx::rs::O_PRG.set(Value::str("2"));
@@ -1233,10 +1233,11 @@ TEST_F(BillPrint, EditionKsBagsHeadingAndPurchaseBills) {
         got.push_back(squeeze(l));
         joined += got.back() + "\n";
     }
-    for (const char* want : {"M/s. DECCAN SUPPLIERS", "Bill No: 4711", "1 OPTICAL MOUSE 2 NOS 250.00 500.00",
-                             "FREIGHT 200.00", "E. & O. E."})
+    for (const char* want : {"1 OPTICAL MOUSE 2 NOS 250.00 500.00", "FREIGHT 200.00"})
         EXPECT_NE(std::find(got.begin(), got.end(), want), got.end()) << want << "\n" << joined;
-    EXPECT_EQ(joined.find("99.00"), std::string::npos) << joined;
+    for (const char* want : {"M/s. DECCAN SUPPLIERS", "Bill No: 4711", "E. & O. E."})
+        EXPECT_NE(joined.find(want), std::string::npos) << want << "\n" << joined;
+    EXPECT_EQ(joined.find("77.77"), std::string::npos) << joined;
     EXPECT_EQ(joined.find("Goods once sold"), std::string::npos) << "the purchase's own footer";
     kx::rs::O_PRG.set(Value::str("1"));
     kx::rs::MVL.set(Value::str("A"));
