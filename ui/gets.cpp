@@ -334,9 +334,10 @@ bool listedByName(const std::string& kind, const std::string& group) {
     return (kind == "f" && !group.empty()) || (kind == "e" && isIn(group, {"%", "Y", "P"}));
 }
 
-// The filter keeping a code list to the rows of its group ("" when the group is not a plain code
-// prefix).
+// The filter keeping a code list to the rows of its group ("" without a group, or when the group
+// is not a plain code prefix).
 std::string groupFilter(const std::string& group) {
+    if (group.empty()) return {};
     for (char c : group)
         if (!std::isalnum(static_cast<unsigned char>(c))) return {};
     return "LEFT(ACE," + std::to_string(group.size()) + ")==\"" + group + "\"";
