@@ -230,7 +230,9 @@ struct Layout {
         if (broker.empty()) broker = xb::alltrim(text(header, "BSC1"));
         if (!broker.empty()) {
             const Row b = Tables::seek("master", "MCE", broker);
-            const std::string city = xb::rtrim(text(Tables::seek("area1", "ACE", text(b, "CITY")), "ANE"));
+            const std::string cityCode = xb::alltrim(text(b, "CITY"));
+            const std::string city =
+                cityCode.empty() ? std::string() : xb::rtrim(text(Tables::seek("area1", "ACE", cityCode), "ANE"));
             if (!b.empty())
                 first = xb::padr(first, 40) + "Dalal  :" + xb::rtrim(text(b, "MNE")) + (city.empty() ? "" : "," + city);
         }
