@@ -1109,7 +1109,7 @@ namespace {
 // counter variant's 6-inch keys by the bill (a credit bill "H7a", the footer in capitals where
 // MVL00 is "A"); edition "K"'s "F7t" (edition "T"), "F7V" and "H7s"/"F7s".
 TEST_F(BillPrint, EachVariantPrintsItsOwnHeadingAndFooter) {
-    for (const char* key : {"S08", "h08", "K04", "K05", "Y01", "Y02", "H7a", "F8A", "F8a", "F7t", "F7V", "H7s", "F7s"})
+    for (const char* key : {"S08", "h08", "K04", "K05", "Q01", "Q02", "H7a", "F8A", "F8a", "F7t", "F7V", "H7s", "F7s"})
         addHeading(key, std::string("SYS3 ") + key);
     struct Case {
         const char *mvl, *mvlx, *xcl, *mzform, *mvl0, *mvl00;
@@ -1119,8 +1119,8 @@ TEST_F(BillPrint, EachVariantPrintsItsOwnHeadingAndFooter) {
     const std::vector<Case> cases = {
         {"A", "S", "", "", "", "", false, "S08", "h08"},
         {"A", "S", "Q", "", "", "", true, "K04", "K05"},
-        {"A", "Y", "", "Y01Y02Y03", "", "", false, "Y01", "Y02"},
-        {"A", "e", "", "Y01XXX", "", "", false, "Y01", ""},
+        {"A", "Y", "", "Q01Q02Q03", "", "", false, "Q01", "Q02"},
+        {"A", "e", "", "Q01XXX", "", "", false, "Q01", ""},
         {"A", "", "", "", "A", "A", true, "H7a", "F8A"},
         {"A", "", "", "", "A", "", true, "H7a", "F8a"},
         {"A", "", "", "", "", "", true, "", ""},
