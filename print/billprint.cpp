@@ -890,7 +890,7 @@ bool standOnFormat(const std::string& key) {
 }
 
 // The bill on the built-in layout of the edition, copies PH401 on one output (opened and closed
-// here when open); a purchase bill and edition "K" have none yet.
+// here when open); edition "A" has none for a purchase bill.
 // Edition "K"'s menu of what to print of a sale bill on the built-in layout: 1 the bill, 2 to 5
 // the documents of the documents menu; 0 after Esc.
 int editionKDocument() {
@@ -906,13 +906,14 @@ int editionKDocument() {
 }
 
 bool builtInLayout(bool sale, bool printing, bool open, bool sixInch = false) {
-    if (!sale) {
+    const bool editionK = xb::alltrim(rs::MVL.text()) != "A";
+    // Edition "A"'s layout prints sale bills only; edition "K"'s purchase bills too.
+    if (!sale && !editionK) {
         WARN(23, "Incomplete Module :ASPRG");
         return false;
     }
-    const bool editionK = xb::alltrim(rs::MVL.text()) != "A";
     // Edition "K" offers the bill's documents where the firm prints insurance declarations.
-    if (editionK && (xb::alltrim(rs::MVL0.text()) == "C" || xb::alltrim(rs::I_FORM.text()) == "1")) {
+    if (sale && editionK && (xb::alltrim(rs::MVL0.text()) == "C" || xb::alltrim(rs::I_FORM.text()) == "1")) {
         const int c = editionKDocument();
         if (c == 0) return false;
         if (c > 1) {

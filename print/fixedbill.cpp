@@ -1,7 +1,8 @@
-// The built-in bill layout of edition "A".
+// The built-in bill layouts of editions "A" and "K".
 #include "print/fixedbill.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -57,18 +58,24 @@ std::string labelled(const std::string& label, double value) {
 struct Layout {
     // The page: heading and footer keys, the last body row, the first body row and the one after
     // a page break.
-    std::string headKey, footKey;
+    std::string headKey, footKey, nextHeadKey;  // nextHeadKey: the heading after a page break
     int lastRow = 54, firstRow = 18, nextRow = 20;
     bool challan = false;
     bool gst = false;
     bool sixInch = false;
     bool editionK = false;       // KSPRG: its own totals, tax texts and no rounding to rupees
     std::string billKind = "2";  // KSPRG's kind of bill
+    bool sale = true;            // KSPRG also prints purchase bills
+
+    // The bill's bottom rows: "s" + key with codes "3…" on a sale, "x" + key with codes "2…" on a
+    // purchase.
+    char side() const { return sale ? '3' : '2'; }
 
     Row header, account, party;
     std::vector<Row> lines;
-    std::vector<Row> chargeRows;                                                  // bottom rows that print
-    std::map<std::string, double> gstRows;                                        // the bill's GST rows by head account
+    std::string orderText;                  // the bill's text ("98" rows): its orders
+    std::vector<Row> chargeRows;            // bottom rows that print
+    std::map<std::string, double> gstRows;  // the bill's GST rows by head account
     std::map<std::string, std::vector<std::pair<std::string, double>>> groupTax;  // by group: head, tax
     int row = 0;
     double billTax = 0, billSurcharge = 0;
@@ -78,13 +85,13 @@ struct Layout {
         challan = y.find('C') != std::string::npos && y.find('I') == std::string::npos;
         gst = xb::alltrim(rs::F_GSTSYS.text()) == "1";
         const std::string bbn = xb::alltrim(rs::SBBN.text());
-        header = Tables::seek("btemp", "BBN", bbn);
+        header = Tables::seek(sale ? "btemp" : "pbtemp", "BBN", bbn);
         if (header.empty()) return false;
         account = Tables::seek("master", "MCE", text(header, "BSC"));
         party = Tables::seek("customer", "CCC", text(header, "BSC"));
         {
             areas::Keep keep;
-            keep.select("bills");
+            keep.select(sale ? "bills" : "pbills");
             SETORDER("BBN");
             for (xb::dbSeek(Value::str(bbn), 1); !xb::eof() && xb::fieldGet("BBN").s() == bbn; xb::dbSkip())
                 lines.push_back(currentRow());
@@ -99,12 +106,13 @@ struct Layout {
             areas::Keep keep;
             keep.select("nara1");
             SETORDER("BBN");
-            const std::string k = "s" + bbn;
+            const std::string k = (sale ? "s" : "x") + bbn;
             for (xb::dbSeek(Value::str(k), 1); !xb::eof() && xb::fieldGet("BBN").s() == k; xb::dbSkip()) {
                 const Row r = currentRow();
                 const std::string bdc = text(r, "BDC"), g = xb::alltrim(text(r, "GSTGROUP"));
+                if (bdc == "98") orderText += text(r, "BGC") + text(r, "BOA");
                 // GST heads print as the groups' tax lines, not as charges.
-                if (bdc.size() < 2 || bdc[0] != '3' || text(r, "CHARGX") == "1") continue;
+                if (bdc.size() < 2 || bdc[0] != side() || text(r, "CHARGX") == "1") continue;
                 if (g.size() == 1 && g[0] >= '0' && g[0] <= '6') {
                     gstRows[xb::alltrim(text(r, "BGC"))] += num(r, "BNET");
                     continue;
@@ -169,7 +177,7 @@ struct Layout {
             out(rule());
             out("Contd.");
             endPage();
-            heading();
+            heading(nextHeadKey);
             row = nextRow;
         }
         out(line);
@@ -185,8 +193,8 @@ struct Layout {
         ++row;
     }
 
-    void heading() {
-        HDR.set(Value::str(headKey));
+    void heading(const std::string& key) {
+        HDR.set(Value::str(key));
         std::string font = "A";
         double r = 0;
         bool abort = false;
@@ -210,18 +218,54 @@ struct Layout {
         if (text(party, "CA1").empty()) put("A0", xb::rtrim(text(account, "CA2")));
     }
 
+    // Edition "K"'s additions to the heading, printed under it on the first page (each only when
+    // the bill has something to say): the due date after the bill's, the broker, the orders, the
+    // note and the freight to pay on delivery.
+    std::vector<std::string> editionKHeading() const {
+        std::vector<std::string> t;
+        const std::string due = xb::alltrim(text(header, "D6")), date = xb::alltrim(text(header, "BDE"));
+        std::string first;
+        if (due.size() == 8 && due > date) first = "Due on " + DTFORMAT(due);
+        std::string broker = xb::alltrim(text(header, "D14"));
+        if (broker.empty()) broker = xb::alltrim(text(header, "BSC1"));
+        if (!broker.empty()) {
+            const Row b = Tables::seek("master", "MCE", broker);
+            const std::string cityCode = xb::alltrim(text(b, "CITY"));
+            const std::string city =
+                cityCode.empty() ? std::string() : xb::rtrim(text(Tables::seek("area1", "ACE", cityCode), "ANE"));
+            if (!b.empty())
+                first = xb::padr(first, 40) + "Dalal  :" + xb::rtrim(text(b, "MNE")) + (city.empty() ? "" : "," + city);
+        }
+        if (!first.empty()) t.push_back(first);
+        const std::string orders = xb::alltrim(orderText);
+        if (!orders.empty()) t.push_back("Order No:" + orders);
+        const std::string note = xb::alltrim(text(header, "D10"));
+        if (!note.empty()) t.push_back("Note: " + note);
+        const double freight = num(header, "D8"), advance = num(header, "D9");
+        if (freight != 0) {
+            const std::string all = "Freight  :" + trimNum(freight, 2) + " Frt.Adv:" + trimNum(advance, 2) +
+                                    " Net payable :" + trimNum(round2(freight - advance), 2) +
+                                    " is to be paid by you,while taking delivery";
+            // Split at the last blank within the line.
+            const size_t cut = all.size() <= size_t(kWidth) ? all.size() : all.rfind(' ', size_t(kWidth));
+            t.push_back(all.substr(0, cut));
+            if (cut < all.size()) t.push_back(all.substr(cut + 1));
+        }
+        return t;
+    }
+
     // The name of an account in master.
     static std::string accountName(const std::string& code) {
         return xb::rtrim(text(Tables::seek("master", "MCE", code), "MNE"));
     }
 
     // A charge's amount and printed label; base the percentage base.
-    static std::pair<double, std::string> charge(const Row& r, double base) {
+    std::pair<double, std::string> charge(const Row& r, double base) const {
         const std::string boa = xb::padr(text(r, "BOA"), 12);
         const double rate = std::atof(boa.substr(0, 10).c_str());
         const std::string bdc = text(r, "BDC");
         const std::string name =
-            xb::rtrim(text(Tables::seek("sysfirm", "VN", std::string("3") + bdc.substr(1, 1)), "VV"));
+            xb::rtrim(text(Tables::seek("sysfirm", "VN", std::string(1, side()) + bdc.substr(1, 1)), "VV"));
         double value = num(r, "BNET");
         std::string label = name;
         if (boa[11] == '1') {
@@ -257,9 +301,16 @@ struct Layout {
                 if (desc.empty()) desc = xb::rtrim(text(item, "IIN"));
                 const bool free = rate == 0 && amt == 0;
                 const std::string sr = free ? std::string("  (") : xb::strNum(double(++serial), 3, 0);
-                std::string line = sr + " " + xb::padr(desc, 32) + qtyText(q) + " " + xb::padr(text(item, "UT1"), 5);
+                // Edition "K": a line in bags is marked by its weight, gross or net, and followed
+                // by its bags.
+                const double bags = editionK ? std::atof(xb::alltrim(text(*l, "BED")).c_str()) : 0;
+                const std::string weight = xb::alltrim(text(*l, "BGQ")) == "1" ? "Gs" : "Nt";
+                std::string line = sr + " " +
+                                   (bags != 0 ? xb::padr(xb::left(desc, 29), 29) + " " + weight : xb::padr(desc, 32)) +
+                                   qtyText(q) + " " + xb::padr(text(item, "UT1"), 5);
                 if (!challan) line += xb::strNum(rate, 13, 2) + xb::strNum(amt, 13, 2);
                 body(line);
+                if (bags != 0) body("    BAGS:" + qtyText(bags));
                 dAmount += amt;
                 dQty += q;
                 if (amt != 0) ++withAmount;
@@ -354,7 +405,17 @@ struct Layout {
     // A group's closing total.
     std::string totalLabel() const { return editionK ? "Total:-" : "**Total:**"; }
 
+    // Takes each key of a variant that sys3 holds; the others stay as they were.
+    void takeKeys(const std::string& head, const std::string& foot, const std::string& next = {}) {
+        if (headingExists(head)) headKey = nextHeadKey = head;
+        if (headingExists(foot)) footKey = foot;
+        if (!next.empty() && headingExists(next)) nextHeadKey = next;
+    }
+
     // The heading and footer keys of edition "K" by kind; the 6-inch page for kinds "1" and "4".
+    // A purchase bill takes "H7R"/"F7r" ("h7R"/"f7r" on the 6-inch page); a sale bill of kind
+    // "2" the footer "F7t" in edition "T", variant "V" the footer "F7V" and variant "s"
+    // "H7s"/"F7s", each when sys3 holds it.
     void kindKeys() {
         static const std::map<std::string, std::pair<const char*, const char*>> keys = {{"1", {"H7r", "F8R"}},
                                                                                         {"2", {"H07", "F7R"}},
@@ -365,12 +426,49 @@ struct Layout {
         const auto& [head, foot] = it == keys.end() ? keys.at("2") : it->second;
         headKey = head;
         footKey = foot;
+        if (!sale) {
+            headKey = sixInch ? "h7R" : "H7R";
+            footKey = sixInch ? "f7r" : "F7r";
+            if (!headingExists(headKey)) headKey = "H7R";
+            if (!headingExists(footKey)) footKey = "F7r";
+            return;
+        }
+        if (billKind != "2") return;
+        const std::string v = xb::alltrim(rs::MVLX.text());
+        if (xb::alltrim(rs::MVL.text()) == "T") takeKeys(headKey, "F7t");
+        if (v == "V") takeKeys(headKey, "F7V");
+        if (v == "s") takeKeys("H7s", "F7s");
+    }
+
+    // The keys of edition "A"'s 6-inch page: the counter variant (MVL0 "A") by the bill, "a" a
+    // credit bill, "c" a cash bill, "b" one still a KOT, the footer in capitals where MVL00 is
+    // "A"; variants "Y" and "e" from MZFORM.
+    void smallKeys() {
+        if (xb::alltrim(rs::MVL0.text()) == "A") {
+            const char k = text(header, "BCS") == "2" ? 'b' : text(header, "BCE") == "1" ? 'c' : 'a';
+            const bool capital = xb::alltrim(rs::MVL00.text()) == "A";
+            takeKeys(std::string("H7") + k, std::string("F8") + char(capital ? std::toupper(k) : k));
+        }
+        formKeys();
+    }
+
+    // Variants "Y" and "e": the heading, footer and heading after a page break from the firm's
+    // form setting MZFORM (three characters each).
+    void formKeys() {
+        const std::string v = xb::alltrim(rs::MVLX.text());
+        if (v != "Y" && v != "e") return;
+        const std::string mz = xb::padr(rs::MZFORM.text(), 9);
+        takeKeys(xb::alltrim(mz.substr(0, 3)), xb::alltrim(mz.substr(3, 3)), xb::alltrim(mz.substr(6, 3)));
     }
 
     // The heading and footer keys of edition "A"'s variant MVLX on the 12-inch page, each the
     // default one when sys3 holds no rows of it.
     void variantKeys() {
         const std::string v = xb::alltrim(rs::MVLX.text());
+        // Three keys: the heading, the footer and the heading after a page break.
+        if (xb::alltrim(rs::X_CL.text()) == "Q") return takeKeys("K04", "K05", "K06");
+        if (v == "Y" || v == "e") return formKeys();
+        if (v == "S") return takeKeys("S08", "h08", "s08");
         std::string head = "H7C", foot = "F07";
         if (v == "k" || v == "I" || xb::alltrim(rs::MFCODE.text()) == "2") {
             head = "H7i";
@@ -381,8 +479,7 @@ struct Layout {
             head = "H7" + v;
             foot = "F7" + v;
         }
-        if (headingExists(head)) headKey = head;
-        if (headingExists(foot)) footKey = foot;
+        takeKeys(head, foot);
     }
 
     void print() {
@@ -394,6 +491,9 @@ struct Layout {
             kindKeys();
         else if (!small)
             variantKeys();
+        else
+            smallKeys();
+        if (nextHeadKey.empty()) nextHeadKey = headKey;
         if (small) {
             lastRow = 25;
             firstRow = 9;
@@ -409,9 +509,11 @@ struct Layout {
                                        char(72));
         ENG();
         fillHeading();
-        heading();
+        heading(headKey);
         xb::printerOut("\x1bM");
         row = firstRow;
+        if (editionK)
+            for (const std::string& l : editionKHeading()) body(l);
         int serial = 0;
         double net = 0;
         int groups = 0;
@@ -470,17 +572,19 @@ namespace {
 // Prints the sale bill SBBN on the layout; the print counter advances when printing.
 bool printBuiltIn(Layout& l, bool printing) {
     Tables t;
-    for (const auto& [alias, index] : {std::pair{"btemp", "bbn1"},
-                                       {"bills", "bbn"},
-                                       {"master", "mce"},
+    for (const auto& [alias, index] : {std::pair{"master", "mce"},
                                        {"customer", "ccc"},
                                        {"product", "xiic"},
                                        {"sysfirm", "sysfirm"},
+                                       {"area1", "ace1"},
                                        {"nara1", "nara1"}})
         if (!t.need(alias, index)) return false;
+    if (!(l.sale ? t.need("btemp", "bbn1") && t.need("bills", "bbn")
+                 : t.need("pbtemp", "pbbn1") && t.need("pbills", "pbbn")))
+        return false;
     if (!l.read()) return false;
     l.print();
-    if (printing) advancePrintCounter(true);
+    if (printing && l.sale) advancePrintCounter(true);
     return true;
 }
 
@@ -497,6 +601,7 @@ bool KSPRG(const std::string& kind, bool printing) {
     l.editionK = true;
     l.billKind = xb::alltrim(kind).empty() ? std::string("2") : xb::alltrim(kind);
     l.sixInch = l.billKind == "1" || l.billKind == "4";
+    l.sale = xb::alltrim(rs::O_PRG.text()) != "2";
     return printBuiltIn(l, printing);
 }
 

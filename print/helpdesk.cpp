@@ -15,6 +15,7 @@
 #include "runtime/dbf/dbf.h"
 #include "runtime/term/screen.h"
 #include "runtime/value/strings.h"
+#include "ui/entry.h"
 #include "ui/ui.h"
 
 namespace kx {
@@ -40,36 +41,33 @@ struct HelpType {
     std::string code, name, number;
 };
 
-// The type of xmaster of the kind ("C" business, "E" issue) named by its code or by the first
-// letters of its name (the first such type in name order); false when there is none.
-bool findType(char kind, const std::string& typed, HelpType& out) {
-    const std::string t = xb::upper(xb::alltrim(typed));
-    if (t.empty()) return false;
+constexpr int kTypeWidth = 20;  // the type fields of the form
+// A check's answer that asks the field again without a message (a look-up list left with Esc).
+const std::string kAskAgain = "\n";
+
+// The type of xmaster of the kind ("C" business, "E" issue) named by its code, or picked from
+// the list of the kind's types whose names begin with the letters typed (the screen kit's
+// look-up); Left when the list was left with Esc, Unknown when no type answers.
+LookUp findType(char kind, const std::string& typed, HelpType& out) {
+    std::string code = xb::upper(xb::alltrim(typed));
+    if (code.empty()) return LookUp::Unknown;
     areas::Keep keep;
     xb::dbSelectArea(0);
     const std::string prog = folders::czdi();
-    if (!openTable(0, prog + "\\xmaster", "xmaster", {prog + "\\xind1", prog + "\\xind2"})) return false;
-    bool found = false;
-    xb::dbSetOrder(1);
-    if (t[0] == kind && xb::dbSeek(Value::str(t), 0) && xb::alltrim(xb::fieldGet("ACE").s()) == t) {
-        found = true;
-    } else {
-        xb::dbSetOrder(2);
-        for (xb::dbSeek(Value::str(t), 1); !xb::eof(); xb::dbSkip()) {
-            if (xb::upper(xb::fieldGet("ANE").s()).compare(0, t.size(), t) != 0) break;
-            if (!xb::deleted() && xb::fieldGet("ACE").s().rfind(kind, 0) == 0) {
-                found = true;
-                break;
-            }
+    if (!openTable(0, prog + "\\xmaster", "xmaster", {prog + "\\xind1", prog + "\\xind2"})) return LookUp::Unknown;
+    LookUp got = LOOKUP(code, "@", std::string(1, kind), kTypeWidth);
+    if (got == LookUp::Taken) {
+        xb::dbSetOrder(1);
+        if (xb::dbSeek(Value::str(code), 0)) {
+            out.code = xb::alltrim(xb::fieldGet("ACE").s());
+            out.name = xb::alltrim(xb::fieldGet("ANE").s());
+            out.number = xb::alltrim(xb::fieldGet("EMAIL").s());
+        } else {
+            got = LookUp::Unknown;
         }
     }
-    if (found) {
-        out.code = xb::alltrim(xb::fieldGet("ACE").s());
-        out.name = xb::alltrim(xb::fieldGet("ANE").s());
-        out.number = xb::alltrim(xb::fieldGet("EMAIL").s());
-    }
     xb::dbCloseArea();
-    return found;
+    return got;
 }
 
 bool blank(const Value& v) { return xb::alltrim(v.s()).empty(); }
@@ -92,7 +90,9 @@ void HELPDESK() {
     HelpType business, issue;
     // A type's refusal when nothing matches; the type's name shown beside it when found.
     const auto typeRefusal = [](char kind, const Value& v, HelpType& type, const char* unknown) -> std::string {
-        if (!findType(kind, v.s(), type)) return unknown;
+        const LookUp got = findType(kind, v.s(), type);
+        if (got == LookUp::Left) return kAskAgain;
+        if (got == LookUp::Unknown) return unknown;
         xb::dispOutAt(kind == 'C' ? 13 : 14, 47, xb::padr(type.code + " " + type.name, 28));
         return {};
     };
@@ -116,9 +116,9 @@ void HELPDESK() {
                         ? std::string("Invalid email id ")
                         : std::string();
          }},
-        {13, "Bussiness Type   :", 20,
+        {13, "Bussiness Type   :", kTypeWidth,
          [&](const Value& v) { return typeRefusal('C', v, business, " Such business type does not exist"); }},
-        {14, "Call Regarding   :", 20,
+        {14, "Call Regarding   :", kTypeWidth,
          [&](const Value& v) { return typeRefusal('E', v, issue, " Such issue type not exist"); }},
         {15, "Brief Description:", 40, [](const Value& v) { return blank(v) ? "Inalid description:" : ""; }},
         {16, "", 40, nullptr},
@@ -144,7 +144,7 @@ void HELPDESK() {
         if (fields[i].check) {
             const std::string refusal = fields[i].check(values[i]);
             if (!refusal.empty()) {
-                BWARN(23, refusal);
+                if (refusal != kAskAgain) BWARN(23, refusal);
                 continue;
             }
         }

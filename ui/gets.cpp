@@ -1,4 +1,5 @@
 // GETS: one field read with its checks, the code look-up, time spans and the arithmetic pop-up.
+#include <cctype>
 #include <cmath>
 #include <span>
 
@@ -210,8 +211,10 @@ std::string areaTitle(char group, bool area1) {
     return "<Select code>";
 }
 
-// VIEW1: the look-up list of a kind over the selected table. False after Esc.
-bool VIEW1(const std::string& kind, const std::string& group, Value& value) {
+// VIEW1: the look-up list of a kind over the selected table. False after Esc. nameLetters: the
+// list runs in name order over the rows whose names begin with them (the group's rows being
+// those the table's filter lets through).
+bool VIEW1(const std::string& kind, const std::string& group, Value& value, const std::string* nameLetters = nullptr) {
     const std::string oprg = rs::O_PRG.text();
     const std::string mvl = rs::MVL.text();
     const bool item = isItemKind(kind), account = isAccountKind(kind);
@@ -262,7 +265,10 @@ bool VIEW1(const std::string& kind, const std::string& group, Value& value) {
 
     // Only records of the group are listed where the code carries the group.
     std::string prefix, keyExpr;
-    if (!group.empty() && (isIn(kind, {"e", "f", "@"}) || (account && group != "A"))) {
+    if (nameLetters) {
+        prefix = *nameLetters;
+        keyExpr = prefix.empty() ? std::string() : "ANE";
+    } else if (!group.empty() && (isIn(kind, {"e", "f", "@"}) || (account && group != "A"))) {
         prefix = group;
         keyExpr = "LEFT(" + codeField + "," + std::to_string(group.size()) + ")";
     }
@@ -326,6 +332,33 @@ bool startAtGroupName(const std::string& group, const std::string& letters) {
 // and additional groups), whose third order does not hold their names.
 bool listedByName(const std::string& kind, const std::string& group) {
     return (kind == "f" && !group.empty()) || (kind == "e" && isIn(group, {"%", "Y", "P"}));
+}
+
+// The filter keeping a code list to the rows of its group ("" without a group, or when the group
+// is not a plain code prefix).
+std::string groupFilter(const std::string& group) {
+    if (group.empty()) return {};
+    for (char c : group)
+        if (!std::isalnum(static_cast<unsigned char>(c))) return {};
+    return "LEFT(ACE," + std::to_string(group.size()) + ")==\"" + group + "\"";
+}
+
+// Places the help-desk types of xmaster (kind "@", whose name order mixes the business and issue
+// types) for their look-up: the table keeps to the group's rows, in name order, at the first whose
+// name begins with the letters; letters becomes "" (the whole group listed) when no name of the
+// group begins with them. False in that case when letters were given.
+bool startAtTypeName(const std::string& group, std::string& letters) {
+    xb::dbSetFilter(groupFilter(group));
+    xb::dbSetOrder(2);
+    letters = xb::upper(xb::rtrim(letters));
+    if (!letters.empty()) {
+        xb::dbSeek(Value::str(letters), 1);
+        const Value ane = xb::eof() ? Value() : xb::fieldGet("ANE");
+        if (ane.isStr() && xb::upper(ane.s()).compare(0, letters.size(), letters) == 0) return true;
+    }
+    letters.clear();
+    xb::dbGoTop();
+    return false;
 }
 
 // Set when the look-up list was shown for the last code resolved.
@@ -404,7 +437,18 @@ bool resolveCode(Value& value, GetsField& f, bool pastEndUnknown = false) {
         text.pop_back();
         order = mvl == "A" ? (mvlx1 == "L" ? 5 : 4) : 3;
     }
-    if (listedByName(kind, group)) {
+    const bool typeList = kind == "@" && !groupFilter(group).empty();
+    // The filter the table had, put back however the list ends.
+    struct KeepFilter {
+        bool on;
+        std::string before;
+        ~KeepFilter() {
+            if (on) xb::dbSetFilter(before);
+        }
+    } keepFilter{typeList, typeList ? xb::dbFilter() : std::string()};
+    if (typeList) {
+        if (!startAtTypeName(group, text) && !trimmed.empty() && pastEndUnknown) return false;
+    } else if (listedByName(kind, group)) {
         if (!startAtGroupName(group, text) && pastEndUnknown) return false;
     } else {
         xb::dbSetOrder(order);
@@ -413,7 +457,7 @@ bool resolveCode(Value& value, GetsField& f, bool pastEndUnknown = false) {
     }
     WARN(23, "");
     g_listShown = true;
-    if (!VIEW1(kind, group, value)) {
+    if (!VIEW1(kind, group, value, typeList ? &text : nullptr)) {
         f.back = true;
         return true;
     }

@@ -1,5 +1,6 @@
 // The help-desk form (Alt-H) on the demo firm: every refusal of the form asks its field again,
-// the types are looked up in the program folder's xmaster by code or first letters, and on YES
+// the types are looked up in the program folder's xmaster by code or picked from the list of the
+// kind's types whose names begin with the letters typed, and on YES
 // kelmit gets one argument whose fields cannot shift (a "|" typed becomes a blank); "No" sends
 // nothing.
 #include <filesystem>
@@ -76,10 +77,13 @@ TEST_F(HelpDesk, TheFormRefusesEachBadAnswerAndSendsTheCallFieldByField) {
                        {"email", "{Ctrl-Y}ravi@sai.example{Enter}"},
                        {"business type unknown", "C9999{Enter}"},
                        {"refused", "{Enter}"},
+                       {"business type by its first letters: the list of business types", "{Ctrl-Y}TRA{Enter}"},
+                       {"Esc in the list: the field is asked again", "{Esc}"},
                        {"business type Others", "{Ctrl-Y}C0000{Enter}"},
                        {"issue type unknown", "E9999{Enter}"},
                        {"refused", "{Enter}"},
-                       {"issue type by its first letters", "{Ctrl-Y}GST{Enter}"},
+                       {"issue type by its first letters: the list of issue types", "{Ctrl-Y}GST{Enter}"},
+                       {"the list: GST RETURNS", "{Down}{Enter}"},
                        {"description: blank", "{Enter}"},
                        {"refused", "{Enter}"},
                        {"description", "Return|file fails{Enter}"},
@@ -95,6 +99,24 @@ TEST_F(HelpDesk, TheFormRefusesEachBadAnswerAndSendsTheCallFieldByField) {
           "Inalid email id:", "Invalid email id ", " Such business type does not exist", " Such issue type not exist",
           "Inalid description:", "Register Your Call", "We would get back to you at the earliest"})
         EXPECT_TRUE(seen(rec.shots, told)) << told;
+    // The look-up lists only the types of the field's kind whose names begin with the letters.
+    bool businessListed = false, issueListed = false;
+    for (const kxtest::Shot& s : rec.shots) {
+        if (s.has(23, "<ENTER>=Select Business type")) {
+            businessListed = true;
+            EXPECT_NE(s.rows[6].find("TRADING"), std::string::npos) << s.rows[6];
+            EXPECT_NE(s.rows[7].find("TRANSPORT"), std::string::npos) << s.rows[7];
+            for (int r = 5; r < 22; ++r)
+                for (const char* other : {"MANUFACTURING", "SERVICES", "Others", "INSTALLATION"})
+                    EXPECT_EQ(s.rows[size_t(r)].find(other), std::string::npos) << r << " " << other;
+        }
+        if (s.has(23, "<ENTER>=Select Issue type")) {
+            issueListed = true;
+            EXPECT_NE(s.rows[6].find("GST RETURNS"), std::string::npos) << s.rows[6];
+        }
+    }
+    EXPECT_TRUE(businessListed);
+    EXPECT_TRUE(issueListed);
     const std::string line = log();
     ASSERT_EQ(line.rfind("kelmit\t", 0), 0u) << line;
     ASSERT_EQ(line.back(), '\n');

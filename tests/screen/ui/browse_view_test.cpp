@@ -82,6 +82,16 @@ protected:
     std::string ace() const { return xb::eof() ? "<eof>" : xb::fieldGet("ACE").s(); }
     // The name shown on a data row.
     std::string nameAt(const kxtest::Shot& s, int row) const { return xb::rtrim(s.text(row, 1, 43)); }
+    // A one-field input at row 2 whose code is looked up in the list of the kind and group.
+    static kx::GetsField lookUpField(const std::string& kind, const std::string& group) {
+        kx::GetsField f;
+        f.row = 2;
+        f.col = 10;
+        f.lookup = "Y";
+        f.kind = kind;
+        f.group = group;
+        return f;
+    }
     static std::string var(const char* name) {
         Value* v = xb::findMemvar(name);
         return v && v->isStr() ? v->s() : std::string("?");
@@ -321,12 +331,7 @@ TEST_F(BrowseTest, TheLookUpOfTheOneFieldInputBrowsesAndTakesTheCode) {
         addRow({{"ACE", Value::str(code)}, {"ANE", Value::str(name)}});
     xb::dbSetOrder(1);
     Value v = Value::str("     ");
-    kx::GetsField f;
-    f.row = 2;
-    f.col = 10;
-    f.lookup = "Y";
-    f.kind = "f";
-    f.group = "A";
+    kx::GetsField f = lookUpField("f", "A");
     ASSERT_TRUE(h.run("{Enter}{Down}{Enter}", [&] { kx::GETS(v, f); }));
     EXPECT_EQ(v.s(), "A0002");
     EXPECT_FALSE(f.back);
@@ -340,6 +345,49 @@ TEST_F(BrowseTest, TheLookUpOfTheOneFieldInputBrowsesAndTakesTheCode) {
     Value w = Value::str("     ");
     ASSERT_TRUE(h.run("{Enter}{Esc}", [&] { kx::GETS(w, f); }));
     EXPECT_TRUE(f.back);
+}
+
+// The help-desk types of xmaster: the look-up lists, in name order, the rows of the group whose
+// names begin with the letters typed (the name order mixes business and issue types), the whole
+// group when no name does, and takes the code chosen (the bar opens on the list's first line).
+TEST_F(BrowseTest, TheTypeLookUpListsTheGroupsRowsWhoseNamesBeginWithTheLetters) {
+    makeTable("xmaster");
+    for (auto [code, name] : {std::pair{"C0001", "TRADING"},
+                              {"C0002", "MANUFACTURING"},
+                              {"C0003", "TRANSPORT"},
+                              {"E0001", "TRAINING"},
+                              {"E0002", "GST RETURNS"},
+                              {"C0004", "SERVICES"}})
+        addRow({{"ACE", Value::str(code)}, {"ANE", Value::str(name)}});
+    xb::dbSetOrder(1);
+    struct Case {
+        const char *typed, *group, *keys;
+        std::vector<std::string> listed;
+        const char* taken;
+    };
+    const std::vector<Case> cases = {
+        {"tra", "C", "{Down 2}{Enter}", {"TRADING", "TRANSPORT"}, "C0003"},
+        {"tra", "E", "{Down}{Enter}", {"TRAINING"}, "E0001"},
+        {"", "C", "{Down}{Enter}", {"MANUFACTURING", "SERVICES", "TRADING", "TRANSPORT"}, "C0002"},
+        {"xyz", "C", "{Down 2}{Enter}", {"MANUFACTURING", "SERVICES", "TRADING", "TRANSPORT"}, "C0004"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.group) + " " + c.typed);
+        rec.shots.clear();
+        Value v = Value::str("     ");
+        kx::GetsField f = lookUpField("@", c.group);
+        ASSERT_TRUE(h.run(std::string(c.typed) + "{Enter}" + c.keys, [&] { kx::GETS(v, f); })) << h.dump();
+        EXPECT_EQ(v.s(), c.taken);
+        EXPECT_FALSE(f.back);
+        const std::string title = *c.group == 'C' ? "<ENTER>=Select Business type" : "<ENTER>=Select Issue type";
+        const kxtest::Shot* list = nullptr;
+        for (const kxtest::Shot& s : rec.shots)
+            if (s.has(23, title)) list = &s;
+        ASSERT_NE(list, nullptr);
+        for (size_t i = 0; i <= c.listed.size(); ++i)
+            EXPECT_EQ(nameAt(*list, 6 + int(i)), i < c.listed.size() ? c.listed[i] : std::string());
+        EXPECT_EQ(xb::dbFilter(), "") << "the table is left unfiltered";
+    }
 }
 
 TEST_F(BrowseTest, RowTwentyFourExplainsTheKeysOfTheCodeAndItsMode) {

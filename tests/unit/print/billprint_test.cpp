@@ -1041,6 +1041,33 @@ TEST_F(BillPrint, EditionKsBuiltInLayout) {
     }
 }
 
+// Adds to the installation's sys3 a heading key of one text line on its row 0.
+void addHeading(const std::string& key, const std::string& text) {
+    kx::areas::Keep keep;
+    if (xb::areaOf("sys3") == 0) {
+        ASSERT_TRUE(kx::openTable(0, kx::folders::czdi() + "\\sys3", "sys3", {kx::folders::czdi() + "\\nn1"}));
+    }
+    xb::dbSelectArea(std::string_view("sys3"));
+    ASSERT_TRUE(xb::dbAppend());
+    for (const auto& [f, v] :
+         {std::pair{"NN", key}, {"ND", text}, {"NV", std::string("S")}, {"FONTS", std::string("A")}})
+        xb::fieldPut(f, Value::str(v));
+    xb::fieldPut("NR", Value::num(0));
+    xb::fieldPut("NC", Value::num(0));
+    xb::dbCommit();
+    xb::dbUnlock();
+    xb::dbCloseArea();
+}
+
+// Appends a bottom or text row to nara1.
+void addNara1(const std::vector<std::pair<const char*, Value>>& fields) {
+    xb::dbSelectArea("nara1");
+    ASSERT_TRUE(xb::dbAppend());
+    for (const auto& [f, v] : fields) xb::fieldPut(f, v);
+    xb::dbCommit();
+    xb::dbUnlock();
+}
+
 // Sets fields of the row whose key is key in a bill table (under its lock).
 void setFields(const std::string& table, const std::string& order, const std::string& key,
                const std::vector<std::pair<const char*, Value>>& fields) {
@@ -1060,21 +1087,7 @@ namespace {
 // A variant whose heading rows the installation's sys3 holds prints them; one without prints the
 // default heading "H7C".
 TEST_F(BillPrint, AVariantsHeadingWhenSys3HasIt) {
-    {
-        kx::areas::Keep keep;
-        if (xb::areaOf("sys3") == 0) {
-            ASSERT_TRUE(kx::openTable(0, kx::folders::czdi() + "\\sys3", "sys3", {}));
-        }
-        xb::dbSelectArea(std::string_view("sys3"));
-        ASSERT_TRUE(xb::dbAppend());
-        for (const auto& [f, v] : {std::pair{"NN", "H7L"}, {"ND", "VARIANT L HEADING"}, {"NV", "S"}, {"FONTS", "A"}})
-            xb::fieldPut(f, Value::str(v));
-        xb::fieldPut("NR", Value::num(0));
-        xb::fieldPut("NC", Value::num(0));
-        xb::dbCommit();
-        xb::dbUnlock();
-        xb::dbCloseArea();
-    }
+    addHeading("H7L", "VARIANT L HEADING");
     ASSERT_TRUE(kx::headingExists("H7L"));
     EXPECT_FALSE(kx::headingExists("H7m"));
     for (const auto& [variant, heading, defaultShown] :
@@ -1086,6 +1099,148 @@ TEST_F(BillPrint, AVariantsHeadingWhenSys3HasIt) {
         EXPECT_EQ(bytes.find("Sr. Description") != std::string::npos, defaultShown) << bytes;
         EXPECT_NE(bytes.find("Terms & Conditions:"), std::string::npos) << "the default footer";
     }
+}
+
+}  // namespace
+namespace {
+
+// The heading and footer keys of each variant, taken when sys3 holds them: edition "A"'s variant
+// "S" ("S08"/"h08"), the printer class "Q" ("K04"/"K05"), variants "Y" and "e" from MZFORM, the
+// counter variant's 6-inch keys by the bill (a credit bill "H7a", the footer in capitals where
+// MVL00 is "A"); edition "K"'s "F7t" (edition "T"), "F7V" and "H7s"/"F7s".
+TEST_F(BillPrint, EachVariantPrintsItsOwnHeadingAndFooter) {
+    for (const char* key : {"S08", "h08", "K04", "K05", "Q01", "Q02", "H7a", "F8A", "F8a", "F7t", "F7V", "H7s", "F7s"})
+        addHeading(key, std::string("SYS3 ") + key);
+    struct Case {
+        const char *mvl, *mvlx, *xcl, *mzform, *mvl0, *mvl00;
+        bool sixInch;
+        const char *head, *foot;  // "" the default's
+    };
+    const std::vector<Case> cases = {
+        {"A", "S", "", "", "", "", false, "S08", "h08"},
+        {"A", "S", "Q", "", "", "", true, "K04", "K05"},
+        {"A", "Y", "", "Q01Q02Q03", "", "", false, "Q01", "Q02"},
+        {"A", "e", "", "Q01XXX", "", "", false, "Q01", ""},
+        {"A", "", "", "", "A", "A", true, "H7a", "F8A"},
+        {"A", "", "", "", "A", "", true, "H7a", "F8a"},
+        {"A", "", "", "", "", "", true, "", ""},
+        {"T", "", "", "", "", "", false, "", "F7t"},
+        {"K", "V", "", "", "", "", false, "", "F7V"},
+        {"K", "s", "", "", "", "", false, "H7s", "F7s"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mvl) + "/" + c.mvlx + "/" + c.xcl + "/" + c.mvl0 + "/" + c.mvl00);
+        kx::rs::MVL.set(Value::str(c.mvl));
+        kx::rs::MVLX.set(Value::str(c.mvlx));
+        kx::rs::X_CL.set(Value::str(c.xcl));
+        kx::rs::MZFORM.set(Value::str(c.mzform));
+        kx::rs::MVL0.set(Value::str(c.mvl0));
+        kx::rs::MVL00.set(Value::str(c.mvl00));
+        kx::rs::O_PRG.set(Value::str("1"));
+        const bool k = std::string(c.mvl) != "A";
+        const std::string bytes =
+            builtInOfFirst([&] { return k ? kx::KSPRG("2", false) : kx::ASPRG(false, c.sixInch); });
+        std::string found;
+        for (const std::string& l : stripped(bytes))
+            if (l.rfind("SYS3 ", 0) == 0) found += l.substr(5) + " ";
+        const std::string want =
+            std::string(c.head) + (*c.head ? " " : "") + std::string(c.foot) + (*c.foot ? " " : "");
+        EXPECT_EQ(found, want) << bytes;
+        // The default rows stand in for the keys the variant lacks.
+        if (!*c.head) {
+            EXPECT_NE(bytes.find("Bill No: A-1"), std::string::npos);
+        }
+        if (!*c.foot) {
+            EXPECT_NE(bytes.find("For "), std::string::npos);
+        }
+    }
+    kx::rs::MVL.set(Value::str("A"));
+    for (const xb::Var* v : {&kx::rs::MVLX, &kx::rs::X_CL, &kx::rs::MZFORM, &kx::rs::MVL0, &kx::rs::MVL00})
+        v->set(Value::str(""));
+}
+
+// Edition "K"'s sale bill: lines in bags marked by their weight with their bags, and the
+// heading's due date, broker, orders, note and freight; a purchase bill on "H7R"/"F7r" with its
+// charges from its "x" rows.
+TEST_F(BillPrint, EditionKsBagsHeadingAndPurchaseBills) {
+    kx::rs::MVL.set(Value::str("K"));
+    kx::rs::F_GSTSYS.set(Value::str("0"));
+    kx::rs::O_PRG.set(Value::str("1"));
+    setFields("btemp", "BBN", first,
+              {{"D6", Value::str(day(20))},
+               {"D14", Value::str("S0002")},
+               {"D10", Value::str("DELIVER BEFORE NOON")},
+               {"D8", Value::num(1500, 2)},
+               {"D9", Value::num(500, 2)}});
+    setFields("bills", "BBN", first + "001", {{"BED", Value::str("5")}, {"BGQ", Value::str("1")}});
+    setFields("bills", "BBN", first + "002", {{"BED", Value::str("2")}, {"BGQ", Value::str("")}});
+    addNara1({{"BBN", Value::str("s" + first)},
+              {"BDC", Value::str("98")},
+              {"SUBT", Value::str("2")},
+              {"BGC", Value::str("PO-778")},
+              {"BOA", Value::str("/B")}});
+    const std::string sale = builtInOfFirst([] { return kx::KSPRG("2", false); });
+    std::vector<std::string> got;
+    std::string joined;
+    for (const std::string& l : stripped(sale)) {
+        got.push_back(squeeze(l));
+        joined += got.back() + "\n";
+    }
+    for (const std::string& want :
+         {std::string("1 LAPTOP 14 INCH Gs 1 NOS 42000.00 42000.00"), std::string("BAGS: 5"),
+          std::string("2 OPTICAL MOUSE Nt 3 NOS 449.75 1349.25"), std::string("BAGS: 2"),
+          std::string("Order No:PO-778/B"), std::string("Note: DELIVER BEFORE NOON"),
+          std::string("Freight :1500.00 Frt.Adv:500.00 Net payable :1000.00 is to be paid by you,while"),
+          std::string("taking delivery")})
+        EXPECT_NE(std::find(got.begin(), got.end(), want), got.end()) << want << "\n" << joined;
+    EXPECT_NE(joined.find("Due on "), std::string::npos) << joined;
+    EXPECT_NE(joined.find("Dalal :KAVERI"), std::string::npos) << joined;
+
+    purchaseBill({{"BBN", Value::str("z000003")},
+                  {"VTYPE", Value::str("A")},
+                  {"BDE", Value::str(day(6))},
+                  {"BSC", Value::str("C0001")},
+                  {"BNK", Value::num(4711)},
+                  {"BTOT", Value::num(700, 2)}},
+                 {{{"BBN", Value::str("z000003")},
+                   {"ENT", Value::str("001")},
+                   {"BIC", Value::str("00004")},
+                   {"BGC", Value::str("G0004")},
+                   {"BQY", Value::num(2, 3)},
+                   {"BPE", Value::num(250, 2)},
+                   {"BAT", Value::num(500, 2)}}});
+    addNara1({{"BBN", Value::str("xz000003")},
+              {"BDC", Value::str("2F")},
+              {"BOA", Value::str("    200.0000")},
+              {"BNET", Value::num(200, 2)}});
+    // A sale's bottom row of the same key is not the purchase's.
+    addNara1({{"BBN", Value::str("sz000003")},
+              {"BDC", Value::str("3F")},
+              {"BOA", Value::str("     77.7700")},
+              {"BNET", Value::num(77.77, 2)}});
+    const std::filesystem::path out = root / "out.prn";
+    std::filesystem::remove(out);
+    kx::rs::O_PRG.set(Value::str("2"));
+    kx::rs::SBBN.set(Value::str("z000003"));
+    kx::rs::SCN1.set(Value::logic(true));
+    kx::rs::MFNAME.set(Value::str("C:\\out.prn"));
+    kx::OPRINT("0");
+    EXPECT_TRUE(kx::KSPRG("2", false));
+    kx::OPRINT("1");
+    got.clear();
+    joined.clear();
+    for (const std::string& l : stripped(readFile(out))) {
+        got.push_back(squeeze(l));
+        joined += got.back() + "\n";
+    }
+    for (const char* want : {"1 OPTICAL MOUSE 2 NOS 250.00 500.00", "FREIGHT 200.00"})
+        EXPECT_NE(std::find(got.begin(), got.end(), want), got.end()) << want << "\n" << joined;
+    for (const char* want : {"M/s. DECCAN SUPPLIERS", "Bill No: 4711", "E. & O. E."})
+        EXPECT_NE(joined.find(want), std::string::npos) << want << "\n" << joined;
+    EXPECT_EQ(joined.find("77.77"), std::string::npos) << joined;
+    EXPECT_EQ(joined.find("Goods once sold"), std::string::npos) << "the purchase's own footer";
+    kx::rs::O_PRG.set(Value::str("1"));
+    kx::rs::MVL.set(Value::str("A"));
 }
 
 }  // namespace
