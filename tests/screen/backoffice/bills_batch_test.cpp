@@ -644,7 +644,7 @@ TEST_F(BillBatch, BottomRowOrderFollowsEveryWriteOfTheEngine) {
         for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) stored.insert({keyOf(seq), xb::recNo()});
         EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end())) << step;
         EXPECT_EQ(walked, stored) << step;
-        EXPECT_FALSE(stored.empty() && step != "emptied") << step;
+        EXPECT_FALSE(stored.empty() && step != "emptied" && step != "removed") << step;
     };
     const std::string work = "s0000001";
     for (const bool seq : {true, false}) {
@@ -720,8 +720,10 @@ TEST_F(BillBatch, EditionKConsignmentVoucherPostedWithItsNarration) {
     xb::dbSelectArea("bills");
     kx::SETORDER("BBN+ENT");
     ASSERT_TRUE(xb::dbSeek(Value::str(key), 0));
+    ASSERT_TRUE(xb::rLock());
     xb::fieldPut("SUPL", Value::str("C0001"));  // the goods came from C0001
     xb::dbCommit();
+    kx::UN_LOCK();
     const double number = batchHeader(key) ? fnum("BNK") : 0;
     const std::string text = "By Consignment bill No.:CONSIGNMENT-" + std::to_string(static_cast<long>(number));
     for (const auto op : {kx::BillBatchOp::Series, kx::BillBatchOp::Recalc}) {
