@@ -60,10 +60,14 @@ std::string recalcSale(const RecalcRequest& r) {
     const uint32_t rec = xb::recNo();
     const std::string key = ftext("BBN");
     const double stored = fnum("BTOT");
+    const std::string series = r.series.empty() ? ftextTrim("BTI") : r.series;
     if (!r.series.empty())
         if (std::string why = billNumberRefusal(r.series, fnum("BNK"), key); !why.empty())
             return xb::alltrim(why) + " in series " + r.series;
     declareBillVariables(false);
+    // The series' kind, as the header takes it with the series: a consignment series posts its
+    // voucher again, a transfer series stays unrounded (a workshop's reload sets its own).
+    rs::MSALER.setPublic(Value::str(seriesType(series)));
     xb::dbSelectArea(std::string_view("btemp"));
     xb::dbGoTo(rec);
     MODBILL();

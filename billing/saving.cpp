@@ -517,8 +517,10 @@ std::string postConsignment(const std::string& key, const std::string& date, con
     if (xb::areaOf("sysfirm")) {
         selectKeyed("sysfirm", "VN");
         if (xb::dbSeek(Value::str("8" + series), 0)) {
-            seriesName = xb::rtrim(ftext("VV"));
-            if (!xb::alltrim(ftext("CH2")).empty()) voucherSeries = ftext("CH2").substr(0, 1);
+            // The series row's VV holds the name in its first 20 characters, then the hide flag;
+            // the code book keeps the consignment voucher series in DI (CH2 is the sales-head flag).
+            seriesName = xb::rtrim(xb::left(ftext("VV"), 20));
+            if (const std::string di = xb::alltrim(ftext("DI")); !di.empty()) voucherSeries = di.substr(0, 1);
         }
     }
     const std::string text = kConsignmentText + seriesName + "-" + std::to_string(static_cast<long>(number));

@@ -1047,6 +1047,14 @@ void GRO_HEAD(std::string_view kind, std::string_view code, std::string_view mod
 
 bool selectBottomRows(const char* key) {
     if (!areas::select("nara3")) return false;
+    // The work table is the node's own, open to this area alone: the index it has open is kept by
+    // every write made here, so an index already on key is only put back in control.
+    if (!xb::isShared() && xb::ordCount() == 1 && xb::upper(xb::indexKey(1)) == xb::upper(key) &&
+        xb::upper(xb::ordBagName(1)) == xb::upper(std::string(kBottomRowIndex) + ".ntx")) {
+        xb::dbSetOrder(1);
+        xb::dbGoTop();
+        return true;
+    }
     xb::dbCreateIndex(rs::YDI.text() + "\\" + kBottomRowIndex, key);
     return true;
 }

@@ -6,9 +6,11 @@
 // the demo's purchase recalculated and removed; the menu left before the window changes nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -20,6 +22,7 @@
 #include "backoffice/bills_batch.h"
 #include "backoffice/recalc.h"
 #include "billing/charges.h"
+#include "billing/reload.h"
 #include "billing/roundoff.h"
 #include "billing/saving.h"
 #include "billing/tablesets.h"
@@ -27,6 +30,7 @@
 #include "core/folders.h"
 #include "core/libstate.h"
 #include "core/locking.h"
+#include "core/narration.h"
 #include "core/runstate.h"
 #include "core/runstate_firm.h"
 #include "core/workareas.h"
@@ -35,7 +39,9 @@
 #include "runtime/dbf/dbf.h"
 #include "runtime/sys/files.h"
 #include "runtime/sys/paths.h"
+#include "runtime/term/keys.h"
 #include "runtime/value/dates.h"
+#include "runtime/value/numbers.h"
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
 #include "sales/claims.h"
@@ -617,6 +623,135 @@ TEST_F(BillBatch, EditionKPostsOwnUseLinesByTheirSign) {
 }  // namespace
 
 namespace {
+
+// Selecting a bill's bottom rows (nara3) on an order it already has open reuses that index: after
+// each write the bill engine makes (a bill saved, reloaded, its charges worked out again, a row
+// appended, re-keyed, deleted and recalled, the rows removed, the table emptied) the selection on
+// either order still walks every row once, in key order, each under its present key.
+TEST_F(BillBatch, BottomRowOrderFollowsEveryWriteOfTheEngine) {
+    const auto keyOf = [](bool seq) {
+        return ftext("BBN") + (seq ? ftext("BDC").substr(0, 1) + xb::strNum(fnum("SEQ"), 3, 0) : ftext("BDC"));
+    };
+    const auto current = [&](bool seq, const std::string& step) {
+        ASSERT_TRUE(kx::selectBottomRows(seq ? kx::kBottomRowOrder : "BBN+BDC"));
+        std::multiset<std::pair<std::string, uint32_t>> walked, stored;
+        std::vector<std::string> keys;
+        for (; !xb::eof(); xb::dbSkip()) {
+            walked.insert({keyOf(seq), xb::recNo()});
+            keys.push_back(keyOf(seq));
+        }
+        xb::dbSetOrder(0);
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) stored.insert({keyOf(seq), xb::recNo()});
+        EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end())) << step;
+        EXPECT_EQ(walked, stored) << step;
+        EXPECT_FALSE(stored.empty() && step != "emptied" && step != "removed") << step;
+    };
+    const std::string work = "s0000001";
+    for (const bool seq : {true, false}) {
+        SCOPED_TRACE(seq ? "by sequence" : "by code");
+        const auto step = [&](const std::string& name, const std::function<void()>& write) {
+            kx::selectBottomRows(seq ? kx::kBottomRowOrder : "BBN+BDC");
+            write();
+            current(seq, name);
+        };
+        std::string key;
+        step("saved", [&] { key = dorvu::saveSaleBill("S0001", day(24), {{"00004", 2, 450, "G0002"}}); });
+        ASSERT_FALSE(key.empty());
+        step("reloaded", [&] {
+            kx::declareBillVariables(false);
+            ASSERT_NE(batchHeader(key), 0u);
+            kx::MODBILL();
+        });
+        step("worked out again", [&] {
+            kx::OTHR1B(xb::padr(kx::rs::SBBN.text(), 7), "3");
+            kx::recalculateBill("s", xb::padr(kx::rs::SBBN.text(), 7));
+            kx::ECALC1();
+        });
+        step("appended", [&] {
+            ASSERT_TRUE(xb::dbAppend());
+            xb::fieldPut("BBN", Value::str(work));
+            xb::fieldPut("BDC", Value::str("3A"));
+            xb::fieldPut("SEQ", Value::num(5));
+            xb::dbCommit();
+        });
+        step("re-keyed", [&] {
+            xb::dbGoBottom();
+            xb::fieldPut("SEQ", Value::num(999));
+            xb::fieldPut("BDC", Value::str("3Z"));
+            xb::dbGoTop();
+            xb::fieldPut("BBN", Value::str("s9999999"));
+            xb::dbCommit();
+        });
+        step("deleted and recalled", [&] {
+            xb::dbGoTop();
+            xb::dbDelete();
+            xb::dbSkip();
+            xb::dbDelete();
+            xb::dbRecall();
+            xb::dbCommit();
+        });
+        step("removed", [] {
+            kx::CHARG4();
+            xb::clearTypeahead();  // the Enter it leaves for the bottom screen
+        });
+        step("emptied", [] { xb::dbZap(); });
+    }
+}
+
+// A sale moved into a consignment series (type "2") by the edition "K" engine, then recalculated
+// while the run state holds another series' kind: each time its consignment voucher is posted
+// (again), the supplier credited and the goods account debited with the line's amount, each line
+// reading "By Consignment bill No.:" + the series' name (its row's 20 characters, not the hide
+// flag after them) + "-" + the number, in the voucher series the series row names.
+TEST_F(BillBatch, EditionKConsignmentVoucherPostedWithItsNarration) {
+    xb::dbSelectArea("sysfirm");
+    kx::ADDREC();
+    for (const auto& [f, v] : {std::pair{"VN", "8C"},
+                               {"VV", "CONSIGNMENT         0"},
+                               {"CH1", "2"},
+                               {"CH5", " 0 "},
+                               {"DOCTYPE", "0"},
+                               {"DI", "A"}})
+        xb::fieldPut(f, Value::str(v));
+    xb::dbCommit();
+    kx::UN_LOCK();
+    const std::string key = dorvu::saveSaleBill("S0001", day(23), {{"00004", 2, 450, "G0002"}});
+    ASSERT_FALSE(key.empty());
+    xb::dbSelectArea("bills");
+    kx::SETORDER("BBN+ENT");
+    ASSERT_TRUE(xb::dbSeek(Value::str(key), 0));
+    ASSERT_TRUE(xb::rLock());
+    xb::fieldPut("SUPL", Value::str("C0001"));  // the goods came from C0001
+    xb::dbCommit();
+    kx::UN_LOCK();
+    const double number = batchHeader(key) ? fnum("BNK") : 0;
+    const std::string text = "By Consignment bill No.:CONSIGNMENT-" + std::to_string(static_cast<long>(number));
+    for (const auto op : {kx::BillBatchOp::Series, kx::BillBatchOp::Recalc}) {
+        SCOPED_TRACE(op == kx::BillBatchOp::Series ? "moved" : "recalculated");
+        kx::rs::MSALER.setPublic(Value::str("0"));
+        kx::rs::MVL.set(Value::str("K"));
+        const auto o = batchRun(op, {key}, true, false, op == kx::BillBatchOp::Series ? "C" : "");
+        kx::rs::MVL.set(Value::str("A"));
+        ASSERT_EQ(o.done, 1) << (o.refused.empty() ? "" : o.refused[0].second);
+        ASSERT_NE(batchHeader(key), 0u);
+        const std::string tvr = xb::rtrim(ftext("LTVR"));
+        ASSERT_EQ(tvr.substr(0, 1), "T") << "the consignment voucher is posted";
+        std::map<std::string, double> amounts;
+        std::set<std::string> texts, series;
+        std::vector<std::string> lines;
+        xb::dbSelectArea("trans");
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (!xb::deleted() && xb::rtrim(ftext("TVR")) == tvr) {
+                amounts[ftext("TCE")] += fnum("TAT");
+                series.insert(ftext("VTYPE"));
+                lines.push_back(ftext("ENT"));
+            }
+        for (const std::string& ent : lines) texts.insert(xb::rtrim(kx::readNarration(tvr, ent)));
+        EXPECT_EQ(amounts, (std::map<std::string, double>{{"C0001", 900}, {"G0002", -900}}));
+        EXPECT_EQ(texts, std::set<std::string>{text});
+        EXPECT_EQ(series, std::set<std::string>{"A"});
+    }
+}
 
 // A sale of a variant that keeps paise (MVLX "S"), recalculated with "Grand total": edition "A"
 // keeps the paise, the edition "K" engine rounds the total to whole rupees into EZ100.
