@@ -169,13 +169,14 @@ TEST_F(StockDialog, TheChoicesOfTheStatementDialog) {
                                         {"scope", "{Enter}"},
                                         {"unit", "{Enter}"},
                                         {"details", "{Enter}"},
+                                        {"statement: all dates", "{Enter}"},
                                         {"index on: none", "{Enter}"},
                                         {"series: selective", "{Right}{Enter}"},
                                         {"bill series", "Z{Enter}"},
                                         {"purchase series", "{Enter}"},
                                         {"stock series", "{Enter}"}};
     // Back from the output through every question to the menu.
-    for (int i = 0; i < 18; ++i) keys.push_back({"back", "{Esc}"});
+    for (int i = 0; i < 19; ++i) keys.push_back({"back", "{Esc}"});
     const bool ran = h.run(keys, kx::stock::NRPRG6);
     dump();
     EXPECT_TRUE(ran) << h.stoppedAt();
@@ -183,7 +184,7 @@ TEST_F(StockDialog, TheChoicesOfTheStatementDialog) {
     for (const char* text :
          {"line contents  :", "Index on :", "Godowns        :", "Stock-heads    :", "Account list  for selection",
           "Party/Dealers  :", "Stk Activities:", "Mixed unit", "Input series   :", "Bill  series: Z",
-          "Purch series: ", "Stock series: ", "Output         :"})
+          "Purch series: ", "Stock series: ", "Output         :", "Statement:", "Date-by-Date", "HideDisplay"})
         EXPECT_TRUE(seen(text)) << text;
     EXPECT_FALSE(seen("Making print-file"));
 }
