@@ -250,7 +250,9 @@ void forEachMove(const MoveQuery& q, const MoveSink& sink) {
             if (h != billHeads.end()) v.series = h->second.series;
             v.party = ftextTrim("BSC");
             if (v.party.empty() && h != billHeads.end()) v.party = h->second.party;
-            v.godown = ftextTrim("GOD");
+            // The godown of a line: BED (edition K keeps its bag count there), else GOD.
+            v.godown = ftextTrim(k ? "GOD" : "BED");
+            if (v.godown.empty()) v.godown = ftextTrim("GOD");
             const bool counts = (stock.empty() || stock == "0") && factsOf(item).lotKind != "2";
             double qty = fnum("BQY");
             if (sale && !k) qty += fnum("FREE") + fnum("FREE1");

@@ -211,8 +211,7 @@ std::vector<StatementRow> buildStatement(const StatementOptions& o, StatementBil
         std::array<char, 8> date;
         double qty, rate, amount;
     };
-    // Each item's rows by stock head and date key, added up as the movements are read.
-    // Each item's rows by stock head, godown key and date key.
+    // Each item's rows by stock head, godown key and date key, added up as the movements are read.
     using RowKey = std::tuple<std::string, std::string, std::string>;
     struct ItemRows {
         std::map<RowKey, StatementRow> rows;
@@ -243,8 +242,9 @@ std::vector<StatementRow> buildStatement(const StatementOptions& o, StatementBil
         ItemRows& mine = found->second;
         if (mine.skip) return;
         const std::string head = o.consolidate ? "00000" : m.head;
-        const std::string god =
-            godownRows ? xb::padr(xb::left(godownName(m.godown), 5), 5) + xb::padr(m.godown, 5) : kNoGodown;
+        const std::string god = godownRows && !m.godown.empty()
+                                    ? xb::padr(xb::left(godownName(m.godown), 5), 5) + xb::padr(m.godown, 5)
+                                    : kNoGodown;
         const double qty = m.qty * mine.factor;
         // The value goes in with the movement's sign (receipts in, issues out).
         auto valued = [&](double* target, double sign) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "print/bodies.h"
 #include "print/section.h"
 #include "reports/procs.h"
 #include "reports/stock_ledger.h"
@@ -105,6 +106,39 @@ TEST_F(StockScreens, ItemLedgerOneDrillsFromMonthsToDaysToEntries) {
     EXPECT_EQ(screensWith("Balance C/F           14"), 4);
     EXPECT_TRUE(seen("05/04/26:"));
     EXPECT_TRUE(seen("Balance C/F           30"));
+}
+
+// "Date-by-Date": before each next date the statement asks; "E" stops after the day printed, any
+// other key goes on to the last date.
+TEST_F(StockScreens, DateByDateAsksBeforeTheNextDate) {
+    april();
+    kx::stock::StatementOptions o;
+    o.items = {"00003"};
+    o.start = on(10);
+    o.last = on(12);
+    o.byDate = true;
+    struct Case {
+        const char* name;
+        std::vector<kxtest::Answer> keys;
+        int lastDay;
+    } cases[] = {
+        {"stopped", {{"exit", "E"}}, 10},
+        {"every date", {{"next date", "X"}, {"next date", "X"}}, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool ran = h.run(c.keys, [&o] {
+            kx::stock::setStatementRuns(kx::stock::statementRuns(o), false);
+            kx::stock::REPO025();
+        });
+        dump();
+        EXPECT_TRUE(ran) << h.stoppedAt();
+        EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+        const xb::Value* h005 = xb::findMemvar("H005");
+        ASSERT_TRUE(h005 && h005->isStr());
+        EXPECT_EQ(xb::alltrim(h005->s()), xb::alltrim(kx::body::slashedDate(on(c.lastDay))));
+    }
+    EXPECT_TRUE(seen("Press <E> exit,any key to next date"));
 }
 
 // The statement's dialog: a date outside the year and an end before the start are refused and

@@ -614,10 +614,10 @@ TEST_F(StockStatement, DateByDateOneStatementADay) {
 TEST_F(StockStatement, GodownsTogetherApartAndAsRows) {
     add("area1", {{"ACE", Value::str("D0001")}, {"ANE", Value::str("MAIN STORE")}});
     add("area1", {{"ACE", Value::str("D0002")}, {"ANE", Value::str("BRANCH")}});
-    line("pbills", "z000001", 2, 10, 100, {{"GOD", Value::str("D0001")}});
-    line("pbills", "z000002", 5, 6, 100, {{"GOD", Value::str("D0002")}});
-    line("bills", "x000001", 12, 4, 150, {{"GOD", Value::str("D0001")}});
-    line("bills", "x000002", 14, 1, 150, {{"GOD", Value::str("D0002")}});
+    line("pbills", "z000001", 2, 10, 100, {{"BED", Value::str("D0001")}});
+    line("pbills", "z000002", 5, 6, 100, {{"BED", Value::str("D0002")}});
+    line("bills", "x000001", 12, 4, 150, {{"BED", Value::str("D0001")}});
+    line("bills", "x000002", 14, 1, 150, {{"BED", Value::str("D0002")}});
     kx::stock::StatementOptions o = options(30);
     o.start = on(3);
     o.values = false;
@@ -696,6 +696,7 @@ TEST_F(StockStatement, LotRowsOfTheStatement) {
                         {"IIC", Value::str("00003")},
                         {"LOTDS", Value::str(p.text)},
                         {"IQY", Value::num(p.qty)},
+                        {"EDT", Value::str(on(2))},
                         {"GSH", Value::str("00001")}});
     line("bills", "x000001", 10, 2, 150);
     stockVoucher(on(12));
