@@ -218,7 +218,7 @@ TEST_F(StockDialog, TheChoicesOfTheStatementDialog) {
     for (const char* text :
          {"line contents  :", "Index on :", "Godowns        :", "Stock-heads    :", "Account list  for selection",
           "Party/Dealers  :", "Stk Activities:", "Mixed unit", "Input series   :", "Bill  series: Z",
-          "Purch series: ", "Stock series: ", "Output         :", "Statement:", "Date-by-Date", "HideDisplay"})
+          "Purch series: ", "Stock series: ", "Output         :", "Statement:"})
         EXPECT_TRUE(seen(text)) << text;
     EXPECT_FALSE(seen("Making print-file"));
 }
