@@ -438,7 +438,7 @@ std::string marginText(double margin, double cost) {
     return std::fabs(cost) < 0.005 ? std::string() : xb::alltrim(MAKESTR(margin * 100 / cost, 12, 2)) + "%";
 }
 std::string var3(char letter, int n) {
-    char buf[8];
+    char buf[16];
     std::snprintf(buf, sizeof buf, "%c%03d", letter, n);
     return buf;
 }
@@ -586,7 +586,7 @@ void putSums(char letter, const Sums& s, int dec, double bulk, double second, bo
     setVar(var3(letter, 147), amountText(s.addDuty));
     setVar(var3(letter, 148), qty(s.businessReceipts));
     for (int i = 0; i < 12; ++i) {
-        char name[8];
+        char name[16];
         std::snprintf(name, sizeof name, "%cM%02d", letter, i + 1);
         setVar(name, MAKESTR(s.milk[i], 12, 3));
     }
