@@ -704,7 +704,7 @@ std::vector<Placed> placeRows(const std::vector<StatementRow>& rows, const State
     out.reserve(rows.size());
     for (const StatementRow& r : rows) {
         Placed p{&r, {}, {}, {}, {}};
-        const std::string tail = r.head + r.date;
+        const std::string tail = r.head + r.date + godownKey(r);
         if (o.contents > 1) {
             const int g = o.contents - 1;
             const std::string& key = groups.key(r.facts, g);

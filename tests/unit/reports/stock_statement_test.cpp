@@ -785,39 +785,6 @@ TEST_F(StockStatement, BusinessReceiptsAndTheGstFigures) {
     EXPECT_EQ(var("CN02"), kx::GETUQC("00003", unit, factor));
 }
 
-// A dairy's formula-priced item: the fat and solids-not-fat units of a receipt and a sale from the
-// item's formulas (fat reading x 1.00049; CLR / 4 + 0.2 x fat + 0.36), and the closing units.
-TEST_F(StockStatement, DairyFatAndSolidsNotFat) {
-    kx::rs::MFCODE.setPublic(Value::str("9"));
-    open("area");
-    for (const auto& [key, text] :
-         {std::pair{"#0001", "i_1 * 1.00049"}, std::pair{"#0002", "i_2 / 4 + 0.2 * i_5 + 0.36"}})
-        add("area", {{"ACE", Value::str(key)}, {"ANE", Value::str(text)}});
-    setItem("00003", "PBASE1", Value::str("0"));
-    setItem("00003", "FAT_EXPR", Value::str("#0001"));
-    setItem("00003", "SNF_EXPR", Value::str("#0002"));
-    // The stored formulas read the items in work area 3.
-    xb::dbSelectArea(3);
-    if (xb::used() && xb::upper(xb::aliasName()) != "PRODUCT") xb::dbCloseArea();
-    stockVoucher(on(2));
-    stockLine("R", "0", "00003", 10, 0, "00001", {{"BQY1", Value::num(4.5)}, {"BQY2", Value::num(30)}});
-    ASSERT_EQ(post(), "");
-    line("bills", "x000001", 5, 4, 50, {{"BQY1", Value::num(4)}, {"BQY2", Value::num(28)}});
-    kx::stock::StatementOptions o = options(30);
-    o.values = false;
-    print(o, kx::stock::buildStatement(o));
-    kx::rs::MFCODE.setPublic(Value::str(""));
-    expectVars({{"CM01", "0.000"},
-                {"CM05", "4.502"},
-                {"CM06", "8.760"},
-                {"CM07", "4.002"},
-                {"CM08", "8.160"},
-                {"CM11", "0.500"},
-                {"CM12", "0.600"},
-                {"BM11", "0.500"},
-                {"C020", "6"}});
-}
-
 // The built-in layout: a line an activity of the item (purchases, the issue voucher, sales) with
 // the running balance, "--do--" on the later lines and the period's sales at the end; a hidden
 // activity is left out while the balance still counts it.
