@@ -66,6 +66,9 @@ struct FormatNeeds {
     bool charges = false;     // the bottom charges of the bills
     bool priceTable = false;  // price-table values
     bool details = false;     // free quantities, bags, excise figures
+    bool lots = false;        // lot lines
+    bool netLots = false;     // negative lots netted
+    bool gstCodes = false;    // HSN and unit quantity codes in the heading
 };
 
 FormatNeeds formatNeeds(const std::string& key) {
@@ -83,7 +86,14 @@ FormatNeeds formatNeeds(const std::string& key) {
             ((num >= 111 && num <= 124) || (num >= 127 && num <= 136) || (num >= 146 && num <= 157)))
             needs.details = true;
         if ((name[0] == 'C' && num >= 158 && num <= 161) || name == "B159" || name == "B161") needs.priceTable = true;
+        if (name == "D012" || name == "D013" || name == "D014" || name == "D017" || name == "D018" || name == "D020")
+            needs.lots = true;
+        if (name == "D021") needs.netLots = true;
+        // Dairy fat and solids-not-fat units are read with the other details.
+        if (name.compare(0, 2, "CM") == 0 || name.compare(0, 2, "BM") == 0) needs.details = true;
     }
+    // HSN or unit quantity codes in the format: the GST codes of every line, with values.
+    if (FormatNames::has(n.all, "HN01") || FormatNames::has(n.all, "HN02")) needs.gstCodes = needs.values = true;
     return needs;
 }
 
@@ -119,6 +129,7 @@ struct Dialog {
     int contents = 0, indexOn = 0, subTotals = 0, eject = 0;
     int consolidate = 0, godowns = 0, heads = 0, parties = 0, activities = 0, scope = 0, unit = 0, period = 0,
         series = 0, output = 0;
+    int godownSplit = 0, byDate = 0;  // statement: godown-wise or godowns as rows; Date-by-Date
     Value saleSeries = Value::str("     "), purchaseSeries = Value::str("     "), stockSeries = Value::str("     ");
     MoveChoice choice;
 };
@@ -156,10 +167,10 @@ bool godownsKept() {
 
 // "All active" or "Selective " with the pick list of the selective choice; a pick list left with
 // Esc asks again.
-Step askChoice(int row, const char* prompt, int& choice, const std::function<bool()>& pick) {
+Step askChoice(int row, const char* prompt, int& choice, const std::function<bool()>& pick,
+               std::vector<std::string> options = {"All active", "Selective "}) {
     for (;;) {
-        const Step s =
-            steps::choose(row, 12, 30, prompt, "To select= " + enterText(), {"All active", "Selective "}, choice);
+        const Step s = steps::choose(row, 12, 30, prompt, "To select= " + enterText(), options, choice);
         if (s != Step::Next || choice == 0 || pick()) return s;
     }
 }
@@ -219,9 +230,15 @@ bool askStatement(Dialog& d, bool ledger) {
             if (!godownsKept()) return Step::Skip;
             return askChoice(9, "Godowns        :", d.godowns, [&] {
                 areas::OpenIfNeeded a("AREA1", "ace1", "ane1");
+                // A godown's code is its whole area1 code, as the stock rows and bill lines keep it.
                 return pickCodes(
-                    "AREA1", "9", "D", "", [] { return xb::alltrim(xb::substr(ftext("ACE"), 2)); }, d.choice.godowns);
+                    "AREA1", "9", "D", "", [] { return ftextTrim("ACE"); }, d.choice.godowns);
             });
+        },
+        [&] {
+            // A selective statement: one statement a godown, or one with a row a godown.
+            if (ledger || !godownsKept() || d.godowns == 0) return Step::Skip;
+            return steps::choose(9, 44, 50, "Stmt:", help, {"Godown-wise report", "Report with godown"}, d.godownSplit);
         },
         [&] {
             return askChoice(10, "Stock-heads    :", d.heads,
@@ -232,12 +249,16 @@ bool askStatement(Dialog& d, bool ledger) {
                              [&] { return master("!LEFT(MCE,1)$\"0G\"", d.choice.parties); });
         },
         [&] {
-            return askChoice(12, "Stk Activities:", d.activities, [&] {
-                areas::OpenIfNeeded f("SYSFIRM", "sysfirm");
-                return pickCodes(
-                    "SYSFIRM", "0", "", "LEFT(VN,1)==\"5\"",
-                    [] { return xb::alltrim(xb::substr(ftext("VN"), 2, 1, true)); }, d.choice.activities);
-            });
+            return askChoice(
+                12, "Stk Activities:", d.activities,
+                [&] {
+                    areas::OpenIfNeeded f("SYSFIRM", "sysfirm");
+                    return pickCodes(
+                        "SYSFIRM", "0", "", "LEFT(VN,1)==\"5\"",
+                        [] { return xb::alltrim(xb::substr(ftext("VN"), 2, 1, true)); }, d.choice.activities);
+                },
+                ledger ? std::vector<std::string>{"All active", "Selective "}
+                       : std::vector<std::string>{"All active", "Selective ", "HideDisplay"});
         },
         [&] {
             return steps::choose(13, 12, 30, "Items-scope    :", help,
@@ -254,6 +275,10 @@ bool askStatement(Dialog& d, bool ledger) {
         [&] {
             return steps::choose(15, 12, 30, "Qty details:", help,
                                  {ledger ? "Entry-wise" : "Summary   ", "Date-wise ", "Month-wise"}, d.period);
+        },
+        [&] {
+            if (ledger) return Step::Skip;
+            return steps::choose(15, 44, 55, "Statement:", help, {"All dates summary", "Date-by-Date    "}, d.byDate);
         },
         [&] {
             if (ledger || d.contents != 0) return Step::Skip;
@@ -294,7 +319,8 @@ MoveChoice choiceOf(const Dialog& d) {
     if (d.godowns == 0) c.godowns.clear();
     if (d.heads == 0) c.heads.clear();
     if (d.parties == 0) c.parties.clear();
-    if (d.activities == 0) c.activities.clear();
+    // "HideDisplay" counts every activity; the chosen ones are only hidden in the built-in layout.
+    if (d.activities != 1) c.activities.clear();
     if (d.series != 0) {
         c.saleSeries = xb::alltrim(d.saleSeries.s());
         c.purchaseSeries = xb::alltrim(d.purchaseSeries.s());
@@ -326,8 +352,10 @@ void statement() {
     if (!pickItems(o.items)) return;
     std::string key = "025";
     RFORMAT(key);
-    if (key.size() < 4) return;
-    const FormatNeeds needs = formatNeeds(key);
+    // Without a user format the statement prints through the built-in layout.
+    const bool builtIn = key == "DEF" || key == "DEFAULT";
+    if (key.size() < 4 && !builtIn) return;
+    const FormatNeeds needs = builtIn ? FormatNeeds() : formatNeeds(key);
     Dialog d;
     d.askCumulative = needs.cumulative;
     if (!askStatement(d, false)) return;
@@ -346,11 +374,25 @@ void statement() {
     o.values = needs.values;
     o.priceTable = needs.priceTable;
     o.details = needs.details;
+    o.lots = needs.lots;
+    o.netLots = needs.netLots;
+    o.gstCodes = needs.gstCodes;
+    o.byDate = d.byDate == 1;
+    if (d.godowns == 1 && godownsKept()) o.godowns = d.godownSplit == 0 ? GodownSplit::EachApart : GodownSplit::AsRows;
+    if (d.activities == 2) o.hidden = d.choice.activities;
     if (!chooseOutput(d.output, "STOCK")) return;
+    if (builtIn) {
+        const std::string file = xb::alltrim(rs::MFNAME.text());
+        WARN(23, "Printing in progress:Press P to stop printing");
+        OPRINT("0");
+        printStatementLayout(statementRuns(o));
+        OPRINT("1");
+        if (rs::SCN1.isTrue()) DVIEW(file);
+        rs::SCN1.set(Value::logic(false));
+        return;
+    }
     WARN(23, "Processing:=");
-    StatementBills bills;
-    std::vector<StatementRow> rows = buildStatement(o, needs.charges ? &bills : nullptr);
-    setStatementRows(std::move(rows), o, std::move(bills));
+    setStatementRuns(statementRuns(o), needs.charges);
     A_PRINT3(key);
     setStatementRows({}, o);
 }

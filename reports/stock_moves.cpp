@@ -7,6 +7,7 @@
 
 #include "accounts/fifo.h"
 #include "accounts/godown.h"
+#include "accounts/stock.h"
 #include "core/fields.h"
 #include "core/locking.h"
 #include "core/runstate.h"
@@ -47,6 +48,7 @@ ItemFacts factsHere() {
     for (int i = 0; i < 3; ++i) f.groupCode[i] = ftextTrim(groups[i]);
     f.lotKind = ftextTrim("LOTDTL");
     f.type = ftextTrim("PBASE");
+    f.type1 = ftextTrim("PBASE1");
     const std::string sale = ftextTrim("SGSTSALE");
     f.saleHead = sale.empty() ? ftextTrim("IGSTSALE") : sale;
     return f;
@@ -184,6 +186,17 @@ void forEachMove(const MoveQuery& q, const MoveSink& sink) {
     };
     const bool k = editionK();
     const bool byChallan = q.challan == ChallanRule::Challan;
+    // A dairy's formula-priced items carry fat and solids-not-fat units: from the quantity, the fat
+    // reading (BQY1) and the CLR (BQY2) through the item's formula.
+    const bool dairy = q.details && xb::alltrim(rs::MFCODE.text()) == "9";
+    // Called last for a row: the formula may move off the row.
+    auto milk = [&](const std::string& item, Move& v, double qty, double fatReading, double clr) {
+        if (!dairy || factsOf(item).type1 != "0" || v.qty == 0) return;
+        const MilkUnits u = milkUnits(item, std::fabs(qty), fatReading, clr);
+        const double sign = v.qty < 0 ? -1 : 1;
+        v.fat = sign * u.fats;
+        v.snf = sign * u.snfs;
+    };
 
     areas::OpenIfNeeded g("GODOWN", "gpc"), pb("PBILLS", "pbbn", "pbic"), ph("PBTEMP", "pbbn1"),
         b("BILLS", "bbn", "bic"), bh("BTEMP", "bbn1"), p("PRODUCT", itemIndex());
@@ -206,11 +219,14 @@ void forEachMove(const MoveQuery& q, const MoveSink& sink) {
         if (v.godown.empty()) v.godown = ftextTrim("GOD");
         v.narration = ftextRtrim("GNN");
         v.qty = m == "1" ? -fnum("GQY") : fnum("GQY");
+        if (q.details) v.qty2 = m == "1" ? -fnum("BQY1") : fnum("BQY1");
         if (q.details) v.bags = fnum(k ? "BAGS" : "EXQT") * (m == "1" ? -1 : 1);
         v.rate = fnum("GPE");
         v.number = fnum("VNO");
+        const double fatReading = dairy ? fnum("BQY1") : 0, clr = dairy ? fnum("BQY2") : 0;
         v.rec = xb::recNo();
         if (q.values) costOf(voucherCostEntry(factsOf(item).ipe2, q.valueTexts), v);
+        if (dairy) milk(item, v, v.qty, fatReading, clr);
         sink(item, v);
     });
 
@@ -234,12 +250,15 @@ void forEachMove(const MoveQuery& q, const MoveSink& sink) {
             if (h != billHeads.end()) v.series = h->second.series;
             v.party = ftextTrim("BSC");
             if (v.party.empty() && h != billHeads.end()) v.party = h->second.party;
-            v.godown = ftextTrim("GOD");
+            // The godown of a line: BED (edition K keeps its bag count there), else GOD.
+            v.godown = ftextTrim(k ? "GOD" : "BED");
+            if (v.godown.empty()) v.godown = ftextTrim("GOD");
             const bool counts = (stock.empty() || stock == "0") && factsOf(item).lotKind != "2";
             double qty = fnum("BQY");
             if (sale && !k) qty += fnum("FREE") + fnum("FREE1");
             v.qty = counts ? (sale ? -qty : qty) : 0;
             v.amount = fnum("BAT");
+            const double fatReading = dairy ? fnum("BQY1") : 0, clr = dairy ? fnum("BQY2") : 0;
             v.free = fnum("BPE") == 0;
             const double sign = sale ? -1 : 1;
             if (counts && q.details)
@@ -257,11 +276,18 @@ void forEachMove(const MoveQuery& q, const MoveSink& sink) {
                 }
                 v.exempt = sale && exemptHead(v.goods);
             }
+            if (sale && q.details) {
+                const double base = fnum("GSTBASE");
+                v.gstBase = base != 0 ? base : v.amount + fnum("TAXB");
+                v.cgst = fnum("CGST");
+                v.igst = fnum("IGST");
+            }
             v.rec = xb::recNo();
             if (q.values) {
                 costOf(sale ? saleCostEntry(byChallan) : purchaseCostEntry(byChallan), v);
                 if (!sale && q.valueTexts) v.costText = purchaseInvoice(key).text;
             }
+            if (dairy) milk(item, v, qty, fatReading, clr);
             sink(item, v);
         });
     };

@@ -43,6 +43,12 @@ struct Move {
     // rate; exempt: a sale line's goods head is marked excise-exempt (GP1 "5").
     double exValue = 0, exDuty = 0, exCess = 0, exHigherCess = 0, exAddDuty = 0, exRate = 0;
     bool exempt = false;
+    double qty2 = 0;  // a stock voucher's second quantity (BQY1), signed as qty
+    // Fat and solids-not-fat units of a dairy's formula-priced item (business "9", PBASE1 "0"),
+    // from the item's stored formula, signed as qty.
+    double fat = 0, snf = 0;
+    // A sale line's taxable value (GSTBASE, else BAT + TAXB) and GST amounts.
+    double gstBase = 0, cgst = 0, igst = 0;
     bool opening = false;  // an opening entry (GOC "N")
     bool free = false;     // a bill line without rate
     uint32_t rec = 0;      // record of the source row
@@ -74,7 +80,7 @@ struct MoveChoice {
 
 // The item's facts the reports print.
 struct ItemFacts {
-    std::string code, name, userCode, unit1, unitBulk, unit2, saleHead, lotKind, type;
+    std::string code, name, userCode, unit1, unitBulk, unit2, saleHead, lotKind, type, type1;
     int decimals = 0;
     double bulk = 1, second = 1, ipe1 = 0, ipe1a = 0, ipe2 = 0, ipe3 = 0;
     double bagWeight = 0;      // SBAG (edition K)

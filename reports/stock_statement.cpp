@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <tuple>
 #include <utility>
@@ -13,14 +14,17 @@
 #include "core/fields.h"
 #include "core/runstate.h"
 #include "core/runstate_firm.h"
+#include "core/taxheads.h"
 #include "core/workareas.h"
 #include "print/bodies.h"
+#include "print/heading.h"
 #include "print/section.h"
 #include "reports/ask.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/out/printer.h"
 #include "runtime/value/dates.h"
 #include "runtime/value/strings.h"
+#include "ui/ui.h"
 
 namespace kx::stock {
 
@@ -47,6 +51,9 @@ struct Kept {
     std::vector<StatementRow> rows;
     StatementOptions options;
     StatementBills bills;
+    // Statements still to be built and printed, after the rows above.
+    std::vector<StatementOptions> runs;
+    bool charges = false;
 };
 
 Kept& kept() {
@@ -100,6 +107,89 @@ double headOpeningValue(const std::string& head, const std::string& date) {
 
 std::string dayBefore(const std::string& date) { return xb::dateToDtos(xb::dateFromDtos(date) - 1); }
 
+// The names of godowns (area1 rows of kind "D") by code, looked up once each.
+class GodownNames {
+public:
+    const std::string& operator()(const std::string& code) {
+        auto it = known_.find(code);
+        if (it == known_.end()) {
+            areas::OpenIfNeeded a("AREA1", "ace1");
+            it = known_.emplace(code, code.empty() ? std::string() : xb::rtrim(seekText("AREA1", code, "ANE"))).first;
+        }
+        return it->second;
+    }
+
+private:
+    std::map<std::string, std::string> known_;
+};
+
+// The row key of a godown in a statement with a row a godown: the first 5 characters of its name
+// + its code; "0000000000" otherwise.
+const std::string kNoGodown = "0000000000";
+
+// Adds a movement's fat and solids-not-fat units into column at of the row, with sign.
+void addMilk(StatementRow& r, size_t at, const Move& m, double sign) {
+    r.milk[at][0] += sign * m.fat;
+    r.milk[at][1] += sign * m.snf;
+}
+
+// PLOTDTL: the packing rows of a lot item's document line (owner: "q" + bill key + line of a
+// sale, "p" + bill key + line of a purchase, voucher key + line) added into the row's lots under
+// kind, issues negative.
+void PLOTDTL(const Move& m, LotKind kind, StatementRow& r) {
+    const std::string owner = (m.kind == 'S' ? "q" : m.kind == 'P' ? "p" : "") + m.doc + m.line;
+    const double sign = m.receipt() ? 1 : -1;
+    for (const body::Lot& l : body::lotsOf(owner)) {
+        LotFigures& f = r.lots[l.number];
+        if (f.text.empty()) f.text = l.name;
+        f.qty[size_t(kind)] += sign * std::fabs(l.qty);
+    }
+}
+
+// The closing lots of a row: its opening lots and the lots of its movements.
+void closeLots(StatementRow& r) {
+    for (auto& [number, f] : r.lots) {
+        double closing = 0;
+        for (int k = LotOpening; k < LotClosing; ++k) closing += f.qty[size_t(k)];
+        f.qty[LotClosing] = closing;
+    }
+}
+
+}  // namespace
+
+std::vector<StatementOptions> statementRuns(const StatementOptions& o) {
+    std::vector<std::pair<std::string, std::string>> periods;
+    if (o.byDate && !o.start.empty() && !o.last.empty()) {
+        for (int32_t d = xb::dateFromDtos(o.start), end = xb::dateFromDtos(o.last); d <= end; ++d)
+            periods.emplace_back(xb::dateToDtos(d), xb::dateToDtos(d));
+    } else {
+        periods.emplace_back(o.start, o.last);
+    }
+    std::vector<std::string> godowns;
+    if (o.godowns == GodownSplit::EachApart) godowns.assign(o.choice.godowns.begin(), o.choice.godowns.end());
+    if (godowns.empty()) godowns.emplace_back();
+    GodownNames godownName;
+    std::vector<StatementOptions> runs;
+    for (const auto& [start, last] : periods)
+        for (const std::string& g : godowns) {
+            StatementOptions one = o;
+            one.start = start;
+            one.last = last;
+            if (!g.empty()) {
+                one.choice.godowns = {g};
+                one.godownName = godownName(g);
+            }
+            runs.push_back(std::move(one));
+        }
+    return runs;
+}
+
+namespace {
+
+std::string godownKey(const StatementRow& r) {
+    return r.godown.empty() ? kNoGodown : xb::padr(xb::left(r.godownName, 5), 5) + xb::padr(r.godown, 5);
+}
+
 }  // namespace
 
 std::vector<StatementRow> buildStatement(const StatementOptions& o, StatementBills* bills) {
@@ -121,16 +211,23 @@ std::vector<StatementRow> buildStatement(const StatementOptions& o, StatementBil
         std::array<char, 8> date;
         double qty, rate, amount;
     };
-    // Each item's rows by stock head and date key, added up as the movements are read.
+    // Each item's rows by stock head, godown key and date key, added up as the movements are read.
+    using RowKey = std::tuple<std::string, std::string, std::string>;
     struct ItemRows {
-        std::map<std::pair<std::string, std::string>, StatementRow> rows;
+        std::map<RowKey, StatementRow> rows;
         std::map<std::string, std::vector<Pending>> pending;  // by the movement's own stock head
         bool moved = false;
         double factor = 1;
         int decimals = 0;
         bool skip = false;
+        bool lotItem = false;
     };
     std::map<std::string, ItemRows> byItem;
+    GodownNames godownName;
+    const bool godownRows = o.godowns == GodownSplit::AsRows;
+    const bool byBusiness = xb::alltrim(rs::MVL0.text()) == "G";
+    std::optional<areas::OpenIfNeeded> packing;
+    if (o.lots) packing.emplace("PACKING", "pack1");
     forEachMove(q, [&](const std::string& item, Move& m) {
         auto found = byItem.find(item);
         if (found == byItem.end()) {
@@ -139,11 +236,15 @@ std::vector<StatementRow> buildStatement(const StatementOptions& o, StatementBil
             fresh.skip = !f.found || f.type == "3";
             fresh.factor = f.factor(o.unit);
             fresh.decimals = f.decimals;
+            fresh.lotItem = o.lots && (f.lotKind == "1" || f.lotKind == "3");
             found = byItem.emplace(item, std::move(fresh)).first;
         }
         ItemRows& mine = found->second;
         if (mine.skip) return;
         const std::string head = o.consolidate ? "00000" : m.head;
+        const std::string god = godownRows && !m.godown.empty()
+                                    ? xb::padr(xb::left(godownName(m.godown), 5), 5) + xb::padr(m.godown, 5)
+                                    : kNoGodown;
         const double qty = m.qty * mine.factor;
         // The value goes in with the movement's sign (receipts in, issues out).
         auto valued = [&](double* target, double sign) {
@@ -160,10 +261,13 @@ std::vector<StatementRow> buildStatement(const StatementOptions& o, StatementBil
         const double sign = m.receipt() ? 1 : -1;
         const double free = m.freeQty * mine.factor;
         if (m.opening || m.date < o.start) {
-            StatementRow& r = mine.rows[{head, startKey}];
+            StatementRow& r = mine.rows[{head, god, startKey}];
+            if (godownRows) r.godown = m.godown;
             r.opening += qty;
             r.freeOpening += free;
             r.bagsOpening += m.bags;
+            addMilk(r, 0, m, 1);
+            if (mine.lotItem) PLOTDTL(m, LotOpening, r);
             valued(&r.openingValue, sign);
             if (m.opening || o.cumulative.empty() || m.date < o.cumulative)
                 r.cumOpening += qty;
@@ -177,13 +281,22 @@ std::vector<StatementRow> buildStatement(const StatementOptions& o, StatementBil
         }
         mine.moved = true;
         if (bills && m.kind != 'V') (m.kind == 'S' ? bills->sales : bills->purchases).insert(m.doc);
-        mine.rows[{head, startKey}];
-        StatementRow& r = mine.rows[{head, dateKey(o.period, m.date)}];
+        mine.rows[{head, god, startKey}].godown = godownRows ? m.godown : std::string();
+        StatementRow& r = mine.rows[{head, god, dateKey(o.period, m.date)}];
+        if (godownRows) r.godown = m.godown;
         (free >= 0 ? r.freeIn : r.freeOut) += std::fabs(free);
+        if (mine.lotItem)
+            PLOTDTL(m,
+                    m.kind == 'V'   ? (m.receipt() ? LotReceipt : LotIssue)
+                    : m.kind == 'P' ? LotPurchase
+                                    : LotSale,
+                    r);
         switch (m.kind) {
         case 'V': {
+            addMilk(r, m.receipt() ? 2 : 4, m, m.receipt() ? 1 : -1);
             (m.bags >= 0 ? r.bagsReceived : r.bagsIssued) += std::fabs(m.bags);
             (m.receipt() ? r.receipts : r.issues) += qty;
+            if (m.receipt()) r.businessReceipts += (byBusiness ? m.qty2 : m.qty) * mine.factor;
             valued(m.receipt() ? &r.receiptValue : &r.issueValue, 1);
             const int col = activityColumn(m.activity);
             if (col >= 0) r.activity[size_t(col)] += qty;
@@ -192,6 +305,7 @@ std::vector<StatementRow> buildStatement(const StatementOptions& o, StatementBil
         case 'P':
             if (qty < 0) r.purchaseReturns -= qty;
             r.purchases += qty;
+            addMilk(r, 1, m, 1);
             r.bagsPurchased += m.bags;
             r.purchaseAmount += m.amount;
             valued(&r.purchaseValue, sign);
@@ -199,8 +313,12 @@ std::vector<StatementRow> buildStatement(const StatementOptions& o, StatementBil
         default:
             if (qty > 0) r.saleReturns += qty;
             r.sales -= qty;
+            addMilk(r, 3, m, -1);
             r.bagsSold -= m.bags;
             r.saleAmount += m.amount;
+            r.gstBase += m.gstBase;
+            r.cgst += m.cgst;
+            r.igst += m.igst;
             if (m.exempt) r.exemptSales += m.amount;
             r.exciseValue += m.exValue;
             r.duty += m.exDuty;
@@ -249,22 +367,30 @@ std::vector<StatementRow> buildStatement(const StatementOptions& o, StatementBil
         if (o.scope == Scope::Moving && !mine.moved) continue;
         if (mine.rows.empty()) {
             if (o.scope != Scope::All) continue;
-            mine.rows[{o.consolidate ? "00000" : xb::padr(stockHeadOf(f.saleHead), 5), startKey}];
+            mine.rows[{o.consolidate ? "00000" : xb::padr(stockHeadOf(f.saleHead), 5), kNoGodown, startKey}];
         }
-        // Within an item and head each period opens with the closing of the one before.
+        // Within an item, head and godown each period opens with the closing of the one before.
         const StatementRow* before = nullptr;
         for (auto& [key, r] : mine.rows) {
             r.item = f.code;
-            r.head = key.first;
-            r.date = key.second;
+            r.head = std::get<0>(key);
+            r.date = std::get<2>(key);
             r.facts = f;
-            if (before && before->head == r.head) {
+            if (godownRows) r.godownName = godownName(r.godown);
+            if (before && before->head == r.head && before->godown == r.godown) {
                 r.opening = before->closing();
                 r.freeOpening = before->freeClosing();
                 r.bagsOpening = before->bagsClosing();
+                r.milk[0] = before->milkClosing();
                 r.openingValue = before->openingValue + before->purchaseValue + before->receiptValue -
                                  before->saleValue - before->issueValue;
+                for (const auto& [number, lot] : before->lots) {
+                    LotFigures& mineLot = r.lots[number];
+                    mineLot.text = lot.text;
+                    mineLot.qty[LotOpening] = lot.qty[LotClosing];
+                }
             }
+            closeLots(r);
             before = &r;
         }
         for (auto& [key, r] : mine.rows)
@@ -278,7 +404,7 @@ std::vector<StatementRow> buildStatement(const StatementOptions& o, StatementBil
         }
     }
     auto order = [](const StatementRow& r) {
-        return xb::padr(xb::left(r.facts.name, 10), 10) + r.item + r.head + r.date;
+        return xb::padr(xb::left(r.facts.name, 10), 10) + r.item + r.head + r.date + godownKey(r);
     };
     std::stable_sort(rows.begin(), rows.end(),
                      [&order](const StatementRow& a, const StatementRow& b) { return order(a) < order(b); });
@@ -286,6 +412,7 @@ std::vector<StatementRow> buildStatement(const StatementOptions& o, StatementBil
 }
 
 void setStatementRows(std::vector<StatementRow> rows, const StatementOptions& o, StatementBills bills) {
+    kept().runs.clear();
     kept().rows = std::move(rows);
     kept().options = o;
     kept().bills = std::move(bills);
@@ -311,7 +438,7 @@ std::string marginText(double margin, double cost) {
     return std::fabs(cost) < 0.005 ? std::string() : xb::alltrim(MAKESTR(margin * 100 / cost, 12, 2)) + "%";
 }
 std::string var3(char letter, int n) {
-    char buf[8];
+    char buf[16];
     std::snprintf(buf, sizeof buf, "%c%03d", letter, n);
     return buf;
 }
@@ -341,8 +468,10 @@ struct Sums {
     double bagWeight = 0;
     double excise[7] = {};  // exempt sales, value, duty, cess, rate, other sales, higher cess (C131 .. C136)
     double addDuty = 0;
-    double cum[9] = {};    // C137 .. C145
-    double price[4] = {};  // price-table rate and value before the start, on the last date (C158 .. C161)
+    double businessReceipts = 0;  // C148
+    double milk[12] = {};         // CM01 .. CM12: fat and solids-not-fat of opening .. closing
+    double cum[9] = {};           // C137 .. C145
+    double price[4] = {};         // price-table rate and value before the start, on the last date (C158 .. C161)
     void add(const Sums& s) {
         for (int i = 0; i < 4; ++i) price[i] += s.price[i];
         for (int i = 0; i < 4; ++i) free[i] += s.free[i];
@@ -351,6 +480,8 @@ struct Sums {
         for (int i = 0; i < 9; ++i) cum[i] += s.cum[i];
         bagWeight += s.bagWeight;
         addDuty += s.addDuty;
+        businessReceipts += s.businessReceipts;
+        for (int i = 0; i < 12; ++i) milk[i] += s.milk[i];
         for (int i = 0; i < 9; ++i) {
             q[i] += s.q[i];
             v[i] += s.v[i];
@@ -410,6 +541,10 @@ Sums sumsOf(const StatementRow& r) {
                           r.higherCess};
     std::copy(std::begin(ex), std::end(ex), s.excise);
     s.addDuty = r.addDuty;
+    s.businessReceipts = r.businessReceipts;
+    const std::array<double, 2> closingMilk = r.milkClosing();
+    for (size_t i = 0; i < 6; ++i)
+        for (size_t j = 0; j < 2; ++j) s.milk[2 * i + j] = i < 5 ? r.milk[i][j] : closingMilk[j];
     const double cumIn = r.cumOpening + r.cumPurchases + r.cumReceipts, cumOut = r.cumSales + r.cumIssues;
     const double cu[9] = {r.cumOpening, r.cumPurchases, r.cumReceipts, cumIn,         r.cumPurchases + r.cumReceipts,
                           r.cumSales,   r.cumIssues,    cumOut,        cumIn - cumOut};
@@ -449,6 +584,12 @@ void putSums(char letter, const Sums& s, int dec, double bulk, double second, bo
         if (letter == 'C' || i != 4) setVar(var3(letter, 131 + i), amountText(s.excise[i]));
     setVar(var3(letter, 146), amountText(s.excise[6]));
     setVar(var3(letter, 147), amountText(s.addDuty));
+    setVar(var3(letter, 148), qty(s.businessReceipts));
+    for (int i = 0; i < 12; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%cM%02d", letter, i + 1);
+        setVar(name, MAKESTR(s.milk[i], 12, 3));
+    }
     for (int i = 0; i < 9; ++i) setVar(var3(letter, 137 + i), qtyText(s.cum[i], dec));
     for (int i = 0; i < 4; ++i)
         if (letter == 'C' || i % 2 == 1) setVar(var3(letter, 158 + i), amountText(s.price[i]));
@@ -467,7 +608,16 @@ void heads(const StatementOptions& o) {
     setVar("H004", body::printDate());
     setVar("H005", body::slashedDate(o.start));
     setVar("H006", body::slashedDate(o.last));
-    for (const char* h : {"H007", "H008", "H009", "H010"}) setVar(h, "");
+    setVar("H007", o.godownName);
+    // The chosen activities, stock heads and parties by name.
+    auto names = [](const std::set<std::string>& codes, const std::function<std::string(const std::string&)>& name) {
+        std::string out;
+        for (const std::string& c : codes) out += (out.empty() ? "" : ",") + name(c);
+        return out;
+    };
+    setVar("H008", names(o.choice.activities, [](const std::string& c) { return body::codeBookName("5" + c); }));
+    setVar("H009", names(o.choice.heads, headName));
+    setVar("H010", names(o.choice.parties, headName));
     setVar("H011", o.cumulative.empty() ? std::string() : body::slashedDate(o.cumulative));
 }
 
@@ -554,7 +704,7 @@ std::vector<Placed> placeRows(const std::vector<StatementRow>& rows, const State
     out.reserve(rows.size());
     for (const StatementRow& r : rows) {
         Placed p{&r, {}, {}, {}, {}};
-        const std::string tail = r.head + r.date;
+        const std::string tail = r.head + r.date + godownKey(r);
         if (o.contents > 1) {
             const int g = o.contents - 1;
             const std::string& key = groups.key(r.facts, g);
@@ -601,21 +751,86 @@ std::vector<Placed> placeRows(const std::vector<StatementRow>& rows, const State
     return out;
 }
 
+// The lot columns of a lot line by kind: D012/D212 opening ... D020/D220 closing.
+constexpr int kLotColumns[kLotKinds] = {12, 13, 14, 17, 18, 20};
+
 }  // namespace
 
-void REPO025() {
-    areas::OpenIfNeeded m("MASTER", "mce");
-    const Kept& k = kept();
-    const StatementOptions& o = k.options;
-    body::Frame frame("H003");
+std::map<std::string, LotFigures> statementLots(const std::vector<const StatementRow*>& rows, bool net) {
+    std::map<std::string, LotFigures> lots;
+    for (const StatementRow* r : rows)
+        for (const auto& [number, f] : r->lots) {
+            LotFigures& mine = lots[number];
+            if (mine.text.empty()) mine.text = f.text;
+            for (size_t k = 0; k < kLotKinds; ++k) mine.qty[k] += f.qty[k];
+        }
+    if (!net) return lots;
+    for (auto& [number, negative] : lots) {
+        double& owed = negative.qty[LotClosing];
+        for (auto& [other, positive] : lots) {
+            if (owed >= 0) break;
+            double& has = positive.qty[LotClosing];
+            if (has <= 0) continue;
+            const double taken = std::min(has, -owed);
+            has -= taken;
+            owed += taken;
+        }
+    }
+    return lots;
+}
+
+namespace {
+
+// REPO025L: the lot lines of a statement line, one HDR4 line a row of the lot columns; each kind
+// lists its lots of a quantity other than 0 (description and quantity, sales and issues as
+// positive figures), VDE the lot number of the first column filled.
+void REPO025L(body::Frame& frame, const std::map<std::string, LotFigures>& lots) {
+    std::array<std::vector<std::pair<const std::string*, const LotFigures*>>, kLotKinds> columns;
+    size_t lines = 0;
+    for (size_t k = 0; k < kLotKinds; ++k) {
+        for (const auto& [number, f] : lots)
+            if (std::fabs(f.qty[k]) >= 0.0005) columns[k].emplace_back(&number, &f);
+        lines = std::max(lines, columns[k].size());
+    }
+    for (size_t line = 0; line < lines; ++line) {
+        std::string lotNo;
+        for (size_t k = 0; k < kLotKinds; ++k) {
+            const bool has = line < columns[k].size();
+            const LotFigures* f = has ? columns[k][line].second : nullptr;
+            const double q = f ? f->qty[k] : 0;
+            setVar(var3('D', kLotColumns[k]), f ? xb::padr(xb::left(f->text, 20), 20) : std::string());
+            setVar(var3('D', 200 + kLotColumns[k]),
+                   f ? MAKESTR(k == LotSale || k == LotIssue ? std::fabs(q) : q, 11, 3) : std::string());
+            if (f && lotNo.empty()) lotNo = *columns[k][line].first;
+        }
+        setVar("VDE", lotNo);
+        frame.breakIfFull();
+        frame.subDetail();
+    }
+}
+
+// The GST values of a line's item: HSN code, unit quantity code and the rate of its sale account.
+void gstCodes(const ItemFacts& f) {
+    areas::OpenIfNeeded a("AREA", "ace");
+    std::string unit;
+    double factor = 1;
+    setVar("CN01", GETHSNCODE(f.code));
+    setVar("CN02", GETUQC(f.code, unit, factor));
+    setVar("CN03", xb::alltrim(MAKESTR(GETTAXRATE(f.saleHead), 6, 2)));
+}
+
+// Prints one statement: its lines, lot lines, sub-totals and totals.
+void printStatement(body::Frame& frame, const std::vector<StatementRow>& rows, const StatementOptions& o,
+                    const StatementBills& bills) {
     heads(o);
     frame.header();
     Groups groups;
-    const std::vector<Placed> placed = placeRows(k.rows, o, groups);
+    const std::vector<Placed> placed = placeRows(rows, o, groups);
     Sums total, groupTotal;
     long serial = 0;
     int decimals = 0, groupDecimals = 0;
     std::string lastItem;
+    const bool groupLines = o.contents > 1;
     // A group's sub-total, and the page eject after it when asked.
     auto subTotal = [&](const Placed& p) {
         if (!o.subTotals || p.group.empty()) return;
@@ -633,12 +848,14 @@ void REPO025() {
         const StatementRow& r = *first.row;
         const ItemFacts& f = r.facts;
         Sums s;
-        for (; i < placed.size() && placed[i].line == first.line && placed[i].group == first.group; ++i)
+        std::vector<const StatementRow*> lineRows;
+        for (; i < placed.size() && placed[i].line == first.line && placed[i].group == first.group; ++i) {
             s.add(sumsOf(*placed[i].row));
-        const bool groupLine = o.contents > 1;
-        const int dec = groupLine ? 2 : f.decimals;
+            lineRows.push_back(placed[i].row);
+        }
+        const int dec = groupLines ? 2 : f.decimals;
         setVar("C001", std::to_string(++serial));
-        setVar("C002", groupLine ? groups.name(f, o.contents - 1) : f.name);
+        setVar("C002", groupLines ? groups.name(f, o.contents - 1) : f.name);
         setVar("C003", f.unit1);
         setVar("C004", f.userCode);
         setVar("C005", xb::rtrim(f.code));
@@ -654,10 +871,11 @@ void REPO025() {
         setVar("C108", o.period == Period::DateWise    ? xb::dtoc(xb::dateFromDtos(r.date))
                        : o.period == Period::MonthWise ? monthText(r.date)
                                                        : std::string());
-        setVar("C125", "");
+        setVar("C125", r.godownName);
         setVar("C126", r.item != lastItem ? "Y" : "N");
+        if (!groupLines || o.gstCodes) gstCodes(f);
         lastItem = r.item;
-        putSums('C', s, dec, f.bulk, f.second, o.unit == 4 && !groupLine);
+        putSums('C', s, dec, f.bulk, f.second, o.unit == 4 && !groupLines);
         for (int j = 0; j < 9; ++j) setVar(var3('C', 171 + j), UNIT1XX(s.q[j], f.bulk));
         total.add(s);
         groupTotal.add(s);
@@ -665,6 +883,8 @@ void REPO025() {
         groupDecimals = std::max(groupDecimals, dec);
         frame.breakIfFull();
         frame.detail();
+        if (o.lots && !groupLines && (f.lotKind == "1" || f.lotKind == "3"))
+            REPO025L(frame, statementLots(lineRows, o.netLots));
         if (i == placed.size() || placed[i].group != first.group) {
             subTotal(first);
             groupTotal = Sums();
@@ -677,14 +897,173 @@ void REPO025() {
     const int32_t yearStart = ask::runDate(rs::DATE1);
     if (o.priceTable && yearStart && o.start <= xb::dateToDtos(yearStart)) {
         std::set<std::string> heads;
-        for (const StatementRow& r : k.rows) heads.insert(r.head);
+        for (const StatementRow& r : rows) heads.insert(r.head);
         double opening = 0;
         for (const std::string& h : heads) opening += headOpeningValue(h == "00000" ? "" : h, dayBefore(o.start));
         setVar("B159", amountText(opening));
     }
-    REPO025A(k.bills);
+    REPO025A(bills);
     frame.footer();
-    setStatementRows({}, o);
+}
+
+}  // namespace
+
+void setStatementRuns(std::vector<StatementOptions> runs, bool charges) {
+    setStatementRows({}, runs.empty() ? StatementOptions() : runs.front());
+    kept().runs = std::move(runs);
+    kept().charges = charges;
+}
+
+namespace {
+
+// Builds each statement of the runs in turn and hands it to print (false: stop); between two
+// dates the operator may stop ("E"). next: before every statement after the first.
+void eachStatement(const std::vector<StatementOptions>& runs, bool charges, const std::function<void()>& next,
+                   const std::function<bool(const std::vector<StatementRow>&, const StatementOptions&,
+                                            const StatementBills&)>& print) {
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const StatementOptions& o = runs[i];
+        if (i > 0) {
+            if (o.start != runs[i - 1].start && xb::upper(BWARN(23, "Press <E> exit,any key to next date")) == "E")
+                return;
+            next();
+        }
+        StatementBills bills;
+        const std::vector<StatementRow> rows = buildStatement(o, charges ? &bills : nullptr);
+        if (!print(rows, o, bills)) return;
+    }
+}
+
+}  // namespace
+
+void REPO025() {
+    areas::OpenIfNeeded m("MASTER", "mce");
+    Kept& k = kept();
+    body::Frame frame("H003");
+    if (k.runs.empty()) {
+        printStatement(frame, k.rows, k.options, k.bills);
+    } else {
+        // Each statement of the run on its own pages.
+        const std::vector<StatementOptions> runs = std::move(k.runs);
+        k.runs.clear();
+        eachStatement(
+            runs, k.charges, [&frame] { frame.newPage(); },
+            [&frame](const std::vector<StatementRow>& rows, const StatementOptions& o, const StatementBills& bills) {
+                printStatement(frame, rows, o, bills);
+                return true;
+            });
+    }
+    setStatementRows({}, k.options);
+}
+
+namespace {
+
+// The built-in layout's line of an activity of a statement row.
+struct LayoutLine {
+    std::string activity, text;  // activity code ("s", "p", a voucher's), its text
+    double receipts = 0, issues = 0;
+};
+
+// The activities of a row as the built-in layout lists them: purchases, the stock-voucher
+// activities in code order, then sales (with their amount).
+std::vector<LayoutLine> layoutLines(const StatementRow& r, const std::string& shortName) {
+    std::vector<LayoutLine> out;
+    if (r.purchases != 0) out.push_back({"p", "PURCHASE(" + shortName + ")", r.purchases, 0});
+    for (size_t i = 0; i < r.activity.size(); ++i) {
+        const double q = r.activity[i];
+        if (q == 0) continue;
+        const std::string code(1, kActivityCodes[i]);
+        out.push_back({code, body::codeBookName("5" + code), q > 0 ? q : 0, q < 0 ? -q : 0});
+    }
+    if (r.sales != 0 || r.saleAmount != 0)
+        out.push_back({"s", "SALES(" + xb::alltrim(amountText(r.saleAmount)) + ")" + shortName, 0, r.sales});
+    return out;
+}
+
+}  // namespace
+
+void printStatementLayout(const std::vector<StatementOptions>& runs) {
+    areas::OpenIfNeeded m("MASTER", "mce");
+    const bool laser = xb::alltrim(rs::PRNTYPE.text()) == "1" || xb::alltrim(rs::PCONTROL.text()) == "3";
+    const int breakAt = 60 - (laser ? 10 : 0);
+    std::string font = "A";
+    double row = 0;
+    bool abort = false;
+    auto section = [&](const char* key) {
+        xb::Var("HDR").setPublic(Value::str(key));
+        PHEAD(false, font, 80, row, abort);
+        return !abort;
+    };
+    auto text = [&](int col, const std::string& t) {
+        xb::printerPos(int(row), col);
+        xb::printerOut(t);
+        row += 1;
+    };
+    prs::PG.setPublic(Value::num(1));
+    eachStatement(
+        runs, false,
+        [&] {
+            xb::eject();
+            prs::PG.set(Value::num(prs::PG.number() + 1));
+            row = 0;
+        },
+        [&](const std::vector<StatementRow>& rows, const StatementOptions& o, const StatementBills&) {
+            setVar("HD1", "STOCK STATEMENT FROM " + xb::alltrim(body::slashedDate(o.start)) + " TO " +
+                              xb::alltrim(body::slashedDate(o.last)) +
+                              (o.godownName.empty() ? std::string() : " (" + o.godownName + ")"));
+            if (!section("X04")) return false;
+            double totalSales = 0;
+            long serial = 0;
+            std::string lastItem;
+            for (const StatementRow& r : rows) {
+                const ItemFacts& f = r.facts;
+                const double factor = f.factor(o.unit);
+                const std::string shortName = xb::alltrim(seekText("MASTER", r.head, "BREIF"));
+                std::vector<LayoutLine> lines = layoutLines(r, shortName);
+                totalSales += r.saleAmount;
+                std::string title;
+                if (r.item != lastItem) {
+                    title = std::to_string(++serial) + "." + xb::alltrim(f.name);
+                    if (r.head != "00000") title += "--" + headName(r.head);
+                }
+                lastItem = r.item;
+                double balance = r.opening;
+                bool shown = false;
+                auto put = [&](const LayoutLine& l, bool last) {
+                    const double opening = balance;
+                    balance += l.receipts - l.issues;
+                    if (o.hidden.count(l.activity)) return true;
+                    // The closing in the first unit, and in the reporting unit (whole units and
+                    // remainder for "Mixed unit").
+                    const double closing = last ? r.closing() : balance;
+                    setVar("P1", shown || title.empty() ? "--do--" : xb::left(title, 20));
+                    setVar("P2", xb::left(l.text, 15));
+                    setVar("P3", MAKESTR(opening / factor, 8, f.decimals));
+                    setVar("P5", MAKESTR(l.receipts / factor, 8, f.decimals));
+                    setVar("P6", MAKESTR(l.issues / factor, 8, f.decimals));
+                    setVar("P7", MAKESTR(closing / factor, 8, f.decimals));
+                    setVar("P8", o.unit == 4 ? UNIT1XX(closing, f.bulk) : MAKESTR(closing, 8, f.decimals));
+                    shown = true;
+                    if (!section("Y04")) return false;
+                    if (row > breakAt) {
+                        xb::printerPos(int(row), 74);
+                        xb::printerOut("Contd.");
+                        xb::eject();
+                        prs::PG.set(Value::num(prs::PG.number() + 1));
+                        row = 0;
+                        if (!section("X04")) return false;
+                    }
+                    return true;
+                };
+                for (size_t i = 0; i < lines.size(); ++i)
+                    if (!put(lines[i], i + 1 == lines.size())) return false;
+                // An item without a line shown still shows its opening and closing.
+                if (!shown && !put(LayoutLine{}, true)) return false;
+            }
+            text(0, std::string(80, '-'));
+            text(0, "Total sales of above period:" + MAKESTR(totalSales, 12, 2));
+            return true;
+        });
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "print/bodies.h"
 #include "print/section.h"
 #include "reports/procs.h"
 #include "reports/stock_ledger.h"
@@ -134,6 +135,37 @@ TEST_F(StockScreens, ItemLedgerTwoOnTheBuiltInLayoutLedgerByLedger) {
     EXPECT_TRUE(seen("BALANCE  B/F"));
     EXPECT_TRUE(seen("BALANCE C/F"));
     EXPECT_GE(screensWith("Stock Ledger: "), 3);
+// "Date-by-Date": before each next date the statement asks; "E" stops after the day printed, any
+// other key goes on to the last date.
+TEST_F(StockScreens, DateByDateAsksBeforeTheNextDate) {
+    april();
+    kx::stock::StatementOptions o;
+    o.items = {"00003"};
+    o.start = on(10);
+    o.last = on(12);
+    o.byDate = true;
+    struct Case {
+        const char* name;
+        std::vector<kxtest::Answer> keys;
+        int lastDay;
+    } cases[] = {
+        {"stopped", {{"exit", "E"}}, 10},
+        {"every date", {{"next date", "X"}, {"next date", "X"}}, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool ran = h.run(c.keys, [&o] {
+            kx::stock::setStatementRuns(kx::stock::statementRuns(o), false);
+            kx::stock::REPO025();
+        });
+        dump();
+        EXPECT_TRUE(ran) << h.stoppedAt();
+        EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+        const xb::Value* h005 = xb::findMemvar("H005");
+        ASSERT_TRUE(h005 && h005->isStr());
+        EXPECT_EQ(xb::alltrim(h005->s()), xb::alltrim(kx::body::slashedDate(on(c.lastDay))));
+    }
+    EXPECT_TRUE(seen("Press <E> exit,any key to next date"));
 }
 
 // The statement's dialog: a date outside the year and an end before the start are refused and
@@ -198,13 +230,14 @@ TEST_F(StockDialog, TheChoicesOfTheStatementDialog) {
                                         {"scope", "{Enter}"},
                                         {"unit", "{Enter}"},
                                         {"details", "{Enter}"},
+                                        {"statement: all dates", "{Enter}"},
                                         {"index on: none", "{Enter}"},
                                         {"series: selective", "{Right}{Enter}"},
                                         {"bill series", "Z{Enter}"},
                                         {"purchase series", "{Enter}"},
                                         {"stock series", "{Enter}"}};
     // Back from the output through every question to the menu.
-    for (int i = 0; i < 18; ++i) keys.push_back({"back", "{Esc}"});
+    for (int i = 0; i < 19; ++i) keys.push_back({"back", "{Esc}"});
     const bool ran = h.run(keys, kx::stock::NRPRG6);
     dump();
     EXPECT_TRUE(ran) << h.stoppedAt();
@@ -212,7 +245,7 @@ TEST_F(StockDialog, TheChoicesOfTheStatementDialog) {
     for (const char* text :
          {"line contents  :", "Index on :", "Godowns        :", "Stock-heads    :", "Account list  for selection",
           "Party/Dealers  :", "Stk Activities:", "Mixed unit", "Input series   :", "Bill  series: Z",
-          "Purch series: ", "Stock series: ", "Output         :"})
+          "Purch series: ", "Stock series: ", "Output         :", "Statement:"})
         EXPECT_TRUE(seen(text)) << text;
     EXPECT_FALSE(seen("Making print-file"));
 }

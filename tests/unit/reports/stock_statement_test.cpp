@@ -3,6 +3,8 @@
 // the builder and the values of format 025.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -10,6 +12,7 @@
 #include <string>
 #include <tuple>
 
+#include "core/taxheads.h"
 #include "print/bodies.h"
 #include "print/output.h"
 #include "print/section.h"
@@ -775,6 +778,266 @@ TEST_F(StockStatement, ItemLedgerOneTakesAnEarlierChallanDateOnly) {
         for (const kx::stock::Move& m : moves.at("00003"))
             if (xb::rtrim(m.doc) == key) date = m.date;
         EXPECT_EQ(date, on(c.entered)) << c.challan;
+// "Date-by-Date": one statement a day of the period, each opening with the stock of its morning.
+TEST_F(StockStatement, DateByDateOneStatementADay) {
+    april();
+    kx::stock::StatementOptions o = options(12);
+    o.start = on(10);
+    o.byDate = true;
+    const auto runs = kx::stock::statementRuns(o);
+    ASSERT_EQ(runs.size(), 3u);
+    struct Case {
+        int day;
+        double opening, sales, issues, closing, saleValue;
+    } cases[] = {
+        {10, 30, 15, 0, 15, 13750.00},
+        {11, 15, 0, 0, 15, 0},
+        {12, 15, 0, -3, 12, 0},
+    };
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.day);
+        EXPECT_EQ(runs[i].start, on(c.day));
+        EXPECT_EQ(runs[i].last, on(c.day));
+        const auto rows = kx::stock::buildStatement(runs[i]);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].opening, c.opening);
+        EXPECT_EQ(rows[0].sales, c.sales);
+        EXPECT_EQ(rows[0].issues, c.issues);
+        EXPECT_EQ(rows[0].closing(), c.closing);
+        EXPECT_DOUBLE_EQ(rows[0].saleValue, c.saleValue);
+    }
+    // Without "Date-by-Date" the period is one statement.
+    o.byDate = false;
+    ASSERT_EQ(kx::stock::statementRuns(o).size(), 1u);
+    EXPECT_EQ(kx::stock::statementRuns(o)[0].start, on(10));
+}
+
+// Godowns: together, one statement a godown (H007 its name), or a row a godown (C125 its name,
+// each opening from its own earlier movements).
+TEST_F(StockStatement, GodownsTogetherApartAndAsRows) {
+    add("area1", {{"ACE", Value::str("D0001")}, {"ANE", Value::str("MAIN STORE")}});
+    add("area1", {{"ACE", Value::str("D0002")}, {"ANE", Value::str("BRANCH")}});
+    line("pbills", "z000001", 2, 10, 100, {{"BED", Value::str("D0001")}});
+    line("pbills", "z000002", 5, 6, 100, {{"BED", Value::str("D0002")}});
+    line("bills", "x000001", 12, 4, 150, {{"BED", Value::str("D0001")}});
+    line("bills", "x000002", 14, 1, 150, {{"BED", Value::str("D0002")}});
+    kx::stock::StatementOptions o = options(30);
+    o.start = on(3);
+    o.values = false;
+    o.choice.godowns = {"D0001", "D0002"};
+    struct Row {
+        std::string godown, name;
+        double opening, purchases, sales, closing;
+    };
+    struct Case {
+        const char* name;
+        kx::stock::GodownSplit split;
+        std::vector<Row> rows;
+    } cases[] = {
+        {"together", kx::stock::GodownSplit::Together, {{"", "", 10, 6, 5, 11}}},
+        {"as rows",
+         kx::stock::GodownSplit::AsRows,
+         {{"D0002", "BRANCH", 0, 6, 1, 5}, {"D0001", "MAIN STORE", 10, 0, 4, 6}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        o.godowns = c.split;
+        const auto runs = kx::stock::statementRuns(o);
+        ASSERT_EQ(runs.size(), 1u);
+        const auto rows = kx::stock::buildStatement(runs[0]);
+        ASSERT_EQ(rows.size(), c.rows.size());
+        for (size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(rows[i].godown, c.rows[i].godown) << i;
+            EXPECT_EQ(rows[i].godownName, c.rows[i].name) << i;
+            EXPECT_EQ(rows[i].opening, c.rows[i].opening) << i;
+            EXPECT_EQ(rows[i].purchases, c.rows[i].purchases) << i;
+            EXPECT_EQ(rows[i].sales, c.rows[i].sales) << i;
+            EXPECT_EQ(rows[i].closing(), c.rows[i].closing) << i;
+        }
+        if (c.split == kx::stock::GodownSplit::AsRows) {
+            print(runs[0], rows);
+            EXPECT_EQ(var("C125"), "MAIN STORE");  // the last line
+            EXPECT_EQ(var("B020"), "11");
+        }
+    }
+    // Godown-wise: a statement a godown, each with its godown's name and movements only.
+    o.godowns = kx::stock::GodownSplit::EachApart;
+    const auto runs = kx::stock::statementRuns(o);
+    ASSERT_EQ(runs.size(), 2u);
+    const struct {
+        const char *godown, *name;
+        double closing;
+    } apart[] = {{"D0001", "MAIN STORE", 6}, {"D0002", "BRANCH", 5}};
+    for (size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE(apart[i].godown);
+        EXPECT_EQ(runs[i].godownName, apart[i].name);
+        const auto rows = kx::stock::buildStatement(runs[i]);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].closing(), apart[i].closing);
+        print(runs[i], rows);
+        EXPECT_EQ(var("H007"), apart[i].name);
+        EXPECT_EQ(var("C125"), "");
+    }
+}
+
+// Lots of a lot item: a purchase into L1 and L2 before the start, a voucher issue of 5 from L1 and
+// a sale of 2 from L3 never received; the issue and closing lot rows; netted, the -2 of L3 is taken
+// from L1.
+TEST_F(StockStatement, LotRowsOfTheStatement) {
+    setItem("00003", "LOTDTL", Value::str("1"));
+    line("pbills", "z000001", 2, 8, 100);
+    const struct {
+        const char *owner, *lot, *act, *text;
+        double qty;
+    } packs[] = {{"pz000001001", "00000001", "R", "L1", 5},
+                 {"pz000001001", "00000002", "R", "L2", 3},
+                 {"qx000001001", "00000003", "I", "L3", 2}};
+    for (const auto& p : packs)
+        add("packing", {{"ROEN", Value::str(p.owner)},
+                        {"LOTNO", Value::str(p.lot)},
+                        {"ACT", Value::str(p.act)},
+                        {"IIC", Value::str("00003")},
+                        {"LOTDS", Value::str(p.text)},
+                        {"IQY", Value::num(p.qty)},
+                        {"EDT", Value::str(on(2))},
+                        {"GSH", Value::str("00001")}});
+    line("bills", "x000001", 10, 2, 150);
+    stockVoucher(on(12));
+    const uint32_t rect = stockLine("I", "1", "00003", 5);
+    lotRow(rect, "I", 5, "00003", "00000001");
+    ASSERT_EQ(post(), "");
+    kx::stock::StatementOptions o = options(30);
+    o.start = on(5);
+    o.values = false;
+    o.lots = true;
+    const auto rows = kx::stock::buildStatement(o);
+    ASSERT_EQ(rows.size(), 1u);
+    ASSERT_EQ(rows[0].lots.count("00000001"), 1u);
+    const auto& l1 = rows[0].lots.at("00000001").qty;
+    EXPECT_EQ(l1[kx::stock::LotOpening], 5);
+    EXPECT_EQ(l1[kx::stock::LotIssue], -5);
+    EXPECT_EQ(l1[kx::stock::LotClosing], 0);
+    EXPECT_EQ(rows[0].lots.at("00000003").qty[kx::stock::LotSale], -2);
+    struct Case {
+        bool net;
+        std::vector<double> closing;  // by lot number
+    } cases[] = {
+        {false, {0, 3, -2}},
+        {true, {0, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.net);
+        const auto lots = kx::stock::statementLots({&rows[0]}, c.net);
+        std::vector<double> got;
+        for (const auto& [number, f] : lots) got.push_back(f.qty[kx::stock::LotClosing]);
+        EXPECT_EQ(got, c.closing);
+    }
+    // Closing lots of -2, 5 and 3 netted leave 3 and 3.
+    kx::stock::StatementRow three;
+    three.lots["00000001"].qty[kx::stock::LotClosing] = -2;
+    three.lots["00000002"].qty[kx::stock::LotClosing] = 5;
+    three.lots["00000003"].qty[kx::stock::LotClosing] = 3;
+    std::vector<double> left;
+    for (const auto& [number, f] : kx::stock::statementLots({&three}, true))
+        if (f.qty[kx::stock::LotClosing] != 0) left.push_back(f.qty[kx::stock::LotClosing]);
+    EXPECT_EQ(left, (std::vector<double>{3, 3}));
+    // Printed, each column lists its own lots: the second lot line holds only the opening's L2.
+    o.netLots = true;
+    print(o, rows);
+    expectVars({{"D012", "L2"}, {"D212", "3.000"}, {"D018", ""}, {"D220", ""}, {"C018", "5"}, {"C020", "1"}});
+}
+
+// C148 the receipts by the business code's quantity (BQY1 with business "G"); the GST codes of the
+// item and the GST figures of its sales.
+TEST_F(StockStatement, BusinessReceiptsAndTheGstFigures) {
+    add("godown", {{"GVR", Value::str("s0000099")},
+                   {"ENT", Value::str("001")},
+                   {"GDE", Value::str(on(3))},
+                   {"GSH", Value::str("00001")},
+                   {"GPC", Value::str("00003")},
+                   {"GQY", Value::num(5)},
+                   {"BQY1", Value::num(4)},
+                   {"GAF", Value::str("0")},
+                   {"GOC", Value::str("R")}});
+    line("bills", "x000001", 10, 2, 150,
+         {{"GSTBASE", Value::num(280)}, {"CGST", Value::num(7)}, {"IGST", Value::num(0)}});
+    line("bills", "x000002", 11, 1, 100, {{"TAXB", Value::num(-10)}, {"IGST", Value::num(9)}});
+    struct Case {
+        const char* business;
+        const char* c148;
+    } cases[] = {{"G", "4"}, {"0", "5"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.business);
+        kx::rs::MVL0.set(Value::str(c.business));
+        kx::stock::StatementOptions o = options(30);
+        o.values = false;
+        const auto rows = kx::stock::buildStatement(o);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].receipts, 5);
+        EXPECT_DOUBLE_EQ(rows[0].gstBase, 370);
+        EXPECT_DOUBLE_EQ(rows[0].cgst, 7);
+        EXPECT_DOUBLE_EQ(rows[0].igst, 9);
+        print(o, rows);
+        EXPECT_EQ(var("C148"), c.c148);
+        EXPECT_EQ(var("B148"), c.c148);
+    }
+    kx::rs::MVL0.set(Value::str(""));
+    std::string unit;
+    double factor = 1;
+    EXPECT_EQ(var("CN01"), kx::GETHSNCODE("00003"));
+    EXPECT_EQ(var("CN02"), kx::GETUQC("00003", unit, factor));
+}
+
+// The built-in layout: a line an activity of the item (purchases, the issue voucher, sales) with
+// the running balance, "--do--" on the later lines and the period's sales at the end; a hidden
+// activity is left out while the balance still counts it.
+TEST_F(StockStatement, TheBuiltInLayoutListsEachActivity) {
+    april();
+    const std::string issueName = xb::alltrim(kx::body::codeBookName("5I"));
+    struct Case {
+        const char* name;
+        std::set<std::string> hidden;
+        std::vector<std::string> closings;  // the closing of each printed line
+    } cases[] = {
+        {"all shown", {}, {"40", "37", "14"}},
+        {"issues hidden", {"I"}, {"40", "14"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kx::stock::StatementOptions o = options(30);
+        o.values = false;
+        o.hidden = c.hidden;
+        kx::rs::PCONTROL.set(Value::str("1"));
+        kx::rs::SCN1.set(Value::logic(true));
+        kx::rs::MFNAME.set(Value::str("C:\\LAYOUT.TXT"));
+        kx::OPRINT("0");
+        kx::stock::printStatementLayout(kx::stock::statementRuns(o));
+        kx::OPRINT("1");
+        kx::rs::SCN1.set(Value::logic(false));
+        std::ifstream in(root / "layout.txt");
+        std::vector<std::string> lines, closings;
+        bool issueShown = false;
+        for (std::string l; std::getline(in, l);) {
+            if (!l.empty() && l.back() == '\r') l.pop_back();
+            lines.push_back(l);
+            if (l.size() > 70 && (l.find("PURCHASE(") != std::string::npos || l.find("SALES(") != std::string::npos ||
+                                  (!issueName.empty() && l.find(xb::left(issueName, 15)) == 21)))
+                closings.push_back(xb::alltrim(l.substr(63, 8)));
+            if (!issueName.empty() && l.find(xb::left(issueName, 15)) == 21) issueShown = true;
+        }
+        EXPECT_EQ(closings, c.closings);
+        EXPECT_EQ(issueShown, c.hidden.empty());
+        auto has = [&lines](const std::string& text) {
+            return std::any_of(lines.begin(), lines.end(),
+                               [&text](const std::string& l) { return l.find(text) != std::string::npos; });
+        };
+        EXPECT_TRUE(has("STOCK STATEMENT FROM "));
+        EXPECT_TRUE(has("Particulars          Activity        Opening Receipts   Issues  Closing  Rep.Qty"));
+        EXPECT_TRUE(has("1." + xb::left(xb::alltrim(kx::stock::itemFacts("00003").name), 10)));
+        EXPECT_TRUE(has("--do--"));
+        EXPECT_TRUE(has("SALES(28750.00)"));
+        EXPECT_TRUE(has("Total sales of above period:    28750.00"));
     }
 }
 
