@@ -110,6 +110,12 @@ void writeRow(const OrderEntry& e, const std::string& key, double number, const 
     const std::string extra = xb::padr(l.extra, 28);
     const char* dims[] = {"DIM1", "DIM2", "DIM3", "DIM4"};
     for (size_t i = 0; i < 4; ++i) putText(dims[i], extra.substr(i * 7, 7));
+    putNum("DAYS", l.days);
+    putNum("PCS", l.pieces);
+    putNum("LENG", l.length);
+    putNum("OCOMM", l.commission);
+    putText("OCOMM1", l.commissionBase);
+    putText("OCOMM2", l.commissionOn);
     putText("CONS", l.consignee);
     putText("D7", l.destination);
     putText("MKTG", e.salesman);
@@ -435,6 +441,12 @@ bool loadOrderEntry(const OrderKind& kind, const std::string& key, OrderEntry& e
         l.serial = ftext("OSN");
         l.quotationSerial = fnum("OSN1");
         l.extra = ftext("DIM1") + ftext("DIM2") + ftext("DIM3") + ftext("DIM4");
+        l.days = fnum("DAYS");
+        l.pieces = fnum("PCS");
+        l.length = fnum("LENG");
+        l.commission = fnum("OCOMM");
+        l.commissionBase = ftextTrim("OCOMM1");
+        l.commissionOn = ftextTrim("OCOMM2");
         l.consignee = ftext("CONS");
         l.destination = ftext("D7");
         l.supplier = ftext("SUPL");
@@ -574,6 +586,25 @@ double roundToMinimumOrder(double need, double minimum) {
     if (minimum <= 0) return need;
     if (need <= minimum) return minimum;
     return std::ceil(need / minimum - 0.0000005) * minimum;
+}
+
+std::string publisherParty() {
+    areas::Keep keep;
+    if (!keep.select("order")) return {};
+    keep.keep(xb::currentArea());
+    const int order = xb::indexOrd();
+    const uint32_t rec = xb::recNo();
+    SETORDER("OEN");
+    std::string party;
+    for (xb::dbGoTop(); !xb::eof() && party.empty(); xb::dbSkip()) {
+        if (xb::deleted() || ftext("OEN") == kFreedKey || ftextTrim("SUPLO") == "Y") continue;
+        const std::string group = xb::padr(itemField(ftext("OPC"), "IGP3"), 5);
+        if (!xb::alltrim(group).empty()) party = xb::left(xb::alltrim(seekText("area1", group, "ANE")), 5);
+        break;
+    }
+    xb::dbSetOrder(order);
+    xb::dbGoTo(rec);
+    return party;
 }
 
 }  // namespace kx

@@ -61,6 +61,12 @@ struct OrderEntryLine {
     std::string serial;             // OSN
     double quotationSerial = 0;     // OSN1
     std::string extra;              // DIM1-DIM4 joined (28 characters)
+    double days = 0;                // DAYS: hire firms, the days the items are given
+    double pieces = 0, length = 0;  // PCS, LENG: "@" variant
+    // OCOMM, OCOMM1 ("0" percent, "1" per quantity), OCOMM2 ("0" base value, "1" amount with excise,
+    // "2" amount with tax): the agent's commission of a customer order through an agent ("@").
+    double commission = 0;
+    std::string commissionBase = "0", commissionOn = "0";
     std::string destination, consignee, supplier;
     double noQty = 0, poQty = 0, soQty = 0, coQty = 0;  // purchase orders from the orderable build
     std::string lineNo;                                 // OREC1, "001" upward
@@ -135,6 +141,11 @@ void clearTakenMarks(const OrderKind& kind, const std::vector<uint32_t>& recs);
 // Copies the text lines "02"-"15" (and "13"-"24" of the variant) for a new entry from the party's
 // latest entry of the table, else from the table's last entry.
 void copyLetterTexts(OrderEntry& entry);
+
+// The default party of a publisher's purchase order (MVL0 "8"): the first five characters of the
+// name of the stock group (IGP3, an area1 row) of the item of the first customer-order line not
+// yet taken into a purchase order; "" when there is none.
+std::string publisherParty();
 
 // The account of a line for the party: the item's SGSTSALE (quotations, customer orders) or
 // SGSTPURCH (other kinds), IGSTSALE/IGSTPURCH for a party of an inter-state tax class.

@@ -230,6 +230,33 @@ void offerMasterRate(const OrderEntry& e, const OrderEntryLine& l) {
     UN_LOCK();
 }
 
+// Hire firms (MFCODE "h") give items for days.
+bool hireFirm() { return xb::alltrim(rs::MFCODE.text()) == "h"; }
+
+// The agent's commission of a line of a customer order through an agent ("@" variant): rate, its
+// base and the value it is on; 1 taken, 0 back.
+int agentCommission(OrderEntryLine& l) {
+    Value rate = Value::num(l.commission);
+    return designer::runForm(3,
+                             [&](int field) {
+                                 if (field == 0) {
+                                     const int r = askField(
+                                         21, "Comm.   :", "Enter commission rate", rate, "'999999.99'",
+                                         [](const Value& q) { return q.n() < 0; }, "Invalid rate:");
+                                     if (r) l.commission = rate.n();
+                                     return r;
+                                 }
+                                 if (field == 1)
+                                     return designer::askOption(21, "Comm.on :", "Pickup option for base of commission",
+                                                                {"Percent", "Per Qty"}, l.commissionBase);
+                                 return designer::askOption(21, "Value   :", "Pickup option for value of commission",
+                                                            {"Base value", "Amt with excise", "Amt with tax"},
+                                                            l.commissionOn);
+                             })
+               ? 1
+               : 0;
+}
+
 // The raw-material formula and the despatch schedule of a line of a quotation or customer order
 // in the "@" variant, edited through RAWPRG on the work table trawfile; Esc in either keeps what
 // the line had.
@@ -305,6 +332,25 @@ bool editLine(const OrderEntry& e, OrderEntryLine& line, bool fresh) {
                 if (r) l.extra = v.s();
                 return r;
             }
+            // The variant's dimensions: outer and inner diameter, width and unit length (DIM1-DIM4),
+            // pieces and total length.
+            std::string dims = xb::padr(l.extra, 28);
+            const char* dimLabels[] = {"OD      :", "ID      :", "WD      :", "Unit len:"};
+            const char* dimHelps[] = {"Enter outer diameter", "Enter inner diameter", "Enter width",
+                                      "Enter unit length"};
+            for (size_t i = 0; i < 4; ++i) {
+                Value v = Value::str(dims.substr(i * 7, 7));
+                if (!askField(14, dimLabels[i], dimHelps[i], v, "'@S7'")) return 0;
+                dims.replace(i * 7, 7, xb::padr(v.s(), 7));
+            }
+            Value pcs = Value::num(l.pieces), len = Value::num(l.length);
+            const auto negative = [](const Value& q) { return q.n() < 0; };
+            if (!askField(14, "Pieces  :", "Enter pieces", pcs, "'99999999'", negative, "Invalid quantity:") ||
+                !askField(14, "Length  :", "Enter total length", len, "'999999.99'", negative, "Invalid quantity:"))
+                return 0;
+            l.extra = dims;
+            l.pieces = pcs.n();
+            l.length = len.n();
             for (size_t i = 0; i < specs.size(); ++i) {
                 if (i >= 8 && e.pch1 != 3 && e.pch1 != 4) break;
                 Value v = specs[i];
@@ -321,8 +367,16 @@ bool editLine(const OrderEntry& e, OrderEntryLine& line, bool fresh) {
             const int r = askField(
                 15, "Quantity:", "Enter quantity of item in " + unit, v, "'999999999.999'",
                 [](const Value& q) { return q.n() < 0; }, "Invalid quantity:");
-            if (r) l.qty = v.n();
-            return r;
+            if (!r) return r;
+            l.qty = v.n();
+            if (!hireFirm()) return r;
+            // Hire firms: the days the items are given.
+            Value d = Value::num(l.days);
+            const int h = askField(
+                15, "Days    :", "Enter no. of days for which items given", d, "'999'",
+                [](const Value& q) { return q.n() < 0; }, "Invalid days");
+            if (h) l.days = d.n();
+            return h;
         }
         case 3: {
             if (!priced) return kNotAsked;
@@ -373,6 +427,7 @@ bool editLine(const OrderEntry& e, OrderEntryLine& line, bool fresh) {
             return r;
         }
         case 8: {
+            if (e.pch1 == 4 && variant && e.contract == "2") return agentCommission(l);
             if (e.pch1 != 3 || variant) return kNotAsked;
             return askCode(21, "Supplier:", "Enter supplier or principal code or search letters", l.supplier, "1", true,
                            "Such account not exists");
@@ -382,7 +437,7 @@ bool editLine(const OrderEntry& e, OrderEntryLine& line, bool fresh) {
             Value a = dateOf(l.start), b = dateOf(l.last);
             if (!askField(20, "Start dt:", "Enter start date of order", a, "d")) return 0;
             if (!askField(
-                    21, "Last dt :", "Enter last date of order", b, "d",
+                    21, "Last dt :", hireFirm() ? "Enter event date of order" : "Enter last date of order", b, "d",
                     [&a](const Value& d) { return d.isDate() && d.j() && a.isDate() && a.j() && d.j() < a.j(); },
                     "Start date can not exceeds the ending date"))
                 return 0;
@@ -807,6 +862,7 @@ bool editHeader(OrderEntry& e, bool existing) {
     Value date = dateOf(e.date), number = Value::num(e.number);
     std::string series = e.series;
     Value ref = Value::str(xb::padr(e.texts["01"], 60));
+    bool lettersCopied = false;
     return designer::runForm(7, [&](int field) {
         switch (field) {
         case 0: {
@@ -852,13 +908,14 @@ bool editHeader(OrderEntry& e, bool existing) {
             }
         }
         case 3: {
-            const bool had = !e.party.empty();
             const int r = askCode(7, "Party   :", "Enter Party code or search letters", e.party, "1", false,
                                   "Such party not exists");
             if (!r) return 0;
             xb::dispOutAt(7, 56, xb::left(accountName(e.party), 23));
             e.agent = seekText("master", e.party, "TCE");
-            if (!existing && !had) copyLetterTexts(e);
+            // A new entry takes the letter texts of the first party chosen.
+            if (!existing && !lettersCopied) copyLetterTexts(e);
+            lettersCopied = true;
             if (!existing && e.pch1 == 2) moreSuppliers(e);
             return 1;
         }
@@ -892,6 +949,8 @@ void editEntry(int pch1, const Value& listDate, const std::string& existingKey) 
         e.date = stored(listDate);
         rs::MFILE.set(Value::str(kind.table));
         e.number = ADDNUM(e.series, e.date, "o");
+        // A publisher's purchase order starts at the publisher of the first line still to order.
+        if (pch1 == 5 && xb::alltrim(rs::MVL0.text()) == "8" && rs::MVL.text() == "A") e.party = publisherParty();
     }
     if (!editHeader(e, existing) || !NORD(e)) return;
     const OrderSaved saved = saveOrderEntry(e, existing);

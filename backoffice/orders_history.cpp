@@ -120,8 +120,12 @@ OrderHistory orderLineHistory(bool purchase, const std::string& lineKey, const s
         areas::Keep keep;
         if (keep.select(lines)) {
             keep.keep(xb::currentArea());
+            const int order = xb::indexOrd();
+            const uint32_t rec = xb::recNo();
             SETORDER("OREC1");
             linesOf(lineKey, xb::upper(xb::indexKey(xb::indexOrd())).rfind("OREC1", 0) == 0, h.rows);
+            xb::dbSetOrder(order);
+            xb::dbGoTo(rec);
         }
     }
     if (h.rows.size() > current) {
@@ -130,8 +134,10 @@ OrderHistory orderLineHistory(bool purchase, const std::string& lineKey, const s
         if (keep.select(headers)) {
             keep.keep(xb::currentArea());
             const int order = xb::indexOrd();
+            const uint32_t rec = xb::recNo();
             numbersOf(purchase, h.rows, current);
             xb::dbSetOrder(order);
+            xb::dbGoTo(rec);
         }
     }
     for (OrderHistoryRow& r : h.rows)
@@ -144,12 +150,13 @@ void OVIEW(const std::string& lineKey, bool print) {
     const bool purchase = table == "order4";
     std::string orderDate;
     if (!table.empty()) {
+        areas::OpenIfNeeded open(table.c_str(), orderprint::entryIndexOf(table).c_str());
         areas::Keep keep;
         if (keep.select(table)) {
             keep.keep(xb::currentArea());
             const uint32_t rec = xb::recNo();
             const int order = xb::indexOrd();
-            xb::dbSetOrder(2);
+            SETORDER("OEN");
             if (xb::dbSeek(Value::str(lineKey), 0)) orderDate = ftextTrim("OOD");
             xb::dbSetOrder(order);
             xb::dbGoTo(rec);

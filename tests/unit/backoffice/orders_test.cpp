@@ -251,6 +251,60 @@ TEST_F(Orders, RawMaterialRowsFollowTheLinesOfTheEntry) {
     }
 }
 
+// A line's hire days, the "@" pieces and length and the agent's commission are saved and read back.
+TEST_F(Orders, HireDaysPiecesLengthAndCommissionAreKept) {
+    kx::OrderEntry e = fresh(4, "S0001", day(10));
+    kx::OrderEntryLine l = line("00003", 10, 1250);
+    l.days = 7;
+    l.pieces = 12;
+    l.length = 36.5;
+    l.extra = std::string("40     20     5      3      ");
+    l.commission = 2.5;
+    l.commissionBase = "1";
+    l.commissionOn = "2";
+    e.lines = {l};
+    ASSERT_TRUE(kx::saveOrderEntry(e, false).why.empty());
+    kx::OrderEntry back;
+    ASSERT_TRUE(kx::loadOrderEntry(*kx::orderKind(4), e.key, back));
+    ASSERT_EQ(back.lines.size(), 1u);
+    const kx::OrderEntryLine& b = back.lines[0];
+    EXPECT_EQ(b.days, 7);
+    EXPECT_EQ(b.pieces, 12);
+    EXPECT_EQ(b.length, 36.5);
+    EXPECT_EQ(b.extra, l.extra);
+    EXPECT_EQ(b.commission, 2.5);
+    EXPECT_EQ(b.commissionBase, "1");
+    EXPECT_EQ(b.commissionOn, "2");
+}
+
+// A publisher's purchase order starts at the publisher (the first five characters of the stock
+// group's name) of the first customer-order line not yet taken; none when every line is taken.
+TEST_F(Orders, APublishersOrderStartsAtThePublisherOfTheFirstLineToOrder) {
+    EXPECT_EQ(kx::publisherParty(), "") << "no customer order";
+    xb::dbSelectArea(std::string_view("area1"));
+    ASSERT_TRUE(xb::dbAppend());
+    xb::fieldPut("ACE", Value::str("C0009"));
+    xb::fieldPut("ANE", Value::str("S0002 PUBLISHERS"));
+    xb::dbCommit();
+    xb::dbUnlock();
+    xb::dbSelectArea(std::string_view("product"));
+    xb::dbSetOrder(1);
+    ASSERT_TRUE(xb::dbSeek(Value::str("00004"), 0));
+    ASSERT_TRUE(xb::dbRLock());
+    xb::fieldPut("IGP3", Value::str("C0009"));
+    xb::dbCommit();
+    xb::dbUnlock();
+    const uint32_t first = saved(4, "S0001", day(10), "00004", 5);
+    EXPECT_EQ(kx::publisherParty(), "S0002");
+    xb::dbSelectArea(std::string_view("order"));
+    xb::dbGoTo(first);
+    ASSERT_TRUE(xb::dbRLock());
+    xb::fieldPut("SUPLO", Value::str("Y"));
+    xb::dbCommit();
+    xb::dbUnlock();
+    EXPECT_EQ(kx::publisherParty(), "") << "the line is taken";
+}
+
 // Two entries opened with one provisional key and number: the second save takes the next ones and
 // says its number moved; a number typed by hand is kept.
 TEST_F(Orders, ProvisionalKeysAndNumbersMoveAtTheSave) {
