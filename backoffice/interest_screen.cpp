@@ -14,6 +14,7 @@
 #include "core/workareas.h"
 #include "print/bodies.h"
 #include "print/format.h"
+#include "print/output.h"
 #include "reports/engine.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/sys/files.h"
@@ -460,8 +461,24 @@ bool MRP5W(std::string& filter) {
 // The sheet of the current ihtemp row printed through the format of report "031".
 void printSheet() {
     std::string key = "031";
-    RFORMAT(key, false);
+    RFORMAT(key, true);
     key = xb::alltrim(key);
+    if (key == "DEFAULT" || key == "DEF") {
+        // The built-in layout, for a firm without a format of its own.
+        std::string sheet;
+        {
+            areas::Keep keep;
+            if (!keep.select("ihtemp") || xb::eof()) return;
+            sheet = ftext("BBN1");
+        }
+        const std::optional<od::Sheet> s = od::loadSheet(sheet);
+        if (!s) return;
+        rs::SCN1.set(Value::logic(false));
+        OPRINT("0");
+        printSheetBuiltIn(*s);
+        OPRINT("1");
+        return;
+    }
     if (key.size() < 4) return;
     A_PRINT2(key);
 }
