@@ -854,6 +854,36 @@ int orderTerms(OrderEntry& e) {
     });
 }
 
+// The party of a quotation: a code or search letters, or F6 to find the party by item among the
+// quotations (ORDER4), offered again in the field; 1 taken, 0 back.
+int quotationParty(std::string& party) {
+    for (;;) {
+        std::string code = party;
+        rs::ZNW.set(Value::str("N"));
+        const Value bound = xb::getKey(xb::K_F6);
+        xb::setKey(xb::K_F6, Value::str("F6_"));
+        const int r = askCode(7, "Party   :", "Enter Party code or search letters,<F6>=Search by items", code, "1",
+                              true, "Such party not exists");
+        xb::setKey(xb::K_F6, bound);
+        const bool byItem = rs::ZNW.text() == "6";
+        rs::ZNW.set(Value::str("N"));
+        if (!r) return 0;
+        if (byItem) {
+            std::string found;
+            const std::string screen = xb::saveScreen();
+            if (ORDER4(found)) party = found;
+            xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, screen);
+            continue;
+        }
+        if (code.empty()) {
+            BWARN(23, "Such party not exists" + rs::GM.text());
+            continue;
+        }
+        party = code;
+        return 1;
+    }
+}
+
 // The header of an entry; false when left.
 bool editHeader(OrderEntry& e, bool existing) {
     const OrderKind& kind = *orderKind(e.pch1);
@@ -908,8 +938,9 @@ bool editHeader(OrderEntry& e, bool existing) {
             }
         }
         case 3: {
-            const int r = askCode(7, "Party   :", "Enter Party code or search letters", e.party, "1", false,
-                                  "Such party not exists");
+            const int r = e.pch1 == 3 ? quotationParty(e.party)
+                                      : askCode(7, "Party   :", "Enter Party code or search letters", e.party, "1",
+                                                false, "Such party not exists");
             if (!r) return 0;
             xb::dispOutAt(7, 56, xb::left(accountName(e.party), 23));
             e.agent = seekText("master", e.party, "TCE");
