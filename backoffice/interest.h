@@ -115,6 +115,8 @@ void HIKE1D(const std::string& party, const std::string& billDate, const std::st
             double& interest);
 // The interest sheets of the menu.
 void AIPRG7();
+// The sheet of the current ihtemp row; none when the table is not open or at its end.
+std::optional<overdue::Sheet> currentSheet();
 // The print of the sheet of the current ihtemp row (report "031").
 void REPO031();
 // The built-in layout of a sheet, for a firm without a format of report "031": the firm, the

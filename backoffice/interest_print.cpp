@@ -37,14 +37,18 @@ std::string timeNow() {
 
 }  // namespace
 
-void REPO031() {
+std::optional<overdue::Sheet> currentSheet() {
     std::string key;
     {
         areas::Keep keep;
-        if (!keep.select("ihtemp") || xb::eof()) return;
+        if (!keep.select("ihtemp") || xb::eof()) return std::nullopt;
         key = ftext("BBN1");
     }
-    const std::optional<overdue::Sheet> found = overdue::loadSheet(key);
+    return overdue::loadSheet(key);
+}
+
+void REPO031() {
+    const std::optional<overdue::Sheet> found = currentSheet();
     if (!found) return;
     const overdue::Sheet& s = *found;
     body::Frame frame;

@@ -465,13 +465,7 @@ void printSheet() {
     key = xb::alltrim(key);
     if (key == "DEFAULT" || key == "DEF") {
         // The built-in layout, for a firm without a format of its own.
-        std::string sheet;
-        {
-            areas::Keep keep;
-            if (!keep.select("ihtemp") || xb::eof()) return;
-            sheet = ftext("BBN1");
-        }
-        const std::optional<od::Sheet> s = od::loadSheet(sheet);
+        const std::optional<od::Sheet> s = currentSheet();
         if (!s) return;
         rs::SCN1.set(Value::logic(false));
         OPRINT("0");
