@@ -115,8 +115,17 @@ void HIKE1D(const std::string& party, const std::string& billDate, const std::st
             double& interest);
 // The interest sheets of the menu.
 void AIPRG7();
+// The sheet of the current ihtemp row; none when the table is not open or at its end.
+std::optional<overdue::Sheet> currentSheet();
 // The print of the sheet of the current ihtemp row (report "031").
 void REPO031();
+// The built-in layout of a sheet, for a firm without a format of report "031": the firm, the
+// date, the buyer and the slab; a line a bill (serial, date, number, amount, due date, balance,
+// interest) with its interest lines under it (amount, date, days, day basis, rate, interest, paid
+// flag); the totals of balance and interest.
+std::vector<std::string> sheetLines(const overdue::Sheet& s, const std::string& firm, const std::string& partyName);
+// The built-in layout printed to the output the caller opened, 60 lines a page.
+void printSheetBuiltIn(const overdue::Sheet& s);
 
 extern const xb::ProcTable kInterestProcs;    // interest_screen.cpp
 extern const xb::ProcTable kSheetPrintProcs;  // interest_print.cpp

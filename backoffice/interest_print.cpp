@@ -1,6 +1,9 @@
 // The print of an interest sheet (report "031"): the sheet of the current ihtemp row, a line a
 // bill and a sub line an interest line.
+#include <cstdio>
 #include <ctime>
+#include <string>
+#include <vector>
 
 #include "backoffice/interest.h"
 #include "core/fields.h"
@@ -9,6 +12,7 @@
 #include "core/workareas.h"
 #include "print/bodies.h"
 #include "runtime/dbf/dbf.h"
+#include "runtime/out/printer.h"
 #include "runtime/value/dates.h"
 #include "runtime/value/numbers.h"
 #include "runtime/value/strings.h"
@@ -33,14 +37,18 @@ std::string timeNow() {
 
 }  // namespace
 
-void REPO031() {
+std::optional<overdue::Sheet> currentSheet() {
     std::string key;
     {
         areas::Keep keep;
-        if (!keep.select("ihtemp") || xb::eof()) return;
+        if (!keep.select("ihtemp") || xb::eof()) return std::nullopt;
         key = ftext("BBN1");
     }
-    const std::optional<overdue::Sheet> found = overdue::loadSheet(key);
+    return overdue::loadSheet(key);
+}
+
+void REPO031() {
+    const std::optional<overdue::Sheet> found = currentSheet();
     if (!found) return;
     const overdue::Sheet& s = *found;
     body::Frame frame;
@@ -94,6 +102,56 @@ void REPO031() {
     setVar("B007", num(interest, 12, 2));
     setVar("B008", num(balances + interest, 12, 2));
     frame.footer();
+}
+
+std::vector<std::string> sheetLines(const overdue::Sheet& s, const std::string& firm, const std::string& partyName) {
+    std::vector<std::string> out;
+    auto line = [&out](const char* fmt, auto... v) {
+        char buf[160];
+        std::snprintf(buf, sizeof buf, fmt, v...);
+        out.emplace_back(xb::rtrim(buf));
+    };
+    const std::string credit = s.credit == 0 ? std::string("Due date") : std::to_string(s.credit) + " days";
+    line("%s", firm.c_str());
+    line("INTEREST SHEET  Date: %s", body::slashedDate(s.date).c_str());
+    line("Buyer : %s (%s)", partyName.c_str(), s.party.c_str());
+    line("Rate  : %.2f %% per %d days  Credit: %s", s.rate, s.yearDays, credit.c_str());
+    out.emplace_back(std::string(80, '-'));
+    line("%-3s %-10s %-12s %12s %-10s %12s %10s", "Sr", "Bill date", "Bill no.", "Bill amount", "Due date", "Balance",
+         "Interest");
+    line("    %12s %-10s %5s %5s %7s %10s %s", "Amount", "Date", "Days", "Basis", "Rate", "Interest", "Paid");
+    out.emplace_back(std::string(80, '-'));
+    double balances = 0, interest = 0;
+    int serial = 0;
+    for (const overdue::SheetBill& b : s.bills) {
+        line("%-3d %-10s %-12s %12.2f %-10s %12.2f %10.2f", ++serial, body::slashedDate(b.billDate).c_str(),
+             b.number.c_str(), b.total, body::slashedDate(b.due).c_str(), b.balance, b.interest);
+        for (const overdue::Line& l : b.lines)
+            line("    %12.2f %-10s %5d %5d %7.2f %10.2f %s", l.paid, body::slashedDate(l.payDate).c_str(), l.days,
+                 l.yearDays, l.rate, l.interest, l.payment ? "Y" : "N");
+        balances += b.balance;
+        interest += b.interest;
+    }
+    out.emplace_back(std::string(80, '-'));
+    line("Balance : %12.2f  Interest : %12.2f  Total : %12.2f", balances, interest, balances + interest);
+    return out;
+}
+
+void printSheetBuiltIn(const overdue::Sheet& s) {
+    const std::string party = xb::padr(s.party, 5);
+    const std::vector<std::string> lines =
+        sheetLines(s, xb::alltrim(rs::CN.text()), xb::alltrim(seekText("master", party, "MNE")));
+    int row = 0;
+    for (const std::string& l : lines) {
+        if (row >= 60) {
+            xb::printerPos(row, 70);
+            xb::printerOut("contd.");
+            xb::eject();
+            row = 0;
+        }
+        xb::printerPos(row++, 0);
+        xb::printerOut(l);
+    }
 }
 
 namespace {

@@ -12,7 +12,9 @@
 #include "core/runstate_firm.h"
 #include "core/runstate_main.h"
 #include "core/workareas.h"
+#include "print/bodies.h"
 #include "print/format.h"
+#include "print/output.h"
 #include "reports/engine.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/sys/files.h"
@@ -63,6 +65,20 @@ std::string ymd(const Value& v) {
 }
 std::string amount(double v) { return xb::alltrim(xb::strNum(v, 13, 2)); }
 bool confirmedY(const std::string& q) { return xb::upper(BWARN(23, q)) == "Y"; }
+
+// A field with its label at (row, col), the answer at answerCol in the picture (blank: as typed);
+// false on Esc or back.
+bool plainField(int row, int col, int answerCol, const std::string& label, const std::string& help, Value& v,
+                const std::string& picture = {}) {
+    xb::dispOutAt(row, col, label);
+    WARN(23, help);
+    GetsField f;
+    f.row = row;
+    f.col = answerCol;
+    if (!picture.empty()) f.mode = picture;
+    GETS(v, f);
+    return !f.esc && !f.back;
+}
 
 // The refusal of a sheet date: outside the year, or the weekly off day.
 std::string dateRefusal(const std::string& date) {
@@ -202,6 +218,40 @@ Step askSeries(std::string& series) {
     }
 }
 
+// The number of the sheet's voucher: the series' next number for a new sheet or a changed series;
+// a number another voucher of the series holds in its period is asked about. The save moves a
+// number taken meanwhile (or accepted here) to the next free one.
+Step askVoucherNumber(od::Sheet& s, bool drawNew) {
+    if (drawNew || s.number <= 0) s.number = ADDNUM(s.series, s.date, "k");
+    for (;;) {
+        Value v = Value::num(s.number);
+        if (!plainField(5, 20, 25, "No.:", "Enter voucher no.", v, "'9999999'")) return Step::Back;
+        if (v.n() <= 0) {
+            BWARN(23, "Invalid voucher no.:" + rs::GM.text());
+            continue;
+        }
+        uint32_t rec = 0;
+        if (CHKNUM(s.series, s.date, "k", v.n(), &rec)) {
+            std::string on, tvr;
+            {
+                areas::Keep keep;
+                if (keep.select("trans")) {
+                    xb::dbGoTo(rec);
+                    on = ftextTrim("TDE");
+                    tvr = ftextTrim("TVR");
+                }
+            }
+            // The voucher of the sheet being edited holds its own number.
+            const bool own = !s.key.empty() && tvr.size() > 1 && tvr.substr(1) == s.key;
+            if (!own && !confirmedY(" voucher no. already specified on " + body::slashedDate(on) +
+                                    ":Press <Y> to accept anyway"))
+                continue;
+        }
+        s.number = v.n();
+        return Step::Next;
+    }
+}
+
 // Adds the bills picked from the buyer's unpaid ones.
 void addBills(od::Sheet& s, const std::string& exceptKey) {
     std::vector<uint32_t> picked;
@@ -261,13 +311,7 @@ bool VOUCHER(od::Sheet& s) {
         },
         [&] {
             if (mode != 1) return Step::Skip;
-            xb::dispOutAt(16, 12, "Chq/DD No. :");
-            WARN(23, "Enter cheque/DD no.");
-            GetsField f;
-            f.row = 16;
-            f.col = 25;
-            GETS(cheque, f);
-            return f.esc || f.back ? Step::Back : Step::Next;
+            return plainField(16, 12, 25, "Chq/DD No. :", "Enter cheque/DD no.", cheque) ? Step::Next : Step::Back;
         },
         [&] {
             if (mode != 1) return Step::Skip;
@@ -285,23 +329,13 @@ bool VOUCHER(od::Sheet& s) {
         },
         [&] {
             if (mode != 1) return Step::Skip;
-            xb::dispOutAt(18, 12, "Amount :");
-            WARN(23, "Enter cheque/DD amount");
-            GetsField f;
-            f.row = 18;
-            f.col = 21;
-            f.mode = "'99999999.99'";
-            GETS(chequeAmount, f);
-            return f.esc || f.back ? Step::Back : Step::Next;
+            return plainField(18, 12, 21, "Amount :", "Enter cheque/DD amount", chequeAmount, "'99999999.99'")
+                       ? Step::Next
+                       : Step::Back;
         },
         [&] {
-            xb::dispOutAt(19, 12, "Confirm informations :");
-            WARN(23, "Confirm informations");
-            GetsField f;
-            f.row = 19;
-            f.col = 35;
-            GETS(ok, f);
-            return f.esc || f.back ? Step::Back : Step::Next;
+            return plainField(19, 12, 35, "Confirm informations :", "Confirm informations", ok) ? Step::Next
+                                                                                                : Step::Back;
         },
     });
     if (!done || xb::upper(xb::alltrim(ok.s())) != "Y") return false;
@@ -338,10 +372,14 @@ bool sheetBills(od::Sheet& s, const std::string& exceptKey) {
         if (key == xb::K_F3) {
             if (s.bills.empty()) continue;
             if (!VOUCHER(s)) continue;
+            const double asked = s.number;
             if (const std::string why = od::saveSheet(s, exceptKey); !why.empty()) {
                 BWARN(23, why + rs::GM.text());
                 continue;
             }
+            // A number another node took meanwhile (or one accepted though used) moved on.
+            if (s.mode != "2" && s.number != asked)
+                BWARN(23, "Voucher saved as no. " + s.series + "-" + xb::alltrim(xb::strNum(s.number, 10, 0)));
             return true;
         }
         if (at >= s.bills.size()) continue;
@@ -365,12 +403,21 @@ void editSheet(const std::string& date, const std::string& key) {
     }
     xb::clearArea(3, 0, 22, xb::kCols - 1);
     const bool editing = !key.empty();
+    bool drawn = editing;
+    std::string drawnFor = s.series;
     steps::run({
         [&] {
             if (!editing) return Step::Skip;
             return askDate(4, "Confirm interest voucher date", s.date) ? Step::Next : Step::Back;
         },
         [&] { return askSeries(s.series); },
+        [&] {
+            // A number is drawn for a new sheet and again when the series changed.
+            const bool draw = !drawn || s.series != drawnFor;
+            drawn = true;
+            drawnFor = s.series;
+            return askVoucherNumber(s, draw);
+        },
         [&] { return askBuyer(s.party); },
         [&] {
             if (editing) {
@@ -400,13 +447,7 @@ bool MRP5W(std::string& filter) {
         if (!askDate(9, "Enter starting date", from) || !askDate(10, "Enter ending date", to)) return false;
     } else if (choice == 2) {
         Value v = Value::str(xb::space(10));
-        xb::dispOutAt(9, 22, "Series :");
-        WARN(23, "Enter series letters");
-        GetsField f;
-        f.row = 9;
-        f.col = 31;
-        GETS(v, f);
-        if (f.esc || f.back) return false;
+        if (!plainField(9, 22, 31, "Series :", "Enter series letters", v)) return false;
         series = xb::alltrim(v.s());
     } else if (choice == 3) {
         std::string party;
@@ -420,8 +461,18 @@ bool MRP5W(std::string& filter) {
 // The sheet of the current ihtemp row printed through the format of report "031".
 void printSheet() {
     std::string key = "031";
-    RFORMAT(key, false);
+    RFORMAT(key, true);
     key = xb::alltrim(key);
+    if (key == "DEFAULT" || key == "DEF") {
+        // The built-in layout, for a firm without a format of its own.
+        const std::optional<od::Sheet> s = currentSheet();
+        if (!s) return;
+        rs::SCN1.set(Value::logic(false));
+        OPRINT("0");
+        printSheetBuiltIn(*s);
+        OPRINT("1");
+        return;
+    }
     if (key.size() < 4) return;
     A_PRINT2(key);
 }

@@ -103,6 +103,19 @@ void REPO052A();
 // row's text, C411 "Y" while they print, through the detail section.
 void USPRG14A();
 
+// The report code of a kind's document ("051" quotations, "052" enquiries to suppliers and
+// purchase orders, "058" the others) or register ("061", "060", "059").
+std::string orderReportCode(int pch1, bool register_);
+// EDPRG4: the entry STVR of the kind PCH1 through a user format of its document's report, to the
+// printer or a disk file ("Press <Y> for disk file,Any key to print").
+void EDPRG4();
+// The register's questions: output (printer, view, disk file), sequence (MSEQ "0"-"6"; destination
+// for customer orders), "Sub Total ?" (MSEQ1; Yes by default party-wise) and then "Page Eject?"
+// (MSEQ8). False when left.
+bool orderRegisterOptions(int pch1);
+// EDPRG4R: the register of every entry of the kind PCH1 through a user format of its report.
+void EDPRG4R();
+
 namespace orderprint {
 
 // The document or register header variables of the entry of row r: the party, consignee, entry

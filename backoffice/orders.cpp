@@ -110,6 +110,12 @@ void writeRow(const OrderEntry& e, const std::string& key, double number, const 
     const std::string extra = xb::padr(l.extra, 28);
     const char* dims[] = {"DIM1", "DIM2", "DIM3", "DIM4"};
     for (size_t i = 0; i < 4; ++i) putText(dims[i], extra.substr(i * 7, 7));
+    putNum("DAYS", l.days);
+    putNum("PCS", l.pieces);
+    putNum("LENG", l.length);
+    putNum("OCOMM", l.commission);
+    putText("OCOMM1", l.commissionBase);
+    putText("OCOMM2", l.commissionOn);
     putText("CONS", l.consignee);
     putText("D7", l.destination);
     putText("MKTG", e.salesman);
@@ -159,6 +165,26 @@ void writeTexts(const OrderEntry& e, const std::string& key) {
     for (size_t n = 0; n < e.lines.size() && n < size_t(kVariantLines); ++n)
         for (int i = 1; i <= 10; ++i)
             writeLongText(key + specificationCode(int(n) + 1, i), e.lines[n].specs[size_t(i - 1)]);
+}
+
+// Kinds whose lines keep raw-material rows in rawfile: quotations and customer orders.
+bool keepsRawRows(int pch1) { return pch1 == 3 || pch1 == 4; }
+
+// The raw-material rows of the line lineNo of entry key replaced by the line's (none: freed).
+void writeLineRawRows(const std::string& key, const std::string& lineNo, const OrderEntryLine* l) {
+    const std::string ref = xb::padr(key, 8) + xb::padr(lineNo, 3);
+    writeRawRows("rawfile", ref, "A", l ? l->formula : std::vector<RawRow>{});
+    writeRawRows("rawfile", ref, "B", l ? l->schedule : std::vector<RawRow>{});
+}
+
+// The line numbers of the live rows of key.
+std::vector<std::string> lineNumbersOf(const std::string& key) {
+    std::vector<std::string> out;
+    for (uint32_t r : entryRows(key)) {
+        xb::dbGoTo(r);
+        out.push_back(ftext("OREC1"));
+    }
+    return out;
 }
 
 void removeTexts(int pch1, const std::string& key) {
@@ -213,6 +239,7 @@ OrderTables::OrderTables(const OrderKind& kind) {
     open("area1", {"ace1"});
     open("stock1", {"cde3"});
     open("godown", {"gde", "gvr", "gpc"});
+    if (kind.pch1 == 3 || kind.pch1 == 4) open("rawfile", {"oen5"});
     if (caller) xb::dbSelectArea(caller);
 }
 
@@ -298,6 +325,7 @@ OrderSaved saveOrderEntry(OrderEntry& e, bool existing) {
     // Lines numbered in their order in the entry.
     for (size_t n = 0; n < e.lines.size(); ++n)
         if (xb::alltrim(e.lines[n].lineNo).empty()) e.lines[n].lineNo = zeroFilled(double(n + 1), 3);
+    std::vector<std::string> oldLines;
     {
         TableLock lock(kind->table);
         xb::dbSelectArea(std::string_view(kind->table));
@@ -305,6 +333,7 @@ OrderSaved saveOrderEntry(OrderEntry& e, bool existing) {
         double number = e.number;
         const int entries = e.pch1 == 2 ? int(1 + e.moreSuppliers.size()) : 1;
         if (existing) {
+            oldLines = lineNumbersOf(key);
             freeEntry(key);
         } else {
             key = nextEntryKey(*kind);
@@ -353,6 +382,16 @@ OrderSaved saveOrderEntry(OrderEntry& e, bool existing) {
         }
     }
     for (const std::string& k : out.keys) writeTexts(e, k);
+    if (keepsRawRows(e.pch1)) {
+        const std::string& key = out.keys.front();
+        std::set<std::string> kept;
+        for (const OrderEntryLine& l : e.lines) {
+            writeLineRawRows(key, l.lineNo, &l);
+            kept.insert(xb::padr(l.lineNo, 3));
+        }
+        for (const std::string& old : oldLines)
+            if (!kept.count(xb::padr(old, 3))) writeLineRawRows(key, old, nullptr);
+    }
     e.key = out.keys.front();
     e.number = out.numbers.front();
     return out;
@@ -402,6 +441,12 @@ bool loadOrderEntry(const OrderKind& kind, const std::string& key, OrderEntry& e
         l.serial = ftext("OSN");
         l.quotationSerial = fnum("OSN1");
         l.extra = ftext("DIM1") + ftext("DIM2") + ftext("DIM3") + ftext("DIM4");
+        l.days = fnum("DAYS");
+        l.pieces = fnum("PCS");
+        l.length = fnum("LENG");
+        l.commission = fnum("OCOMM");
+        l.commissionBase = ftextTrim("OCOMM1");
+        l.commissionOn = ftextTrim("OCOMM2");
         l.consignee = ftext("CONS");
         l.destination = ftext("D7");
         l.supplier = ftext("SUPL");
@@ -412,6 +457,12 @@ bool loadOrderEntry(const OrderKind& kind, const std::string& key, OrderEntry& e
         l.lineNo = ftext("OREC1");
         e.lines.push_back(l);
     }
+    if (keepsRawRows(kind.pch1))
+        for (OrderEntryLine& l : e.lines) {
+            const std::string ref = xb::padr(key, 8) + xb::padr(l.lineNo, 3);
+            l.formula = rawRows("rawfile", ref, "A");
+            l.schedule = rawRows("rawfile", ref, "B");
+        }
     for (const std::string& code : textCodes(kind.pch1)) {
         const std::string t = readLongText(key + code);
         if (!t.empty()) e.texts[code] = t;
@@ -428,6 +479,7 @@ void removeOrderRows(const OrderKind& kind, const std::vector<uint32_t>& recs, b
     if (!keep.select(kind.table)) return;
     keep.keepAlias(kind.table);
     std::set<std::string> keys;
+    std::vector<std::pair<std::string, std::string>> freed;  // entry key and line number
     {
         TableLock lock(kind.table);
         xb::dbSelectArea(std::string_view(kind.table));
@@ -436,9 +488,13 @@ void removeOrderRows(const OrderKind& kind, const std::vector<uint32_t>& recs, b
             if (xb::eof() || xb::deleted() || ftext("OEN") == kFreedKey) continue;
             keys.insert(ftext("OEN"));
         }
+        if (whole)
+            for (const std::string& k : keys)
+                for (const std::string& line : lineNumbersOf(k)) freed.emplace_back(k, line);
         for (uint32_t r : recs) {
             xb::dbGoTo(r);
             if (xb::eof() || xb::deleted() || ftext("OEN") == kFreedKey) continue;
+            if (!whole) freed.emplace_back(ftext("OEN"), ftext("OREC1"));
             freeRow();
         }
         if (whole)
@@ -448,6 +504,8 @@ void removeOrderRows(const OrderKind& kind, const std::vector<uint32_t>& recs, b
         for (auto it = keys.begin(); it != keys.end();) it = entryRows(*it).empty() ? std::next(it) : keys.erase(it);
     }
     for (const std::string& k : keys) removeTexts(kind.pch1, k);
+    if (keepsRawRows(kind.pch1))
+        for (const auto& [k, line] : freed) writeLineRawRows(k, line, nullptr);
 }
 
 void setExecuted(const OrderKind& kind, const std::string& key, bool executed) {
@@ -528,6 +586,25 @@ double roundToMinimumOrder(double need, double minimum) {
     if (minimum <= 0) return need;
     if (need <= minimum) return minimum;
     return std::ceil(need / minimum - 0.0000005) * minimum;
+}
+
+std::string publisherParty() {
+    areas::Keep keep;
+    if (!keep.select("order")) return {};
+    keep.keep(xb::currentArea());
+    const int order = xb::indexOrd();
+    const uint32_t rec = xb::recNo();
+    SETORDER("OEN");
+    std::string party;
+    for (xb::dbGoTop(); !xb::eof() && party.empty(); xb::dbSkip()) {
+        if (xb::deleted() || ftext("OEN") == kFreedKey || ftextTrim("SUPLO") == "Y") continue;
+        const std::string group = xb::padr(itemField(ftext("OPC"), "IGP3"), 5);
+        if (!xb::alltrim(group).empty()) party = xb::left(xb::alltrim(seekText("area1", group, "ANE")), 5);
+        break;
+    }
+    xb::dbSetOrder(order);
+    xb::dbGoTo(rec);
+    return party;
 }
 
 }  // namespace kx

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "runtime/vars/procs.h"
+#include "sales/pickup.h"
 
 namespace kx {
 
@@ -60,10 +61,19 @@ struct OrderEntryLine {
     std::string serial;             // OSN
     double quotationSerial = 0;     // OSN1
     std::string extra;              // DIM1-DIM4 joined (28 characters)
+    double days = 0;                // DAYS: hire firms, the days the items are given
+    double pieces = 0, length = 0;  // PCS, LENG: "@" variant
+    // OCOMM, OCOMM1 ("0" percent, "1" per quantity), OCOMM2 ("0" base value, "1" amount with excise,
+    // "2" amount with tax): the agent's commission of a customer order through an agent ("@").
+    double commission = 0;
+    std::string commissionBase = "0", commissionOn = "0";
     std::string destination, consignee, supplier;
     double noQty = 0, poQty = 0, soQty = 0, coQty = 0;  // purchase orders from the orderable build
     std::string lineNo;                                 // OREC1, "001" upward
     std::array<std::string, 10> specs{};                // "@" specification lines
+    // Quotations and customer orders: the raw-material formula and the despatch schedule of the
+    // line (rawfile rows "A" and "B" under entry key + line number).
+    std::vector<RawRow> formula, schedule;
 };
 
 // One entry: its header and lines, the texts by two-digit nara1 code.
@@ -108,16 +118,19 @@ struct OrderSaved {
 // and, unless its number was typed, the next number of its series (the number saved is in the
 // result); an existing one frees its old rows first. One row per line (FLG "1" while quantity is
 // outstanding, quotations "0"), the texts, the specification lines of the variant, further
-// suppliers of an enquiry under the following keys and numbers, and the SUPLO marks of the
-// customer-order rows a purchase order took. entry.key and entry.number take what was saved.
+// suppliers of an enquiry under the following keys and numbers, the SUPLO marks of the
+// customer-order rows a purchase order took, and for quotations and customer orders each line's
+// raw-material rows in rawfile (those of lines no longer in the entry freed). entry.key and entry.number take what was
+// saved.
 OrderSaved saveOrderEntry(OrderEntry& entry, bool existing);
 
-// Reads a saved entry (header from its first line, every line, the texts); false when no live row
-// has the key.
+// Reads a saved entry (header from its first line, every line with the raw-material rows of
+// quotations and customer orders, the texts); false when no live row has the key.
 bool loadOrderEntry(const OrderKind& kind, const std::string& key, OrderEntry& entry);
 
 // Removes the rows at recs (Y), or with whole every row of their entries and the entries' texts
-// (X). Each row is freed (OEN "00000000") and deleted under the table lock.
+// (X). Each row is freed (OEN "00000000") and deleted under the table lock, with its raw-material
+// rows.
 void removeOrderRows(const OrderKind& kind, const std::vector<uint32_t>& recs, bool whole);
 
 // F9: the executed flag of the entry's rows: "0" (executed) when set, "1" when cleared.
@@ -128,6 +141,11 @@ void clearTakenMarks(const OrderKind& kind, const std::vector<uint32_t>& recs);
 // Copies the text lines "02"-"15" (and "13"-"24" of the variant) for a new entry from the party's
 // latest entry of the table, else from the table's last entry.
 void copyLetterTexts(OrderEntry& entry);
+
+// The default party of a publisher's purchase order (MVL0 "8"): the first five characters of the
+// name of the stock group (IGP3, an area1 row) of the item of the first customer-order line not
+// yet taken into a purchase order; "" when there is none.
+std::string publisherParty();
 
 // The account of a line for the party: the item's SGSTSALE (quotations, customer orders) or
 // SGSTPURCH (other kinds), IGSTSALE/IGSTPURCH for a party of an inter-state tax class.
@@ -189,6 +207,28 @@ std::vector<OrderEntryLine> bulkLines(int pch1, std::string_view party, const st
 // EDPRG1: the menu procedure of enquiries, quotations and orders.
 void EDPRG1();
 
+// One bill line that executed an order line, for OVIEW.
+struct OrderHistoryRow {
+    std::string bill, number, item, discountBase, date;  // BBN, its printed number, BIC, BSD1, BDE
+    double qty = 0, rate = 0, discount = 0, amount = 0;
+};
+struct OrderHistory {
+    std::vector<OrderHistoryRow> rows;  // the previous year's first, then this year's
+    bool previousAsked = false;         // the line was ordered before this year began
+    bool previousLinked = false;        // and the previous year's bill lines could be read
+};
+// The bill lines (sales, or purchases for a purchase order) whose OREC1 is lineKey (entry key +
+// line number); for an order dated (orderDate) before the year's start DATE1 also those of the
+// previous year's folder O_DI, read-only.
+OrderHistory orderLineHistory(bool purchase, const std::string& lineKey, const std::string& orderDate);
+// OVIEW: the history of the order line lineKey on screen ("No entry found:" when there is none,
+// "Previous year files not linked" when the previous year was wanted and is not there), or when
+// print each row into the current format's sub detail (D001 bill number, D002 item name, D003
+// quantity, D004 rate, D005 discount with its base, D006 amount, D007/D008 "Y" on the first/last
+// row, D009 date), with the page break of the run.
+void OVIEW(const std::string& lineKey, bool print);
+
 extern const xb::ProcTable kOrderProcs;
+extern const xb::ProcTable kOrderViewProcs;
 
 }  // namespace kx

@@ -5,6 +5,7 @@
 
 #include "backoffice/circulars.h"
 #include "backoffice/designer_internal.h"
+#include "backoffice/order_print.h"
 #include "backoffice/orders.h"
 #include "backoffice/procs.h"
 #include "billing/voucher_hook.h"
@@ -83,10 +84,12 @@ ViewLine workLine() {
                     &l.seps);
     return l;
 }
-std::vector<std::string> workKeys() { return {"<F3>=Finish", "<Dels>=To Remove", "<F2>=Prev.Ref", "<F4>=List"}; }
+std::vector<std::string> workKeys() {
+    return {"<F3>=Finish", "<Dels>=To Remove", "<F2>=Prev.Ref", "<F4>=List", "<F9>=Terms"};
+}
 std::vector<std::string> purchaseWorkKeys() {
-    return {"<F3>=Finish", "<Dels>=To Remove",  "<F2>=Prev.Ref",
-            "<F4>=List",   "<F5>=By Spl group", "<F6>=Orderable:SO-PO-OPNG"};
+    return {"<F3>=Finish",       "<Dels>=To Remove",          "<F2>=Prev.Ref", "<F4>=List",
+            "<F5>=By Spl group", "<F6>=Orderable:SO-PO-OPNG", "<F9>=Terms"};
 }
 
 // The entry list (an order table) and the lines of the entry being edited (trans_2).
@@ -227,6 +230,62 @@ void offerMasterRate(const OrderEntry& e, const OrderEntryLine& l) {
     UN_LOCK();
 }
 
+// Hire firms (MFCODE "h") give items for days.
+bool hireFirm() { return xb::alltrim(rs::MFCODE.text()) == "h"; }
+
+// The agent's commission of a line of a customer order through an agent ("@" variant): rate, its
+// base and the value it is on; 1 taken, 0 back.
+int agentCommission(OrderEntryLine& l) {
+    Value rate = Value::num(l.commission);
+    return designer::runForm(3,
+                             [&](int field) {
+                                 if (field == 0) {
+                                     const int r = askField(
+                                         21, "Comm.   :", "Enter commission rate", rate, "'999999.99'",
+                                         [](const Value& q) { return q.n() < 0; }, "Invalid rate:");
+                                     if (r) l.commission = rate.n();
+                                     return r;
+                                 }
+                                 if (field == 1)
+                                     return designer::askOption(21, "Comm.on :", "Pickup option for base of commission",
+                                                                {"Percent", "Per Qty"}, l.commissionBase);
+                                 return designer::askOption(21, "Value   :", "Pickup option for value of commission",
+                                                            {"Base value", "Amt with excise", "Amt with tax"},
+                                                            l.commissionOn);
+                             })
+               ? 1
+               : 0;
+}
+
+// The raw-material formula and the despatch schedule of a line of a quotation or customer order
+// in the "@" variant, edited through RAWPRG on the work table trawfile; Esc in either keeps what
+// the line had.
+void rawMaterials(const OrderEntry& e, OrderEntryLine& l) {
+    static const std::vector<WorkField> fields = {
+        {"OEN", 'C', 11, 0}, {"IIC", 'C', 5, 0},     {"RAWC", 'N', 6, 2},  {"IIN", 'C', 50, 0},
+        {"PPR", 'N', 12, 4}, {"PPD", 'C', 8, 0},     {"NVAR", 'N', 10, 4}, {"CPR", 'N', 12, 4},
+        {"CPD", 'C', 8, 0},  {"NETVAR", 'N', 13, 2}, {"ACT", 'C', 1, 0},
+    };
+    const std::string ref = "line";
+    {
+        areas::Keep keep;
+        if (!openWorkTable("trawfile", fields, "trawfile", "OEN")) return;
+    }
+    writeRawRows("trawfile", ref, "A", l.formula);
+    writeRawRows("trawfile", ref, "B", l.schedule);
+    xb::Var("MOPEND").setPublic(Value::str(e.penalty));
+    const std::string screen = xb::saveScreen();
+    double variation = 0;
+    if (RAWPRG(ref, "trawfile", "A", l.qty, variation)) l.formula = rawRows("trawfile", ref, "A");
+    if (RAWPRG(ref, "trawfile", "B", l.qty, variation)) l.schedule = rawRows("trawfile", ref, "B");
+    xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, screen);
+    if (const int a = xb::areaOf("trawfile")) {
+        areas::Keep keep;
+        xb::dbSelectArea(a);
+        xb::dbCloseArea();
+    }
+}
+
 // The fields of a line; false when left with Esc from the first field.
 bool editLine(const OrderEntry& e, OrderEntryLine& line, bool fresh) {
     OrderEntryLine l = line;
@@ -273,6 +332,25 @@ bool editLine(const OrderEntry& e, OrderEntryLine& line, bool fresh) {
                 if (r) l.extra = v.s();
                 return r;
             }
+            // The variant's dimensions: outer and inner diameter, width and unit length (DIM1-DIM4),
+            // pieces and total length.
+            std::string dims = xb::padr(l.extra, 28);
+            const char* dimLabels[] = {"OD      :", "ID      :", "WD      :", "Unit len:"};
+            const char* dimHelps[] = {"Enter outer diameter", "Enter inner diameter", "Enter width",
+                                      "Enter unit length"};
+            for (size_t i = 0; i < 4; ++i) {
+                Value v = Value::str(dims.substr(i * 7, 7));
+                if (!askField(14, dimLabels[i], dimHelps[i], v, "'@S7'")) return 0;
+                dims.replace(i * 7, 7, xb::padr(v.s(), 7));
+            }
+            Value pcs = Value::num(l.pieces), len = Value::num(l.length);
+            const auto negative = [](const Value& q) { return q.n() < 0; };
+            if (!askField(14, "Pieces  :", "Enter pieces", pcs, "'99999999'", negative, "Invalid quantity:") ||
+                !askField(14, "Length  :", "Enter total length", len, "'999999.99'", negative, "Invalid quantity:"))
+                return 0;
+            l.extra = dims;
+            l.pieces = pcs.n();
+            l.length = len.n();
             for (size_t i = 0; i < specs.size(); ++i) {
                 if (i >= 8 && e.pch1 != 3 && e.pch1 != 4) break;
                 Value v = specs[i];
@@ -289,8 +367,16 @@ bool editLine(const OrderEntry& e, OrderEntryLine& line, bool fresh) {
             const int r = askField(
                 15, "Quantity:", "Enter quantity of item in " + unit, v, "'999999999.999'",
                 [](const Value& q) { return q.n() < 0; }, "Invalid quantity:");
-            if (r) l.qty = v.n();
-            return r;
+            if (!r) return r;
+            l.qty = v.n();
+            if (!hireFirm()) return r;
+            // Hire firms: the days the items are given.
+            Value d = Value::num(l.days);
+            const int h = askField(
+                15, "Days    :", "Enter no. of days for which items given", d, "'999'",
+                [](const Value& q) { return q.n() < 0; }, "Invalid days");
+            if (h) l.days = d.n();
+            return h;
         }
         case 3: {
             if (!priced) return kNotAsked;
@@ -335,10 +421,13 @@ bool editLine(const OrderEntry& e, OrderEntryLine& line, bool fresh) {
         }
         case 7: {
             if (l.consignee.empty()) l.consignee = e.party;
-            return askCode(20, "Consignee:", "Enter consignee code or search letters", l.consignee, "1", true,
-                           "Such account not exists");
+            const int r = askCode(20, "Consignee:", "Enter consignee code or search letters", l.consignee, "1", true,
+                                  "Such account not exists");
+            if (r && variant && (e.pch1 == 3 || e.pch1 == 4)) rawMaterials(e, l);
+            return r;
         }
         case 8: {
+            if (e.pch1 == 4 && variant && e.contract == "2") return agentCommission(l);
             if (e.pch1 != 3 || variant) return kNotAsked;
             return askCode(21, "Supplier:", "Enter supplier or principal code or search letters", l.supplier, "1", true,
                            "Such account not exists");
@@ -348,7 +437,7 @@ bool editLine(const OrderEntry& e, OrderEntryLine& line, bool fresh) {
             Value a = dateOf(l.start), b = dateOf(l.last);
             if (!askField(20, "Start dt:", "Enter start date of order", a, "d")) return 0;
             if (!askField(
-                    21, "Last dt :", "Enter last date of order", b, "d",
+                    21, "Last dt :", hireFirm() ? "Enter event date of order" : "Enter last date of order", b, "d",
                     [&a](const Value& d) { return d.isDate() && d.j() && a.isDate() && a.j() && d.j() < a.j(); },
                     "Start date can not exceeds the ending date"))
                 return 0;
@@ -430,6 +519,37 @@ void previousReferences(OrderEntry& e) {
     }
 }
 
+// Rows of the order table (live, and passing the condition when one is given) picked with WIND
+// "EA" over vcash2; all of them when the window's all was taken. False when it was left with Esc
+// (or the pick could not open).
+bool pickOrderRows(const char* table, const std::string& condition, std::vector<uint32_t>& picked) {
+    if (!openVcash2()) return false;
+    areas::Keep keep;
+    if (!keep.select(table)) return false;
+    keep.keep(xb::currentArea());
+    xb::dbSetFilter(std::string("OEN<>\"") + kFreed + "\"" + (condition.empty() ? "" : " .and. " + condition));
+    xb::dbSetOrder(2);
+    xb::dbGoTop();
+    // The window lists the table MFILE names.
+    const Value file = rs::MFILE.get();
+    rs::MFILE.set(Value::str(table));
+    WindCall w;
+    w.fl = "EA";
+    WIND(w);
+    rs::MFILE.set(file);
+    keep.select(table);
+    if (w.k == xb::K_ESC) {
+        xb::dbClearFilter();
+        return false;
+    }
+    if (w.alll)
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) picked.push_back(xb::recNo());
+    xb::dbClearFilter();
+    if (!w.alll && keep.select("vcash2"))
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) picked.push_back(uint32_t(xb::fieldGet("NU").n()));
+    return true;
+}
+
 // F6 of purchase orders (NORD2): the lines from the customer orders picked; Esc at the pick
 // leaves no line.
 void orderableLines(OrderEntry& e) {
@@ -440,34 +560,11 @@ void orderableLines(OrderEntry& e) {
     BOX(8, 10, 12, 70);
     if (!askField(9, "Avoid orders before Date     :", "Avoid orders before Date", avoid, "d")) return;
     if (!askField(10, "Consider closing stock on Dtd:", "Consider closing stock on Dtd", stockOn, "d")) return;
-    if (!openVcash2()) return;
     std::vector<uint32_t> picked;
-    {
-        areas::Keep keep;
-        if (!keep.select("order")) return;
-        keep.keep(xb::currentArea());
-        xb::dbSetFilter(std::string("OEN<>\"") + kFreed + "\" .and. FLG==\"1\"");
-        xb::dbSetOrder(2);
-        xb::dbGoTop();
-        // The window lists the table MFILE names.
-        const Value file = rs::MFILE.get();
-        rs::MFILE.set(Value::str("order"));
-        WindCall w;
-        w.fl = "EA";
-        WIND(w);
-        rs::MFILE.set(file);
-        keep.select("order");
-        if (w.k == xb::K_ESC) {
-            xb::dbClearFilter();
-            e.lines.clear();
-            e.takenOrderRows.clear();
-            return;
-        }
-        if (w.alll)
-            for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) picked.push_back(xb::recNo());
-        xb::dbClearFilter();
-        if (!w.alll && keep.select("vcash2"))
-            for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) picked.push_back(uint32_t(xb::fieldGet("NU").n()));
+    if (!pickOrderRows("order", "FLG==\"1\"", picked)) {
+        e.lines.clear();
+        e.takenOrderRows.clear();
+        return;
     }
     e.lines = orderableByDates(picked, stored(avoid), stored(stockOn), e.party, e.takenOrderRows);
 }
@@ -588,6 +685,28 @@ void bulkPick(OrderEntry& e) {
     }
 }
 
+// F9: the letter text lines "02"-"15" of the entry (copied from an earlier entry when it was
+// opened), kept with the entry until it is saved; Esc from the first line changes none.
+void letterTexts(OrderEntry& e) {
+    constexpr int kFirst = 2, kLast = 15;
+    std::vector<Value> lines;
+    for (int c = kFirst; c <= kLast; ++c)
+        lines.push_back(Value::str(xb::padr(e.texts[xb::padl(std::to_string(c), 2, '0')], 60)));
+    const std::string screen = xb::saveScreen();
+    BOX(4, 0, 5 + kLast - kFirst + 1, 79);
+    xb::dispOutAt(4, 2, "Terms & conditions");
+    for (size_t i = 0; i < lines.size(); ++i)
+        xb::dispOutAt(5 + int(i), 2, "Line " + xb::padl(std::to_string(kFirst + int(i)), 2, '0') + ":");
+    const bool taken = designer::runForm(int(lines.size()), [&](int field) {
+        return askField(5 + field, "Line " + xb::padl(std::to_string(kFirst + field), 2, '0') + ":",
+                        "Enter terms & conditions", lines[size_t(field)], "'@S60'");
+    });
+    xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, screen);
+    if (!taken) return;
+    for (size_t i = 0; i < lines.size(); ++i)
+        e.texts[xb::padl(std::to_string(kFirst + int(i)), 2, '0')] = xb::rtrim(lines[i].s());
+}
+
 // NORD: the line list until F3 (finish: true) or Esc answered Y (false).
 bool NORD(OrderEntry& e) {
     for (;;) {
@@ -600,7 +719,7 @@ bool NORD(OrderEntry& e) {
         c.mes2 = "Add item line";
         c.mcl = 0;
         c.mbr = 11;
-        std::vector<int> keys = {xb::K_F3, xb::K_DEL, xb::K_F4};
+        std::vector<int> keys = {xb::K_F3, xb::K_DEL, xb::K_F4, xb::K_F9};
         if (e.pch1 >= 2) keys.push_back(xb::K_F2);
         if (e.pch1 == 5) {
             keys.push_back(xb::K_F5);
@@ -650,6 +769,9 @@ bool NORD(OrderEntry& e) {
             break;
         case xb::K_F6:
             orderableLines(e);
+            break;
+        case xb::K_F9:
+            letterTexts(e);
             break;
         default:
             break;
@@ -732,6 +854,36 @@ int orderTerms(OrderEntry& e) {
     });
 }
 
+// The party of a quotation: a code or search letters, or F6 to find the party by item among the
+// quotations (ORDER4), offered again in the field; 1 taken, 0 back.
+int quotationParty(std::string& party) {
+    for (;;) {
+        std::string code = party;
+        rs::ZNW.set(Value::str("N"));
+        const Value bound = xb::getKey(xb::K_F6);
+        xb::setKey(xb::K_F6, Value::str("F6_"));
+        const int r = askCode(7, "Party   :", "Enter Party code or search letters,<F6>=Search by items", code, "1",
+                              true, "Such party not exists");
+        xb::setKey(xb::K_F6, bound);
+        const bool byItem = rs::ZNW.text() == "6";
+        rs::ZNW.set(Value::str("N"));
+        if (!r) return 0;
+        if (byItem) {
+            std::string found;
+            const std::string screen = xb::saveScreen();
+            if (ORDER4(found)) party = found;
+            xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, screen);
+            continue;
+        }
+        if (code.empty()) {
+            BWARN(23, "Such party not exists" + rs::GM.text());
+            continue;
+        }
+        party = code;
+        return 1;
+    }
+}
+
 // The header of an entry; false when left.
 bool editHeader(OrderEntry& e, bool existing) {
     const OrderKind& kind = *orderKind(e.pch1);
@@ -740,6 +892,7 @@ bool editHeader(OrderEntry& e, bool existing) {
     Value date = dateOf(e.date), number = Value::num(e.number);
     std::string series = e.series;
     Value ref = Value::str(xb::padr(e.texts["01"], 60));
+    bool lettersCopied = false;
     return designer::runForm(7, [&](int field) {
         switch (field) {
         case 0: {
@@ -785,13 +938,15 @@ bool editHeader(OrderEntry& e, bool existing) {
             }
         }
         case 3: {
-            const bool had = !e.party.empty();
-            const int r = askCode(7, "Party   :", "Enter Party code or search letters", e.party, "1", false,
-                                  "Such party not exists");
+            const int r = e.pch1 == 3 ? quotationParty(e.party)
+                                      : askCode(7, "Party   :", "Enter Party code or search letters", e.party, "1",
+                                                false, "Such party not exists");
             if (!r) return 0;
             xb::dispOutAt(7, 56, xb::left(accountName(e.party), 23));
             e.agent = seekText("master", e.party, "TCE");
-            if (!existing && !had) copyLetterTexts(e);
+            // A new entry takes the letter texts of the first party chosen.
+            if (!existing && !lettersCopied) copyLetterTexts(e);
+            lettersCopied = true;
             if (!existing && e.pch1 == 2) moreSuppliers(e);
             return 1;
         }
@@ -825,6 +980,8 @@ void editEntry(int pch1, const Value& listDate, const std::string& existingKey) 
         e.date = stored(listDate);
         rs::MFILE.set(Value::str(kind.table));
         e.number = ADDNUM(e.series, e.date, "o");
+        // A publisher's purchase order starts at the publisher of the first line still to order.
+        if (pch1 == 5 && xb::alltrim(rs::MVL0.text()) == "8" && rs::MVL.text() == "A") e.party = publisherParty();
     }
     if (!editHeader(e, existing) || !NORD(e)) return;
     const OrderSaved saved = saveOrderEntry(e, existing);
@@ -836,89 +993,6 @@ void editEntry(int pch1, const Value& listDate, const std::string& existingKey) 
 
 // --- keys of the list -----------------------------------------------------------------------------
 
-// F3: the entry through its user format and the engine.
-void printEntry(int pch1, const std::string& key) {
-    const OrderKind& kind = *orderKind(pch1);
-    const std::string code = pch1 == 3 ? "051" : pch1 == 2 || pch1 == 5 ? "052" : "058";
-    std::string format = code;
-    RFORMAT(format);
-    format = xb::alltrim(format);
-    if (format.empty()) return;
-    if (format == "DEF" || format == "DEFAULT") {
-        // The documents print only through user formats.
-        BWARN(23, "Print format " + code + " not found");
-        return;
-    }
-    rs::STVR.setPublic(Value::str(key));
-    rs::MFILE.set(Value::str(kind.table));
-    xb::Var("ZPRG").setPublic(Value::str(kind.zprg));
-    rs::SCN1.set(Value::logic(false));
-    rs::MFNAME.set(Value::str(""));
-    if (confirmed("Press <Y> for disk file,Any key to print")) {
-        std::string file, control = xb::alltrim(rs::PCONTROL.text()), pdf;
-        bool disk = false;
-        DISKF(file, disk, control, pdf, "order");
-        xb::setPrinterTo("");
-        if (!disk) return;
-        // The engine writes to MFNAME only while SCN1 says the print goes to a file.
-        rs::SCN1.set(Value::logic(true));
-        rs::MFNAME.set(Value::str(file));
-        rs::PCONTROL.set(Value::str(control));
-    }
-    areas::Keep keep;
-    if (keep.select(kind.table)) {
-        keep.keep(xb::currentArea());
-        xb::dbSetOrder(2);
-        xb::dbSeek(Value::str(key), 0);
-        A_PRINT2(format);
-    }
-}
-
-// OVIEW on screen: the bill lines that executed the order line (entry key + line number).
-void orderHistory(int pch1, const std::string& lineKey) {
-    const bool purchase = pch1 == 5;
-    const char* table = purchase ? "pbills" : "bills";
-    std::vector<std::string> rows;
-    {
-        areas::OpenIfNeeded b(table, purchase ? "pborec1" : "borec1");
-        areas::Keep keep;
-        if (keep.select(table)) {
-            keep.keep(xb::currentArea());
-            SETORDER("OREC1");
-            const bool keyed = xb::upper(xb::indexKey(xb::indexOrd())).rfind("OREC1", 0) == 0;
-            if (keyed)
-                xb::dbSeek(Value::str(lineKey), 0);
-            else
-                xb::dbGoTop();
-            for (; !xb::eof(); xb::dbSkip()) {
-                if (ftext("OREC1") != lineKey) {
-                    if (keyed) break;
-                    continue;
-                }
-                if (xb::deleted()) continue;
-                const std::string date = ftextTrim("BDE");
-                rows.push_back(DVIEW2({{0, ftextTrim("BBN")},
-                                       {9, itemName(ftext("BIC"))},
-                                       {35, MAKESTR(fnum("BQY"), 12, 3)},
-                                       {48, MAKESTR(fnum("BPE"), 11, 2)},
-                                       {60, date.size() == 8 ? DTFORMAT(date) : date}}));
-            }
-        }
-    }
-    if (rows.empty()) {
-        BWARN(23, "No entry found:");
-        return;
-    }
-    const std::string saved = xb::saveScreen(4, 0, 22, 79);
-    BOX(4, 0, 22, 79);
-    xb::dispOutAt(4, 2, std::string("Item ") + (purchase ? "receipt" : "despatch") + " history ");
-    const size_t from = rows.size() > 16 ? rows.size() - 16 : 0;
-    for (size_t i = from; i < rows.size(); ++i) xb::dispOutAt(5 + int(i - from), 1, xb::left(rows[i], 78));
-    WARN(23, "Press any key to continue");
-    xb::inkeyWait();
-    xb::restScreen(4, 0, 22, 79, saved);
-}
-
 // F4 (TERMD00): the four status lines of the entry; written back unless left with Esc.
 void statusLines(const std::string& key) {
     std::vector<Value> lines;
@@ -928,6 +1002,25 @@ void statusLines(const std::string& key) {
         if (!askField(15 + int(i), "Status " + std::to_string(i + 1) + ":", "Enter status line", lines[i], "'@S30'"))
             return;
     for (size_t i = 0; i < lines.size(); ++i) writeLongText(key + std::to_string(25 + i), xb::rtrim(lines[i].s()));
+}
+
+// Del and F10 on the list without an entry chosen pick the entries' rows with WIND (Del then asks
+// whether the picked lines or their whole entries go); F3 prints the register.
+void listKeys(const OrderKind& kind, int key) {
+    if (key == xb::K_F3) {
+        EDPRG4R();
+        return;
+    }
+    if (key != xb::K_DEL && key != xb::K_F10) return;
+    std::vector<uint32_t> picked;
+    if (!pickOrderRows(kind.table, {}, picked) || picked.empty()) return;
+    if (key == xb::K_F10) {
+        clearTakenMarks(kind, picked);
+        return;
+    }
+    const std::string a =
+        xb::upper(BWARN(23, "Press <Y> to delete selected entries only,<X>=Complete " + xb::alltrim(kind.title)));
+    if (a == "Y" || a == "X") removeOrderRows(kind, picked, a == "X");
 }
 
 // The list of the kind from date until Esc.
@@ -959,14 +1052,19 @@ void entryList(int pch1, const Value& date) {
             editEntry(pch1, date, {});
             continue;
         }
-        if (!onRow) continue;
+        if (!onRow) {
+            // Keys on the list without an entry chosen: the register, or entries picked.
+            if (c.prg == "O") listKeys(kind, int(rs::PROCKEY.number()));
+            continue;
+        }
         if (c.prg != "O") {
             editEntry(pch1, date, key);
             continue;
         }
         switch (int(rs::PROCKEY.number())) {
         case xb::K_F3:
-            printEntry(pch1, key);
+            rs::STVR.setPublic(Value::str(key));
+            EDPRG4();
             break;
         case xb::K_DEL: {
             const std::string a = xb::upper(
@@ -981,7 +1079,7 @@ void entryList(int pch1, const Value& date) {
             if (confirmed("Press <Y> to remove SO flag of this line")) clearTakenMarks(kind, {rec});
             break;
         case xb::K_F8:
-            if (pch1 == 4 || pch1 == 5) orderHistory(pch1, lineKey);
+            if (pch1 == 4 || pch1 == 5) OVIEW(lineKey, false);
             break;
         case xb::K_F9:
             if (pch1 != 4) break;

@@ -21,6 +21,8 @@ std::span<const xb::ProcTable> backofficeProcTables() {
         kOrderRegisterProcs,  // order_print_registers.cpp
         kCircularProcs,       // circulars.cpp
         kOrderProcs,          // orders_entry.cpp
+        kOrderViewProcs,      // orders_history.cpp
+        kOrderMenuProcs,      // order_print_menu.cpp
         kRecalcProcs,         // recalc.cpp
         kBillBatchProcs,      // bills_batch.cpp
         kBypassProcs,         // bypass.cpp

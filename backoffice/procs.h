@@ -3,6 +3,8 @@
 // ends with its table; registerBackofficeProcs registers them all.
 #pragma once
 
+#include <string>
+
 #include "runtime/vars/procs.h"
 
 namespace kx {
@@ -33,6 +35,8 @@ extern const xb::ProcTable kOrderPrintProcs;     // order_print.cpp: REPO051, RE
 extern const xb::ProcTable kOrderRegisterProcs;  // order_print_registers.cpp: REPO059, REPO060, REPO061
 extern const xb::ProcTable kCircularProcs;       // circulars.cpp: REPO050, MAIL_X, LHEAD
 extern const xb::ProcTable kOrderProcs;          // orders_entry.cpp: EDPRG1
+extern const xb::ProcTable kOrderViewProcs;      // orders_history.cpp: OVIEW
+extern const xb::ProcTable kOrderMenuProcs;      // order_print_menu.cpp: EDPRG4, EDPRG4R
 extern const xb::ProcTable kRecalcProcs;         // recalc.cpp: RECALC, PURCALC, BILLCALC, HDCHANGE, edition K names
 extern const xb::ProcTable kPriceListProcs;      // pricelists.cpp: PRICE, MCPRG4
 extern const xb::ProcTable kDealerListProcs;     // pricelists_print.cpp: REPO015, REPO015A
@@ -50,5 +54,11 @@ extern const xb::ProcTable kVouImpProcs;         // vou_imp_screen.cpp: VOU_IMP,
 extern const xb::ProcTable
     kVoucherBatchProcs;                       // vouchers_batch.cpp: EXVOUCH, EXSTOCK, EXVOUCH0, DTPRG, EXSTOCK0, DGPRG
 extern const xb::ProcTable kBillNumberProcs;  // billnos.cpp: TSPRG2
+
+// vprint.cpp: the disk-file dialogue for a file proposed by name (SCN1, MFNAME and PCONTROL set
+// for the print engine), and the output of a list: printer, the view file or a disk file. False
+// when left.
+bool diskFileOutput(const std::string& proposed);
+bool chooseListOutput(int row, int col, const std::string& proposed);
 
 }  // namespace kx

@@ -479,8 +479,10 @@ void closeWork() {
     }
 }
 
+}  // namespace
+
 // The disk-file dialogue for a file proposed by name; false when it was left.
-bool askDiskFile(const std::string& proposed) {
+bool diskFileOutput(const std::string& proposed) {
     std::string file, control = xb::alltrim(rs::PCONTROL.text()), pdf;
     bool disk = false;
     DISKF(file, disk, control, pdf, proposed);
@@ -493,15 +495,17 @@ bool askDiskFile(const std::string& proposed) {
 }
 
 // The output of a list: printer, the view file or a disk file asked by name. False when left.
-bool chooseOutput(int row, int col) {
+bool chooseListOutput(int row, int col, const std::string& proposed) {
     const int out =
         chooseOption(row, col, "Pickup output option,To select= \x11\xd9 ", {"PRINTER", "VIEW   ", "DISK   "}, 1);
     if (out == 0) return false;
     rs::SCN1.set(Value::logic(out != 1));
     rs::MFNAME.set(Value::str(out == 2 ? viewPrintFile() : std::string()));
     if (out == 2) rs::PCONTROL.set(Value::str("0"));
-    return out != 3 || askDiskFile("vouchers");
+    return out != 3 || diskFileOutput(proposed);
 }
+
+namespace {
 
 void voucherList() {
     std::string key = "013";
@@ -541,7 +545,7 @@ void voucherList() {
             break;
         case 2:
             xb::dispOutAt(7, 22, "Printer/View/Diskfile?");
-            if (!chooseOutput(8, 34)) {
+            if (!chooseListOutput(8, 34, "vouchers")) {
                 step = 1;
                 break;
             }
@@ -663,7 +667,7 @@ void notesAndSlips(int choice) {
         const std::string voucher = ftext("TVR"), account = ftext("TCE");
         const std::string answer = xb::upper(BWARN(23, "Press <Y> to print,<D> to disk"));
         if (answer == "D") {
-            if (!askDiskFile(choice == 2 ? "note" : "slip")) return;
+            if (!diskFileOutput(choice == 2 ? "note" : "slip")) return;
         } else if (answer == "Y") {
             rs::SCN1.set(Value::logic(false));
         } else {

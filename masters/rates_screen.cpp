@@ -30,7 +30,7 @@ using steps::Step;
 using xb::Value;
 
 // The entry type and party a caller of the slab screen sets.
-const xb::Var OPT2{"OPT2"}, MBSC{"MBSC"};
+const xb::Var OPT2{"OPT2"}, MBSC{"MBSC"}, YMDATE2{"YMDATE2"};
 
 std::string ymd(const Value& v) {
     if (v.isDate()) return v.j() ? xb::dateToDtos(v.j()) : std::string();
@@ -159,8 +159,9 @@ void showSlab(const RateSlab& s) {
     xb::dispOutAt(16, 4, "Grace period   :" + xb::strNum(s.grace, 3, 0));
 }
 
-// The questions of a slab; false after Esc on the first.
-bool askSlab(RateSlab& s) {
+// The questions of a slab; false after Esc on the first. A caller that set the entry type (the
+// called mode) has it not asked.
+bool askSlab(RateSlab& s, bool kindSet = false) {
     BOX(7, 2, 17, 60);
     showSlab(s);
     Value rate = Value::num(s.rate, 2), from = Value::date(xb::dateFromDtos(s.from)), amount = Value::num(s.amount),
@@ -193,6 +194,7 @@ bool askSlab(RateSlab& s) {
             }
         },
         [&] {
+            if (kindSet) return Step::Skip;
             return steps::choose(13, 4, 24, "Entries of interest:",
                                  "Pickup entry types on which discount is applicable,To select= \x11\xd9 ",
                                  {"CREDITS", "DEBITS ", "BOTH   "}, kind);
@@ -461,17 +463,33 @@ void CPRG6A(bool called, bool withParty) {
     xb::clearArea(1, 0, 22, xb::kCols - 1);
     WARN(1, title("Interest rates table "));
     std::string filter;
+    const std::string kind = called ? xb::left(xb::alltrim(OPT2.text()), 1) : std::string();
     if (called) {
-        filter = "ANRE2='Y' .AND. ANRE='" + xb::left(xb::alltrim(OPT2.text()), 1) + "'";
-        if (withParty) filter += " .AND. BBN='i" + xb::padr(xb::alltrim(MBSC.text()), 5) + "i'";
+        // The marked slabs of the caller's entry type: of its party, else those begun by its end date.
+        filter = "ANRE2='Y' .AND. ANRE='" + kind + "'";
+        if (withParty) {
+            filter += " .AND. BBN='i" + xb::padr(xb::alltrim(MBSC.text()), 5) + "i'";
+        } else if (YMDATE2.exists()) {
+            const Value& to = YMDATE2.get();
+            const std::string ymd = to.isDate() ? (to.j() ? xb::dateToDtos(to.j()) : std::string())
+                                                : (to.isStr() ? xb::alltrim(to.s()) : std::string());
+            if (ymd.size() == 8 && ymd.find_first_not_of("0123456789") == std::string::npos)
+                filter += " .AND. NDATE<='" + ymd + "'";
+        }
     }
+    std::string storedKey;  // the list comes back on the slab stored last
     for (;;) {
         xb::dbSelectArea(std::string_view("irate"));
         const std::string saved = xb::dbFilter();
         if (!filter.empty()) xb::dbSetFilter(filter);
         xb::dbSetOrder(1);
-        if (!xb::dbSeek(Value::str("i"), 1)) xb::dbGoBottom(), xb::dbSkip();
         ViewCall c;
+        if (!storedKey.empty() && xb::dbSeek(Value::str(storedKey), 0)) {
+            c.gch = 2;
+        } else if (!xb::dbSeek(Value::str("i"), 1)) {
+            xb::dbGoBottom(), xb::dbSkip();
+        }
+        storedKey.clear();
         c.fl = called ? "\xED" : kSlabCode;
         c.mes1 = "Specify interest rates for customers/supplies,<dels>=To cancel";
         c.mes2 = "<Add/Modify Interest rates>";
@@ -484,8 +502,9 @@ void CPRG6A(bool called, bool withParty) {
         if (c.prg == "E") return;
         if (c.prg == "N") {
             RateSlab s;
+            if (called) s.kind = kind.empty() ? "0" : kind;
             if (!newSlabParty(s.party)) continue;
-            if (askSlab(s)) storeSlab(s);
+            if (askSlab(s, called) && storeSlab(s)) storedKey = slabKey(s);
             continue;
         }
         if (xb::eof()) continue;
@@ -498,7 +517,7 @@ void CPRG6A(bool called, bool withParty) {
         }
         RateSlab s = currentSlab();
         const std::string oldKey = slabKey(s);
-        if (askSlab(s)) storeSlab(s, oldKey);
+        if (askSlab(s, called) && storeSlab(s, oldKey)) storedKey = slabKey(s);
     }
 }
 

@@ -73,6 +73,9 @@ std::string scheduleRefusal(const std::vector<RawRow>& rows, double ordered);
 // The rows of the order line ref (entry + line, 11 characters) of kind in the table under alias
 // (rawfile, or the order entry's trawfile).
 std::vector<RawRow> rawRows(std::string_view alias, std::string_view ref, std::string_view kind);
+// The rows of ref and kind in the table under alias replaced by rows: the firm's rawfile under its
+// table lock, its old rows freed (key of zeros, deleted) and reused; a work table directly.
+void writeRawRows(std::string_view alias, std::string_view ref, std::string_view kind, const std::vector<RawRow>& rows);
 // RAWPRG: the formula ("A", "Define raw materials for rate variation formula") or the schedule
 // ("B", "Define process/despatch/penalty schedule") of the order line ref in the table under alias,
 // edited as a list (Enter changes a row, "New Row" adds one, Del removes one, F3 finishes under the

@@ -329,6 +329,8 @@ void putRow(const RawRow& r, std::string_view ref, std::string_view kind) {
     xb::fieldPut("NETVAR", Value::num(rawRowVariation(r), 2));
 }
 
+}  // namespace
+
 // The rows of ref and kind in the table replaced by rows: the firm table under its table lock, its
 // old rows freed (key of zeros, deleted) and reused; the work table directly.
 void writeRawRows(std::string_view alias, std::string_view ref, std::string_view kind,
@@ -360,6 +362,8 @@ void writeRawRows(std::string_view alias, std::string_view ref, std::string_view
     xb::dbCommit();
     if (shared) UN_LOCK();
 }
+
+namespace {
 
 // The questions of one row in a box; false when left with Esc at the first.
 bool editRawRow(RawRow& r, std::string_view kind, bool outside, bool penalties) {

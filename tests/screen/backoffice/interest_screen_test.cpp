@@ -31,7 +31,11 @@ protected:
         ASSERT_TRUE(kx::storeSlab(s));
     }
     static std::vector<kxtest::Answer> addSheet(const std::string& buyer) {
-        return {{"date: today", "{Enter}"}, {"sheets: add", "{Enter}"}, {"series", "A"}, {"buyer", buyer + "{Enter}"}};
+        return {{"date: today", "{Enter}"},
+                {"sheets: add", "{Enter}"},
+                {"series", "A"},
+                {"number: the next", "{Enter}"},
+                {"buyer", buyer + "{Enter}"}};
     }
 };
 
@@ -90,9 +94,11 @@ TEST_F(InterestSheetScreen, CashIsNoBuyer) {
     kxtest::ScreenHarness h;
     kxtest::KeyRecorder rec(h.term());
     std::vector<kxtest::Answer> keys = addSheet("ACASH");
-    keys.insert(
-        keys.end(),
-        {{"the refusal", "x"}, {"buyer: back", "{Esc}"}, {"series: back", "{Esc}"}, {"sheets: leave", "{Esc}"}});
+    keys.insert(keys.end(), {{"the refusal", "x"},
+                             {"buyer: back", "{Esc}"},
+                             {"number: back", "{Esc}"},
+                             {"series: back", "{Esc}"},
+                             {"sheets: leave", "{Esc}"}});
     h.run(keys, [] { kx::AIPRG7(); });
     EXPECT_TRUE(kxtest::shownAtAKey(rec, "Cash in hand can't be a buyer"));
     EXPECT_TRUE(all("ihtemp").empty() || where("ihtemp", "BSC", "ACASH").empty());

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -98,6 +99,33 @@ TEST_F(OverdueInterest, TheWorkedExample) {
     EXPECT_FALSE(b.lines[1].payment);
     EXPECT_DOUBLE_EQ(b.interest, 205.15);
     EXPECT_DOUBLE_EQ(b.balance, 6000);
+}
+
+// The built-in layout of report "031" for a firm without a format: the worked example's bill with
+// its two interest lines and the totals.
+TEST_F(OverdueInterest, TheBuiltInSheetLayout) {
+    ASSERT_TRUE(kx::storeSlab(slab("P9001", d1)));
+    payPart();
+    const od::Sheet s = cashSheet();
+    const std::vector<std::string> lines = kx::sheetLines(s, "FIRM", "PARTY P9001");
+    const auto d = [](const std::string& ymd) {
+        return ymd.substr(6, 2) + "/" + ymd.substr(4, 2) + "/" + ymd.substr(0, 4);
+    };
+    char bill[120], first[120], rest[120];
+    std::snprintf(bill, sizeof bill, "1   %-10s %-12s %12s %-10s %12s %10s", d(d1).c_str(), "A-901", "10000.00",
+                  d(dayOf(30)).c_str(), "6000.00", "205.15");
+    std::snprintf(first, sizeof first, "    %12s %-10s %5d %5d %7s %10s Y", "4000.00", d(dayOf(44)).c_str(), 14, 365,
+                  "18.00", "27.62");
+    std::snprintf(rest, sizeof rest, "    %12s %-10s %5d %5d %7s %10s N", "6000.00", d(dayOf(90)).c_str(), 60, 365,
+                  "18.00", "177.53");
+    ASSERT_EQ(lines.size(), 13u) << ::testing::PrintToString(lines);
+    EXPECT_EQ(lines[0], "FIRM");
+    EXPECT_EQ(lines[2], "Buyer : PARTY P9001 (P9001)");
+    EXPECT_EQ(lines[3], "Rate  : 18.00 % per 365 days  Credit: 30 days");
+    EXPECT_EQ(lines[8], bill);
+    EXPECT_EQ(lines[9], first);
+    EXPECT_EQ(lines[10], rest);
+    EXPECT_EQ(lines[12], "Balance :      6000.00  Interest :       205.15  Total :      6205.15");
 }
 
 // A payment before the due date bears nothing; the slab's start amount is compared x 100; the

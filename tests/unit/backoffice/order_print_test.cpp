@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,9 +14,14 @@
 #include "backoffice/order_print.h"
 #include "backoffice/orders.h"
 #include "backoffice/procs.h"
+#include "core/folders.h"
+#include "core/runstate.h"
+#include "core/runstate_firm.h"
 #include "format_lines.h"
 #include "reports/engine.h"
 #include "runtime/dbf/dbf.h"
+#include "runtime/sys/paths.h"
+#include "runtime/value/dates.h"
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
 #include "sales/billutils.h"
@@ -454,3 +460,102 @@ TEST_F(OrderPrint, TheRegisterInEachSequence) {
 }
 
 }  // namespace
+
+namespace {
+
+// A sale bill line executing an order line, with its header, in the tables open under bills and
+// btemp.
+void orderPrintBill(const char* bills, const char* btemp, const std::string& bbn, double number,
+                    const std::string& date, const std::string& orderLine, double qty, double rate) {
+    xb::dbSelectArea(std::string_view(bills));
+    ASSERT_TRUE(xb::dbAppend());
+    for (const auto& [name, v] : {std::pair<const char*, std::string>{"BBN", bbn},
+                                  {"BIC", "00003"},
+                                  {"BDE", date},
+                                  {"OREC1", orderLine},
+                                  {"BSD1", "0"}})
+        xb::fieldPut(name, Value::str(v));
+    xb::fieldPut("BQY", Value::num(qty));
+    xb::fieldPut("BPE", Value::num(rate));
+    xb::fieldPut("BAT", Value::num(qty * rate));
+    xb::dbCommit();
+    xb::dbUnlock();
+    xb::dbSelectArea(std::string_view(btemp));
+    ASSERT_TRUE(xb::dbAppend());
+    xb::fieldPut("BBN", Value::str(bbn));
+    xb::fieldPut("BTI", Value::str("A"));
+    xb::fieldPut("BNK", Value::num(number));
+    xb::fieldPut("BDE", Value::str(date));
+    xb::dbCommit();
+    xb::dbUnlock();
+}
+
+}  // namespace
+
+// A register whose format has a sub detail prints under each line the bills that executed it
+// (OVIEW in print mode): this year's, and for a line ordered before the year began first the
+// previous year's when its folder is linked.
+TEST_F(OrderPrint, TheRegisterPrintsTheDespatchHistoryOfEachLine) {
+    open("bills");
+    open("btemp");
+    const std::string year = xb::dateToDtos(kx::rs::DATE1.value().j()).substr(0, 4);
+    const std::string last = std::to_string(std::stoi(year) - 1);
+    orderPrintEntry("order", "a0000001", "S0001", year + "0410", 1,
+                    {{"001", "00003", 10, 1250}, {"002", "00004", 5, 450}});
+    orderPrintEntry("order", "a0000002", "S0002", last + "0301", 2, {{"001", "00003", 8, 1200}});
+    // The previous year's folder: copies of this year's bill tables (before
+    // this year's bills below) holding one more bill.
+    const std::filesystem::path prev = root / "PREV";
+    std::filesystem::create_directories(prev);
+    for (const char* t : {"BILLS.DBF", "BTEMP.DBF"})
+        std::filesystem::copy_file(xb::hostPath(kx::folders::xdi() + "\\" + t), prev / t);
+    ASSERT_TRUE(xb::dbUseArea(true, "C:\\PREV\\BILLS", "PBILLS0", 0));
+    ASSERT_TRUE(xb::dbUseArea(true, "C:\\PREV\\BTEMP", "PBTEMP0", 0));
+    orderPrintBill("PBILLS0", "PBTEMP0", "8000009", 99, last + "0320", "a0000002001", 5, 1200);
+    for (const char* a : {"PBILLS0", "PBTEMP0"}) {
+        xb::dbSelectArea(std::string_view(a));
+        xb::dbCloseArea();
+    }
+    orderPrintBill("bills", "btemp", "9000001", 71, year + "0415", "a0000001001", 4, 1250);
+    orderPrintBill("bills", "btemp", "9000002", 72, year + "0420", "a0000001001", 6, 1250);
+    orderPrintBill("bills", "btemp", "9000003", 73, year + "0405", "a0000002001", 3, 1200);
+    designertest::writeFormat("059H", "'R'", "TRIM(C115)+' '+TRIM(C001)", "'T'");
+    orderPrintFormatLine("059HS", 5, "'  '+TRIM(D001)+' '+TRIM(D002)+' '+ALLTRIM(D003)+' '+ALLTRIM(D006)+' '");
+    orderPrintFormatLine("059HS", 6, "D007+D008+' '+D009", 0);
+    xb::dbSelectArea("crforms");
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (xb::fieldGet("FCO").s() + xb::fieldGet("FNO").s() == "059H") {
+            ASSERT_TRUE(xb::dbRLock());
+            xb::fieldPut("FHD4", Value::str("S"));
+            xb::dbCommit();
+            xb::dbUnlock();
+        }
+    for (const char* v : {"MDATE1", "MDATE2"}) xb::assignMemvar(v, Value::str(""));
+    xb::assignMemvar("MFILE", Value::str("order"));
+    xb::assignMemvar("MSEQ", Value::str("5"));
+    xb::assignMemvar("MSEQ1", Value::str("0"));
+    xb::assignMemvar("MSEQ8", Value::str("0"));
+    const std::string d = "/" + year;
+    struct Case {
+        const char* odi;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        // Not linked: this year's bills alone.
+        {" ",
+         {"R", "A-1 00003", "A-71 WIRELESS KEYBOARD 4.000 5000.00 YN 15/04" + d,
+          "A-72 WIRELESS KEYBOARD 6.000 7500.00 NY 20/04" + d, "A-1 00004", "A-2 00003",
+          "A-73 WIRELESS KEYBOARD 3.000 3600.00 YY 05/04" + d, "T"}},
+        // Linked: the previous year's bill first for the line ordered before the year.
+        {"C:\\PREV",
+         {"R", "A-1 00003", "A-71 WIRELESS KEYBOARD 4.000 5000.00 YN 15/04" + d,
+          "A-72 WIRELESS KEYBOARD 6.000 7500.00 NY 20/04" + d, "A-1 00004", "A-2 00003",
+          "A-99 WIRELESS KEYBOARD 5.000 6000.00 YN 20/03/" + last, "A-73 WIRELESS KEYBOARD 3.000 3600.00 NY 05/04" + d,
+          "T"}},
+    };
+    for (const Case& c : cases) {
+        kx::rs::O_DI.setPublic(Value::str(c.odi));
+        EXPECT_EQ(print("059H"), c.lines) << c.odi << term->dump();
+    }
+    kx::rs::O_DI.setPublic(Value::str(" "));
+}

@@ -4,6 +4,7 @@
 // saving at once, and the orderable quantity of purchase orders.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -50,6 +51,9 @@ protected:
         ASSERT_TRUE(tables->ok());
         extra = std::make_unique<kx::OrderTables>(*kx::orderKind(2));
         ASSERT_TRUE(extra->ok());
+        // Quotations and customer orders keep raw-material rows.
+        quotes = std::make_unique<kx::OrderTables>(*kx::orderKind(3));
+        ASSERT_TRUE(quotes->ok());
     }
     // A day of the firm's first month, "yyyy04dd".
     std::string day(int d) const { return year + "04" + (d < 10 ? "0" : "") + std::to_string(d); }
@@ -132,7 +136,27 @@ protected:
         return 0;
     }
 
-    std::unique_ptr<kx::OrderTables> tables, extra;
+    // The live raw-material rows: "key+line kind item" each, in record order.
+    static std::vector<std::string> rawRowsNow() {
+        std::vector<std::string> out;
+        xb::dbSelectArea(std::string_view("rawfile"));
+        xb::dbSetOrder(0);
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (!xb::deleted())
+                out.push_back(xb::alltrim(xb::fieldGet("OEN").s()) + " " + xb::fieldGet("ACT").s() + " " +
+                              xb::alltrim(xb::fieldGet("IIC").s()));
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    static kx::RawRow raw(const std::string& item, double composition) {
+        kx::RawRow r;
+        r.item = item;
+        r.composition = composition;
+        r.price = 100;
+        return r;
+    }
+
+    std::unique_ptr<kx::OrderTables> tables, extra, quotes;
     std::string year;
 };
 
@@ -174,6 +198,111 @@ TEST_F(Orders, TheWorkedOrderSavesTwoOutstandingRowsWithItsTexts) {
     EXPECT_EQ(after[0].key, "a0000001");
     EXPECT_EQ(after[0].flag, "0") << "nothing outstanding";
     EXPECT_EQ(kx::nextEntryKey(*kx::orderKind(4)), "a0000002");
+}
+
+// The raw-material formula and despatch schedule of the lines of quotations and customer orders
+// are saved with the entry under entry key + line number, read back with it, follow their line
+// when an earlier line is removed, and go with the line or the whole entry.
+TEST_F(Orders, RawMaterialRowsFollowTheLinesOfTheEntry) {
+    struct Case {
+        int pch1;
+        const char* key;
+    };
+    for (const Case c : {Case{4, "a0000001"}, Case{3, "d0000001"}}) {
+        SCOPED_TRACE(c.key);
+        const std::string k = c.key;
+        kx::OrderEntry e = fresh(c.pch1, "S0001", day(10));
+        kx::OrderEntryLine a = line("00003", 10, 1250), b = line("00004", 20, 450);
+        a.formula = {raw("00001", 60), raw("00002", 40)};
+        kx::RawRow part;
+        part.part = 10;
+        a.schedule = {part};
+        b.formula = {raw("00001", 100)};
+        e.lines = {a, b};
+        ASSERT_TRUE(kx::saveOrderEntry(e, false).why.empty());
+        ASSERT_EQ(e.key, k);
+        EXPECT_EQ(rawRowsNow(),
+                  (std::vector<std::string>{k + "001 A 00001", k + "001 A 00002", k + "001 B ", k + "002 A 00001"}));
+        kx::OrderEntry back;
+        ASSERT_TRUE(kx::loadOrderEntry(*kx::orderKind(c.pch1), k, back));
+        ASSERT_EQ(back.lines.size(), 2u);
+        ASSERT_EQ(back.lines[0].formula.size(), 2u);
+        EXPECT_EQ(back.lines[0].formula[1].composition, 40);
+        ASSERT_EQ(back.lines[0].schedule.size(), 1u);
+        EXPECT_EQ(back.lines[0].schedule[0].part, 10);
+        // The first line removed in the entry: the second becomes line 001 with its rows.
+        back.lines.erase(back.lines.begin());
+        back.lines[0].lineNo = "001";
+        ASSERT_TRUE(kx::saveOrderEntry(back, true).why.empty());
+        EXPECT_EQ(rawRowsNow(), (std::vector<std::string>{k + "001 A 00001"}));
+        // A second entry, then Y on one of its lines and X on the first entry.
+        kx::OrderEntry two = fresh(c.pch1, "S0001", day(11));
+        two.lines = {b, b};
+        ASSERT_TRUE(kx::saveOrderEntry(two, false).why.empty());
+        std::vector<uint32_t> second, first;
+        for (const OrdersRow& r : rows(kx::orderKind(c.pch1)->table))
+            (r.key == two.key ? second : first).push_back(r.rec);
+        ASSERT_EQ(second.size(), 2u);
+        kx::removeOrderRows(*kx::orderKind(c.pch1), {second[1]}, false);
+        kx::removeOrderRows(*kx::orderKind(c.pch1), first, true);
+        EXPECT_EQ(rawRowsNow(), (std::vector<std::string>{two.key + "001 A 00001"}));
+        kx::removeOrderRows(*kx::orderKind(c.pch1), {second[0]}, true);
+        EXPECT_TRUE(rawRowsNow().empty());
+    }
+}
+
+// A line's hire days, the "@" pieces and length and the agent's commission are saved and read back.
+TEST_F(Orders, HireDaysPiecesLengthAndCommissionAreKept) {
+    kx::OrderEntry e = fresh(4, "S0001", day(10));
+    kx::OrderEntryLine l = line("00003", 10, 1250);
+    l.days = 7;
+    l.pieces = 12;
+    l.length = 36.5;
+    l.extra = std::string("40     20     5      3      ");
+    l.commission = 2.5;
+    l.commissionBase = "1";
+    l.commissionOn = "2";
+    e.lines = {l};
+    ASSERT_TRUE(kx::saveOrderEntry(e, false).why.empty());
+    kx::OrderEntry back;
+    ASSERT_TRUE(kx::loadOrderEntry(*kx::orderKind(4), e.key, back));
+    ASSERT_EQ(back.lines.size(), 1u);
+    const kx::OrderEntryLine& b = back.lines[0];
+    EXPECT_EQ(b.days, 7);
+    EXPECT_EQ(b.pieces, 12);
+    EXPECT_EQ(b.length, 36.5);
+    EXPECT_EQ(b.extra, l.extra);
+    EXPECT_EQ(b.commission, 2.5);
+    EXPECT_EQ(b.commissionBase, "1");
+    EXPECT_EQ(b.commissionOn, "2");
+}
+
+// A publisher's purchase order starts at the publisher (the first five characters of the stock
+// group's name) of the first customer-order line not yet taken; none when every line is taken.
+TEST_F(Orders, APublishersOrderStartsAtThePublisherOfTheFirstLineToOrder) {
+    EXPECT_EQ(kx::publisherParty(), "") << "no customer order";
+    xb::dbSelectArea(std::string_view("area1"));
+    ASSERT_TRUE(xb::dbAppend());
+    xb::fieldPut("ACE", Value::str("C0009"));
+    xb::fieldPut("ANE", Value::str("S0002 PUBLISHERS"));
+    xb::dbCommit();
+    xb::dbUnlock();
+    xb::dbSelectArea(std::string_view("product"));
+    xb::dbSetOrder(1);
+    ASSERT_TRUE(xb::dbSeek(Value::str("00004"), 0));
+    ASSERT_TRUE(xb::dbRLock());
+    xb::fieldPut("IGP3", Value::str("C0009"));
+    xb::dbCommit();
+    xb::dbUnlock();
+    const uint32_t first = saved(4, "S0001", day(10), "00004", 5);
+    EXPECT_EQ(kx::publisherParty(), "S0002");
+    xb::dbSelectArea(std::string_view("order"));
+    xb::dbGoTo(first);
+    ASSERT_TRUE(xb::dbRLock());
+    xb::fieldPut("SUPLO", Value::str("Y"));
+    xb::dbCommit();
+    xb::dbUnlock();
+    EXPECT_EQ(kx::publisherParty(), "") << "the line is taken";
 }
 
 // Two entries opened with one provisional key and number: the second save takes the next ones and

@@ -336,7 +336,7 @@ TEST(MenuRows, TheCheckFindsAMisspeltNameAndAnUnwiredProcedure) {
 // up first and say "Incomplete Module :" or go on without them.
 TEST(Registry, EveryProcedureCalledByNameExists) {
     kx::registerSystemProcs();
-    const std::set<std::string> notBuilt = {"OVIEW"};
+    const std::set<std::string> notBuilt = {};
     const std::regex call(R"re(\b(?:callProc|findProc|runHotProc|runByName)\("([A-Z][A-Z0-9_]*)")re");
     std::set<std::string> names;
     for (const auto& e : fs::recursive_directory_iterator(KX_SOURCE_DIR)) {
