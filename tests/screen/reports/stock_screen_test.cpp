@@ -135,6 +135,8 @@ TEST_F(StockScreens, ItemLedgerTwoOnTheBuiltInLayoutLedgerByLedger) {
     EXPECT_TRUE(seen("BALANCE  B/F"));
     EXPECT_TRUE(seen("BALANCE C/F"));
     EXPECT_GE(screensWith("Stock Ledger: "), 3);
+}
+
 // "Date-by-Date": before each next date the statement asks; "E" stops after the day printed, any
 // other key goes on to the last date.
 TEST_F(StockScreens, DateByDateAsksBeforeTheNextDate) {

@@ -778,6 +778,9 @@ TEST_F(StockStatement, ItemLedgerOneTakesAnEarlierChallanDateOnly) {
         for (const kx::stock::Move& m : moves.at("00003"))
             if (xb::rtrim(m.doc) == key) date = m.date;
         EXPECT_EQ(date, on(c.entered)) << c.challan;
+    }
+}
+
 // "Date-by-Date": one statement a day of the period, each opening with the stock of its morning.
 TEST_F(StockStatement, DateByDateOneStatementADay) {
     april();
