@@ -68,6 +68,8 @@ text "RAVI"; step Enter
 text "ravi@sai.example"; step Enter
 text "C0000"; step Enter
 text "GST"; step Enter
+# The letters list the issue types beginning with them; Enter takes the one listed.
+e2e_wait "Select Issue type"; step Down; step Enter
 text "Returns do not upload"; step Enter
 step Enter; step Enter; step Enter
 e2e_wait "Confirm"

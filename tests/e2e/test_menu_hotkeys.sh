@@ -23,14 +23,28 @@ done
 ls "$WORK/demo/kx/back_" 2>/dev/null | grep -qi '^a_.*\.rar$' || e2e_fail "Alt-B made no backup"
 e2e_wait "Despatch"
 
-# A box on row 23 (an unfinished module: Accounts, C): nothing stands beside its right edge.
+# A box on row 23 (the dealer list refusing a starting letter that is no letter: Accounts, C, the
+# alphabetical list): nothing stands beside its right edge.
 e2e_type "A"
 e2e_wait "A.Accounts Mgmt."
 e2e_type "C"
-e2e_wait "Incomplete Module :"
+e2e_wait "Select the kind of list"
+e2e_keys Down Enter
+e2e_wait "Starting alphabet"
+# The one-character field takes the letter without Enter.
+e2e_type "#"
+e2e_wait "only ALPHABETS+NUMERALS permissible"
 row22="$(e2e_capture | sed -n 23p)"
 case "$row22" in
   *")") e2e_fail "a piece of the version stands beside the box" ;;
 esac
 e2e_keys Enter
+e2e_wait "Starting alphabet"
+e2e_keys Escape
+# The list runs in the back-office program: Esc at its choice of format, and the main program's
+# menu comes back.
+e2e_wait "Dealer list"
+e2e_keys Escape
+e2e_wait "C.View/Print" 30
+e2e_wait "DEMO TRADERS"
 e2e_leave
