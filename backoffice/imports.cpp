@@ -344,10 +344,40 @@ std::string readSourceLines(const std::string& hostFile, char delim, std::vector
     return {};
 }
 
+std::string readSourceRecords(const std::string& hostFile, std::vector<std::vector<std::string>>& records) {
+    records.clear();
+    const std::filesystem::path p(hostFile);
+    const std::string name = p.filename().string();
+    std::error_code ec;
+    if (hostFile.empty() || !std::filesystem::is_regular_file(p, ec)) return "File " + name + " not found ";
+    if (!xb::insideDataTree(p)) return "Only files of the data folders are read: " + name;
+    areas::Keep keep;
+    xb::dbSelectArea(0);
+    if (!xb::dbUseArea(true, xb::dosPath(p), "IMPSRC", 1, true) || !xb::used()) return "File " + name + " not found ";
+    const int fields = xb::fieldCount();
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+        if (xb::deleted()) continue;
+        std::vector<std::string> cells;
+        for (int i = 1; i <= fields; ++i) {
+            const Value v = xb::fieldGet(i);
+            if (v.isDate())
+                cells.push_back(v.j() == 0 ? std::string() : xb::dateToDtos(v.j()));
+            else if (v.isNum())
+                cells.push_back(plainNumber(v.n()));
+            else if (v.isLogic())
+                cells.push_back(v.l() ? "T" : "F");
+            else
+                cells.push_back(v.isStr() ? xb::alltrim(v.s()) : std::string());
+        }
+        records.push_back(std::move(cells));
+    }
+    xb::dbCloseArea();
+    return {};
+}
+
 std::string loadImport(const ImportFormat& f, const ImportMapping& m, const std::string& mainFile, ImportRows& rows) {
     rows = ImportRows{};
     rows.delim = f.delim;
-    if (!f.textSource) return "Only delimited text files import here";
     auto hostOf = [](const std::string& dos) {
         return xb::alltrim(dos).empty() ? std::string() : xb::hostPath(xb::alltrim(dos)).string();
     };
@@ -355,9 +385,7 @@ std::string loadImport(const ImportFormat& f, const ImportMapping& m, const std:
         if (t == 0 && f.posting && f.keyColumn > 0) return f.keyColumn;
         return std::atoi(split(m.keys[t], '!')[0].c_str());
     };
-    auto add = [&](size_t t, const std::string& line, size_t lineNo) {
-        std::vector<std::string> cells;
-        splitCsvLine(line, cells, f.delim);
+    auto addCells = [&](size_t t, std::vector<std::string> cells, size_t lineNo) {
         const int kc = keyColumn(t);
         const std::string key = kc > 0 && size_t(kc) <= cells.size() ? xb::alltrim(cells[size_t(kc - 1)]) : "";
         if (t > 0) rows.byKey[t].emplace(key, rows.tables[t].size());  // the sub tables are sought
@@ -365,8 +393,26 @@ std::string loadImport(const ImportFormat& f, const ImportMapping& m, const std:
         rows.tables[t].push_back(std::move(cells));
         if (t == 0) rows.mainLines.push_back(lineNo);
     };
+    auto add = [&](size_t t, const std::string& line, size_t lineNo) {
+        std::vector<std::string> cells;
+        splitCsvLine(line, cells, f.delim);
+        addCells(t, std::move(cells), lineNo);
+    };
     std::vector<std::string> lines;
     const std::string main = !mainFile.empty() ? mainFile : hostOf(m.files[0]);
+    if (!f.textSource) {
+        // DBF tables: the main table (and the sub tables named) record by record, field n as
+        // column n, each row's number its record's place among the live ones.
+        for (size_t t = 0; t < 6; ++t) {
+            const std::string file = t == 0 ? main : hostOf(m.files[t]);
+            if (t > 0 && file.empty()) continue;
+            std::vector<std::vector<std::string>> records;
+            std::string refusal = readSourceRecords(file, records);
+            if (!refusal.empty()) return refusal;
+            for (size_t i = 0; i < records.size(); ++i) addCells(t, std::move(records[i]), i + 1);
+        }
+        return {};
+    }
     if (f.posting) {
         std::string refusal = readSourceLines(main, f.delim, lines);
         if (!refusal.empty()) return refusal;

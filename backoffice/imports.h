@@ -74,9 +74,16 @@ struct ImportRows {
 // " not found ", "Save the sheet as .xlsx or .csv" for ".xls", a line too long.
 std::string readSourceLines(const std::string& hostFile, char delim, std::vector<std::string>& lines);
 
-// QAPRG2B over text sources: the format's files loaded into rows; mainFile (a host path), when
+// The live records of a DBF source (a host path that must lie in the data folders), opened
+// read-only through the table reader: field n as value n of its row, text trimmed, dates as
+// "yyyymmdd", numbers in plain figures, logicals "T"/"F". The refusal ("" when read).
+std::string readSourceRecords(const std::string& hostFile, std::vector<std::vector<std::string>>& records);
+
+// QAPRG2B: the format's files loaded into rows; mainFile (a host path), when
 // given, stands for the mapping's main file. A posting format takes every line from the first row
-// on as a main row, in file order; a document format splits the mix file by record letters.
+// on as a main row, in file order; a document format splits the mix file by record letters. A DBF
+// format (CH1 "0") takes the records of its main and sub tables (readSourceRecords), the key
+// specifications naming field numbers.
 // The refusal ("" when loaded).
 std::string loadImport(const ImportFormat& f, const ImportMapping& m, const std::string& mainFile, ImportRows& rows);
 
