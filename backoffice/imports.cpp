@@ -1,6 +1,7 @@
 // Import layouts, their mappings, the loading of source files and the cell expressions.
 #include "backoffice/imports.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -446,6 +447,43 @@ std::string loadImport(const ImportFormat& f, const ImportMapping& m, const std:
             if (!xb::alltrim(lines[i]).empty()) add(t, lines[i], i + 1);
     }
     return {};
+}
+
+std::string importMasterCode(const ImportMaster& m, const std::string& name, std::string& why) {
+    why.clear();
+    areas::Keep keep;
+    if (m.kind.size() != 1 || !keep.select(m.table)) return why = "Master table " + m.table + " not open", "";
+    const std::string wanted = upperOf(xb::alltrim(name));
+    auto sameKind = [&](const std::string& code) { return !code.empty() && code.substr(0, 1) == m.kind; };
+    std::string found;
+    for (xb::dbGoTop(); !xb::eof() && found.empty(); xb::dbSkip()) {
+        if (xb::deleted()) continue;
+        const std::string code = ftextTrim(m.codeField), own = upperOf(ftextTrim(m.nameField));
+        if (sameKind(code) && own.substr(0, 5) == wanted.substr(0, 5) && own.substr(0, 35) == wanted.substr(0, 35))
+            found = code;
+    }
+    if (!found.empty()) return found;
+    FILELOCK();
+    struct Release {
+        ~Release() { UN_LOCK(); }
+    } release;
+    int last = 0;
+    {
+        DeletedVisible show;  // a deleted row's code may still be named
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+            const std::string code = ftextTrim(m.codeField);
+            if (sameKind(code) && code.size() == 5 && std::all_of(code.begin() + 1, code.end(), ::isdigit))
+                last = std::max(last, std::atoi(code.c_str() + 1));
+        }
+    }
+    if (last >= 9999) return why = "No codes left of kind " + m.kind, "";
+    const std::string code = m.kind + xb::strZero(double(last + 1), 4);
+    ADDREC();
+    xb::fieldPut(m.codeField, Value::str(code));
+    xb::fieldPut(m.nameField, Value::str(xb::left(xb::alltrim(name), 35)));
+    if (xb::fieldPos("EXT_FLG") > 0) xb::fieldPut("EXT_FLG", Value::str("Y"));
+    xb::dbCommit();
+    return code;
 }
 
 // --- cell expressions ---------------------------------------------------------------------------

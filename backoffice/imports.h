@@ -124,6 +124,18 @@ private:
     std::string outType_;
 };
 
+// The master table of a cell (GETVALUE's master arguments): the alias of an open table, its name
+// and code fields and the kind letter its codes begin with.
+struct ImportMaster {
+    std::string table, nameField, codeField, kind;
+};
+// GETVALUE's master code of a cell value name: the code of the row of kind whose name agrees with
+// it (the first 5 characters, then the first 35, case ignored); otherwise a new row made under the
+// table lock, its code the kind letter + the next four digits of the kind ("0001" for the first),
+// the name and EXT_FLG "Y" (where the table has it). "" with why when the table is not open or the
+// kind has no codes left.
+std::string importMasterCode(const ImportMaster& m, const std::string& name, std::string& why);
+
 // The date forms of the output types "D1".."D9" as "yyyymmdd" (the range rule included).
 std::string importDate(const std::string& type, std::string value);
 
