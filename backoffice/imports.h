@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/csv.h"
 #include "runtime/value/value.h"
 
 namespace kx {
@@ -68,11 +69,6 @@ struct ImportRows {
     std::vector<size_t> mainLines;
     std::array<std::multimap<std::string, size_t>, 6> byKey;
 };
-
-// The lines of a source file (a host path): a ".xlsx" file's first sheet as lines joined by delim,
-// any other file as text (core/csv.h importLines). The refusal ("" when read): "File " + name +
-// " not found ", "Save the sheet as .xlsx or .csv" for ".xls", a line too long.
-std::string readSourceLines(const std::string& hostFile, char delim, std::vector<std::string>& lines);
 
 // The live records of a DBF source (a host path that must lie in the data folders), opened
 // read-only through the table reader: field n as value n of its row, text trimmed, dates as
