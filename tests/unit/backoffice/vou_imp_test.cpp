@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -64,6 +65,22 @@ protected:
         std::vector<VouImpPosted> out;
         for (auto& [k, p] : rows) out.push_back(p);
         return out;
+    }
+    // Two nodes, each with its own work folder as on a LAN, import file through m at once; check
+    // sees each node's outcome.
+    void importOnTwoNodes(const kx::ImportMapping& m, const std::filesystem::path& file,
+                          const std::function<void(const kx::VoucherImport&)>& check) {
+        xb::dbCloseAll();
+        auto workOf = [&](int n) { return firm + "\\N" + std::to_string(n + 1); };
+        for (int n = 0; n < 2; ++n) std::filesystem::create_directories(xb::hostPath(workOf(n), true));
+        kxtest::runNodes(
+            2,
+            [&](int n) {
+                kx::rs::YDI.set(xb::Value::str(workOf(n)));
+                open("master");
+                open("trans");
+            },
+            [&](int) { check(kx::importVouchers(format, m, file.string(), "A0001", "A")); });
     }
     kx::ImportFormat format;
     kx::ImportMapping mapping;
@@ -290,21 +307,9 @@ TEST_F(VouImpFirm, NamedRowsWithoutAnAccountMakeOne) {
 // Two nodes import the statement at once: each line a voucher of its own key and number.
 TEST_F(VouImpFirm, TwoNodesAtOnceTakeTheirOwnKeys) {
     const std::vector<VouImpPosted> before = posted();
-    xb::dbCloseAll();
-    // Each node its own work folder, as on a LAN.
-    auto workOf = [&](int n) { return firm + "\\N" + std::to_string(n + 1); };
-    for (int n = 0; n < 2; ++n) std::filesystem::create_directories(xb::hostPath(workOf(n), true));
-    kxtest::runNodes(
-        2,
-        [&](int n) {
-            kx::rs::YDI.set(xb::Value::str(workOf(n)));
-            open("master");
-            open("trans");
-        },
-        [&](int) {
-            const kx::VoucherImport r = kx::importVouchers(format, mapping, statement().string(), "A0001", "A");
-            EXPECT_EQ(kx::importSummary(r), "Imported 3 of 4 rows") << (r.refused.empty() ? "" : r.refused[0].second);
-        });
+    importOnTwoNodes(mapping, statement(), [](const kx::VoucherImport& r) {
+        EXPECT_EQ(kx::importSummary(r), "Imported 3 of 4 rows") << (r.refused.empty() ? "" : r.refused[0].second);
+    });
     open("master");
     open("trans");
     std::map<std::string, int> lines;
@@ -433,22 +438,11 @@ TEST_F(VouImpBills, SaleAndPurchaseRowsSaveOneLineBills) {
 TEST_F(VouImpBills, TwoNodesAtOnceTakeTheirOwnBillNumbers) {
     const std::filesystem::path file =
         statementOf("sale.csv", {"11/01/" + year + ",SALE TO SHREE,,,1180.00,S0001,S,00004,Y"});
-    xb::dbCloseAll();
-    auto workOf = [&](int n) { return firm + "\\N" + std::to_string(n + 1); };
-    for (int n = 0; n < 2; ++n) std::filesystem::create_directories(xb::hostPath(workOf(n), true));
     const std::filesystem::path keys = root / "keys.txt";
-    kxtest::runNodes(
-        2,
-        [&](int n) {
-            kx::rs::YDI.set(xb::Value::str(workOf(n)));
-            open("master");
-            open("trans");
-        },
-        [&](int) {
-            const kx::VoucherImport r = kx::importVouchers(format, bills, file.string(), "A0001", "A");
-            EXPECT_EQ(kx::importSummary(r), "Imported 1 of 1 rows") << (r.refused.empty() ? "" : r.refused[0].second);
-            std::ofstream(keys, std::ios::app) << (r.bills.empty() ? std::string("none") : r.bills[0]) << "\n";
-        });
+    importOnTwoNodes(bills, file, [&](const kx::VoucherImport& r) {
+        EXPECT_EQ(kx::importSummary(r), "Imported 1 of 1 rows") << (r.refused.empty() ? "" : r.refused[0].second);
+        std::ofstream(keys, std::ios::app) << (r.bills.empty() ? std::string("none") : r.bills[0]) << "\n";
+    });
     open("master");
     std::ifstream in(keys);
     std::vector<std::string> got;
