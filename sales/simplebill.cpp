@@ -141,7 +141,10 @@ std::string lastBillSeries(bool purchase) {
         for (xb::dbGoBottom(); !xb::bof() && !xb::eof(); xb::dbSkip(-1)) {
             const std::string key = ftext("BBN");
             if (xb::deleted() || xb::alltrim(key).empty() || (purchase && key[0] != 'z')) continue;
-            series = xb::alltrim(ftext(purchase ? "VTYPE" : "BTI"));
+            const std::string s = xb::alltrim(ftext(purchase ? "VTYPE" : "BTI"));
+            // A sale goes on in the series of the last sale, not of a return.
+            if (!purchase && seriesType(s) == "1") continue;
+            series = s;
             break;
         }
     }

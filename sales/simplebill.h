@@ -38,7 +38,8 @@ std::string saveHeldBill(bool purchase, std::string& why);
 // Both: the key of the saved bill, "" and why when it was refused (nothing written).
 std::string saveSimpleBill(const SimpleBill& bill, std::string& why);
 
-// The series of the latest bill (highest key) of the side, "A" when there is none.
+// The series of the latest bill (highest key) of the side, a sales return series passed over; "A"
+// when there is none.
 std::string lastBillSeries(bool purchase);
 
 }  // namespace kx
