@@ -418,6 +418,7 @@ TEST_F(VouImpBills, SaleAndPurchaseRowsSaveOneLineBills) {
     EXPECT_EQ(r.refused[0].second, "Bill not saved: Not a valid item code:99999");
     ASSERT_EQ(r.bills.size(), 2u);
     const VouImpBill sale = bill(r.bills[0]), purchase = bill(r.bills[1]);
+    EXPECT_EQ(sale.key, r.bills[0]) << "[" << r.bills[0] << "]";
     EXPECT_EQ(sale.party, "S0001");
     EXPECT_NEAR(sale.total, 11800.00, 0.001);
     EXPECT_NEAR(sale.qty * sale.rate - sale.discount, 10000.00, 0.001);
