@@ -159,11 +159,29 @@ std::string holdRowBill(bool purchase, const std::string& itemCell, const std::s
     return holdSimpleBill(b);
 }
 
+// The bill table set of the side of the row in hand: the purchase set keeps only the orders a
+// purchase saves through on the sales headers, so a sale is saved with the sale set open, which
+// keeps every order of its tables (the date and series-number orders among them) up to date.
+class RowBillSet {
+public:
+    bool open(bool purchase) {
+        if (!set_ || purchase_ != purchase) {
+            set_.reset();
+            set_.emplace(purchase);
+            purchase_ = purchase;
+        }
+        return set_->ok();
+    }
+
+private:
+    std::optional<BillSetOpen> set_;
+    bool purchase_ = false;
+};
+
 // One row: its voucher posted (and its bill saved), or the reason it is refused.
 std::string postRow(const std::vector<CellExpr>& cells, const std::vector<std::string>& cellErrors,
                     const ImportRows& rows, size_t i, const std::string& account, const std::string& series,
-                    const std::string& first, const std::string& last, std::optional<BillSetOpen>& billSet,
-                    std::string& billKey) {
+                    const std::string& first, const std::string& last, RowBillSet& billSet, std::string& billKey) {
     auto text = [&](size_t c, std::string& out) {
         Value v;
         std::string error;
@@ -227,8 +245,7 @@ std::string postRow(const std::vector<CellExpr>& cells, const std::vector<std::s
     // The bill first: refused, nothing of the row is written.
     if (bill) {
         const bool purchase = billType == "P";
-        if (!billSet) billSet.emplace(true);
-        if (!billSet->ok()) return "The bill tables cannot be opened";
+        if (!billSet.open(purchase)) return "The bill tables cannot be opened";
         if (!(why = holdRowBill(purchase, item, goodsCell, oneQty, counter, date, amount)).empty())
             return "Bill not saved: " + why;
         billKey = saveHeldBill(purchase, why);
@@ -298,7 +315,7 @@ VoucherImport importVouchers(const ImportFormat& f, const ImportMapping& m, cons
     openAccountTables(own);
     own.need(0, "sysfirm", {"sysfirm"});  // the code book's states, for new accounts
     ledger::BooksOpen books(true);
-    std::optional<BillSetOpen> billSet;  // opened at the first bill row
+    RowBillSet billSet;  // opened at the first bill row
     for (size_t i = 0; i < out.rows; ++i) {
         std::string bill;
         const std::string why =

@@ -201,7 +201,9 @@ TEST_F(VouImpFirm, BadInputChangesNothing) {
 // A DBF format reads its table through the table reader, field n as column n (dates as
 // "yyyymmdd"); a table outside the data folders is refused before anything changes.
 TEST_F(VouImpFirm, DbfTableRecordsBecomeVouchers) {
-    const std::string table = "D:\\csvfiles\\bankstmt";
+    // The statement table beside the demo's statement file, in the fixture's own tree.
+    const std::string table = xb::dosPath(root / "d" / "csvfiles" / "bankstmt");
+    ASSERT_FALSE(table.empty());
     ASSERT_TRUE(xb::dbCreate(table, {{"DT", 'D', 8, 0},
                                      {"NARR", 'C', 40, 0},
                                      {"CHQ", 'C', 10, 0},
