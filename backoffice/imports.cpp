@@ -1,6 +1,7 @@
 // Import layouts, their mappings, the loading of source files and the cell expressions.
 #include "backoffice/imports.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -318,36 +319,40 @@ std::string saveMapping(const std::string& key, const ImportMapping& m) {
     return {};
 }
 
-std::string readSourceLines(const std::string& hostFile, char delim, std::vector<std::string>& lines) {
-    lines.clear();
+std::string readSourceRecords(const std::string& hostFile, std::vector<std::vector<std::string>>& records) {
+    records.clear();
     const std::filesystem::path p(hostFile);
     const std::string name = p.filename().string();
     std::error_code ec;
     if (hostFile.empty() || !std::filesystem::is_regular_file(p, ec)) return "File " + name + " not found ";
-    const std::string ext = upperOf(p.extension().string());
-    if (ext == ".XLS") return "Save the sheet as .xlsx or .csv";
-    std::string text;
-    if (ext == ".XLSX") {
-        std::string error;
-        if (!xlsxSheetText(p, delim, text, error)) return error;
-    } else {
-        std::ifstream in(p, std::ios::binary);
-        std::ostringstream ss;
-        ss << in.rdbuf();
-        if (!in && !in.eof()) return "File " + name + " not found ";
-        text = ss.str();
+    if (!xb::insideDataTree(p)) return "Only files of the data folders are read: " + name;
+    areas::Keep keep;
+    xb::dbSelectArea(0);
+    if (!xb::dbUseArea(true, xb::dosPath(p), "IMPSRC", 1, true) || !xb::used()) return "File " + name + " not found ";
+    const int fields = xb::fieldCount();
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+        if (xb::deleted()) continue;
+        std::vector<std::string> cells;
+        for (int i = 1; i <= fields; ++i) {
+            const Value v = xb::fieldGet(i);
+            if (v.isDate())
+                cells.push_back(v.j() == 0 ? std::string() : xb::dateToDtos(v.j()));
+            else if (v.isNum())
+                cells.push_back(plainNumber(v.n()));
+            else if (v.isLogic())
+                cells.push_back(v.l() ? "T" : "F");
+            else
+                cells.push_back(v.isStr() ? xb::alltrim(v.s()) : std::string());
+        }
+        records.push_back(std::move(cells));
     }
-    size_t tooLong = 0;
-    if (!importLines(text, lines, tooLong))
-        return "Line " + std::to_string(tooLong) + " of " + name + " is longer than " + std::to_string(kImportLineMax) +
-               " characters: nothing imported";
+    xb::dbCloseArea();
     return {};
 }
 
 std::string loadImport(const ImportFormat& f, const ImportMapping& m, const std::string& mainFile, ImportRows& rows) {
     rows = ImportRows{};
     rows.delim = f.delim;
-    if (!f.textSource) return "Only delimited text files import here";
     auto hostOf = [](const std::string& dos) {
         return xb::alltrim(dos).empty() ? std::string() : xb::hostPath(xb::alltrim(dos)).string();
     };
@@ -355,9 +360,7 @@ std::string loadImport(const ImportFormat& f, const ImportMapping& m, const std:
         if (t == 0 && f.posting && f.keyColumn > 0) return f.keyColumn;
         return std::atoi(split(m.keys[t], '!')[0].c_str());
     };
-    auto add = [&](size_t t, const std::string& line, size_t lineNo) {
-        std::vector<std::string> cells;
-        splitCsvLine(line, cells, f.delim);
+    auto addCells = [&](size_t t, std::vector<std::string> cells, size_t lineNo) {
         const int kc = keyColumn(t);
         const std::string key = kc > 0 && size_t(kc) <= cells.size() ? xb::alltrim(cells[size_t(kc - 1)]) : "";
         if (t > 0) rows.byKey[t].emplace(key, rows.tables[t].size());  // the sub tables are sought
@@ -365,8 +368,26 @@ std::string loadImport(const ImportFormat& f, const ImportMapping& m, const std:
         rows.tables[t].push_back(std::move(cells));
         if (t == 0) rows.mainLines.push_back(lineNo);
     };
+    auto add = [&](size_t t, const std::string& line, size_t lineNo) {
+        std::vector<std::string> cells;
+        splitCsvLine(line, cells, f.delim);
+        addCells(t, std::move(cells), lineNo);
+    };
     std::vector<std::string> lines;
     const std::string main = !mainFile.empty() ? mainFile : hostOf(m.files[0]);
+    if (!f.textSource) {
+        // DBF tables: the main table (and the sub tables named) record by record, field n as
+        // column n, each row's number its record's place among the live ones.
+        for (size_t t = 0; t < 6; ++t) {
+            const std::string file = t == 0 ? main : hostOf(m.files[t]);
+            if (t > 0 && file.empty()) continue;
+            std::vector<std::vector<std::string>> records;
+            std::string refusal = readSourceRecords(file, records);
+            if (!refusal.empty()) return refusal;
+            for (size_t i = 0; i < records.size(); ++i) addCells(t, std::move(records[i]), i + 1);
+        }
+        return {};
+    }
     if (f.posting) {
         std::string refusal = readSourceLines(main, f.delim, lines);
         if (!refusal.empty()) return refusal;
@@ -400,6 +421,43 @@ std::string loadImport(const ImportFormat& f, const ImportMapping& m, const std:
             if (!xb::alltrim(lines[i]).empty()) add(t, lines[i], i + 1);
     }
     return {};
+}
+
+std::string importMasterCode(const ImportMaster& m, const std::string& name, std::string& why) {
+    why.clear();
+    areas::Keep keep;
+    if (m.kind.size() != 1 || !keep.select(m.table)) return why = "Master table " + m.table + " not open", "";
+    const std::string wanted = upperOf(xb::alltrim(name));
+    auto sameKind = [&](const std::string& code) { return !code.empty() && code.substr(0, 1) == m.kind; };
+    std::string found;
+    for (xb::dbGoTop(); !xb::eof() && found.empty(); xb::dbSkip()) {
+        if (xb::deleted()) continue;
+        const std::string code = ftextTrim(m.codeField), own = upperOf(ftextTrim(m.nameField));
+        if (sameKind(code) && own.substr(0, 5) == wanted.substr(0, 5) && own.substr(0, 35) == wanted.substr(0, 35))
+            found = code;
+    }
+    if (!found.empty()) return found;
+    FILELOCK();
+    struct Release {
+        ~Release() { UN_LOCK(); }
+    } release;
+    int last = 0;
+    {
+        DeletedVisible show;  // a deleted row's code may still be named
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+            const std::string code = ftextTrim(m.codeField);
+            if (sameKind(code) && code.size() == 5 && std::all_of(code.begin() + 1, code.end(), ::isdigit))
+                last = std::max(last, std::atoi(code.c_str() + 1));
+        }
+    }
+    if (last >= 9999) return why = "No codes left of kind " + m.kind, "";
+    const std::string code = m.kind + xb::strZero(double(last + 1), 4);
+    ADDREC();
+    xb::fieldPut(m.codeField, Value::str(code));
+    xb::fieldPut(m.nameField, Value::str(xb::left(xb::alltrim(name), 35)));
+    if (xb::fieldPos("EXT_FLG") > 0) xb::fieldPut("EXT_FLG", Value::str("Y"));
+    xb::dbCommit();
+    return code;
 }
 
 // --- cell expressions ---------------------------------------------------------------------------

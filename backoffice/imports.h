@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/csv.h"
 #include "runtime/value/value.h"
 
 namespace kx {
@@ -69,14 +70,16 @@ struct ImportRows {
     std::array<std::multimap<std::string, size_t>, 6> byKey;
 };
 
-// The lines of a source file (a host path): a ".xlsx" file's first sheet as lines joined by delim,
-// any other file as text (core/csv.h importLines). The refusal ("" when read): "File " + name +
-// " not found ", "Save the sheet as .xlsx or .csv" for ".xls", a line too long.
-std::string readSourceLines(const std::string& hostFile, char delim, std::vector<std::string>& lines);
+// The live records of a DBF source (a host path that must lie in the data folders), opened
+// read-only through the table reader: field n as value n of its row, text trimmed, dates as
+// "yyyymmdd", numbers in plain figures, logicals "T"/"F". The refusal ("" when read).
+std::string readSourceRecords(const std::string& hostFile, std::vector<std::vector<std::string>>& records);
 
-// QAPRG2B over text sources: the format's files loaded into rows; mainFile (a host path), when
+// QAPRG2B: the format's files loaded into rows; mainFile (a host path), when
 // given, stands for the mapping's main file. A posting format takes every line from the first row
-// on as a main row, in file order; a document format splits the mix file by record letters.
+// on as a main row, in file order; a document format splits the mix file by record letters. A DBF
+// format (CH1 "0") takes the records of its main and sub tables (readSourceRecords), the key
+// specifications naming field numbers.
 // The refusal ("" when loaded).
 std::string loadImport(const ImportFormat& f, const ImportMapping& m, const std::string& mainFile, ImportRows& rows);
 
@@ -116,6 +119,18 @@ private:
     Ref lookupColumn_;
     std::string outType_;
 };
+
+// The master table of a cell (GETVALUE's master arguments): the alias of an open table, its name
+// and code fields and the kind letter its codes begin with.
+struct ImportMaster {
+    std::string table, nameField, codeField, kind;
+};
+// GETVALUE's master code of a cell value name: the code of the row of kind whose name agrees with
+// it (the first 5 characters, then the first 35, case ignored); otherwise a new row made under the
+// table lock, its code the kind letter + the next four digits of the kind ("0001" for the first),
+// the name and EXT_FLG "Y" (where the table has it). "" with why when the table is not open or the
+// kind has no codes left.
+std::string importMasterCode(const ImportMaster& m, const std::string& name, std::string& why);
 
 // The date forms of the output types "D1".."D9" as "yyyymmdd" (the range rule included).
 std::string importDate(const std::string& type, std::string value);

@@ -2,8 +2,11 @@
 #include "backoffice/vou_imp.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <optional>
 
 #include "accounts/vouchers.h"
+#include "billing/billset.h"
 #include "billing/spotpay.h"
 #include "billing/voucher_hook.h"
 #include "core/fields.h"
@@ -20,6 +23,9 @@
 #include "runtime/sys/files.h"
 #include "runtime/value/numbers.h"
 #include "runtime/value/strings.h"
+#include "sales/lines.h"
+#include "sales/purchase.h"
+#include "sales/simplebill.h"
 #include "select/ledger.h"
 
 namespace kx {
@@ -44,6 +50,7 @@ enum Cell : size_t {
     kNewState = 12,
     kBillType = 13,
     kItem = 14,
+    kOneQty = 15,
     kNewCity = 16,
 };
 
@@ -124,10 +131,57 @@ void bufferLine(const Line& l, const char* ent) {
     xb::dbCommit();
 }
 
-// One row: its voucher posted, or the reason it is refused.
+// The one-line bill of a row of bill type "S" or "P": the item and goods head decoded from their
+// CSV codes (the goods head, when the row gives none, the item's head for the party), the line by
+// importBillLine. The refusal ("" when the bill is in hand, its figures worked out and checked).
+std::string holdRowBill(bool purchase, const std::string& itemCell, const std::string& goodsCell,
+                        const std::string& oneQty, const std::string& party, const std::string& date, double amount) {
+    if (party == "ACASH") return "A bill row needs a party account";
+    SimpleBillLine line;
+    line.item = xb::upper(xb::alltrim(SYSTEM_ID(itemCell)));
+    const ItemFacts it = itemFacts(line.item);
+    if (!it.found) return "Not a valid item code:" + line.item;
+    line.goods = xb::upper(xb::alltrim(SYSTEM_ID(goodsCell)));
+    if (line.goods.empty())
+        line.goods = purchase ? purchaseGoodsHeadFor(line.item, party) : goodsHeadFor(line.item, party);
+    if (line.goods.empty()) return "No goods head for item " + line.item;
+    const ImportBillLine figures = importBillLine(std::fabs(amount), GETTAXRATE(line.goods),
+                                                  itemRateFor(line.item, party, date), xb::upper(oneQty) == "Y");
+    line.qty = figures.qty;
+    line.rate = figures.rate;
+    line.discount = figures.discount;
+    SimpleBill b;
+    b.purchase = purchase;
+    b.party = party;
+    b.date = date;
+    b.series = lastBillSeries(purchase);
+    b.lines = {line};
+    return holdSimpleBill(b);
+}
+
+// The bill table set of the side of the row in hand: the purchase set keeps only the orders a
+// purchase saves through on the sales headers, so a sale is saved with the sale set open, which
+// keeps every order of its tables (the date and series-number orders among them) up to date.
+class RowBillSet {
+public:
+    bool open(bool purchase) {
+        if (!set_ || purchase_ != purchase) {
+            set_.reset();
+            set_.emplace(purchase);
+            purchase_ = purchase;
+        }
+        return set_->ok();
+    }
+
+private:
+    std::optional<BillSetOpen> set_;
+    bool purchase_ = false;
+};
+
+// One row: its voucher posted (and its bill saved), or the reason it is refused.
 std::string postRow(const std::vector<CellExpr>& cells, const std::vector<std::string>& cellErrors,
                     const ImportRows& rows, size_t i, const std::string& account, const std::string& series,
-                    const std::string& first, const std::string& last) {
+                    const std::string& first, const std::string& last, RowBillSet& billSet, std::string& billKey) {
     auto text = [&](size_t c, std::string& out) {
         Value v;
         std::string error;
@@ -151,9 +205,16 @@ std::string postRow(const std::vector<CellExpr>& cells, const std::vector<std::s
         !(why = number(kSecondAmount, secondAmount)).empty())
         return why;
     billType = xb::upper(billType);
+    bool bill = false;
+    std::string goodsCell, oneQty = "Y";
     if (!billType.empty() && !item.empty()) {
         if (billType == "T" && r2(secondAmount) != 0) return "Skipped: bill type T with a second amount";
-        if (billType == "S" || billType == "P") return "Bill rows (type S or P) are not imported";
+        bill = billType == "S" || billType == "P";
+        if (bill) {
+            if (!(why = text(kAmount, goodsCell)).empty() || !(why = text(kOneQty, oneQty)).empty()) return why;
+            if (r2(std::atof(goodsCell.c_str())) != 0 || xb::alltrim(goodsCell) == "0") goodsCell.clear();
+            if (oneQty.empty() && cells[kOneQty].empty()) oneQty = "Y";
+        }
     }
     if (r2(amount) == 0) amount = firstAmount;
     if (r2(amount) == 0) amount = -secondAmount;
@@ -181,7 +242,17 @@ std::string postRow(const std::vector<CellExpr>& cells, const std::vector<std::s
     const bool cash = counter == "ACASH";
     if (!cash && (counter.size() > 5 || !accountExists(counter))) return "No such account: " + counter;
 
-    if (!emptyBuffer("trans2") || !emptyBuffer("tbpaid")) return "The voucher buffer cannot be had";
+    // The bill first: refused, nothing of the row is written.
+    if (bill) {
+        const bool purchase = billType == "P";
+        if (!billSet.open(purchase)) return "The bill tables cannot be opened";
+        if (!(why = holdRowBill(purchase, item, goodsCell, oneQty, counter, date, amount)).empty())
+            return "Bill not saved: " + why;
+        billKey = saveHeldBill(purchase, why);
+        if (billKey.empty()) return "Bill not saved: " + why;
+    }
+    const std::string saved = billKey.empty() ? std::string() : "Bill " + billKey + " saved; ";
+    if (!emptyBuffer("trans2") || !emptyBuffer("tbpaid")) return saved + "The voucher buffer cannot be had";
     Line l{account, date, narration, cheque, series, amount, cash};
     bufferLine(l, "001");
     if (!cash) {
@@ -190,14 +261,32 @@ std::string postRow(const std::vector<CellExpr>& cells, const std::vector<std::s
         bufferLine(l, "002");
     }
     why = voucherFigureRefusal();
-    if (!why.empty()) return why;
+    if (!why.empty()) return saved + why;
     const std::string key = postNewVoucher(date, series);
     emptyBuffer("trans2");
-    if (xb::alltrim(key).empty()) return "Not posted";
+    if (xb::alltrim(key).empty()) return saved + "Not posted";
     return {};
 }
 
 }  // namespace
+
+ImportBillLine importBillLine(double gross, double taxRate, double itemRate, bool oneQty) {
+    ImportBillLine l;
+    const double net = r2(gross * 100 / (100 + taxRate));
+    if (oneQty) {
+        l.qty = 1;
+        l.rate = net;
+        return l;
+    }
+    if (r2(itemRate) <= 0) itemRate = 2000;
+    // In paise, so that a net of whole rates is seen as one.
+    const long long netP = std::llround(net * 100), rateP = std::llround(itemRate * 100);
+    const long long raise = rateP - netP % rateP;
+    l.rate = r2(itemRate);
+    l.qty = double((netP + raise) / rateP);
+    l.discount = double(raise) / 100;
+    return l;
+}
 
 std::string importSummary(const VoucherImport& r) {
     return "Imported " + std::to_string(r.imported) + " of " + std::to_string(r.rows) + " rows";
@@ -226,8 +315,12 @@ VoucherImport importVouchers(const ImportFormat& f, const ImportMapping& m, cons
     openAccountTables(own);
     own.need(0, "sysfirm", {"sysfirm"});  // the code book's states, for new accounts
     ledger::BooksOpen books(true);
+    RowBillSet billSet;  // opened at the first bill row
     for (size_t i = 0; i < out.rows; ++i) {
-        const std::string why = postRow(cells, cellErrors, rows, i, xb::padr(account, 5), series, first, last);
+        std::string bill;
+        const std::string why =
+            postRow(cells, cellErrors, rows, i, xb::padr(account, 5), series, first, last, billSet, bill);
+        if (!bill.empty()) out.bills.push_back(bill);
         if (why.empty())
             ++out.imported;
         else

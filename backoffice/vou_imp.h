@@ -16,9 +16,20 @@ namespace kx {
 // line and the reason), or the refusal of the whole import before any table changed.
 struct VoucherImport {
     size_t rows = 0, imported = 0;
+    std::vector<std::string> bills;  // the keys of the bills saved
     std::vector<std::pair<size_t, std::string>> refused;
     std::string refusal;
 };
+
+// The one line of a bill row: gross (the row's amount, tax included) at the goods head's GST rate
+// taxRate. With oneQty: quantity 1 at the net. Otherwise at the item's rate (2000 when it has
+// none) the net is raised to the next whole number of rates (a net that is a whole number of rates
+// by one more rate) and the raise is taken off as a flat discount, so that the bill still comes to
+// the gross; purchases the same.
+struct ImportBillLine {
+    double qty = 0, rate = 0, discount = 0;
+};
+ImportBillLine importBillLine(double gross, double taxRate, double itemRate, bool oneQty);
 
 // "Imported n of m rows".
 std::string importSummary(const VoucherImport& r);
@@ -27,7 +38,10 @@ std::string importSummary(const VoucherImport& r);
 // account in voucher series series: each main row, in file order, becomes a voucher posted by
 // TTRANS (key and number taken under the lock of trans): line "001" on account with the row's
 // amount, line "002" on the counter account with minus the amount (a single cash line for
-// "ACASH"). A row whose date is no date of the firm's year, whose amount is 0, whose counter
+// "ACASH"). A row of bill type "S" or "P" (cell 014) naming an item (cell 015) also saves a
+// one-line sales or purchase bill of the counter account (importBillLine) through the bill save,
+// under its locks, before its voucher; a bill the save refuses refuses its row, and nothing of it
+// is written. A row whose date is no date of the firm's year, whose amount is 0, whose counter
 // account does not exist or whose cells fail is refused and the others go on.
 VoucherImport importVouchers(const ImportFormat& f, const ImportMapping& m, const std::string& hostFile,
                              const std::string& account, const std::string& series);

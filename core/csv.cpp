@@ -3,8 +3,13 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
+#include "core/xlsx.h"
 #include "runtime/term/cp437.h"
+#include "runtime/value/strings.h"
 
 namespace kx {
 
@@ -150,6 +155,32 @@ bool importLines(std::string_view text, std::vector<std::string>& lines, size_t&
         pos = end + 1;
     }
     return true;
+}
+
+std::string readSourceLines(const std::string& hostFile, char delim, std::vector<std::string>& lines) {
+    lines.clear();
+    const std::filesystem::path p(hostFile);
+    const std::string name = p.filename().string();
+    std::error_code ec;
+    if (hostFile.empty() || !std::filesystem::is_regular_file(p, ec)) return "File " + name + " not found ";
+    const std::string ext = xb::upper(p.extension().string());
+    if (ext == ".XLS") return "Save the sheet as .xlsx or .csv";
+    std::string text;
+    if (ext == ".XLSX") {
+        std::string error;
+        if (!xlsxSheetText(p, delim, text, error)) return error;
+    } else {
+        std::ifstream in(p, std::ios::binary);
+        std::ostringstream ss;
+        ss << in.rdbuf();
+        if (!in && !in.eof()) return "File " + name + " not found ";
+        text = ss.str();
+    }
+    size_t tooLong = 0;
+    if (!importLines(text, lines, tooLong))
+        return "Line " + std::to_string(tooLong) + " of " + name + " is longer than " + std::to_string(kImportLineMax) +
+               " characters: nothing imported";
+    return {};
 }
 
 }  // namespace kx

@@ -37,4 +37,9 @@ inline constexpr size_t kImportLineMax = 5 * 254;
 // tooLong gets its number (1 first) and the result is false.
 bool importLines(std::string_view text, std::vector<std::string>& lines, size_t& tooLong);
 
+// The lines of a source file (a host path): a ".xlsx" file's first sheet as lines joined by delim,
+// any other file as text (importLines). The refusal ("" when read): "File " + name +
+// " not found ", "Save the sheet as .xlsx or .csv" for ".xls", a line too long.
+std::string readSourceLines(const std::string& hostFile, char delim, std::vector<std::string>& lines);
+
 }  // namespace kx

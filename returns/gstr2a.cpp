@@ -293,13 +293,6 @@ std::vector<BookBill> bookBills() {
     return out;
 }
 
-std::string readText(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 bool stepsAccepted(bool gstr4a, const std::string& templ) {
     xb::cls();
     xb::dispOutAt(0, 0, xb::left(rs::CN.text(), 50) + "  Compare-" + (gstr4a ? "GSTR4A" : "GSTR2A"));
@@ -353,8 +346,15 @@ void GSTR2A(int choice) {
             return;
         }
     }
+    // The template through the import's reader: a byte-order mark dropped, UTF-8 in the tables'
+    // code page, a line too long refused.
+    std::vector<std::string> lines;
+    std::string why = readSourceLines(host.string(), ',', lines);
+    std::string text;
+    for (const std::string& l : lines) text += l + "\n";
     std::vector<PortalRow> rows;
-    if (const std::string why = readPortalRows(readText(host), gstr4a, file, rows); !why.empty()) {
+    if (why.empty()) why = readPortalRows(text, gstr4a, file, rows);
+    if (!why.empty()) {
         BWARN(23, why + rs::GM.text());
         return;
     }
@@ -382,7 +382,7 @@ void GSTR2A(int choice) {
         return;
     }
     BWARN(23, "Mismatched gstin or invoices are stored in " + out + rs::GM.text());
-    std::string why;
+    why.clear();
     if (!runViewer("sarnop.exe", out, false, &why)) WARN(23, why);
 }
 

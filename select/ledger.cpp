@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "accounts/ventry.h"
+#include "billing/billset.h"
 #include "billing/saving.h"
 #include "billing/tablesets.h"
 #include "core/fields.h"
@@ -853,41 +854,6 @@ BooksOpen::~BooksOpen() {
 }
 
 namespace {
-
-constexpr int kAreas = 250;
-
-// The table set of bill entry opened for the life of the guard: every area it opens is closed
-// again and the bill's state variables are put back as they were.
-class BillSetOpen {
-public:
-    explicit BillSetOpen(bool purchase) {
-        for (int a = 1; a <= kAreas; ++a) used_[a] = !xb::aliasName(a).empty();
-        for (const xb::Var* v : {&rs::SBBN, &rs::FONCE, &rs::FBBN, &rs::ITEMR})
-            if (v->exists()) kept_.emplace_back(v, v->value());
-        const int caller = xb::currentArea();
-        ok_ = purchase ? openPurchaseTables() : openSaleTables();
-        indexBillTables();
-        xb::dbSelectArea(caller);
-    }
-    ~BillSetOpen() {
-        const int caller = xb::currentArea();
-        for (int a = 1; a <= kAreas; ++a)
-            if (!used_[a] && !xb::aliasName(a).empty()) {
-                xb::dbSelectArea(a);
-                xb::dbCloseArea();
-            }
-        for (const auto& [v, value] : kept_) v->set(value);
-        xb::dbSelectArea(caller);
-    }
-    BillSetOpen(const BillSetOpen&) = delete;
-    BillSetOpen& operator=(const BillSetOpen&) = delete;
-    bool ok() const { return ok_; }
-
-private:
-    bool used_[kAreas + 1] = {};
-    std::vector<std::pair<const xb::Var*, xb::Value>> kept_;
-    bool ok_ = false;
-};
 
 // The claim kind of a bill taken for a change or a removal on a LAN.
 constexpr std::string_view kBillClaim = "B";

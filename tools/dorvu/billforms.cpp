@@ -206,52 +206,14 @@ int installBillFormats(const std::filesystem::path& firmDir, bool demo) {
 
 std::string saveSaleBill(const std::string& party, const std::string& date, const std::vector<BillLine>& lines,
                          const std::string& doctype, const std::string& series) {
-    using xb::Value;
-    const char* const work = "0000001";  // the key a bill is edited under before it is saved
-    kx::rs::SBBN.set(Value::str(work));
-    kx::rs::FONCE.set(Value::num(0));
-    kx::rs::CCH.set(Value::str("s"));
-    for (const auto& [name, value] : {std::pair{"XCW", "N"}, {"MBCE", "0"}, {"MBTE", "2"}, {"MEPMTFLAG", " "}})
-        xb::assignMemvar(name, Value::str(value));
-    // The series and its type (CH1 of its code-book row), as the header takes them: a return
-    // series ("1") takes its lines' quantities back in, negated as the line grid negates them.
-    std::string type;
-    {
-        const int keep = xb::currentArea();
-        if (xb::dbSelectArea(std::string_view("sysfirm"))) {
-            xb::dbSetOrder(1);
-            if (xb::dbSeek(Value::str("8" + series), 0)) type = xb::alltrim(xb::fieldGet("CH1").s());
-        }
-        xb::dbSelectArea(keep);
-    }
-    xb::assignMemvar("MBTI", Value::str(series));
-    xb::assignMemvar("MSALER", Value::str(type));
-    const double sign = type == "1" ? -1 : 1;
-    xb::assignMemvar("MBDE", Value::str(date));
-    xb::assignMemvar("MBSC", Value::str(party));
-    xb::assignMemvar("MDOCTYPE", Value::str(doctype));
-    xb::assignMemvar("MBNK", Value::num(0));
-    for (const char* t : {"tbill", "nara3"}) {
-        xb::dbSelectArea(std::string_view(t));
-        xb::dbZap();
-    }
-    int n = 0;
-    xb::dbSelectArea("tbill");
-    for (const BillLine& l : lines) {
-        char ent[16];
-        std::snprintf(ent, sizeof ent, "%03d", ++n);
-        xb::dbAppend();
-        xb::fieldPut("BBN", Value::str(work));
-        xb::fieldPut("ENT", Value::str(ent));
-        xb::fieldPut("BIC", Value::str(l.item));
-        xb::fieldPut("BQY", Value::num(sign * l.qty, 3));
-        xb::fieldPut("BPE", Value::num(l.rate, 2));
-        xb::fieldPut("BGC", Value::str(l.goods));
-    }
-    xb::dbCommit();
-    kx::OTHR1B(work, "3");
-    kx::recalculateBill("s", work);
-    return kx::ETBILL() ? kx::rs::SBBN.text() : std::string();
+    kx::SimpleBill b;
+    b.party = party;
+    b.date = date;
+    b.series = series;
+    b.doctype = doctype;
+    b.lines = lines;
+    std::string why;
+    return kx::saveSimpleBill(b, why);
 }
 
 void saveDemoBills(const std::filesystem::path& driveC) {

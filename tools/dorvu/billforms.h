@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "sales/simplebill.h"
+
 namespace dorvu {
 
 // Adds to the firm folder's cvforms, crforms and chforms what they lack: every bill print
@@ -15,11 +17,8 @@ namespace dorvu {
 // Returns the number of rows added. The caller re-indexes the folder.
 int installBillFormats(const std::filesystem::path& firmDir, bool demo = false);
 
-struct BillLine {
-    std::string item;
-    double qty, rate;
-    std::string goods;  // goods account
-};
+// A bill line: item, quantity, rate and goods account.
+using BillLine = kx::SimpleBillLine;
 
 // Saves a new sales bill of series (default "A") on credit through the bill-saving routine, as
 // the sale entry saves it (the firm open with its sale table set): the lines on their goods

@@ -94,48 +94,16 @@ void addParty(const char* code, const char* name, const char* town, const char* 
 // built from the lines) and the bill saved. Its key; throws when it is refused.
 std::string savePurchaseBill(const std::string& supplier, const std::string& date, const std::string& invoiceSeries,
                              double invoiceNumber, const std::vector<BillLine>& lines) {
-    const char* const work = "z000000";  // the key a purchase is worked under; the save takes the next
-    kx::declareBillVariables(true);
-    kx::emptyBillWork();
-    kx::rs::XCW.set(Value::str("N"));
-    kx::rs::FONCE.set(Value::num(0));
-    kx::rs::SBBN.set(Value::str(work));
-    kx::rs::MBDE.set(Value::str(date));
-    kx::rs::MVTYPE.set(Value::str("A"));
-    kx::rs::MBTI.setPublic(Value::str("A"));
-    kx::rs::MVNO.setPublic(Value::num(0));
-    for (const char* v : {"MBCE", "MSTOCK", "MDOCTYPE", "MREVERSE", "MPURTYPE", "MSECTION7", "MVERIFIED"})
-        xb::assignMemvar(v, Value::str("0"));
-    xb::assignMemvar("MTDSINV", Value::str("1"));
-    kx::rs::MBTE.set(Value::str("2"));
-    kx::rs::MBSC.setPublic(Value::str(supplier));
-    const kx::SupplyPlace sp = kx::supplyPlaceOf(supplier);
-    xb::assignMemvar("MPSTATE", Value::str(sp.type == "1" ? sp.state : "0"));
-    xb::assignMemvar("MSUPLTYPE", Value::str(sp.type));
-    kx::rs::MTDSHEAD.setPublic(Value::str("TZ001"));  // the demo suppliers deduct no TDS
-    xb::assignMemvar("MBNK2", Value::str(invoiceSeries));
-    xb::assignMemvar("MBNK", Value::num(invoiceNumber, 0));
-    xb::assignMemvar("MBNK1", Value::str(date));
-    xb::assignMemvar("MQ8", Value::str(date));
-    xb::dbSelectArea(std::string_view("tbill"));
-    int n = 0;
-    for (const BillLine& l : lines) {
-        char ent[16];
-        std::snprintf(ent, sizeof ent, "%03d", ++n);
-        if (!xb::dbAppend()) throw std::runtime_error("cannot add a line to the demo purchase");
-        xb::fieldPut("BBN", Value::str(work));
-        xb::fieldPut("ENT", Value::str(ent));
-        xb::fieldPut("BIC", Value::str(l.item));
-        xb::fieldPut("BQY", Value::num(l.qty, 3));
-        xb::fieldPut("BPE", Value::num(l.rate, 2));
-        xb::fieldPut("BGC", Value::str(l.goods));
-    }
-    xb::dbCommit();
+    kx::SimpleBill b;
+    b.purchase = true;
+    b.party = supplier;
+    b.date = date;
+    b.invoiceSeries = invoiceSeries;
+    b.invoiceNumber = invoiceNumber;
+    b.lines = lines;  // the demo suppliers deduct no TDS
     std::string why;
-    if (!kx::workOutPurchase(true, why) || !kx::PNTBILL())
-        throw std::runtime_error("the demo purchase of " + supplier + " was refused" + (why.empty() ? "" : ": " + why));
-    const std::string key = kx::rs::SBBN.text();
-    kx::emptyBillWork();
+    const std::string key = kx::saveSimpleBill(b, why);
+    if (key.empty()) throw std::runtime_error("the demo purchase of " + supplier + " was refused: " + why);
     return key;
 }
 

@@ -91,6 +91,10 @@ TEST_F(Gstr2aScreen, RefusalsLeaveTheTablesAsTheyWere) {
     // The message takes two lines of its box.
     EXPECT_TRUE(said("Invalid invoice date format on row no.      4 in")) << shown;
     EXPECT_TRUE(said(firm + "\\gstr2tmp.csv:Press any key to acknowledge")) << shown;
+    // A line longer than the import's reader takes: told with its number, never cut.
+    std::ofstream(template2(), std::ios::trunc) << "h1\nh2\nh3\n" << std::string(1300, 'x') << "\n";
+    ASSERT_TRUE(compare({{"steps", "Y"}, {"told", "x"}})) << h.stoppedAt();
+    EXPECT_TRUE(said("Line 4 of gstr2tmp.csv is longer than")) << shown;
     EXPECT_EQ(purchases(), before);
     EXPECT_FALSE(fs::exists(folder / "gstr2a_m.csv"));
 }

@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "backoffice/imports.h"
+#include "core/fields.h"
+#include "runtime/dbf/dbf.h"
 #include "runtime/runtime.h"
 #include "runtime/value/strings.h"
 #include "support/demo_firm.h"
+#include "support/nodes.h"
 
 namespace {
 
@@ -128,6 +132,41 @@ TEST_F(ImportMappingFirm, SavedCellsReadBackAndTooLongRefused) {
     // A format whose record-type layout is empty is refused.
     f.recType = "";
     EXPECT_EQ(kx::formatRefusal(f), "Open ,modify and resave the format before using it as per csvfile");
+}
+
+// A cell's master code: a name of the kind found (case ignored), else a new row of the kind's next
+// code marked as made by the import; two nodes making names at once take codes of their own.
+TEST_F(ImportMappingFirm, MasterCodesFoundOrMadeOfTheirKind) {
+    open("master");
+    const kx::ImportMaster parties{"master", "MNE", "MCE", "S"}, fresh{"master", "MNE", "MCE", "Z"};
+    std::string why;
+    EXPECT_EQ(kx::importMasterCode(parties, "shree ganesh stores", why), "S0001");
+    EXPECT_EQ(kx::importMasterCode(fresh, "New Supplier Co", why), "Z0001");
+    EXPECT_EQ(why, "");
+    EXPECT_EQ(kx::importMasterCode(fresh, "NEW SUPPLIER CO", why), "Z0001");
+    xb::dbSelectArea(std::string_view("master"));
+    int made = 0;
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (!xb::deleted() && kx::ftextTrim("MCE") == "Z0001") {
+            ++made;
+            EXPECT_EQ(kx::ftextTrim("MNE"), "New Supplier Co");
+            EXPECT_EQ(kx::ftextTrim("EXT_FLG"), "Y");
+        }
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(kx::importMasterCode({"nosuch", "MNE", "MCE", "Z"}, "X", why), "");
+    EXPECT_EQ(why, "Master table nosuch not open");
+    xb::dbCloseAll();
+    kxtest::runNodes(
+        2, [&](int) { open("master"); },
+        [&](int n) {
+            std::string w;
+            EXPECT_EQ(kx::importMasterCode(fresh, "NODE " + std::to_string(n), w).size(), 5u) << w;
+        });
+    open("master");
+    std::set<std::string> codes;
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (!xb::deleted() && kx::ftextTrim("MCE").substr(0, 1) == "Z") codes.insert(kx::ftextTrim("MCE"));
+    EXPECT_EQ(codes, (std::set<std::string>{"Z0001", "Z0002", "Z0003"}));
 }
 
 }  // namespace

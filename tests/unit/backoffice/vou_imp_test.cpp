@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -64,6 +65,22 @@ protected:
         std::vector<VouImpPosted> out;
         for (auto& [k, p] : rows) out.push_back(p);
         return out;
+    }
+    // Two nodes, each with its own work folder as on a LAN, import file through m at once; check
+    // sees each node's outcome.
+    void importOnTwoNodes(const kx::ImportMapping& m, const std::filesystem::path& file,
+                          const std::function<void(const kx::VoucherImport&)>& check) {
+        xb::dbCloseAll();
+        auto workOf = [&](int n) { return firm + "\\N" + std::to_string(n + 1); };
+        for (int n = 0; n < 2; ++n) std::filesystem::create_directories(xb::hostPath(workOf(n), true));
+        kxtest::runNodes(
+            2,
+            [&](int n) {
+                kx::rs::YDI.set(xb::Value::str(workOf(n)));
+                open("master");
+                open("trans");
+            },
+            [&](int) { check(kx::importVouchers(format, m, file.string(), "A0001", "A")); });
     }
     kx::ImportFormat format;
     kx::ImportMapping mapping;
@@ -181,6 +198,55 @@ TEST_F(VouImpFirm, BadInputChangesNothing) {
     EXPECT_EQ(posted().size(), before.size());
 }
 
+// A DBF format reads its table through the table reader, field n as column n (dates as
+// "yyyymmdd"); a table outside the data folders is refused before anything changes.
+TEST_F(VouImpFirm, DbfTableRecordsBecomeVouchers) {
+    // The statement table beside the demo's statement file, in the fixture's own tree.
+    const std::string table = xb::dosPath(root / "d" / "csvfiles" / "bankstmt");
+    ASSERT_FALSE(table.empty());
+    ASSERT_TRUE(xb::dbCreate(table, {{"DT", 'D', 8, 0},
+                                     {"NARR", 'C', 40, 0},
+                                     {"CHQ", 'C', 10, 0},
+                                     {"WDL", 'N', 12, 2},
+                                     {"DEP", 'N', 12, 2},
+                                     {"ACC", 'C', 5, 0}}));
+    ASSERT_TRUE(xb::dbUseArea(true, table, "STMT", 0));
+    const int y = std::stoi(year);
+    const struct {
+        int day;
+        const char* narr;
+        double out, in;
+        const char* acc;
+    } rows[] = {{11, "NEFT SHREE GANESH, INV 12", 0, 5000, "S0001"}, {13, "BANK CHARGES", 17.70, 0, "E0004"}};
+    for (const auto& r : rows) {
+        xb::dbAppend();
+        xb::fieldPut("DT", xb::Value::date(xb::dateEncode(y, 1, r.day)));
+        xb::fieldPut("NARR", xb::Value::str(r.narr));
+        xb::fieldPut("WDL", xb::Value::num(r.out, 2));
+        xb::fieldPut("DEP", xb::Value::num(r.in, 2));
+        xb::fieldPut("ACC", xb::Value::str(r.acc));
+    }
+    xb::dbCloseArea();
+    kx::ImportFormat dbf = format;
+    dbf.textSource = false;
+    kx::ImportMapping m = mapping;
+    m.cells[0] = "1~~~~D5";
+    const std::vector<VouImpPosted> before = posted();
+    const double a = balance("A0001");
+    const kx::VoucherImport r =
+        kx::importVouchers(dbf, m, (root / "d" / "csvfiles" / "bankstmt.dbf").string(), "A0001", "A");
+    EXPECT_EQ(kx::importSummary(r), "Imported 2 of 2 rows") << (r.refused.empty() ? "" : r.refused[0].second);
+    EXPECT_NEAR(balance("A0001") - a, -5000.00 + 17.70, 0.001);
+    EXPECT_EQ(posted().size(), before.size() + 4);
+    const std::filesystem::path outside = std::filesystem::temp_directory_path() / "kx_outside.dbf";
+    std::filesystem::copy_file(root / "d" / "csvfiles" / "bankstmt.dbf", outside,
+                               std::filesystem::copy_options::overwrite_existing);
+    EXPECT_EQ(kx::importVouchers(dbf, m, outside.string(), "A0001", "A").refusal,
+              "Only files of the data folders are read: kx_outside.dbf");
+    std::filesystem::remove(outside);
+    EXPECT_EQ(posted().size(), before.size() + 4);
+}
+
 // Cells 011, 012, 013 and 017 make the counter account a row names when it has none: group "M"
 // for a withdrawal, "L" for a deposit, the district of the GSTIN's state (else of the state
 // cell), the GSTIN only when valid, the city; an existing counter account is kept.
@@ -243,21 +309,9 @@ TEST_F(VouImpFirm, NamedRowsWithoutAnAccountMakeOne) {
 // Two nodes import the statement at once: each line a voucher of its own key and number.
 TEST_F(VouImpFirm, TwoNodesAtOnceTakeTheirOwnKeys) {
     const std::vector<VouImpPosted> before = posted();
-    xb::dbCloseAll();
-    // Each node its own work folder, as on a LAN.
-    auto workOf = [&](int n) { return firm + "\\N" + std::to_string(n + 1); };
-    for (int n = 0; n < 2; ++n) std::filesystem::create_directories(xb::hostPath(workOf(n), true));
-    kxtest::runNodes(
-        2,
-        [&](int n) {
-            kx::rs::YDI.set(xb::Value::str(workOf(n)));
-            open("master");
-            open("trans");
-        },
-        [&](int) {
-            const kx::VoucherImport r = kx::importVouchers(format, mapping, statement().string(), "A0001", "A");
-            EXPECT_EQ(kx::importSummary(r), "Imported 3 of 4 rows") << (r.refused.empty() ? "" : r.refused[0].second);
-        });
+    importOnTwoNodes(mapping, statement(), [](const kx::VoucherImport& r) {
+        EXPECT_EQ(kx::importSummary(r), "Imported 3 of 4 rows") << (r.refused.empty() ? "" : r.refused[0].second);
+    });
     open("master");
     open("trans");
     std::map<std::string, int> lines;
@@ -271,6 +325,137 @@ TEST_F(VouImpFirm, TwoNodesAtOnceTakeTheirOwnKeys) {
         EXPECT_EQ(n, 2) << tvr;
     }
     EXPECT_EQ(added, 6u);
+}
+
+// The one line of a bill row, case by case: gross 11,800.00 at 18 %.
+TEST(ImportBillLines, WholeRatesAndTheirDiscount) {
+    const struct {
+        double itemRate;
+        bool oneQty;
+        double qty, rate, discount;
+    } cases[] = {
+        {3000, false, 4, 3000, 2000},   // net 10,000.00 raised to 12,000.00
+        {1000, false, 11, 1000, 1000},  // a net of whole rates gets one more
+        {0, false, 6, 2000, 2000},      // no item rate: 2000
+        {3000, true, 1, 10000, 0},      // one quantity at the net
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.itemRate);
+        const kx::ImportBillLine l = kx::importBillLine(11800, 18, c.itemRate, c.oneQty);
+        EXPECT_DOUBLE_EQ(l.qty, c.qty);
+        EXPECT_DOUBLE_EQ(l.rate, c.rate);
+        EXPECT_DOUBLE_EQ(l.discount, c.discount);
+        // The line comes to the net again, so that the bill equals the voucher.
+        EXPECT_NEAR(l.qty * l.rate - l.discount, 10000, 0.001);
+    }
+}
+
+struct VouImpBill {
+    std::string key, party;
+    double total = 0, qty = 0, rate = 0, discount = 0, number = 0;
+};
+
+class VouImpBills : public VouImpFirm {
+protected:
+    void SetUp() override {
+        VouImpFirm::SetUp();
+        if (HasFatalFailure()) return;
+        bills = mapping;
+        bills.cells[13] = "7";  // bill type
+        bills.cells[14] = "8";  // item
+        bills.cells[15] = "9";  // one-quantity flag
+    }
+    // The statement rows as lines of the demo format's file with the bill columns.
+    std::filesystem::path statementOf(const std::string& name, const std::vector<std::string>& rows) const {
+        const std::filesystem::path file = root / "d" / "csvfiles" / name;
+        std::ofstream out(file, std::ios::binary);
+        out << "Date,Narration,Cheque,Withdrawal,Deposit,Account,Type,Item,OneQty\r\n";
+        for (const std::string& r : rows) out << r << "\r\n";
+        return file;
+    }
+    // The saved bill of key with its first line.
+    VouImpBill bill(const std::string& key) {
+        const bool purchase = key[0] == 'z';
+        open(purchase ? "pbtemp" : "btemp", "hd");
+        open(purchase ? "pbills" : "bills", "ln");
+        VouImpBill b;
+        xb::dbSelectArea(std::string_view("hd"));
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (!xb::deleted() && kx::ftext("BBN") == key) {
+                b.key = key;
+                b.party = kx::ftextTrim("BSC");
+                b.total = kx::fnum("BTOT");
+                b.number = kx::fnum(purchase ? "VNO" : "BNK");
+            }
+        xb::dbSelectArea(std::string_view("ln"));
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (!xb::deleted() && kx::ftext("BBN") == key && b.qty == 0) {
+                b.qty = kx::fnum("BQY");
+                b.rate = kx::fnum("BPE");
+                b.discount = kx::fnum("BSD");
+            }
+        for (const char* a : {"hd", "ln"}) {
+            xb::dbSelectArea(std::string_view(a));
+            xb::dbCloseArea();
+        }
+        return b;
+    }
+    kx::ImportMapping bills;
+};
+
+// A deposit of a sale and a payment of a purchase each give their voucher and a one-line bill of
+// the counter account for the same money: the parties end where they were, the bank moves; a row
+// whose item does not exist is refused whole.
+TEST_F(VouImpBills, SaleAndPurchaseRowsSaveOneLineBills) {
+    const std::filesystem::path file =
+        statementOf("bills.csv", {"11/01/" + year + ",SALE TO SHREE,,,11800.00,S0001,S,00004,",
+                                  "12/01/" + year + ",PAID DECCAN,,3658.00,,C0001,P,00004,Y",
+                                  "13/01/" + year + ",NO SUCH ITEM,,,500.00,S0001,S,99999,"});
+    const std::vector<VouImpPosted> before = posted();
+    const double a = balance("A0001"), s = balance("S0001"), c = balance("C0001");
+    const kx::VoucherImport r = kx::importVouchers(format, bills, file.string(), "A0001", "A");
+    EXPECT_EQ(kx::importSummary(r), "Imported 2 of 3 rows");
+    ASSERT_EQ(r.refused.size(), 1u);
+    EXPECT_EQ(r.refused[0].first, 4u);
+    EXPECT_EQ(r.refused[0].second, "Bill not saved: Not a valid item code:99999");
+    ASSERT_EQ(r.bills.size(), 2u);
+    const VouImpBill sale = bill(r.bills[0]), purchase = bill(r.bills[1]);
+    EXPECT_EQ(sale.key, r.bills[0]) << "[" << r.bills[0] << "]";
+    EXPECT_EQ(sale.party, "S0001");
+    EXPECT_NEAR(sale.total, 11800.00, 0.001);
+    EXPECT_NEAR(sale.qty * sale.rate - sale.discount, 10000.00, 0.001);
+    EXPECT_GT(sale.discount, 0);
+    EXPECT_EQ(purchase.key[0], 'z');
+    EXPECT_EQ(purchase.party, "C0001");
+    EXPECT_NEAR(purchase.total, 3658.00, 0.001);
+    EXPECT_DOUBLE_EQ(purchase.qty, 1);
+    EXPECT_NEAR(purchase.rate, 3100.00, 0.001);
+    // Two vouchers of two lines: nothing of the refused row.
+    EXPECT_EQ(posted().size(), before.size() + 4);
+    EXPECT_NEAR(balance("A0001") - a, -11800.00 + 3658.00, 0.001);
+    EXPECT_NEAR(balance("S0001") - s, 0, 0.001);
+    EXPECT_NEAR(balance("C0001") - c, 0, 0.001);
+}
+
+// Two nodes import a sale row each at once: two bills of their own keys and numbers.
+TEST_F(VouImpBills, TwoNodesAtOnceTakeTheirOwnBillNumbers) {
+    const std::filesystem::path file =
+        statementOf("sale.csv", {"11/01/" + year + ",SALE TO SHREE,,,1180.00,S0001,S,00004,Y"});
+    const std::filesystem::path keys = root / "keys.txt";
+    importOnTwoNodes(bills, file, [&](const kx::VoucherImport& r) {
+        EXPECT_EQ(kx::importSummary(r), "Imported 1 of 1 rows") << (r.refused.empty() ? "" : r.refused[0].second);
+        std::ofstream(keys, std::ios::app) << (r.bills.empty() ? std::string("none") : r.bills[0]) << "\n";
+    });
+    open("master");
+    std::ifstream in(keys);
+    std::vector<std::string> got;
+    for (std::string k; std::getline(in, k);) got.push_back(k);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_NE(got[0], got[1]);
+    const VouImpBill one = bill(got[0]), two = bill(got[1]);
+    EXPECT_NEAR(one.total, 1180.00, 0.001);
+    EXPECT_NEAR(two.total, 1180.00, 0.001);
+    EXPECT_NE(one.number, two.number);
 }
 
 }  // namespace
