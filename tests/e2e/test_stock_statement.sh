@@ -38,7 +38,7 @@ dialog() {
         e2e_step Enter
     done
     if [ "$2" = statement ]; then
-        e2e_wait "Statement:"
+        e2e_wait "All dates summary"
         e2e_step Enter
         e2e_wait "Index on"
         e2e_step Enter

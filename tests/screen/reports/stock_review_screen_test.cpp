@@ -177,6 +177,8 @@ TEST_F(StockReviewScreen, F1AtTheTargetListsTheOtherFirms) {
     xb::dbCommit();
     xb::dbCloseArea();
     const Value firms = kx::rs::TFIRMS.get();
+    const Value open = kx::rs::XVN.get();
+    kx::rs::XVN.set(Value::str("cA"));  // the open firm, as opening it sets
     struct Case {
         const char* firms;
         bool listed;
@@ -195,6 +197,7 @@ TEST_F(StockReviewScreen, F1AtTheTargetListsTheOtherFirms) {
         EXPECT_FALSE(seen("Un-authorised Accessing"));
     }
     kx::rs::TFIRMS.set(firms);
+    kx::rs::XVN.set(open);
 }
 
 // F7 "Qty range" refuses 100 to 50 and narrows the browser to 10 to 15; F8 "Y" then stores the

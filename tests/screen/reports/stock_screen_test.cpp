@@ -127,7 +127,11 @@ TEST_F(StockScreens, ItemLedgerTwoOnTheBuiltInLayoutLedgerByLedger) {
     keys.push_back({"the second ledger", "{Esc}"});
     keys.push_back({"exit", "E"});
     keys.push_back({"menu: leaves", "{Esc}"});
+    // The firm views print files in the program's own viewer (not an outside one).
+    const Value editor = kx::rs::F_EDITOR.get();
+    kx::rs::F_EDITOR.set(Value::str("1"));
     const bool ran = h.run(keys, kx::stock::NRPRG6);
+    kx::rs::F_EDITOR.set(editor);
     dump();
     EXPECT_TRUE(ran) << h.stoppedAt();
     EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
