@@ -45,6 +45,9 @@ e2e_keys Escape
 # menu comes back.
 e2e_wait "Dealer list"
 e2e_keys Escape
-e2e_wait "C.View/Print" 30
-e2e_wait "DEMO TRADERS"
-e2e_leave
+# Back in the main program its menu stands with the row's sub menu drawn: one Esc asks to leave.
+e2e_wait "C=View/Print" 30
+e2e_keys Escape
+e2e_wait "Attention please !"
+e2e_type "Y"
+e2e_wait "E2E-PROGRAM-ENDED"
