@@ -82,4 +82,21 @@ inline void tempDrive(char (&dir)[80], const char* name) {
     });
 }
 
+// A heading table (sys3) without rows, opened exclusive with its index on the key: the printed
+// lines alone are timed.
+inline void makeEmptyHeadings() {
+    if (!xb::dbCreate("C:\\sys3", {{"NN", 'C', 3, 0},
+                                   {"ND", 'C', 100, 0},
+                                   {"NV", 'C', 1, 0},
+                                   {"NR", 'N', 3, 0},
+                                   {"NC", 'N', 3, 0},
+                                   {"NR1", 'C', 20, 0},
+                                   {"NC1", 'C', 20, 0},
+                                   {"NP", 'C', 20, 0},
+                                   {"FONTS", 'C', 1, 0},
+                                   {"COLNO", 'N', 2, 0}}) ||
+        !xb::dbUseArea(true, "C:\\sys3", "sys3", 1) || !xb::dbCreateIndex("C:\\nn1", "NN"))
+        std::abort();
+}
+
 }  // namespace benchtables

@@ -163,18 +163,7 @@ void BM_LedgerPrintToDisk(benchmark::State& st) {
     rs::C_ZDI.set(Value::str("C:"));
     rs::YDI.set(Value::str("C:"));
     // A heading table without rows: the lines alone are timed.
-    if (!xb::dbCreate("C:\\sys3", {{"NN", 'C', 3, 0},
-                                   {"ND", 'C', 100, 0},
-                                   {"NV", 'C', 1, 0},
-                                   {"NR", 'N', 3, 0},
-                                   {"NC", 'N', 3, 0},
-                                   {"NR1", 'C', 20, 0},
-                                   {"NC1", 'C', 20, 0},
-                                   {"NP", 'C', 20, 0},
-                                   {"FONTS", 'C', 1, 0},
-                                   {"COLNO", 'N', 2, 0}}) ||
-        !xb::dbUseArea(true, "C:\\sys3", "sys3", 1) || !xb::dbCreateIndex("C:\\nn1", "NN"))
-        std::abort();
+    benchtables::makeEmptyHeadings();
     double buildMs = 0, printMs = 0;
     for (auto _ : st) {
         using Clock = std::chrono::steady_clock;

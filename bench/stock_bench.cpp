@@ -190,18 +190,7 @@ BENCHMARK(BM_ItemLedgerTwoOfABusyItem)->Unit(benchmark::kMillisecond)->Iteration
 // lines alone are timed).
 void BM_ItemLedgerTwoOfABusyItemOnTheBuiltInLayout(benchmark::State& st) {
     setUp();
-    if (xb::areaOf("sys3") == 0 && (!xb::dbCreate("C:\\sys3", {{"NN", 'C', 3, 0},
-                                                               {"ND", 'C', 100, 0},
-                                                               {"NV", 'C', 1, 0},
-                                                               {"NR", 'N', 3, 0},
-                                                               {"NC", 'N', 3, 0},
-                                                               {"NR1", 'C', 20, 0},
-                                                               {"NC1", 'C', 20, 0},
-                                                               {"NP", 'C', 20, 0},
-                                                               {"FONTS", 'C', 1, 0},
-                                                               {"COLNO", 'N', 2, 0}}) ||
-                                    !xb::dbUseArea(true, "C:\\sys3", "sys3", 1) || !xb::dbCreateIndex("C:\\nn1", "NN")))
-        std::abort();
+    if (xb::areaOf("sys3") == 0) benchtables::makeEmptyHeadings();
     kx::stock::LedgerOptions o;
     o.start = "20240401";
     o.last = "20250331";
