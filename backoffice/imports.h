@@ -78,8 +78,8 @@ std::string readSourceRecords(const std::string& hostFile, std::vector<std::vect
 // QAPRG2B: the format's files loaded into rows; mainFile (a host path), when
 // given, stands for the mapping's main file. A posting format takes every line from the first row
 // on as a main row, in file order; a document format splits the mix file by record letters. A DBF
-// format (CH1 "0") takes the records of its main and sub tables (readSourceRecords), the key
-// specifications naming field numbers.
+// format (CH1 "0") takes the records of its main and sub tables (readSourceRecords), their keys
+// naming field numbers.
 // The refusal ("" when loaded).
 std::string loadImport(const ImportFormat& f, const ImportMapping& m, const std::string& mainFile, ImportRows& rows);
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/workareas.h"
+#include "purchase_fixture.h"
 #include "sales/billutils.h"
 #include "sales/linefields.h"
 #include "sales/lines.h"
@@ -93,17 +94,6 @@ protected:
         for (const std::string& k : keys)
             for (const auto& l : pickupSaved(k)) out.push_back(l);
         return out;
-    }
-    // Every pending bill of the firm made a credit bill, so that a case starts with none.
-    static void pickupNoPendingBills() {
-        xb::dbSelectArea("btemp");
-        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
-            if (kx::ftextTrim("BCE1") == "1") {
-                kx::RECLOCK();
-                xb::fieldPut("BCE1", Value::str(" "));
-                xb::dbCommit();
-                kx::UN_LOCK();
-            }
     }
     // A purchase of C0001: header key and one line of item, quantity and rate; the line's record.
     static uint32_t pickupPurchase(const std::string& key, const std::string& date, const std::string& item, double qty,
@@ -305,7 +295,7 @@ TEST_F(BillPickup, PendingChallansPickedAreConsumedIntoTheBill) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        pickupNoPendingBills();
+        kxtest::noPendingDocuments("btemp");
         saveBill("S0001", "2", {{"00003", 2, 100}, {"00004", 1, 450}});
         saveBill("S0001", "2", {{"00003", 5, 100}});
         std::vector<kxtest::Answer> s = {{"billing date", "{Enter}"},
@@ -332,7 +322,7 @@ TEST_F(BillPickup, PendingChallansPickedAreConsumedIntoTheBill) {
 // A new bill holding picked challans that its save refuses (its goods account unknown) leaves the
 // challans as they were: nothing is consumed before the bill can be saved.
 TEST_F(BillPickup, ARefusedBillConsumesNoChallan) {
-    pickupNoPendingBills();
+    kxtest::noPendingDocuments("btemp");
     const std::string challan = saveBill("S0001", "2", {{"00003", 2, 100}});
     pickupBillInHand();
     EXPECT_TRUE(h.run({{"challans: the one", "G"}, {"all its items", "N"}}, [] { kx::FCHALLAN(true); })) << h.dump();

@@ -29,6 +29,19 @@
 
 namespace kxtest {
 
+// Every pending document (challan) of the bill table made a credit one ("btemp" for sales,
+// "pbtemp" for purchases), so that a case starts with none to pick.
+inline void noPendingDocuments(const char* table) {
+    xb::dbSelectArea(table);
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (kx::ftextTrim("BCE1") == "1") {
+            kx::RECLOCK();
+            xb::fieldPut("BCE1", xb::Value::str(" "));
+            xb::dbCommit();
+            kx::UN_LOCK();
+        }
+}
+
 class PurchaseScreen : public DemoFirm {
 protected:
     ScreenHarness h{{.onEmpty = xb::HeadlessTerminal::OnEmpty::Throw}};

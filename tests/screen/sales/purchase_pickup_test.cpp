@@ -48,17 +48,6 @@ protected:
         std::sort(keys.begin(), keys.end());
         return keys;
     }
-    // Every pending purchase of the firm made a credit purchase, so that a case starts with none.
-    static void purchasePickupNoChallans() {
-        xb::dbSelectArea("pbtemp");
-        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
-            if (kx::ftextTrim("BCE1") == "1") {
-                kx::RECLOCK();
-                xb::fieldPut("BCE1", Value::str(" "));
-                xb::dbCommit();
-                kx::UN_LOCK();
-            }
-    }
     // The quantity of item that came in on the day (the stock rows of the bills).
     double purchasePickupStockIn(const std::string& item) const {
         double q = 0;
@@ -203,7 +192,7 @@ TEST_F(PurchasePickup, SupplierChallansPickedAreConsumedIntoThePurchase) {
     int invoice = 700;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        purchasePickupNoChallans();
+        kxtest::noPendingDocuments("pbtemp");
         const double before2 = purchasePickupStockIn("00002"), before4 = purchasePickupStockIn("00004");
         purchasePickupChallan(std::to_string(++invoice), {{"00002", 5}, {"00004", 10}});
         purchasePickupChallan(std::to_string(++invoice), {{"00004", 3}});
@@ -234,7 +223,7 @@ TEST_F(PurchasePickup, SupplierChallansPickedAreConsumedIntoThePurchase) {
 // with the first node's number and gives no line; a challan another node consumed while the list
 // was on the screen is no longer pending when picked. Either way the purchase gets nothing of it.
 TEST_F(PurchasePickup, TwoNodesNeverTakeOneChallan) {
-    purchasePickupNoChallans();
+    kxtest::noPendingDocuments("pbtemp");
     const std::string challan = purchasePickupChallan("751", {{"00004", 4}});
     const double before = purchasePickupStockIn("00004");
     // The first node takes the challan into a purchase of its own (consumed).
