@@ -1517,6 +1517,11 @@ bool PNTBILL(std::optional<double> keptTotal) {
         xb::dbGoTo(head);
         SETDBCRFLG("D", invoice, false);
     }
+    {
+        // The sales bills and lines copied into this purchase.
+        const areas::OpenIfNeeded copiedHeads("btemp", "bbn1"), copiedLines("bills", "bbn");
+        markCopied("btemp", "bills", rs::R_FBBN.value(), rs::R_ITEMR.value(), "*");
+    }
     xb::dbSelectArea(std::string_view("nara3"));
     xb::dbZap();
     clearSaveMark("pbtemp", head);

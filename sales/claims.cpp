@@ -1,6 +1,9 @@
 // Claims on sales bills through the LAN claim register.
 #include "sales/claims.h"
 
+#include <set>
+#include <string>
+
 #include "core/folders.h"
 #include "core/inuse.h"
 #include "core/runstate.h"
@@ -19,7 +22,27 @@ std::string claimBill(std::string_view key, std::string_view kind) {
     return n != 0 ? std::to_string(n) : holder;
 }
 
-void releaseBillClaims(std::string_view kind) { CHKOPEN(kind, "", false); }
+namespace {
+// The kinds of the claims this process took on picked bills and has not let go.
+std::set<std::string>& pickedKinds() {
+    static std::set<std::string> kinds;
+    return kinds;
+}
+}  // namespace
+
+std::string claimPickedBill(std::string_view key, std::string_view kind) {
+    std::string holder = claimBill(key, kind);
+    if (holder.empty()) pickedKinds().insert(std::string(kind));
+    return holder;
+}
+
+void releaseBillClaims(std::string_view kind) {
+    CHKOPEN(kind, "", false);
+    std::set<std::string> picked;
+    picked.swap(pickedKinds());
+    for (const std::string& k : picked)
+        if (k != kind) CHKOPEN(k, "", false);
+}
 
 void refuseClaimedBill(std::string_view key, std::string_view holder, std::string_view kind) {
     const bool admin = xb::alltrim(rs::MUCODE.text()) == "0";

@@ -11,7 +11,12 @@ namespace kx {
 // number of the node that holds it.
 // kind: the register's kind of claim, "B" for sales bills (purchases keep a kind of their own).
 std::string claimBill(std::string_view key, std::string_view kind = "B");
-// Releases every bill claim of this node of kind (save, abandon, leaving the list).
+// Claims a bill picked into the bill in hand (a challan, or a bill of the other side copied) under
+// its side's kind, as claimBill; a claim taken is let go with the bill in hand's own claims
+// (releaseBillClaims of any kind), whichever side the picked bill is on.
+std::string claimPickedBill(std::string_view key, std::string_view kind);
+// Releases every bill claim of this node of kind (save, abandon, leaving the list), and the
+// claims on bills picked into it.
 void releaseBillClaims(std::string_view kind = "B");
 // The refusal of a bill another node holds: "Bill is being modified/viewed at another node no. : "
 // with its number; the administrator (user "0") is offered "X=To remove", which clears the

@@ -201,7 +201,7 @@ std::vector<const Source*> claimedAgain(const std::vector<Source>& all, const st
     std::vector<std::string> claimed;
     for (size_t i : which) {
         if (!kind.empty()) {
-            if (const std::string holder = claimBill(all[i].key, kind); !holder.empty()) {
+            if (const std::string holder = claimPickedBill(all[i].key, kind); !holder.empty()) {
                 refuseClaimedBill(all[i].key, holder, kind);
                 continue;
             }
@@ -263,20 +263,22 @@ struct CopyAnswers {
 };
 
 // Where bills of the other side are copied from: purchases into a sale, sales bills into a purchase.
-// A sales bill copied into a purchase is claimed for this node (kind "B") until the purchase is
-// saved or left.
+// A copied bill is claimed for this node under its side's kind (a sales bill "B", a purchase
+// kPurchaseClaim) until the bill in hand is saved or left; the save marks the copied bills and
+// lines LCOPY (a purchase "#", a sales bill "*"), and a marked line is not offered again.
 struct CopyBook {
     const char* headers;
     const char* lines;
     const char* linesIndex;  // opened with the lines table where the table set has no lines
-    const char* claim;       // the claim kind of a copied bill; "" none
+    std::string_view claim;  // the claim kind of a copied bill
+    const char* mark;        // LCOPY of a line copied before
     const char* sourceRate;  // the rate method that keeps the copied line's rate
     const char* title;
     bool purchase;  // copying into a purchase
 };
 CopyBook copyBook() {
-    if (challanBook().purchase) return {"btemp", "bills", "bbn", "B", "Sale Rate", "Sale Bills from ", true};
-    return {"pbtemp", "pbills", "pbbn", "", "Pur.Rate", "Purchase Bills from ", false};
+    if (challanBook().purchase) return {"btemp", "bills", "bbn", "B", "*", "Sale Rate", "Sale Bills from ", true};
+    return {"pbtemp", "pbills", "pbbn", kPurchaseClaim, "#", "Pur.Rate", "Purchase Bills from ", false};
 }
 
 // A transfer sale (series type "4") takes copied lines in negative, in the godown asked.
@@ -373,16 +375,16 @@ double copiedRate(const std::string& method, const std::string& item, double sou
     return sourceRate;
 }
 
-// Lines of bills of the other side copied into the bill in hand: nothing is consumed; purchase
-// bills and lines copied into a sale are marked LCOPY "#" when the sale is saved, and a line so
-// marked is not offered again. Each picked bill is claimed (where its side claims) and read again after the claim, as
-// another node may have copied its lines or removed it while the list was shown.
+// Lines of bills of the other side copied into the bill in hand: nothing is consumed; the copied
+// bills and lines are marked when the bill in hand is saved, and a line so marked is not offered
+// again. Each picked bill is claimed and read again after the claim, as another node may have
+// copied its lines or removed it while the list was shown.
 bool copiedBills() {
     const CopyBook book = copyBook();
     const areas::OpenIfNeeded lineTable(book.lines, book.linesIndex);
     const auto offered = [&] {
         return sources(
-            book.headers, book.lines, [] { return true; }, [] { return ftextTrim("LCOPY") != "#"; });
+            book.headers, book.lines, [] { return true; }, [&] { return ftextTrim("LCOPY") != book.mark; });
     };
     const std::string from = billDate();
     const std::vector<Source> all = offered();

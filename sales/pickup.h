@@ -21,10 +21,10 @@ namespace kx {
 // pending false copies lines of bills of the other side (purchase bills into a sale, sales bills
 // into a purchase; the list from the bill date): goods account, godown (purchases and transfer
 // sales, where godowns are kept), rate method, discount and summarising are asked; the bills and
-// lines go to R_FBBN and R_ITEMR; purchase lines copied into a sale are marked LCOPY "#" when the
-// sale is saved and are not offered again (the sales tables keep no such mark). Each picked
-// challan, and each sales bill copied into a purchase, is claimed for this node and read again
-// after the claim.
+// lines go to R_FBBN and R_ITEMR; the save of the bill in hand marks them LCOPY (purchase bills and
+// lines copied into a sale "#", sales bills and lines copied into a purchase "*"), and a marked
+// line is not offered again. Each picked challan and each copied bill is claimed for this node
+// (claimPickedBill: let go with the bill in hand's claims) and read again after the claim.
 // "Press <Y> for item-wise selection,any key for all items of bills/challans" narrows the lines.
 // True when lines were added; false (work lines as they were) on Esc or when there is nothing.
 bool FCHALLAN(bool pending);
@@ -40,6 +40,15 @@ bool ORDER();
 // The bill text question of the sales headers (kit::askText), where F9 picks the party's order
 // (ORDER) on a new bill and the question is asked again with the text the order gave.
 bool askBillText(int row, std::string_view label, std::string_view help, std::string& text, int width, bool& back);
+
+// The order unit of an item under client variant MVLX "L": the code-book row "9" + the first letter
+// of the item's first unit gives its name (VV) and the rate factor (VV1; 1 when zero or when there
+// is no row).
+struct OrderUnit {
+    std::string name;
+    double factor = 1;
+};
+OrderUnit orderUnit(const std::string& item);
 
 // ORDER4: a party found by item among the quotations (order2): the item asked, then its quotation
 // lines; the party of the one chosen goes to party. False on Esc or when there is none.

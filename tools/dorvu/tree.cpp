@@ -346,7 +346,17 @@ int restructureFolder(const Dictionary& d, Folder f, const fs::path& dir, const 
             for (size_t i = 0; same && i < old.size(); ++i)
                 same = upper(old[i].name) == target[i].name && old[i].type == target[i].type &&
                        old[i].len == target[i].len && old[i].dec == target[i].dec;
-            if (same) continue;
+            if (same) {
+                // An index the data names that the tree lacks (one added since the tree was made).
+                bool lacking = false;
+                for (const auto& ix : d.indexes(td->name))
+                    lacking = lacking || !fs::exists(findFile(dir, ix.file + ".ntx"));
+                if (lacking && indexedIn(td->folder, f)) {
+                    buildIndexes(d, *td, dir, log);
+                    ++changed;
+                }
+                continue;
+            }
 
             // Copy into a new file beside the old one, then put it in the old one's place.
             const std::string stem = file.stem().string();

@@ -1,7 +1,8 @@
 // A supplier's pending challans picked into a purchase with "#": their lines become the purchase's,
 // the challans are consumed by its save so that their stock comes in once, an edit of the purchase
 // leaves them consumed, and two nodes never take one challan. Sales bills copied into a purchase
-// with "@": claimed while picked, so that two nodes never take one.
+// with "@", and purchases copied into a sale: claimed while picked, so that two nodes never take
+// one, and marked by the save.
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -76,41 +77,88 @@ protected:
         s.push_back({"grid: F4 finishes", "{F4}"});
         runModule(module(s));
     }
-    // A sales bill of S0001 (3 x 00004 at 450.00, 2 x 00002 at 100.00), the only one offered for
-    // copying; its lines (item, quantity, rate) in lines.
-    std::string purchasePickupOneSale(std::vector<std::tuple<std::string, double, double>>& lines) const {
-        const kx::areas::OpenIfNeeded saleLines("bills", "bbn");
-        const std::string key = "0000901";
-        lines = {{"00004", 3, 450}, {"00002", 2, 100}};
-        xb::dbSelectArea("bills");
+    // A bill written under key into the header table and its lines (lines: item, quantity, rate),
+    // the lines' table opened with its index where the set has none.
+    void purchasePickupWrite(const char* headers, const char* lineTable, const char* index, const std::string& key,
+                             const std::string& party, const std::string& date,
+                             const std::vector<std::tuple<std::string, double, double>>& lines) const {
+        const kx::areas::OpenIfNeeded lineArea(lineTable, index);
+        xb::dbSelectArea(lineTable);
         int ent = 0;
+        double total = 0;
         for (const auto& [item, qty, rate] : lines) {
             kx::ADDREC();
             for (const auto& [f, v] : std::vector<std::pair<const char*, Value>>{
                      {"BBN", Value::str(key)},
                      {"ENT", Value::str(xb::padl(std::to_string(++ent), 3, '0'))},
                      {"BIC", Value::str(item)},
-                     {"BDE", Value::str(day)},
+                     {"BDE", Value::str(date)},
                      {"BQY", Value::num(qty, 3)},
                      {"BPE", Value::num(rate, 2)},
                      {"BAT", Value::num(qty * rate, 2)},
                      {"BGC", Value::str("G0002")}})
                 xb::fieldPut(f, v);
+            total += qty * rate;
             xb::dbCommit();
             kx::UN_LOCK();
         }
-        xb::dbSelectArea("btemp");
+        xb::dbSelectArea(headers);
         kx::ADDREC();
         for (const auto& [f, v] : std::vector<std::pair<const char*, Value>>{{"BBN", Value::str(key)},
-                                                                             {"BSC", Value::str("S0001")},
-                                                                             {"BDE", Value::str(day)},
+                                                                             {"BSC", Value::str(party)},
+                                                                             {"BDE", Value::str(date)},
                                                                              {"BTI", Value::str("A")},
                                                                              {"BNK", Value::num(901)},
-                                                                             {"BTOT", Value::num(1550, 2)}})
+                                                                             {"BTOT", Value::num(total, 2)}})
             xb::fieldPut(f, v);
         xb::dbCommit();
         kx::UN_LOCK();
+    }
+    // A sales bill of S0001 (3 x 00004 at 450.00, 2 x 00002 at 100.00), the only one offered for
+    // copying; its lines (item, quantity, rate) in lines.
+    std::string purchasePickupOneSale(std::vector<std::tuple<std::string, double, double>>& lines) const {
+        const std::string key = "0000901";
+        lines = {{"00004", 3, 450}, {"00002", 2, 100}};
+        purchasePickupWrite("btemp", "bills", "bbn", key, "S0001", day, lines);
         return key;
+    }
+    // The LCOPY marks of the header key in headers and of its lines in lineTable, in line order.
+    static std::vector<std::string> purchasePickupMarks(const char* headers, const char* lineTable, const char* index,
+                                                        const std::string& key) {
+        const kx::areas::OpenIfNeeded lineArea(lineTable, index);
+        std::vector<std::string> marks;
+        xb::dbSelectArea(headers);
+        kx::SETORDER("BBN");
+        marks.push_back(xb::dbSeek(Value::str(key), 0) ? kx::ftext("LCOPY") : "none");
+        xb::dbSelectArea(lineTable);
+        kx::SETORDER("BBN+ENT");
+        for (xb::dbSeek(Value::str(key), 0); !xb::eof() && kx::ftext("BBN") == key; xb::dbSkip())
+            if (!xb::deleted()) marks.push_back(kx::ftext("LCOPY"));
+        return marks;
+    }
+    // The header key of the table removed (deleted under its record lock), as another node would.
+    static void purchasePickupRemove(const char* headers, const std::string& key) {
+        xb::dbSelectArea(headers);
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (kx::ftext("BBN") == key) {
+                kx::RECLOCK();
+                xb::dbDelete();
+                xb::dbCommit();
+                kx::UN_LOCK();
+            }
+    }
+    // Whether "@" in a purchase offers the sales bill of S0001 for 1550.00 (the list left with Esc).
+    bool purchasePickupOffered() {
+        kx::declareBillVariables(true);
+        kx::emptyBillWork();
+        rec.shots.clear();
+        EXPECT_TRUE(h.run({{"the list (or nothing to copy): left", "{Esc}"}}, [] { kx::FCHALLAN(false); }))
+            << h.stoppedAt() << h.dump();
+        bool offered = false;
+        for (const auto& shot : rec.shots)
+            for (const std::string& row : shot.rows)
+                offered |= row.find("S0001") != std::string::npos && row.find(" 1550.00") != std::string::npos;
+        return offered;
     }
     static void purchasePickupAsNode(const char* folder) {
         const std::string work = std::string("C:\\KX\\") + folder;
@@ -123,7 +171,7 @@ protected:
     // takes it (take, under its claim) while this node's list is on the screen, and this node's
     // pick is told gone. Either way this node gets no line of it.
     void purchasePickupTwoNodes(bool pending, const std::string& key, std::string_view kind,
-                                const std::function<void()>& take, const std::string& gone) {
+                                const std::function<void()>& take, const std::string& gone, bool intoSale = false) {
         const std::string claimKind(kind);
         kxtest::OtherNode holder([&](const std::function<void()>& ready) {
             purchasePickupAsNode("NODE1");
@@ -133,7 +181,7 @@ protected:
         holder.start();
         ASSERT_TRUE(holder.finish());
         purchasePickupAsNode("NODE11");
-        kx::declareBillVariables(true);
+        kx::declareBillVariables(!intoSale);
         kx::emptyBillWork();
         kx::rs::MBSC.set(Value::str("C0001"));
         kx::rs::SBBN.set(Value::str(""));
@@ -241,10 +289,12 @@ TEST_F(PurchasePickup, TwoNodesNeverTakeOneChallan) {
 }
 
 // "@" copies the lines of a sales bill into a purchase at the sale's rate ("Sale Rate"); nothing of
-// the sales bill is consumed.
+// the sales bill is consumed, but the purchase's save marks it and its lines LCOPY "*" and it is
+// not offered again.
 TEST_F(PurchasePickup, SalesBillsAreCopiedIntoThePurchase) {
     std::vector<std::tuple<std::string, double, double>> sale;
     const std::string key = purchasePickupOneSale(sale);
+    ASSERT_TRUE(purchasePickupOffered());
     std::vector<kxtest::Answer> s = {{"list: a new purchase", "{Home}{Enter}"}};
     for (auto& a : header("C0001", "811")) s.push_back(a);
     s.insert(s.end(), {{"grid: sales bills", "@"},
@@ -265,9 +315,38 @@ TEST_F(PurchasePickup, SalesBillsAreCopiedIntoThePurchase) {
     xb::dbSeek(Value::str(purchase), 0);
     ASSERT_FALSE(xb::eof());
     EXPECT_NEAR(kx::fnum("BPE"), std::get<2>(sale.front()), 0.0001);
-    xb::dbSelectArea("btemp");
-    kx::SETORDER("BBN");
-    EXPECT_TRUE(xb::dbSeek(Value::str(key), 0)) << "the sales bill stays";
+    // The sales bill stays, marked with its lines; no longer offered.
+    EXPECT_EQ(purchasePickupMarks("btemp", "bills", "bbn", key), (std::vector<std::string>{"*", "*", "*"}));
+    EXPECT_FALSE(purchasePickupOffered()) << h.dump();
+}
+
+// A purchase copied into a sale is claimed for the node as a sales bill copied into a purchase is:
+// one another node holds is refused with its number, one another node removed while the list was
+// shown is no longer available; the claim taken goes with the sales bill's own claims.
+TEST_F(PurchasePickup, TwoNodesNeverCopyOnePurchaseIntoASale) {
+    // The earliest purchase, first in the list.
+    const std::string key = "z900001";
+    purchasePickupWrite("pbtemp", "pbills", "pbbn", key, "C0001", "19990101", {{"00004", 2, 300}});
+    purchasePickupTwoNodes(
+        false, key, kx::kPurchaseClaim, [key] { purchasePickupRemove("pbtemp", key); },
+        "Bill no longer available:", true);
+
+    // A claim taken on a copied purchase holds another node off until the sale lets go its own.
+    const std::string other = "z900002";
+    purchasePickupWrite("pbtemp", "pbills", "pbbn", other, "C0001", "19990101", {{"00004", 1, 300}});
+    ASSERT_EQ(kx::claimPickedBill(other, kx::kPurchaseClaim), "");
+    const auto otherNodeClaims = [&] {
+        kxtest::OtherNode node([&](const std::function<void()>&) {
+            purchasePickupAsNode("NODE1");
+            if (!kx::claimBill(other, kx::kPurchaseClaim).empty()) throw std::runtime_error("held");
+            kx::releasePurchaseClaims();
+        });
+        node.start();
+        return node.finish();
+    };
+    EXPECT_FALSE(otherNodeClaims());
+    kx::releaseBillClaims();
+    EXPECT_TRUE(otherNodeClaims());
 }
 
 // A sales bill another node holds is refused to the second with the first node's number; a bill
@@ -279,18 +358,7 @@ TEST_F(PurchasePickup, TwoNodesNeverCopyOneSalesBill) {
     ASSERT_FALSE(key.empty());
     // The first node removes the bill.
     purchasePickupTwoNodes(
-        false, key, "B",
-        [key] {
-            xb::dbSelectArea("btemp");
-            for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
-                if (kx::ftext("BBN") == key) {
-                    kx::RECLOCK();
-                    xb::dbDelete();
-                    xb::dbCommit();
-                    kx::UN_LOCK();
-                }
-        },
-        "Bill no longer available:");
+        false, key, "B", [key] { purchasePickupRemove("btemp", key); }, "Bill no longer available:");
 }
 
 }  // namespace

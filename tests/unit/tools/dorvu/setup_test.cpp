@@ -962,6 +962,63 @@ TEST_F(Setup, RestructureGivesEveryPartyWithoutABillReferenceModeTheDefault) {
     }
 }
 
+// An edition K tree kept before the sales bills kept their copy mark and before the order tables
+// had their numbering orders 6 and 7: restructure gives btemp and bills the field LCOPY with every
+// stored value and record kept, and makes the order tables' missing index files; a second run
+// finds nothing to do.
+TEST_F(Setup, RestructureGivesAnOldTreeTheCopyMarkAndTheOrdersNumberingIndexes) {
+    const fs::path old = tmp / "old";
+    fs::copy(data, old, fs::copy_options::recursive);
+    for (const char* name : {"dictionary.csv", "indexes.csv"}) {
+        std::istringstream in(readAll(old / name));
+        std::string text, l;
+        while (std::getline(in, l))
+            if (l.rfind("btemp,LCOPY,", 0) != 0 && l.rfind("bills,LCOPY,", 0) != 0 &&
+                l.find(",ovnx") == std::string::npos && l.find(",ovnc") == std::string::npos)
+                text += l + "\n";
+        std::ofstream(old / name, std::ios::binary) << text;
+    }
+    Result r = run("init --root " + q(root) + " --data " + q(old) + " --edition K");
+    ASSERT_EQ(r.code, 0) << r.out;
+    r = run("firm --root " + q(root) + " --data " + q(old) +
+            " --edition K --letter A --name 'TEST FIRM' --folder a1 --from 20260401 --to 20270331");
+    ASSERT_EQ(r.code, 0) << r.out;
+    const std::pair<const char*, const char*> bills[] = {{"btemp", "BSC"}, {"bills", "BIC"}};
+    for (const auto& [table, field] : bills) {
+        use(std::string("C:\\kx\\a1\\") + table + ".dbf");
+        ASSERT_EQ(xb::fieldPos("LCOPY"), 0) << table;
+        for (const char* key : {"0000001", "0000002"}) {
+            ASSERT_TRUE(xb::dbAppend());
+            xb::fieldPut("BBN", xb::Value::str(key));
+            xb::fieldPut(field, xb::Value::str("S0001"));
+        }
+        xb::dbDelete();
+        xb::dbCloseAll();
+    }
+    ASSERT_FALSE(fs::exists(root / "a1" / "ovnx.ntx"));
+    r = run("restructure --root " + q(root) + " --data " + q(data) + " --edition K --firm A");
+    ASSERT_EQ(r.code, 0) << r.out;
+    for (const auto& [table, field] : bills) {
+        use(std::string("C:\\kx\\a1\\") + table + ".dbf");
+        ASSERT_GT(xb::fieldPos("LCOPY"), 0) << table;
+        ASSERT_EQ(xb::lastRec(), 2u);
+        for (uint32_t i = 1; i <= 2; ++i) {
+            xb::dbGoTo(i);
+            EXPECT_EQ(xb::fieldGet("BBN").s(), i == 1 ? "0000001" : "0000002");
+            EXPECT_EQ(xb::fieldGet(field).s().substr(0, 5), "S0001");
+            EXPECT_EQ(xb::fieldGet("LCOPY").s(), " ");
+            EXPECT_EQ(xb::deleted(), i == 2);
+        }
+        xb::dbCloseAll();
+    }
+    for (const char* s : {"", "1", "2", "3", "4"})
+        for (const char* ix : {"ovnx", "ovnc"})
+            EXPECT_TRUE(fs::exists(root / "a1" / (std::string(ix) + s + ".ntx"))) << ix << s << "\n" << r.out;
+    const Result again = run("restructure --root " + q(root) + " --data " + q(data) + " --edition K --firm A");
+    EXPECT_EQ(again.code, 0);
+    EXPECT_NE(again.out.find("\n0 tables changed"), std::string::npos) << again.out;
+}
+
 TEST(UqcData, EveryCodeOnceWithItsDescription) {
     const dorvu::Dictionary d(fs::path(KX_SOURCE_DIR) / "data");
     EXPECT_EQ(d.uqc().rows.size(), 45u);
