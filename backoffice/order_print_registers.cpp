@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "backoffice/order_print.h"
+#include "backoffice/orders.h"
 #include "backoffice/procs.h"
 #include "core/fields.h"
 #include "core/locking.h"
@@ -158,7 +159,7 @@ void printRegister(const char* code) {
     setVar("H006", body::slashedDate(first));
     setVar("H007", body::slashedDate(last));
     const bool variant = xb::alltrim(rs::MVLX1.text()) == "@";
-    const bool history = std::string(code) != "061" && !frame.names().subDetail.empty() && xb::findProc("OVIEW");
+    const bool history = std::string(code) != "061" && !frame.names().subDetail.empty();
     frame.header();
     OrderTotals all, group;
     QtyColumns allQty, groupQty;
@@ -193,8 +194,7 @@ void printRegister(const char* code) {
         allQty.add(r.qty, r.executed, counted, p);
         ++groupLines;
         frame.detail();
-        if (history)
-            xb::callProc("OVIEW", {xb::Value::str(xb::padr(r.oen, 8) + xb::padr(r.line, 3)), xb::Value::logic(true)});
+        if (history) printLineHistory(xb::padr(r.oen, 8) + xb::padr(r.line, 3), frame);
         if (!lastOfGroup) continue;
         if (subTotals && (groupLines > 1 || eject)) {
             fillOrderTotals(group, true);

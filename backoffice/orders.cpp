@@ -225,16 +225,20 @@ OrderTables::OrderTables(const OrderKind& kind) {
         }
         opened_.push_back(xb::currentArea());
     };
+    // Edition K numbers entries in orders 6 (next number) and 7 (number check).
+    const bool editionK = xb::alltrim(rs::MVL.text()) == "K";
     auto orderTable = [&](const OrderKind& k) {
         const std::string s = k.suffix;
-        open(k.table, {"ood" + s, "oen" + s, "obc" + s, "opc" + s, "ovno" + s});
+        std::vector<std::string> indexes = {"ood" + s, "oen" + s, "obc" + s, "opc" + s, "ovno" + s};
+        if (editionK) indexes.insert(indexes.end(), {"ovnx" + s, "ovnc" + s});
+        open(k.table, indexes);
     };
     orderTable(kind);
     if (kind.pch1 == 5) orderTable(*orderKind(4));
     if (kind.pch1 == 4) orderTable(*orderKind(5));
     open("nara1", {"nara1", "nara2", "nara2a"});
     open("master", {"mce"});
-    open("product", {xb::alltrim(rs::MVL.text()) == "K" ? "kiic" : "xiic"});
+    open("product", {editionK ? "kiic" : "xiic"});
     open("sysfirm", {"sysfirm"});
     open("area1", {"ace1"});
     open("stock1", {"cde3"});
@@ -580,6 +584,24 @@ std::string orderPriceField(std::string_view party) {
 
 double orderLineRate(std::string_view item, std::string_view party) {
     return seekNumber("product", xb::padr(item, 5), orderPriceField(party));
+}
+
+bool unitVariant() { return xb::alltrim(rs::MVLX.text()) == "L"; }
+
+std::string orderQuantityPrompt(std::string_view item) {
+    const std::string i = xb::padr(item, 5);
+    if (unitVariant()) return "Enter quantity of item In " + orderUnit(i).name;
+    return "Enter quantity of item in " + xb::alltrim(seekText("product", i, "UT1"));
+}
+
+double masterRateOf(std::string_view item, double rate) {
+    const double divisor = unitVariant() ? orderUnit(xb::padr(item, 5)).factor : 1;
+    return xb::roundHalfAway(rate / divisor, 2);
+}
+
+const char* lineAccountGroup(std::string_view item) {
+    const std::string ivc = xb::alltrim(seekText("product", xb::padr(item, 5), "IVC"));
+    return unitVariant() && (ivc == "3" || ivc == "4") ? "L" : "G";
 }
 
 double roundToMinimumOrder(double need, double minimum) {

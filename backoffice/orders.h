@@ -16,6 +16,10 @@
 
 namespace kx {
 
+namespace body {
+class Frame;
+}
+
 // One kind of document (PCH1 1 to 5).
 struct OrderKind {
     int pch1 = 0;
@@ -38,8 +42,8 @@ constexpr int kVariantLines = 7;
 std::string specificationCode(int line, int i);
 
 // Opens (for its life) the firm tables an entry of the kind works on that are not open: the kind's
-// order table with its five indexes, nara1, master, product, sysfirm, area1 and stock1, and for
-// purchase orders the customer orders too. ok() tells whether all opened.
+// order table with its five indexes (seven in edition K, which numbers in orders 6 and 7), nara1, master, product,
+// sysfirm, area1 and stock1, and for purchase orders the customer orders too. ok() tells whether all opened.
 class OrderTables {
 public:
     explicit OrderTables(const OrderKind& kind);
@@ -155,6 +159,20 @@ std::string orderPriceField(std::string_view party);
 // The default rate of an item for the party's price type.
 double orderLineRate(std::string_view item, std::string_view party);
 
+// Client variant MVLX "L": the quantity of a line is asked "In" the name of
+// the code-book row "9" + the first letter of the item's first unit, and its rate is per that row's
+// factor (M_FOR).
+bool unitVariant();
+// The quantity prompt of a line of item: "Enter quantity of item in " + its first unit, or under
+// the variant "Enter quantity of item In " + the code-book unit's name.
+std::string orderQuantityPrompt(std::string_view item);
+// The item's master price a changed rate of a line writes: the rate, under the variant divided by
+// the code-book factor, rounded to 2 decimals.
+double masterRateOf(std::string_view item, double rate);
+// The account group a line's account is asked from: a subscriber account ("L") for a subscription
+// item (IVC "3" or "4") under the variant, else a goods account ("G").
+const char* lineAccountGroup(std::string_view item);
+
 // ISTOCK00: the stock of the item on date ("yyyymmdd") from the day totals stock1: credit less
 // debit of kinds "0" and "1" of days not after date.
 double ISTOCK00(std::string_view item, std::string_view date);
@@ -223,10 +241,14 @@ struct OrderHistory {
 OrderHistory orderLineHistory(bool purchase, const std::string& lineKey, const std::string& orderDate);
 // OVIEW: the history of the order line lineKey on screen ("No entry found:" when there is none,
 // "Previous year files not linked" when the previous year was wanted and is not there), or when
-// print each row into the current format's sub detail (D001 bill number, D002 item name, D003
-// quantity, D004 rate, D005 discount with its base, D006 amount, D007/D008 "Y" on the first/last
-// row, D009 date), with the page break of the run.
+// print into the current format (printLineHistory in a frame of the run; the values the run's
+// variables hold are kept).
 void OVIEW(const std::string& lineKey, bool print);
+// The history of the order line lineKey printed in the frame of the calling run: each row into
+// the format's sub detail (D001 bill number, D002 item name, D003 quantity, D004 rate, D005
+// discount with its base, D006 amount, D007/D008 "Y" on the first/last row, D009 date), with the
+// run's page break; every other variable of the run keeps its value.
+void printLineHistory(const std::string& lineKey, body::Frame& frame);
 
 extern const xb::ProcTable kOrderProcs;
 extern const xb::ProcTable kOrderViewProcs;

@@ -225,7 +225,7 @@ void offerMasterRate(const OrderEntry& e, const OrderEntryLine& l) {
     xb::dbSetOrder(1);
     if (!xb::dbSeek(Value::str(l.item), 0)) return;
     RECLOCK();
-    xb::fieldPut(field, Value::num(std::round(l.rate * 100) / 100));
+    xb::fieldPut(field, Value::num(masterRateOf(l.item, l.rate)));
     xb::dbCommit();
     UN_LOCK();
 }
@@ -363,9 +363,8 @@ bool editLine(const OrderEntry& e, OrderEntryLine& line, bool fresh) {
         }
         case 2: {
             Value v = Value::num(l.qty);
-            const std::string unit = xb::alltrim(seekText("product", l.item, "UT1"));
             const int r = askField(
-                15, "Quantity:", "Enter quantity of item in " + unit, v, "'999999999.999'",
+                15, "Quantity:", orderQuantityPrompt(l.item), v, "'999999999.999'",
                 [](const Value& q) { return q.n() < 0; }, "Invalid quantity:");
             if (!r) return r;
             l.qty = v.n();
@@ -392,6 +391,10 @@ bool editLine(const OrderEntry& e, OrderEntryLine& line, bool fresh) {
         }
         case 4:
             if (e.pch1 == 1 || e.pch1 == 2) return kNotAsked;
+            // Under client variant "L" a subscription item goes to a subscriber account.
+            if (const char* group = lineAccountGroup(l.item); std::string_view(group) == "L")
+                return askCode(17, "A/c     :", "Enter subscriber A/c code or search letters", l.account, group, false,
+                               "Such account not exists");
             return askCode(17, "A/c     :", "Enter Sales/Purchase A/c code or search letters", l.account, "G", false,
                            "Such account not exists");
         case 5: {
@@ -1117,7 +1120,11 @@ void EDPRG1() {
         choice = chooseOption(4, 20, "Pickup option,To select= \x11\xd9 ", menu, choice);
         if (choice == 0) return;
         if (choice == 6) {
-            generalLetters();
+            // Client variant "L" writes its letters from letter-head texts.
+            if (unitVariant())
+                MAIL_X();
+            else
+                generalLetters();
             continue;
         }
         const OrderKind& kind = *orderKind(choice);

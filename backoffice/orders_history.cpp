@@ -145,9 +145,13 @@ OrderHistory orderLineHistory(bool purchase, const std::string& lineKey, const s
     return h;
 }
 
-void OVIEW(const std::string& lineKey, bool print) {
+namespace {
+
+// The history of the order line lineKey: the order table's row gives its date (and whether it is a
+// purchase order).
+OrderHistory historyOf(const std::string& lineKey, bool& purchase) {
     const std::string table = orderTableOfKey(lineKey);
-    const bool purchase = table == "order4";
+    purchase = table == "order4";
     std::string orderDate;
     if (!table.empty()) {
         areas::OpenIfNeeded open(table.c_str(), orderprint::entryIndexOf(table).c_str());
@@ -162,26 +166,67 @@ void OVIEW(const std::string& lineKey, bool print) {
             xb::dbGoTo(rec);
         }
     }
-    const OrderHistory h = orderLineHistory(purchase, lineKey, orderDate);
+    return orderLineHistory(purchase, lineKey, orderDate);
+}
+
+// The values of the variables the run's format names (HDR1..HDR6), put back when it goes: a frame
+// made for a print inside the run blanks the names the report does not list.
+class RunValues {
+public:
+    RunValues() {
+        const auto key = [](const char* hdr) {
+            const Value* v = xb::findMemvar(hdr);
+            return v && v->isStr() ? v->s() : std::string();
+        };
+        const std::string h = key("HDR1");
+        if (h.size() < 4) return;
+        const FormatNames names = scanFormatNames(h.substr(0, 4), h, key("HDR3"), key("HDR4"), key("HDR2"));
+        for (const std::string& name : variableNamesIn(names.all, "HCDBEF"))
+            if (const Value* v = xb::findMemvar(name)) kept_.emplace_back(name, *v);
+    }
+    ~RunValues() {
+        for (const auto& [name, v] : kept_)
+            if (name.size() != 4 || name[0] != 'D' || name > "D009") xb::assignMemvar(name, v);
+    }
+    RunValues(const RunValues&) = delete;
+    RunValues& operator=(const RunValues&) = delete;
+
+private:
+    std::vector<std::pair<std::string, Value>> kept_;
+};
+
+}  // namespace
+
+void printLineHistory(const std::string& lineKey, body::Frame& frame) {
+    bool purchase = false;
+    const OrderHistory h = historyOf(lineKey, purchase);
+    // Into the calling run's format: a sub-detail line a bill line, under the page break.
+    for (size_t i = 0; i < h.rows.size(); ++i) {
+        const OrderHistoryRow& r = h.rows[i];
+        frame.breakIfFull();
+        body::setVar("D001", r.number);
+        body::setVar("D002", itemName(r.item));
+        body::setVar("D003", xb::strNum(r.qty, 12, 3));
+        body::setVar("D004", xb::strNum(r.rate, 12, 2));
+        body::setVar("D005", discountText(r));
+        body::setVar("D006", body::amount12(r.amount));
+        body::setVar("D007", i == 0 ? "Y" : "N");
+        body::setVar("D008", i + 1 == h.rows.size() ? "Y" : "N");
+        body::setVar("D009", dateText(r.date));
+        frame.subDetail();
+    }
+}
+
+void OVIEW(const std::string& lineKey, bool print) {
     if (print) {
-        // Into the calling run's format: a sub-detail line a bill line, under the page break.
+        // Called by name inside a print run that keeps its frame to itself.
+        const RunValues kept;
         body::Frame frame;
-        for (size_t i = 0; i < h.rows.size(); ++i) {
-            const OrderHistoryRow& r = h.rows[i];
-            frame.breakIfFull();
-            body::setVar("D001", r.number);
-            body::setVar("D002", itemName(r.item));
-            body::setVar("D003", xb::strNum(r.qty, 12, 3));
-            body::setVar("D004", xb::strNum(r.rate, 12, 2));
-            body::setVar("D005", discountText(r));
-            body::setVar("D006", body::amount12(r.amount));
-            body::setVar("D007", i == 0 ? "Y" : "N");
-            body::setVar("D008", i + 1 == h.rows.size() ? "Y" : "N");
-            body::setVar("D009", dateText(r.date));
-            frame.subDetail();
-        }
+        printLineHistory(lineKey, frame);
         return;
     }
+    bool purchase = false;
+    const OrderHistory h = historyOf(lineKey, purchase);
     if (h.previousAsked && !h.previousLinked) BWARN(23, "Previous year files not linked");
     if (h.rows.empty()) {
         BWARN(23, "No entry found:");

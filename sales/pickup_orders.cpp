@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,19 +57,6 @@ struct ScreenBack {
 
 bool variantAt() { return xb::alltrim(rs::MVLX1.text()) == "@"; }
 
-// The factor of the code-book row "9" + the first letter of the item's first unit (1 when none).
-double unitFactor(const std::string& item) {
-    const std::string unit = xb::alltrim(itemFacts(item).unit);
-    if (unit.empty()) return 1;
-    areas::Keep keep;
-    areas::OpenIfNeeded f("SYSFIRM", "sysfirm");
-    if (!keep.select("SYSFIRM")) return 1;
-    xb::dbSetOrder(1);
-    if (!xb::dbSeek(Value::str("9" + xb::left(unit, 1)), 0) || xb::deleted()) return 1;
-    const double f1 = fnum("VV1");
-    return f1 == 0 ? 1 : f1;
-}
-
 std::string orderLineText(const OrderLine& r) {
     char t[120];
     std::snprintf(t, sizeof t, "%s-%-6.0f %s %-5s %-20.20s Left:%11.3f Rate:%11.2f", r.series.c_str(), r.number,
@@ -78,6 +66,21 @@ std::string orderLineText(const OrderLine& r) {
 }
 
 }  // namespace
+
+OrderUnit orderUnit(const std::string& item) {
+    OrderUnit u;
+    const std::string unit = xb::alltrim(itemFacts(item).unit);
+    if (unit.empty()) return u;
+    areas::Keep keep;
+    areas::OpenIfNeeded f("SYSFIRM", "sysfirm");
+    if (!keep.select("SYSFIRM")) return u;
+    xb::dbSetOrder(1);
+    if (!xb::dbSeek(Value::str("9" + xb::left(unit, 1)), 0) || xb::deleted()) return u;
+    u.name = ftextTrim("VV");
+    // The factor is kept as text in the code book.
+    if (const double f1 = std::atof(xb::alltrim(ftext("VV1")).c_str()); f1 != 0) u.factor = f1;
+    return u;
+}
 
 bool pickRows(std::string_view title, const std::vector<std::string>& texts, bool allowAll,
               std::vector<size_t>& picked) {
@@ -147,7 +150,7 @@ bool ORDER() {
     for (const OrderLine& r : taken) {
         const double variation = variantAt() ? orderRateVariation(r.ref) : 0;
         added |= addPickedLine(r.item, r.ordered - r.executed, "OREC1", r.ref, [&](const ItemFacts&) {
-            line::MBPE.setPublic(Value::num((perUnit ? r.rate * unitFactor(r.item) : r.rate) + variation, 6));
+            line::MBPE.setPublic(Value::num((perUnit ? r.rate * orderUnit(r.item).factor : r.rate) + variation, 6));
             pickedLineGoods(r.goods);
             line::MBSD.setPublic(Value::num(r.discount, 2));
             line::MBSD1.setPublic(Value::str(r.discount == 0 ? std::string() : r.discountKind));

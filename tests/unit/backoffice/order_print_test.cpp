@@ -519,9 +519,11 @@ TEST_F(OrderPrint, TheRegisterPrintsTheDespatchHistoryOfEachLine) {
     orderPrintBill("bills", "btemp", "9000001", 71, year + "0415", "a0000001001", 4, 1250);
     orderPrintBill("bills", "btemp", "9000002", 72, year + "0420", "a0000001001", 6, 1250);
     orderPrintBill("bills", "btemp", "9000003", 73, year + "0405", "a0000002001", 3, 1200);
-    designertest::writeFormat("059H", "'R'", "TRIM(C115)+' '+TRIM(C001)", "'T'");
+    // The detail line also keeps the entry number in C199, a name the report does not list, which the
+    // history lines print: the history keeps the run's values.
+    designertest::writeFormat("059H", "'R'", "TRIM(C115)+' '+TRIM(C001)+LEFT(C199:=TRIM(C115),0)", "'T'");
     orderPrintFormatLine("059HS", 5, "'  '+TRIM(D001)+' '+TRIM(D002)+' '+ALLTRIM(D003)+' '+ALLTRIM(D006)+' '");
-    orderPrintFormatLine("059HS", 6, "D007+D008+' '+D009", 0);
+    orderPrintFormatLine("059HS", 6, "D007+D008+' '+D009+' '+C199", 0);
     xb::dbSelectArea("crforms");
     for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
         if (xb::fieldGet("FCO").s() + xb::fieldGet("FNO").s() == "059H") {
@@ -543,15 +545,15 @@ TEST_F(OrderPrint, TheRegisterPrintsTheDespatchHistoryOfEachLine) {
     const Case cases[] = {
         // Not linked: this year's bills alone.
         {" ",
-         {"R", "A-1 00003", "A-71 WIRELESS KEYBOARD 4.000 5000.00 YN 15/04" + d,
-          "A-72 WIRELESS KEYBOARD 6.000 7500.00 NY 20/04" + d, "A-1 00004", "A-2 00003",
-          "A-73 WIRELESS KEYBOARD 3.000 3600.00 YY 05/04" + d, "T"}},
+         {"R", "A-1 00003", "A-71 WIRELESS KEYBOARD 4.000 5000.00 YN 15/04" + d + " A-1",
+          "A-72 WIRELESS KEYBOARD 6.000 7500.00 NY 20/04" + d + " A-1", "A-1 00004", "A-2 00003",
+          "A-73 WIRELESS KEYBOARD 3.000 3600.00 YY 05/04" + d + " A-2", "T"}},
         // Linked: the previous year's bill first for the line ordered before the year.
         {"C:\\PREV",
-         {"R", "A-1 00003", "A-71 WIRELESS KEYBOARD 4.000 5000.00 YN 15/04" + d,
-          "A-72 WIRELESS KEYBOARD 6.000 7500.00 NY 20/04" + d, "A-1 00004", "A-2 00003",
-          "A-99 WIRELESS KEYBOARD 5.000 6000.00 YN 20/03/" + last, "A-73 WIRELESS KEYBOARD 3.000 3600.00 NY 05/04" + d,
-          "T"}},
+         {"R", "A-1 00003", "A-71 WIRELESS KEYBOARD 4.000 5000.00 YN 15/04" + d + " A-1",
+          "A-72 WIRELESS KEYBOARD 6.000 7500.00 NY 20/04" + d + " A-1", "A-1 00004", "A-2 00003",
+          "A-99 WIRELESS KEYBOARD 5.000 6000.00 YN 20/03/" + last + " A-2",
+          "A-73 WIRELESS KEYBOARD 3.000 3600.00 NY 05/04" + d + " A-2", "T"}},
     };
     for (const Case& c : cases) {
         kx::rs::O_DI.setPublic(Value::str(c.odi));

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "backoffice/orders.h"
+#include "core/fields.h"
 #include "core/libstate.h"
 #include "core/numbering.h"
 #include "core/runstate.h"
@@ -112,12 +113,23 @@ protected:
         xb::dbCommit();
         xb::dbUnlock();
     }
-    static void itemNumber(const std::string& item, const char* field, double v) {
+    static void itemValue(const std::string& item, const char* field, const Value& v) {
         xb::dbSelectArea(std::string_view("product"));
         xb::dbSetOrder(1);
         ASSERT_TRUE(xb::dbSeek(Value::str(item), 0));
         ASSERT_TRUE(xb::dbRLock());
-        xb::fieldPut(field, Value::num(v));
+        xb::fieldPut(field, v);
+        xb::dbCommit();
+        xb::dbUnlock();
+    }
+    static void itemNumber(const std::string& item, const char* field, double v) {
+        itemValue(item, field, Value::num(v));
+    }
+    // A row appended to the table (open under its name) with the texts of fields.
+    static void appendTexts(const char* table, const std::vector<std::pair<const char*, std::string>>& fields) {
+        xb::dbSelectArea(std::string_view(table));
+        ASSERT_TRUE(xb::dbAppend());
+        for (const auto& [f, v] : fields) xb::fieldPut(f, Value::str(v));
         xb::dbCommit();
         xb::dbUnlock();
     }
@@ -281,19 +293,8 @@ TEST_F(Orders, HireDaysPiecesLengthAndCommissionAreKept) {
 // group's name) of the first customer-order line not yet taken; none when every line is taken.
 TEST_F(Orders, APublishersOrderStartsAtThePublisherOfTheFirstLineToOrder) {
     EXPECT_EQ(kx::publisherParty(), "") << "no customer order";
-    xb::dbSelectArea(std::string_view("area1"));
-    ASSERT_TRUE(xb::dbAppend());
-    xb::fieldPut("ACE", Value::str("C0009"));
-    xb::fieldPut("ANE", Value::str("S0002 PUBLISHERS"));
-    xb::dbCommit();
-    xb::dbUnlock();
-    xb::dbSelectArea(std::string_view("product"));
-    xb::dbSetOrder(1);
-    ASSERT_TRUE(xb::dbSeek(Value::str("00004"), 0));
-    ASSERT_TRUE(xb::dbRLock());
-    xb::fieldPut("IGP3", Value::str("C0009"));
-    xb::dbCommit();
-    xb::dbUnlock();
+    appendTexts("area1", {{"ACE", "C0009"}, {"ANE", "S0002 PUBLISHERS"}});
+    itemValue("00004", "IGP3", Value::str("C0009"));
     const uint32_t first = saved(4, "S0001", day(10), "00004", 5);
     EXPECT_EQ(kx::publisherParty(), "S0002");
     xb::dbSelectArea(std::string_view("order"));
@@ -325,6 +326,66 @@ TEST_F(Orders, ProvisionalKeysAndNumbersMoveAtTheSave) {
     EXPECT_EQ(kx::entryNumberUsedOn(*kx::orderKind(4), "A", 50, day(11)), day(10));
     EXPECT_EQ(kx::entryNumberUsedOn(*kx::orderKind(4), "A", 50, day(11), c.key), "") << "its own number";
     EXPECT_EQ(kx::entryNumberRefusal(0), "Invalid voucher no.:");
+}
+
+// Edition K numbers entries through orders 6 (next number) and 7 (number check) of the order table,
+// which its tree keeps: a provisional number taken twice moves at the second save, and a number
+// typed by hand is found used.
+TEST_F(Orders, EditionKNumbersEntriesThroughOrdersSixAndSeven) {
+    tables.reset();
+    extra.reset();
+    quotes.reset();
+    for (const char* s : {"", "4"}) {
+        const std::string table = std::string("order") + s;
+        ASSERT_TRUE(xb::dbUseArea(true, firm + "\\" + table, table, 1));
+        for (const char* ix : {"ovnx", "ovnc"})
+            ASSERT_TRUE(xb::dbCreateIndex(firm + "\\" + ix + s, "VTYPE+STR(10000000+VNO,8)"));
+        xb::dbCloseArea();
+    }
+    // The tree's item table stays open on its own index.
+    extra = std::make_unique<kx::OrderTables>(*kx::orderKind(2));
+    kx::rs::MVL.set(Value::str("K"));
+    tables = std::make_unique<kx::OrderTables>(*kx::orderKind(4));
+    ASSERT_TRUE(tables->ok());
+    kx::OrderEntry a = fresh(4, "S0001", day(10)), b = fresh(4, "S0001", day(10));
+    EXPECT_EQ(a.number, 1);
+    a.lines = b.lines = {line("00003", 1, 1250)};
+    EXPECT_FALSE(kx::saveOrderEntry(a, false).numberMoved);
+    EXPECT_TRUE(kx::saveOrderEntry(b, false).numberMoved);
+    EXPECT_EQ(b.number, 2);
+    EXPECT_EQ(fresh(4, "S0002", day(11)).number, 3);
+    EXPECT_EQ(kx::entryNumberUsedOn(*kx::orderKind(4), "A", 2, day(11)), day(10));
+    kx::rs::MVL.set(Value::str("A"));
+}
+
+// Client variant MVLX "L": a line's quantity is asked in the code-book unit of the item's first
+// unit (row "9" + its first letter), a changed rate becomes the master price per that row's factor,
+// and a subscription item (IVC "3" or "4") goes to a subscriber account; elsewhere as before.
+TEST_F(Orders, ClientVariantLAsksTheCodeBookUnitAndTheSubscriber) {
+    const std::string unit = xb::alltrim(kx::seekText("product", "00004", "UT1"));
+    ASSERT_FALSE(unit.empty());
+    appendTexts("sysfirm", {{"VN", "9" + unit.substr(0, 1)}, {"VV", "DOZEN"}, {"VV1", "12"}});
+    itemValue("00004", "IVC", Value::str("3"));
+    struct Case {
+        const char *mvlx, *item, *prompt;
+        double master;
+        const char* group;
+    };
+    const std::string plain = "Enter quantity of item in " + unit;
+    const Case cases[] = {
+        {"", "00004", plain.c_str(), 1200.5, "G"},
+        {"L", "00004", "Enter quantity of item In DOZEN", 100.04, "L"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mvlx);
+        kx::rs::MVLX.set(Value::str(c.mvlx));
+        EXPECT_EQ(kx::orderQuantityPrompt(c.item), c.prompt);
+        EXPECT_DOUBLE_EQ(kx::masterRateOf(c.item, 1200.5), c.master);
+        EXPECT_STREQ(kx::lineAccountGroup(c.item), c.group);
+    }
+    // An item that is no subscription keeps the goods account under the variant.
+    EXPECT_STREQ(kx::lineAccountGroup("00003"), "G");
+    kx::rs::MVLX.set(Value::str(""));
 }
 
 TEST_F(Orders, YRemovesThePickedLineAndXTheWholeEntryWithItsTexts) {
