@@ -11,11 +11,13 @@
 #include "backoffice/circulars.h"
 #include "backoffice/orders.h"
 #include "backoffice/procs.h"
+#include "core/runstate.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/value/strings.h"
 #include "screen_harness.h"
 #include "support/demo_firm.h"
 #include "support/format_printing.h"
+#include "ui_fixture.h"
 #include "unit/backoffice/format_lines.h"
 
 namespace {
@@ -78,6 +80,24 @@ TEST_F(CircularScreens, TheCircularsRowOfThePreTradeMenu) {
     EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
     ASSERT_FALSE(printed.empty()) << h.dump();
     EXPECT_EQ(xb::ltrim(printed.front()), "TO S0001 SHREE GANESH STORES CIR/9");
+}
+
+// Under client variant "L" the circulars row writes the letters from letter-head texts (MAIL_X);
+// Esc at its first question is back at the menu.
+TEST_F(CircularScreens, ClientVariantLTakesTheCircularsRowToTheLetterHeads) {
+    kxtest::ScreenHarness h;
+    kxtest::KeyRecorder rec{h.term()};
+    kx::rs::MVLX.set(xb::Value::str("L"));
+    const bool ran = h.run({{"the menu: F=Circulars.", "{Down 2}{Enter}"},
+                            {"the letter head: left", "{Esc}"},
+                            {"back at the menu: leave", "{Esc}"}},
+                           [] { kx::EDPRG1(); });
+    kx::rs::MVLX.set(xb::Value::str(""));
+    ASSERT_TRUE(ran) << h.stoppedAt() << h.dump();
+    bool asked = false;
+    for (const auto& shot : rec.shots)
+        for (const std::string& r : shot.rows) asked |= r.find("Enter the LETTER HEAD file") != std::string::npos;
+    EXPECT_TRUE(asked) << h.dump();
 }
 
 // Proceeding with no account marked and no selection prints no letter.
