@@ -159,4 +159,105 @@ TEST_F(VouImpScreen, MappingEditedByNameThroughItsKey) {
     EXPECT_EQ(m.cells[3], "2+[ ]+3");
 }
 
+// QOPT_17A: the GSTR-2A column mapping of a format, each label asked in turn and saved on leaving
+// the last; Esc saves nothing; a key of no format refused.
+TEST_F(VouImpScreen, GstrColumnMappingByName) {
+    kx::registerBackofficeProcs();
+    const struct {
+        const char* key;
+        std::vector<kxtest::Answer> script;
+        bool saved;
+    } cases[] = {
+        {"B1711", {{"date: Esc", "{Esc}"}}, false},
+        {"B1711",
+         {{"InvoiceDt:", "{Ctrl-Y}2~~~~D2{Enter}"},
+          {"InvoiceNo:", "{Ctrl-Y}1{Enter}"},
+          {"Supplier GSTIN", "{Ctrl-Y}3{Enter}"},
+          {"a comma refused", "{Ctrl-Y}4,5{Enter}"},
+          {"the rest", "{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}"},
+          {"Comma not allowed", "{Enter}"},
+          {"again to InvoiceValue:", "{Enter}{Enter}{Enter}{Ctrl-Y}4{Enter}"},
+          {"TaxableValue: to Cess:", "{Ctrl-Y}5{Enter}{Enter}{Ctrl-Y}7{Enter}{Enter}{Enter}{Enter}"}},
+         true},
+        {"B1611", {{"the refusal", "{Enter}"}}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        bool saved = !c.saved;
+        kxtest::ScreenHarness h;
+        ASSERT_TRUE(h.run(c.script, [&] { saved = xb::callProc("QOPT_17A", xb::ArgList{xb::Value::str(c.key)}).l(); }))
+            << h.stoppedAt() << h.dump();
+        EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+        EXPECT_EQ(saved, c.saved);
+    }
+    {
+        // The form stopped at its last cell shows every label.
+        kxtest::ScreenHarness h;
+        EXPECT_FALSE(h.run("{Enter 9}", [&] { xb::callProc("QOPT_17A", xb::ArgList{xb::Value::str("B1711")}); }));
+        for (const char* label : {"InvoiceDt:", "InvoiceNo:", "Supplier GSTIN",
+                                  "InvoiceValue:", "TaxableValue:", "TaxRate:", "IGST:", "CGST", "SGST:", "Cess:"})
+            EXPECT_NE(h.dump().find(label), std::string::npos) << label;
+    }
+    kx::ImportMapping m;
+    ASSERT_TRUE(kx::readMapping("B1711", m));
+    const std::vector<std::string> want = {"2~~~~D2", "1", "3", "4", "5", "", "7", "", "", ""};
+    for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(m.cells[i], want[i]) << i;
+    // The voucher mapping of the format is another row, untouched.
+    ASSERT_TRUE(kx::readMapping("B1611", m));
+    EXPECT_EQ(m.cells[0], "1~~~~D2");
+}
+
+// The import routines by name over the run state: S_EXTSUB saves the mapping the run state
+// holds, QAPRG2B loads its files, GETVALUE gives VAL_FLD of the row in hand, QOPT_16B posts the
+// rows one call each until its exit flag says "T".
+TEST_F(VouImpScreen, TheImportRoutinesByName) {
+    kx::registerBackofficeProcs();
+    kx::ImportMapping demo;
+    ASSERT_TRUE(kx::readMapping("B1611", demo));
+    std::string cells;
+    for (size_t i = 0; i < demo.cells.size(); ++i) cells += (i ? "," : "") + demo.cells[i];
+    const std::string statement = xb::dosPath(root / "d" / "csvfiles" / "a0001.csv");
+    const int before = vouImpVouchers();
+    std::vector<std::string> refusals;
+    std::string date, exitFlag;
+    bool badKeySaved = true, badLoad = true;
+    kxtest::ScreenHarness h;
+    ASSERT_TRUE(h.run({{"S_EXTSUB of a key of no format", "{Enter}"}, {"QAPRG2B of a key of no format", "{Enter}"}},
+                      [&] {
+                          xb::setPublic("MKEY", xb::Value::str("B1611"));
+                          xb::setPublic("MAINFILE", xb::Value::str(statement));
+                          xb::setPublic("MFLDNO", xb::Value::str(cells));
+                          EXPECT_TRUE(xb::callProc("S_EXTSUB").l());
+                          xb::setPublic("MKEY", xb::Value::str("Q1611"));
+                          badKeySaved = xb::callProc("S_EXTSUB").l();
+                          badLoad = xb::callProc("QAPRG2B", xb::ArgList{xb::Value::str("Q1611")}).l();
+                          ASSERT_TRUE(xb::callProc("QAPRG2B", xb::ArgList{xb::Value::str("B1611")}).l());
+                          xb::setPublic("RPL_FLD", xb::Value::logic(false));
+                          xb::ArgList get{xb::Value::str(""),        xb::Value::str(""), xb::Value::str(""),
+                                          xb::Value::str(""),        xb::Value::str(""), xb::Value::str(""),
+                                          xb::Value::str("1~~~~D2"), xb::Value::str("C")};
+                          EXPECT_TRUE(xb::callProc("GETVALUE", std::move(get)).l());
+                          date = xb::getMemvar("VAL_FLD").s();
+                          xb::Value flag = xb::Value::str("");
+                          while (flag.s() != "T" && refusals.size() < 10) {
+                              xb::ArgList post{xb::Value::str("A0001"), xb::Value::str("A")};
+                              post.addRef(flag);
+                              refusals.push_back(xb::callProc("QOPT_16B", std::move(post)).s());
+                          }
+                          exitFlag = flag.s();
+                      }))
+        << h.stoppedAt() << h.dump();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_FALSE(badKeySaved);
+    EXPECT_FALSE(badLoad);
+    kx::ImportMapping m;
+    ASSERT_TRUE(kx::readMapping("B1611", m));
+    EXPECT_EQ(m.files[0], statement);
+    EXPECT_EQ(m.cells, demo.cells);
+    EXPECT_EQ(date.substr(4), "0111");
+    EXPECT_EQ(exitFlag, "T");
+    EXPECT_EQ(refusals, (std::vector<std::string>{"", "", "", "No such account: ZZ999"}));
+    EXPECT_EQ(vouImpVouchers() - before, 3);
+}
+
 }  // namespace
