@@ -2,14 +2,11 @@
 #include "backoffice/imports_gstr2a.h"
 
 #include <cmath>
-#include <filesystem>
 
 #include "backoffice/procs.h"
 #include "backoffice/vou_imp.h"
-#include "core/runstate.h"
 #include "runtime/value/numbers.h"
 #include "runtime/value/strings.h"
-#include "ui/ui.h"
 
 namespace kx {
 
@@ -106,21 +103,6 @@ std::string portalRowsByMapping(const ImportFormat& f, const ImportMapping& m, c
 }
 
 bool editPortalMapping(const std::string& key) { return editOptionMapping(key, "17", editCells); }
-
-void comparePortalRowsByMapping(const std::string& key, const std::string& hostFile) {
-    const std::string k = xb::alltrim(key);
-    ImportFormat f;
-    if (k.empty() || !readImportFormat(k.substr(0, 1), f) || mappingKey(f, "17") != k) {
-        BWARN(23, "No external data format of key " + k);
-        return;
-    }
-    ImportMapping m;
-    readMapping(k, m);
-    std::vector<PortalRow> rows;
-    const std::string why =
-        portalRowsByMapping(f, m, hostFile, std::filesystem::path(hostFile).filename().string(), rows);
-    compareAndList(why, rows);
-}
 
 namespace {
 

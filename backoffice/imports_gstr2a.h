@@ -25,8 +25,4 @@ std::string portalRowsByMapping(const ImportFormat& f, const ImportMapping& m, c
 // a line and saved on leaving the last; Esc leaves without saving. True when saved.
 bool editPortalMapping(const std::string& key);
 
-// The comparison of the statement hostFile read through the format of key and its mapping: the
-// refusal shown, or the rows compared and the mismatches listed (compareAndList).
-void comparePortalRowsByMapping(const std::string& key, const std::string& hostFile);
-
 }  // namespace kx

@@ -354,18 +354,12 @@ void GSTR2A(int choice) {
     for (const std::string& l : lines) text += l + "\n";
     std::vector<PortalRow> rows;
     if (why.empty()) why = readPortalRows(text, gstr4a, file, rows);
-    compareAndList(why, rows);
-}
-
-void compareAndList(std::string why, std::vector<PortalRow>& rows) {
     if (!why.empty()) {
         BWARN(23, why + rs::GM.text());
         return;
     }
     for (size_t i = 0; i < rows.size(); ++i)
         WARN(23, "Adding rows " + std::to_string(i + 1) + " out of " + std::to_string(rows.size()));
-    areas::Keep keepArea;
-    const std::string xdi = folders::xdi();
     ReturnTables tables({{"customer", {"ccc"}}, {"master", {"mce"}}, {"pbtemp", {"pbbn1"}}, {"nara1", {"nara1"}}});
     if (!tables.missing().empty()) {
         BWARN(23, "Unable to open " + tables.missing() + rs::GM.text());
@@ -388,6 +382,7 @@ void compareAndList(std::string why, std::vector<PortalRow>& rows) {
         return;
     }
     BWARN(23, "Mismatched gstin or invoices are stored in " + out + rs::GM.text());
+    why.clear();
     if (!runViewer("sarnop.exe", out, false, &why)) WARN(23, why);
 }
 

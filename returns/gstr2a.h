@@ -51,11 +51,6 @@ void compareGstr2a(std::vector<PortalRow>& rows, const std::vector<BookSupplier>
 // The text of Gstr2a_M.csv: the heading, then each row not matched with its reason.
 std::string gstr2aMismatches(const std::vector<PortalRow>& rows);
 
-// The rows of a statement read (why: the refusal of the reading, shown instead when not "")
-// compared with the purchase bills of the firm: the bills marked verified, the rows not matched
-// written to Gstr2a_M.csv of the firm folder and shown.
-void compareAndList(std::string why, std::vector<PortalRow>& rows);
-
 // GSTR2A(choice): the comparison as menu choice 12 (GSTR-2A) or 15 (GSTR-4A) runs it.
 void GSTR2A(int choice);
 

@@ -278,3 +278,27 @@ TEST_F(ImportMappingFirm, PortalRowsReadThroughTheirMapping) {
     EXPECT_EQ(kx::portalRowsByMapping(f, m, file.string(), "portal.csv", rows),
               "Invalid invoice date format on row no.      3 in portal.csv");
 }
+
+// The files a mapping names are stored text: one that leads out of the data folders (through a
+// link) is refused before anything is read, whether it stands as the main file or a sub file.
+TEST_F(ImportMappingFirm, MappedFilesOutsideTheDataFoldersAreNotRead) {
+    kx::ImportFormat f;
+    ASSERT_TRUE(kx::readImportFormat("B", f));
+    kx::ImportMapping m;
+    ASSERT_TRUE(kx::readMapping("B1611", m));
+    const std::filesystem::path outside = root.parent_path() / (root.filename().string() + "_outside.csv");
+    std::ofstream(outside, std::ios::binary) << "Date,Text\n11/01/2027,SECRET,5000\n";
+    const std::filesystem::path link = root / "d" / "csvfiles" / "linked.csv";
+    std::filesystem::create_symlink(outside, link);
+    const std::string linked = xb::dosPath(link), inside = xb::dosPath(root / "d" / "csvfiles" / "a0001.csv");
+    const struct { std::string main, sub; } cases[] = {{linked, ""}, {inside, linked}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.main + " " + c.sub);
+        m.files[0] = c.main;
+        m.files[1] = c.sub;
+        kx::ImportRows rows;
+        EXPECT_EQ(kx::loadImport(f, m, "", rows), "Only files of the data folders are read: " + linked);
+        EXPECT_TRUE(rows.tables[0].empty());
+    }
+    std::filesystem::remove(outside);
+}
