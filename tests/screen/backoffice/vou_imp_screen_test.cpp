@@ -238,6 +238,17 @@ TEST_F(VouImpScreen, TheImportRoutinesByName) {
                                           xb::Value::str("1~~~~D2"), xb::Value::str("C")};
                           EXPECT_TRUE(xb::callProc("GETVALUE", std::move(get)).l());
                           date = xb::getMemvar("VAL_FLD").s();
+                          // RPL_FLD: the value written into the first field of the target's record,
+                          // the linked value into the next.
+                          xb::setPublic("RPL_FLD", xb::Value::logic(true));
+                          xb::dbSelectArea(std::string_view("master"));
+                          xb::dbSetOrder(1);
+                          ASSERT_TRUE(xb::dbSeek(xb::Value::str("E0004"), 0));
+                          xb::ArgList put{xb::Value::str("master"),   xb::Value::str("MNE,CUCODE"), xb::Value::str(""),
+                                          xb::Value::str(""),         xb::Value::str(""),           xb::Value::str(""),
+                                          xb::Value::str("*RENAMED"), xb::Value::str("C")};
+                          EXPECT_TRUE(xb::callProc("GETVALUE", std::move(put)).l());
+                          xb::setPublic("RPL_FLD", xb::Value::logic(false));
                           xb::Value flag = xb::Value::str("");
                           while (flag.s() != "T" && refusals.size() < 10) {
                               xb::ArgList post{xb::Value::str("A0001"), xb::Value::str("A")};
@@ -255,6 +266,11 @@ TEST_F(VouImpScreen, TheImportRoutinesByName) {
     EXPECT_EQ(m.files[0], statement);
     EXPECT_EQ(m.cells, demo.cells);
     EXPECT_EQ(date.substr(4), "0111");
+    xb::dbSelectArea(std::string_view("master"));
+    xb::dbSetOrder(1);
+    ASSERT_TRUE(xb::dbSeek(xb::Value::str("E0004"), 0));
+    EXPECT_EQ(xb::alltrim(xb::fieldGet("MNE").s()), "RENAMED");
+    EXPECT_EQ(xb::alltrim(xb::fieldGet("CUCODE").s()), "");
     EXPECT_EQ(exitFlag, "T");
     EXPECT_EQ(refusals, (std::vector<std::string>{"", "", "", "No such account: ZZ999"}));
     EXPECT_EQ(vouImpVouchers() - before, 3);
