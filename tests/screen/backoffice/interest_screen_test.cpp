@@ -41,18 +41,22 @@ protected:
                 {"number: the next", "{Enter}"},
                 {"buyer", buyer + "{Enter}"}};
     }
+    // A cash sheet of the buyer's first unpaid bill, stored; the list left.
+    static std::vector<kxtest::Answer> cashSheet(const std::string& buyer) {
+        std::vector<kxtest::Answer> keys = addSheet(buyer);
+        keys.insert(keys.end(), {{"bills: add", "{Enter}"},
+                                 {"the window: mark the bill, proceed", "{Enter}G"},
+                                 {"bills: finish", "{F3}"},
+                                 {"mode: cash", "{Enter}"},
+                                 {"confirm", "{Enter}"},
+                                 {"sheets: leave", "{Esc}"}});
+        return keys;
+    }
 };
 
 TEST_F(InterestSheetScreen, ACashSheetOfAPickedBillThenDel) {
     kxtest::ScreenHarness h;
-    std::vector<kxtest::Answer> keys = addSheet("P9001");
-    keys.insert(keys.end(), {{"bills: add", "{Enter}"},
-                             {"the window: mark the bill, proceed", "{Enter}G"},
-                             {"bills: finish", "{F3}"},
-                             {"mode: cash", "{Enter}"},
-                             {"confirm", "{Enter}"},
-                             {"sheets: leave", "{Esc}"}});
-    ASSERT_TRUE(h.run(keys, [] { kx::AIPRG7(); })) << h.stoppedAt() << h.dump();
+    ASSERT_TRUE(h.run(cashSheet("P9001"), [] { kx::AIPRG7(); })) << h.stoppedAt() << h.dump();
     EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
     const auto sheets = where("ihtemp", "BSC", "P9001");
     ASSERT_EQ(sheets.size(), 1u) << h.dump();
@@ -114,14 +118,7 @@ TEST_F(InterestSheetScreen, CashIsNoBuyer) {
 TEST_F(InterestSheetScreen, AUsedVoucherNumberIsAskedAboutAndMovedAtTheSave) {
     bill("0009002", d1, 5000);
     kxtest::ScreenHarness first;
-    std::vector<kxtest::Answer> keys = addSheet("P9001");
-    keys.insert(keys.end(), {{"bills: add", "{Enter}"},
-                             {"the window: mark the first bill, proceed", "{Enter}G"},
-                             {"bills: finish", "{F3}"},
-                             {"mode: cash", "{Enter}"},
-                             {"confirm", "{Enter}"},
-                             {"sheets: leave", "{Esc}"}});
-    ASSERT_TRUE(first.run(keys, [] { kx::AIPRG7(); })) << first.stoppedAt() << first.dump();
+    ASSERT_TRUE(first.run(cashSheet("P9001"), [] { kx::AIPRG7(); })) << first.stoppedAt() << first.dump();
     const auto sheets = where("ihtemp", "BSC", "P9001");
     ASSERT_EQ(sheets.size(), 1u) << first.dump();
     const auto lines = where("trans", "TVR", sheets[0].text("TVR"));

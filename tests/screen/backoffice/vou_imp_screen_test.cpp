@@ -124,52 +124,31 @@ TEST_F(VouImpScreen, TheMappingShowsTheNewAccountCellsOfItsVariant) {
     kx::rs::MVLX1.set(xb::Value::str(""));
 }
 
-// QOPT_16A by name: the mapping of a format's key edited and saved; a key of no format refused.
+// QOPT_16A and QOPT_17A by name: the voucher or the GSTR-2A mapping of a format's key, each label
+// asked in turn and saved on leaving the last (a comma refused and the cells asked again); Esc
+// saves nothing; a key of no format of the option refused.
 TEST_F(VouImpScreen, MappingEditedByNameThroughItsKey) {
     kx::registerBackofficeProcs();
     kx::rs::MVLX1.set(xb::Value::str(""));
     const struct {
+        const char* proc;
         const char* key;
         std::vector<kxtest::Answer> script;
         bool saved;
     } cases[] = {
-        {"B1611",
+        {"QOPT_16A",
+         "B1611",
          {{"date", "{Enter}"},
           {"value date", "{Enter}"},
           {"cheque", "{Enter}"},
           {"narration", "{Ctrl-Y}2+[ ]+3{Enter}"},
           {"amounts, counter", "{Enter}{Enter}{Enter}{Enter}"}},
          true},
-        {"B1611", {{"date: Esc", "{Esc}"}}, false},
-        {"Z1611", {{"the refusal", "{Enter}"}}, false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.key);
-        bool saved = !c.saved;
-        kxtest::ScreenHarness h;
-        ASSERT_TRUE(h.run(c.script, [&] { saved = xb::callProc("QOPT_16A", xb::ArgList{xb::Value::str(c.key)}).l(); }))
-            << h.stoppedAt() << h.dump();
-        EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
-        EXPECT_EQ(saved, c.saved);
-    }
-    kx::ImportFormat f;
-    kx::ImportMapping m;
-    ASSERT_TRUE(kx::readImportFormat("B", f));
-    ASSERT_TRUE(kx::readMapping(kx::mappingKey(f, "16"), m));
-    EXPECT_EQ(m.cells[3], "2+[ ]+3");
-}
-
-// QOPT_17A: the GSTR-2A column mapping of a format, each label asked in turn and saved on leaving
-// the last; Esc saves nothing; a key of no format refused.
-TEST_F(VouImpScreen, GstrColumnMappingByName) {
-    kx::registerBackofficeProcs();
-    const struct {
-        const char* key;
-        std::vector<kxtest::Answer> script;
-        bool saved;
-    } cases[] = {
-        {"B1711", {{"date: Esc", "{Esc}"}}, false},
-        {"B1711",
+        {"QOPT_16A", "B1611", {{"date: Esc", "{Esc}"}}, false},
+        {"QOPT_16A", "Z1611", {{"the refusal", "{Enter}"}}, false},
+        {"QOPT_17A", "B1711", {{"date: Esc", "{Esc}"}}, false},
+        {"QOPT_17A",
+         "B1711",
          {{"InvoiceDt:", "{Ctrl-Y}2~~~~D2{Enter}"},
           {"InvoiceNo:", "{Ctrl-Y}1{Enter}"},
           {"Supplier GSTIN", "{Ctrl-Y}3{Enter}"},
@@ -179,17 +158,21 @@ TEST_F(VouImpScreen, GstrColumnMappingByName) {
           {"again to InvoiceValue:", "{Enter}{Enter}{Enter}{Ctrl-Y}4{Enter}"},
           {"TaxableValue: to Cess:", "{Ctrl-Y}5{Enter}{Enter}{Ctrl-Y}7{Enter}{Enter}{Enter}{Enter}"}},
          true},
-        {"B1611", {{"the refusal", "{Enter}"}}, false},
+        {"QOPT_17A", "B1611", {{"the refusal", "{Enter}"}}, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.key);
+        SCOPED_TRACE(std::string(c.proc) + " " + c.key);
         bool saved = !c.saved;
         kxtest::ScreenHarness h;
-        ASSERT_TRUE(h.run(c.script, [&] { saved = xb::callProc("QOPT_17A", xb::ArgList{xb::Value::str(c.key)}).l(); }))
+        ASSERT_TRUE(h.run(c.script, [&] { saved = xb::callProc(c.proc, xb::ArgList{xb::Value::str(c.key)}).l(); }))
             << h.stoppedAt() << h.dump();
         EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
         EXPECT_EQ(saved, c.saved);
     }
+    kx::ImportMapping m;
+    ASSERT_TRUE(kx::readMapping("B1611", m));
+    EXPECT_EQ(m.cells[3], "2+[ ]+3");
+    EXPECT_EQ(m.cells[0], "1~~~~D2");
     {
         // The form stopped at its last cell shows every label.
         kxtest::ScreenHarness h;
@@ -198,13 +181,9 @@ TEST_F(VouImpScreen, GstrColumnMappingByName) {
                                   "InvoiceValue:", "TaxableValue:", "TaxRate:", "IGST:", "CGST", "SGST:", "Cess:"})
             EXPECT_NE(h.dump().find(label), std::string::npos) << label;
     }
-    kx::ImportMapping m;
     ASSERT_TRUE(kx::readMapping("B1711", m));
     const std::vector<std::string> want = {"2~~~~D2", "1", "3", "4", "5", "", "7", "", "", ""};
     for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(m.cells[i], want[i]) << i;
-    // The voucher mapping of the format is another row, untouched.
-    ASSERT_TRUE(kx::readMapping("B1611", m));
-    EXPECT_EQ(m.cells[0], "1~~~~D2");
 }
 
 // The import routines by name over the run state: S_EXTSUB saves the mapping the run state
