@@ -473,7 +473,8 @@ std::string importMasterCode(const ImportMaster& m, const std::string& name, std
 
 std::string importLink(const std::string& format, char kind, const std::string& value) {
     areas::Keep keep;
-    if (format.empty() || !keep.select("ilink")) return {};
+    areas::OpenIfNeeded ilink("ilink", "ilink");
+    if (format.empty() || !keep.select("ilink") || xb::ordCount() < 1) return {};
     xb::dbSetOrder(1);
     const std::string key = xb::padr(format.substr(0, 1) + std::string(1, kind), 5) + xb::padr(value, 20);
     if (!xb::dbSeek(Value::str(key), 0) || xb::deleted()) return {};

@@ -151,7 +151,7 @@ struct CellResult {
 bool getValue(const CellExpr& cell, const ImportRows& rows, size_t i, const CellAsk& ask, CellResult& out,
               std::string& error);
 
-// The import link rows of ilink (firm folder, open under its own name): ISC the format letter and
+// The import link rows of ilink (firm folder, opened when no area holds it): ISC the format letter and
 // the link kind, SIC the outside value (20 characters), CIC the code it stands for here; sought on
 // the table's index of ISC + SIC. The linked code of value, "" when no row links it.
 std::string importLink(const std::string& format, char kind, const std::string& value);

@@ -223,6 +223,11 @@ TEST_F(ImportMappingFirm, ACellReachesItsMasterCodeAndItsLink) {
             EXPECT_EQ(kx::ftextTrim("EXT_FLG"), "Y");
         }
     EXPECT_EQ(made, 1);
+    // The link rows are read with ilink closed too.
+    xb::dbSelectArea(std::string_view("ilink"));
+    xb::dbCloseArea();
+    EXPECT_EQ(kx::importLink("B", 'A', "27AAACS1234F1Z5"), "S0001");
+    EXPECT_EQ(xb::areaOf("ilink"), 0);
     // A master table not open fails the cell.
     kx::CellExpr e;
     std::string error;
