@@ -353,9 +353,20 @@ std::string readSourceRecords(const std::string& hostFile, std::vector<std::vect
 std::string loadImport(const ImportFormat& f, const ImportMapping& m, const std::string& mainFile, ImportRows& rows) {
     rows = ImportRows{};
     rows.delim = f.delim;
-    auto hostOf = [](const std::string& dos) {
-        return xb::alltrim(dos).empty() ? std::string() : xb::hostPath(xb::alltrim(dos)).string();
+    // The files the mapping names are stored text: only files of the data folders are read.
+    std::string outside;
+    auto hostOf = [&](const std::string& dos) {
+        if (xb::alltrim(dos).empty()) return std::string();
+        const std::filesystem::path host = xb::hostPath(xb::alltrim(dos));
+        std::error_code ec;
+        if (!host.empty() && std::filesystem::exists(host, ec) && !xb::insideDataTree(host)) {
+            if (outside.empty()) outside = "Only files of the data folders are read: " + xb::alltrim(dos);
+            return std::string();
+        }
+        return host.string();
     };
+    for (size_t t = mainFile.empty() ? 0 : 1; t < m.files.size(); ++t) hostOf(m.files[t]);
+    if (!outside.empty()) return outside;
     auto keyColumn = [&](size_t t) {
         if (t == 0 && f.posting && f.keyColumn > 0) return f.keyColumn;
         return std::atoi(split(m.keys[t], '!')[0].c_str());
@@ -458,6 +469,38 @@ std::string importMasterCode(const ImportMaster& m, const std::string& name, std
     if (xb::fieldPos("EXT_FLG") > 0) xb::fieldPut("EXT_FLG", Value::str("Y"));
     xb::dbCommit();
     return code;
+}
+
+std::string importLink(const std::string& format, char kind, const std::string& value) {
+    areas::Keep keep;
+    areas::OpenIfNeeded ilink("ilink", "ilink");
+    if (format.empty() || !keep.select("ilink") || xb::ordCount() < 1) return {};
+    xb::dbSetOrder(1);
+    const std::string key = xb::padr(format.substr(0, 1) + std::string(1, kind), 5) + xb::padr(value, 20);
+    if (!xb::dbSeek(Value::str(key), 0) || xb::deleted()) return {};
+    return ftextTrim("CIC");
+}
+
+bool getValue(const CellExpr& cell, const ImportRows& rows, size_t i, const CellAsk& ask, CellResult& out,
+              std::string& error) {
+    out = CellResult{};
+    const bool master = !ask.master.table.empty();
+    // A master's code is a text whatever the target.
+    if (!cell.value(rows, i, ask.numeric && !master, out.value, error)) return false;
+    if (master && !cell.empty()) {
+        const std::string name = out.value.isStr() ? xb::alltrim(out.value.s()) : std::string();
+        if (!name.empty()) {
+            const std::string code = importMasterCode(ask.master, name, error);
+            if (code.empty()) return false;
+            out.value = Value::str(code);
+        }
+    }
+    const std::string link = xb::upper(xb::left(ask.link, 1));
+    if (link == "A" || link == "B" || link == "C") {
+        const std::string v = out.value.isStr() ? xb::alltrim(out.value.s()) : plainNumber(out.value.n());
+        out.linked = importLink(ask.format, link[0], v);
+    }
+    return true;
 }
 
 // --- cell expressions ---------------------------------------------------------------------------

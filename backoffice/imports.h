@@ -132,6 +132,39 @@ struct ImportMaster {
 // kind has no codes left.
 std::string importMasterCode(const ImportMaster& m, const std::string& name, std::string& why);
 
+// What GETVALUE is asked beside the cell: the target type, the master table whose code the value
+// names (table empty: none), and VAL_LINK with the format letter for the ilink look-up.
+struct CellAsk {
+    bool numeric = false;
+    ImportMaster master;
+    std::string format;  // the format letter (SVN)
+    std::string link;    // VAL_LINK: first character "A", "B" or "C" asks for the linked code
+};
+// GETVALUE's results: VAL_FLD and VAL_FLD1.
+struct CellResult {
+    xb::Value value;
+    std::string linked;
+};
+// GETVALUE over main row i: the cell's value; a non-empty text value naming a master becomes the
+// master's code (importMasterCode); with a link kind the value's linked code (importLink). False
+// with error when the cell fails on the row or the master code cannot be had.
+bool getValue(const CellExpr& cell, const ImportRows& rows, size_t i, const CellAsk& ask, CellResult& out,
+              std::string& error);
+
+// The import link rows of ilink (firm folder, opened when no area holds it): ISC the format letter and
+// the link kind, SIC the outside value (20 characters), CIC the code it stands for here; sought on
+// the table's index of ISC + SIC. The linked code of value, "" when no row links it.
+std::string importLink(const std::string& format, char kind, const std::string& value);
+
+// The load in hand of the routines called by name (QAPRG2B, GETVALUE, QOPT_16B): the files of
+// the mapping of key loaded (loadImport), the first main row in hand. The refusal ("" when loaded).
+std::string loadImportByKey(const std::string& key);
+// The main rows of the load in hand (0 when none is loaded).
+size_t importRowsInHand();
+// GETVALUE of cell text over the main row in hand (the cell compiled once a load), the link
+// sought under the load's format letter. False with error when no row is in hand or the cell fails.
+bool importCellValue(const std::string& text, const CellAsk& ask, CellResult& out, std::string& error);
+
 // The date forms of the output types "D1".."D9" as "yyyymmdd" (the range rule included).
 std::string importDate(const std::string& type, std::string value);
 

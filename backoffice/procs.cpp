@@ -31,6 +31,8 @@ std::span<const xb::ProcTable> backofficeProcTables() {
         kDumpProcs,           // dump_screen.cpp
         kImportDlProcs,       // importdl.cpp
         kVouImpProcs,         // vou_imp_screen.cpp
+        kImportProcs,         // imports_procs.cpp
+        kPortalImportProcs,   // imports_gstr2a.cpp
         kVoucherBatchProcs,   // vouchers_batch.cpp
         kBillNumberProcs,     // billnos.cpp
         kInterestProcs,       // interest_screen.cpp

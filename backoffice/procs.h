@@ -50,6 +50,8 @@ extern const xb::ProcTable kOldBillProcs;        // oldbills.cpp: CPRG7
 extern const xb::ProcTable kAccountMaintProcs;   // accounts_maint.cpp: APRG3, PARTYTYPE, COMPAREBAL
 extern const xb::ProcTable kImportDlProcs;       // importdl.cpp: IMPORTDL
 extern const xb::ProcTable kDumpProcs;           // dump_screen.cpp: EXMAST, EXPROD, EXORDER, their exporters
+extern const xb::ProcTable kImportProcs;         // imports_procs.cpp: QAPRG2B, GETVALUE, QOPT_16B, S_EXTSUB
+extern const xb::ProcTable kPortalImportProcs;   // imports_gstr2a.cpp: QOPT_17A
 extern const xb::ProcTable kVouImpProcs;         // vou_imp_screen.cpp: VOU_IMP, QOPT_16A
 extern const xb::ProcTable
     kVoucherBatchProcs;                       // vouchers_batch.cpp: EXVOUCH, EXSTOCK, EXVOUCH0, DTPRG, EXSTOCK0, DGPRG

@@ -292,6 +292,33 @@ std::string importSummary(const VoucherImport& r) {
     return "Imported " + std::to_string(r.imported) + " of " + std::to_string(r.rows) + " rows";
 }
 
+struct VoucherRowPoster::State {
+    std::vector<CellExpr> cells = std::vector<CellExpr>(kImportCells);
+    std::vector<std::string> cellErrors = std::vector<std::string>(kImportCells);
+    std::string first = dayOf(rs::DATE1.value()), last = dayOf(rs::DATE2.value());
+    OwnTables own;
+    std::optional<ledger::BooksOpen> books;
+    RowBillSet billSet;  // opened at the first bill row
+};
+
+VoucherRowPoster::VoucherRowPoster(const ImportMapping& m) : s_(std::make_unique<State>()) {
+    for (size_t c = 0; c < size_t(kImportCells); ++c)
+        if (m.cells[c].find(',') != std::string::npos || !s_->cells[c].compile(m.cells[c], s_->cellErrors[c]))
+            s_->cellErrors[c] = s_->cellErrors[c].empty() ? "comma" : s_->cellErrors[c];
+    openAccountTables(s_->own);
+    s_->own.need(0, "sysfirm", {"sysfirm"});  // the code book's states, for new accounts
+    s_->books.emplace(true);
+}
+
+VoucherRowPoster::~VoucherRowPoster() = default;
+
+std::string VoucherRowPoster::post(const ImportRows& rows, size_t i, const std::string& account,
+                                   const std::string& series, std::string& billKey) {
+    billKey.clear();
+    return postRow(s_->cells, s_->cellErrors, rows, i, xb::padr(account, 5), series, s_->first, s_->last, s_->billSet,
+                   billKey);
+}
+
 VoucherImport importVouchers(const ImportFormat& f, const ImportMapping& m, const std::string& hostFile,
                              const std::string& account, const std::string& series) {
     VoucherImport out;
@@ -301,25 +328,14 @@ VoucherImport importVouchers(const ImportFormat& f, const ImportMapping& m, cons
         out.refusal = "Only a multiple (posting) format imports vouchers";
         return out;
     }
-    std::vector<CellExpr> cells(kImportCells);
-    std::vector<std::string> cellErrors(kImportCells);
-    for (size_t c = 0; c < size_t(kImportCells); ++c)
-        if (m.cells[c].find(',') != std::string::npos || !cells[c].compile(m.cells[c], cellErrors[c]))
-            cellErrors[c] = cellErrors[c].empty() ? "comma" : cellErrors[c];
     ImportRows rows;
     out.refusal = loadImport(f, m, hostFile, rows);
     if (!out.refusal.empty()) return out;
     out.rows = rows.tables[0].size();
-    const std::string first = dayOf(rs::DATE1.value()), last = dayOf(rs::DATE2.value());
-    OwnTables own;
-    openAccountTables(own);
-    own.need(0, "sysfirm", {"sysfirm"});  // the code book's states, for new accounts
-    ledger::BooksOpen books(true);
-    RowBillSet billSet;  // opened at the first bill row
+    VoucherRowPoster poster(m);
     for (size_t i = 0; i < out.rows; ++i) {
         std::string bill;
-        const std::string why =
-            postRow(cells, cellErrors, rows, i, xb::padr(account, 5), series, first, last, billSet, bill);
+        const std::string why = poster.post(rows, i, account, series, bill);
         if (!bill.empty()) out.bills.push_back(bill);
         if (why.empty())
             ++out.imported;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,9 +47,46 @@ std::string importSummary(const VoucherImport& r);
 VoucherImport importVouchers(const ImportFormat& f, const ImportMapping& m, const std::string& hostFile,
                              const std::string& account, const std::string& series);
 
+// QOPT_16B's posting of the main rows of one load through the cells of a mapping: the cells
+// compiled once, the account, voucher and bill tables open for the life of the poster.
+class VoucherRowPoster {
+public:
+    explicit VoucherRowPoster(const ImportMapping& m);
+    ~VoucherRowPoster();
+    VoucherRowPoster(const VoucherRowPoster&) = delete;
+    VoucherRowPoster& operator=(const VoucherRowPoster&) = delete;
+    // Main row i of rows posted against account in voucher series series as importVouchers posts
+    // each row: "" when posted, else why it is refused. billKey: the key of the bill the row saved.
+    std::string post(const ImportRows& rows, size_t i, const std::string& account, const std::string& series,
+                     std::string& billKey);
+
+private:
+    struct State;
+    std::unique_ptr<State> s_;
+};
+
+// QOPT_16B: the main row in hand of the load in hand (loadImportByKey) posted as importVouchers
+// posts a row, then the next row in hand; done when no row is left after it. "" when posted, else
+// why it is refused.
+std::string postImportRowInHand(const std::string& account, const std::string& series, bool& done);
+
 // The refused rows in a text file of the work folder (the summary first), its DOS name; "" when
 // nothing was refused or the file cannot be written.
 std::string writeRefusedRows(const VoucherImport& r);
+
+// One cell of a mapping form: its place (0 is cell "001") and its label.
+struct MappingCell {
+    size_t cell;
+    const char* label;
+};
+// The cells of a mapping form edited one a line, then saved under key (saveMapping; its refusal
+// shown and the cells asked again); Esc leaves without saving. True when saved, m then the cells
+// saved.
+bool editMappingCells(const std::string& key, ImportMapping& m, const std::vector<MappingCell>& cells);
+// The mapping of key edited by edit, key being that of option of an import format of the code
+// book (else refused "No external data format of key " + key); the screen restored after.
+bool editOptionMapping(const std::string& key, const std::string& option,
+                       bool (*edit)(const std::string& key, ImportMapping& m));
 
 // QOPT_16A: the cells of the voucher mapping of key (format letter + "16" + CH1 + CH2 of an import
 // format) edited one a line and saved on leaving the last; Esc leaves without saving. True when

@@ -88,13 +88,19 @@ bool askSeries(std::string& series) {
 // The cells of the voucher import, edited one a line; Esc leaves without saving. Firms of
 // variant MVLX1 "#" also map the cells of a new counter account. True when saved.
 bool editMapping(const std::string& key, ImportMapping& m) {
-    std::vector<std::pair<size_t, const char*>> cells = {
+    std::vector<MappingCell> cells = {
         {0, "VouchDate:"}, {1, "ValueDate:"}, {2, "CheqNo  :"},    {3, "Description:"},
         {6, "Db-Amount:"}, {7, "Cr-Amount:"}, {8, "CounterHead:"}, {9, "CounterHead(CSV):"},
     };
     if (xb::alltrim(rs::MVLX1.text()) == "#")
         cells.insert(cells.end(),
                      {{10, "New Account Name:"}, {11, "New Account GST:"}, {12, "StateCode "}, {16, "City-new a/c:"}});
+    return editMappingCells(key, m, cells);
+}
+
+}  // namespace
+
+bool editMappingCells(const std::string& key, ImportMapping& m, const std::vector<MappingCell>& cells) {
     ImportMapping edited = m;
     BOX(kTop + 1, 2, kTop + 3 + int(cells.size()), 77);
     for (;;) {
@@ -120,8 +126,6 @@ bool editMapping(const std::string& key, ImportMapping& m) {
         BWARN(23, refusal);
     }
 }
-
-}  // namespace
 
 void VOU_IMP() {
     BOX(kTop, kLeft, kBottom, kRight, "R");
@@ -183,21 +187,24 @@ void VOU_IMP() {
     }
 }
 
-bool editVoucherMapping(const std::string& key) {
-    // Only the voucher mapping of an import format of the code book is edited.
+bool editOptionMapping(const std::string& key, const std::string& option,
+                       bool (*edit)(const std::string& key, ImportMapping& m)) {
+    // Only the mapping of the option of an import format of the code book is edited.
     ImportFormat f;
     const std::string k = xb::alltrim(key);
-    if (k.empty() || !readImportFormat(k.substr(0, 1), f) || mappingKey(f, "16") != k) {
+    if (k.empty() || !readImportFormat(k.substr(0, 1), f) || mappingKey(f, option) != k) {
         BWARN(23, "No external data format of key " + k);
         return false;
     }
     ImportMapping m;
     readMapping(k, m);
     const std::string screen = xb::saveScreen();
-    const bool saved = editMapping(k, m);
+    const bool saved = edit(k, m);
     xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, screen);
     return saved;
 }
+
+bool editVoucherMapping(const std::string& key) { return editOptionMapping(key, "16", editMapping); }
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "accounts/shots.h"
 #include "backoffice/orders.h"
 #include "backoffice/procs.h"
 #include "core/runstate.h"
@@ -15,8 +16,10 @@
 #include "runtime/sys/files.h"
 #include "runtime/value/dates.h"
 #include "runtime/value/strings.h"
+#include "runtime/vars/memvar.h"
 #include "screen_harness.h"
 #include "support/demo_firm.h"
+#include "ui_fixture.h"
 
 namespace {
 
@@ -77,6 +80,59 @@ TEST_F(OrderListPrint, F3OnTheListPrintsTheOrderThroughTheDemoFormat) {
         xb::padr("Total", 25) + xb::padl("14750.00", 13),
     };
     EXPECT_EQ(orderListPrintLines(file), want) << h.dump();
+}
+
+// F3 on the first line of the list (no entry chosen) prints the register (EDPRG4R): output,
+// sequence ("Destination" only for customer orders), "Sub Total ?" (Yes offered for party-wise),
+// "Page Eject?" only after Yes; the demo has no register format, which is told.
+TEST_F(OrderListPrint, F3OnTheFirstLineAsksTheRegistersOptions) {
+    const struct {
+        const char* kind;  // keys on the kind menu
+        bool destination;
+    } lists[] = {{"{Enter}", true}, {"{Up}{Enter}", false}};
+    for (const auto& l : lists) {
+        SCOPED_TRACE(l.kind);
+        kxtest::ScreenHarness h;
+        // The script ends at the sequence menu, which waits.
+        EXPECT_FALSE(h.run({{"kind", l.kind},
+                            {"date: today", "{Enter}"},
+                            {"the list: F3 on its first line", "{F3}"},
+                            {"output: printer", "{Enter}"}},
+                           [] { kx::EDPRG1(); }));
+        EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+        EXPECT_NE(h.dump().find("Order No"), std::string::npos) << h.dump();
+        EXPECT_EQ(h.dump().find("Destination") != std::string::npos, l.destination) << h.dump();
+    }
+    const struct {
+        const char* keys;  // sequence, sub-total and page eject
+        const char* seq;
+        const char* sub;
+        const char* eject;
+    } options[] = {
+        {"{Down}{Enter}{Enter}{Down}{Enter}", "1", "1", "1"},  // party-wise: sub-totals offered, page eject
+        {"{Enter}{Enter}", "0", "0", "0"},                     // date-wise: none offered, no eject asked
+        {"{Down 6}{Enter}{Down}{Enter}{Enter}", "6", "1", "0"},
+    };
+    for (const auto& o : options) {
+        SCOPED_TRACE(o.keys);
+        kxtest::ScreenHarness h;
+        kxtest::KeyRecorder rec(h.term());
+        ASSERT_TRUE(h.run({{"kind: D=Customer orders.", "{Enter}"},
+                           {"date: today", "{Enter}"},
+                           {"the list: F3 on its first line", "{F3}"},
+                           {"output: printer", "{Enter}"},
+                           {"the options", o.keys},
+                           {"no format 059", "{Enter}"},
+                           {"the list: leave", "{Esc}"},
+                           {"kind: leave", "{Esc}"}},
+                          [] { kx::EDPRG1(); }))
+            << h.stoppedAt() << h.dump();
+        EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+        EXPECT_EQ(xb::getMemvar("MSEQ").s(), o.seq);
+        EXPECT_EQ(xb::getMemvar("MSEQ1").s(), o.sub);
+        EXPECT_EQ(xb::getMemvar("MSEQ8").s(), o.eject);
+        EXPECT_TRUE(kxtest::shownAtAKey(rec, "Print format 059 not found")) << h.dump();
+    }
 }
 
 }  // namespace

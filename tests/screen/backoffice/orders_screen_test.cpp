@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "accounts/shots.h"
 #include "backoffice/orders.h"
 #include "core/fields.h"
 #include "core/libstate.h"
@@ -21,6 +22,7 @@
 #include "screen_harness.h"
 #include "support/demo_firm.h"
 #include "support/tables.h"
+#include "ui_fixture.h"
 
 namespace {
 
@@ -325,6 +327,80 @@ TEST_F(OrderScreens, F4InTheLinesAddsTheItemsPicked) {
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0], "a0000001/001 00001 3.00 1");
     EXPECT_EQ(rows[1].substr(0, 13) + rows[1].substr(19), "a0000001/002 3.00 1") << rows[1];
+}
+
+// F6 on the party field of a quotation finds the party by item among the quotations (ORDER4):
+// the item asked, its quotations listed, the one taken offered again in the field.
+TEST_F(OrderScreens, F6OnAQuotationsPartyFindsThePartyByItem) {
+    {
+        kx::OrderTables t(*kx::orderKind(3));
+        kx::OrderEntry q;
+        q.pch1 = 3;
+        q.party = "S0001";
+        q.date = today;
+        kx::rs::MFILE.set(Value::str("order2"));
+        q.number = kx::ADDNUM("A", today, "o");
+        kx::OrderEntryLine l;
+        l.item = "00003";
+        l.qty = 5;
+        l.rate = 1200;
+        l.account = "G0002";
+        q.lines.push_back(l);
+        ASSERT_EQ(kx::saveOrderEntry(q, false).why, "");
+    }
+    kxtest::ScreenHarness h;
+    kxtest::KeyRecorder rec(h.term());
+    // The script ends at the party field offered again, which waits.
+    EXPECT_FALSE(h.run({{"kind: C=Quotations.", "{Up}{Enter}"},
+                        {"date: today", "{Enter}"},
+                        {"the list: add", "{Enter}"},
+                        {"date, series, number: as offered", "{Enter}{Enter}{Enter}"},
+                        {"party: search by items", "{F6}"},
+                        {"item", "00003{Enter}"},
+                        {"the quotation of the item", "{Enter}"}},
+                       [] { kx::EDPRG1(); }));
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt() << h.dump();
+    EXPECT_NE(h.row(7).find("S0001"), std::string::npos) << h.dump();
+    EXPECT_TRUE(kxtest::shownAtAKey(rec, "<F6>=Search by items"));
+    EXPECT_TRUE(kxtest::shownAtAKey(rec, "Quotations of item"));
+}
+
+// F9 in the item lines edits the letter texts "02"-"15" of the entry, saved with it; Esc on the
+// first text line keeps the texts as they were.
+TEST_F(OrderScreens, F9InTheLinesEditsTheLetterTextsSavedWithTheEntry) {
+    std::vector<kxtest::Answer> keys = {{"the list: add", "{Enter}"},
+                                        {"date, series, number: as offered", "{Enter}{Enter}{Enter}"},
+                                        {"party", "S0001{Enter}"},
+                                        {"reference", "PO-78{Enter}"},
+                                        {"lines: the texts", "{F9}"},
+                                        {"line 02", "DELIVERY WITHIN 7 DAYS{Enter}"},
+                                        {"line 03", "FREIGHT PAID{Enter}"},
+                                        {"lines 04-15", "{Enter 12}"},
+                                        {"lines: the texts again, Esc", "{F9}{Esc}"},
+                                        {"lines: add", "{Enter}"},
+                                        {"item", "00003{Enter}"},
+                                        {"extra detail", "{Enter}"},
+                                        {"quantity", "10{Enter}"},
+                                        {"rate, account, discount", "{Enter}{Enter}{Enter}"},
+                                        {"destination, consignee", "{Enter}{Enter}"},
+                                        {"start and last date", "{Enter}{Enter}"},
+                                        {"serial, confirm", "{Enter}{Enter}"},
+                                        {"lines: finish", "{F3}"}};
+    kxtest::ScreenHarness h;
+    kxtest::KeyRecorder rec(h.term());
+    std::vector<kxtest::Answer> script = toTheList({});
+    script.insert(script.begin() + 2, keys.begin(), keys.end());
+    ASSERT_TRUE(h.run(script, [] { kx::EDPRG1(); })) << h.stoppedAt() << h.dump();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(kxtest::shownAtAKey(rec, "Terms & conditions"));
+    EXPECT_TRUE(kxtest::shownAtAKey(rec, "Line 15:"));
+    kx::OrderTables t(*kx::orderKind(4));
+    kx::OrderEntry e;
+    ASSERT_TRUE(kx::loadOrderEntry(*kx::orderKind(4), "a0000001", e));
+    EXPECT_EQ(e.texts["01"], "PO-78");
+    EXPECT_EQ(e.texts["02"], "DELIVERY WITHIN 7 DAYS");
+    EXPECT_EQ(e.texts["03"], "FREIGHT PAID");
+    EXPECT_EQ(e.texts["04"], "");
 }
 
 }  // namespace

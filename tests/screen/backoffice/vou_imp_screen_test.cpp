@@ -124,39 +124,135 @@ TEST_F(VouImpScreen, TheMappingShowsTheNewAccountCellsOfItsVariant) {
     kx::rs::MVLX1.set(xb::Value::str(""));
 }
 
-// QOPT_16A by name: the mapping of a format's key edited and saved; a key of no format refused.
+// QOPT_16A and QOPT_17A by name: the voucher or the GSTR-2A mapping of a format's key, each label
+// asked in turn and saved on leaving the last (a comma refused and the cells asked again); Esc
+// saves nothing; a key of no format of the option refused.
 TEST_F(VouImpScreen, MappingEditedByNameThroughItsKey) {
     kx::registerBackofficeProcs();
     kx::rs::MVLX1.set(xb::Value::str(""));
     const struct {
+        const char* proc;
         const char* key;
         std::vector<kxtest::Answer> script;
         bool saved;
     } cases[] = {
-        {"B1611",
+        {"QOPT_16A",
+         "B1611",
          {{"date", "{Enter}"},
           {"value date", "{Enter}"},
           {"cheque", "{Enter}"},
           {"narration", "{Ctrl-Y}2+[ ]+3{Enter}"},
           {"amounts, counter", "{Enter}{Enter}{Enter}{Enter}"}},
          true},
-        {"B1611", {{"date: Esc", "{Esc}"}}, false},
-        {"Z1611", {{"the refusal", "{Enter}"}}, false},
+        {"QOPT_16A", "B1611", {{"date: Esc", "{Esc}"}}, false},
+        {"QOPT_16A", "Z1611", {{"the refusal", "{Enter}"}}, false},
+        {"QOPT_17A", "B1711", {{"date: Esc", "{Esc}"}}, false},
+        {"QOPT_17A",
+         "B1711",
+         {{"InvoiceDt:", "{Ctrl-Y}2~~~~D2{Enter}"},
+          {"InvoiceNo:", "{Ctrl-Y}1{Enter}"},
+          {"Supplier GSTIN", "{Ctrl-Y}3{Enter}"},
+          {"a comma refused", "{Ctrl-Y}4,5{Enter}"},
+          {"the rest", "{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}"},
+          {"Comma not allowed", "{Enter}"},
+          {"again to InvoiceValue:", "{Enter}{Enter}{Enter}{Ctrl-Y}4{Enter}"},
+          {"TaxableValue: to Cess:", "{Ctrl-Y}5{Enter}{Enter}{Ctrl-Y}7{Enter}{Enter}{Enter}{Enter}"}},
+         true},
+        {"QOPT_17A", "B1611", {{"the refusal", "{Enter}"}}, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.key);
+        SCOPED_TRACE(std::string(c.proc) + " " + c.key);
         bool saved = !c.saved;
         kxtest::ScreenHarness h;
-        ASSERT_TRUE(h.run(c.script, [&] { saved = xb::callProc("QOPT_16A", xb::ArgList{xb::Value::str(c.key)}).l(); }))
+        ASSERT_TRUE(h.run(c.script, [&] { saved = xb::callProc(c.proc, xb::ArgList{xb::Value::str(c.key)}).l(); }))
             << h.stoppedAt() << h.dump();
         EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
         EXPECT_EQ(saved, c.saved);
     }
-    kx::ImportFormat f;
     kx::ImportMapping m;
-    ASSERT_TRUE(kx::readImportFormat("B", f));
-    ASSERT_TRUE(kx::readMapping(kx::mappingKey(f, "16"), m));
+    ASSERT_TRUE(kx::readMapping("B1611", m));
     EXPECT_EQ(m.cells[3], "2+[ ]+3");
+    EXPECT_EQ(m.cells[0], "1~~~~D2");
+    {
+        // The form stopped at its last cell shows every label.
+        kxtest::ScreenHarness h;
+        EXPECT_FALSE(h.run("{Enter 9}", [&] { xb::callProc("QOPT_17A", xb::ArgList{xb::Value::str("B1711")}); }));
+        for (const char* label : {"InvoiceDt:", "InvoiceNo:", "Supplier GSTIN",
+                                  "InvoiceValue:", "TaxableValue:", "TaxRate:", "IGST:", "CGST", "SGST:", "Cess:"})
+            EXPECT_NE(h.dump().find(label), std::string::npos) << label;
+    }
+    ASSERT_TRUE(kx::readMapping("B1711", m));
+    const std::vector<std::string> want = {"2~~~~D2", "1", "3", "4", "5", "", "7", "", "", ""};
+    for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(m.cells[i], want[i]) << i;
+}
+
+// The import routines by name over the run state: S_EXTSUB saves the mapping the run state
+// holds, QAPRG2B loads its files, GETVALUE gives VAL_FLD of the row in hand, QOPT_16B posts the
+// rows one call each until its exit flag says "T".
+TEST_F(VouImpScreen, TheImportRoutinesByName) {
+    kx::registerBackofficeProcs();
+    kx::ImportMapping demo;
+    ASSERT_TRUE(kx::readMapping("B1611", demo));
+    std::string cells;
+    for (size_t i = 0; i < demo.cells.size(); ++i) cells += (i ? "," : "") + demo.cells[i];
+    const std::string statement = xb::dosPath(root / "d" / "csvfiles" / "a0001.csv");
+    const int before = vouImpVouchers();
+    std::vector<std::string> refusals;
+    std::string date, exitFlag;
+    bool badKeySaved = true, badLoad = true;
+    kxtest::ScreenHarness h;
+    ASSERT_TRUE(h.run({{"S_EXTSUB of a key of no format", "{Enter}"}, {"QAPRG2B of a key of no format", "{Enter}"}},
+                      [&] {
+                          xb::setPublic("MKEY", xb::Value::str("B1611"));
+                          xb::setPublic("MAINFILE", xb::Value::str(statement));
+                          xb::setPublic("MFLDNO", xb::Value::str(cells));
+                          EXPECT_TRUE(xb::callProc("S_EXTSUB").l());
+                          xb::setPublic("MKEY", xb::Value::str("Q1611"));
+                          badKeySaved = xb::callProc("S_EXTSUB").l();
+                          badLoad = xb::callProc("QAPRG2B", xb::ArgList{xb::Value::str("Q1611")}).l();
+                          ASSERT_TRUE(xb::callProc("QAPRG2B", xb::ArgList{xb::Value::str("B1611")}).l());
+                          xb::setPublic("RPL_FLD", xb::Value::logic(false));
+                          xb::ArgList get{xb::Value::str(""),        xb::Value::str(""), xb::Value::str(""),
+                                          xb::Value::str(""),        xb::Value::str(""), xb::Value::str(""),
+                                          xb::Value::str("1~~~~D2"), xb::Value::str("C")};
+                          EXPECT_TRUE(xb::callProc("GETVALUE", std::move(get)).l());
+                          date = xb::getMemvar("VAL_FLD").s();
+                          // RPL_FLD: the value written into the first field of the target's record,
+                          // the linked value into the next.
+                          xb::setPublic("RPL_FLD", xb::Value::logic(true));
+                          xb::dbSelectArea(std::string_view("master"));
+                          xb::dbSetOrder(1);
+                          ASSERT_TRUE(xb::dbSeek(xb::Value::str("E0004"), 0));
+                          xb::ArgList put{xb::Value::str("master"),   xb::Value::str("MNE,CUCODE"), xb::Value::str(""),
+                                          xb::Value::str(""),         xb::Value::str(""),           xb::Value::str(""),
+                                          xb::Value::str("*RENAMED"), xb::Value::str("C")};
+                          EXPECT_TRUE(xb::callProc("GETVALUE", std::move(put)).l());
+                          xb::setPublic("RPL_FLD", xb::Value::logic(false));
+                          xb::Value flag = xb::Value::str("");
+                          while (flag.s() != "T" && refusals.size() < 10) {
+                              xb::ArgList post{xb::Value::str("A0001"), xb::Value::str("A")};
+                              post.addRef(flag);
+                              refusals.push_back(xb::callProc("QOPT_16B", std::move(post)).s());
+                          }
+                          exitFlag = flag.s();
+                      }))
+        << h.stoppedAt() << h.dump();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_FALSE(badKeySaved);
+    EXPECT_FALSE(badLoad);
+    kx::ImportMapping m;
+    ASSERT_TRUE(kx::readMapping("B1611", m));
+    EXPECT_EQ(m.files[0], statement);
+    EXPECT_EQ(m.cells, demo.cells);
+    EXPECT_EQ(date.substr(4), "0111");
+    xb::dbSelectArea(std::string_view("master"));
+    xb::dbSetOrder(1);
+    ASSERT_TRUE(xb::dbSeek(xb::Value::str("E0004"), 0));
+    EXPECT_EQ(xb::alltrim(xb::fieldGet("MNE").s()), "RENAMED");
+    EXPECT_EQ(xb::alltrim(xb::fieldGet("CUCODE").s()), "");
+    EXPECT_EQ(exitFlag, "T");
+    EXPECT_EQ(refusals, (std::vector<std::string>{"", "", "", "No such account: ZZ999"}));
+    EXPECT_EQ(vouImpVouchers() - before, 3);
 }
 
 }  // namespace

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "backoffice/imports.h"
+#include "backoffice/imports_gstr2a.h"
 #include "core/fields.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/runtime.h"
@@ -170,3 +172,138 @@ TEST_F(ImportMappingFirm, MasterCodesFoundOrMadeOfTheirKind) {
 }
 
 }  // namespace
+
+// GETVALUE with a master table: the value names a master, whose code is the result (made when
+// the name is new); with VAL_LINK the value's linked code from the import link rows of ilink.
+TEST_F(ImportMappingFirm, ACellReachesItsMasterCodeAndItsLink) {
+    open("master");
+    open("ilink");
+    xb::dbSelectArea(std::string_view("ilink"));
+    xb::dbAppend();
+    xb::fieldPut("ISC", xb::Value::str("BA"));
+    xb::fieldPut("SIC", xb::Value::str("27AAACS1234F1Z5"));
+    xb::fieldPut("CIC", xb::Value::str("S0001"));
+    xb::dbCommit();
+    const kx::ImportRows rows = importsRows({"shree ganesh stores", "New Supplier Co", "27AAACS1234F1Z5", "29XYZ"});
+    const struct {
+        const char* cell;
+        kx::ImportMaster master;
+        const char* link;
+        const char* value;
+        const char* linked;
+    } cases[] = {
+        {"1", {"master", "MNE", "MCE", "S"}, "", "S0001", ""},
+        {"2", {"master", "MNE", "MCE", "Z"}, "", "Z0001", ""},
+        {"%2", {"master", "MNE", "MCE", "Z"}, "", "Z0002", ""},  // "NewSupplie" is another name
+        {"2", {"master", "MNE", "MCE", "Z"}, "", "Z0001", ""},   // found again, not made twice
+        {"3", {}, "A", "27AAACS1234F1Z5", "S0001"},
+        {"3", {}, "B", "27AAACS1234F1Z5", ""},  // another link kind
+        {"4", {}, "A", "29XYZ", ""},
+        {"9", {"master", "MNE", "MCE", "Z"}, "", "", ""},  // an empty value names no master
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.cell) + " " + c.master.kind + c.link);
+        kx::CellExpr e;
+        std::string error;
+        ASSERT_TRUE(e.compile(c.cell, error)) << error;
+        kx::CellAsk ask;
+        ask.master = c.master;
+        ask.format = "B";
+        ask.link = c.link;
+        kx::CellResult r;
+        ASSERT_TRUE(kx::getValue(e, rows, 0, ask, r, error)) << error;
+        EXPECT_EQ(r.value.s(), c.value);
+        EXPECT_EQ(r.linked, c.linked);
+    }
+    xb::dbSelectArea(std::string_view("master"));
+    int made = 0;
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (!xb::deleted() && kx::ftextTrim("MCE") == "Z0001") {
+            ++made;
+            EXPECT_EQ(kx::ftextTrim("EXT_FLG"), "Y");
+        }
+    EXPECT_EQ(made, 1);
+    // The link rows are read with ilink closed too.
+    xb::dbSelectArea(std::string_view("ilink"));
+    xb::dbCloseArea();
+    EXPECT_EQ(kx::importLink("B", 'A', "27AAACS1234F1Z5"), "S0001");
+    EXPECT_EQ(xb::areaOf("ilink"), 0);
+    // A master table not open fails the cell.
+    kx::CellExpr e;
+    std::string error;
+    ASSERT_TRUE(e.compile("1", error));
+    kx::CellAsk ask;
+    ask.master = {"nosuch", "MNE", "MCE", "Z"};
+    kx::CellResult r;
+    EXPECT_FALSE(kx::getValue(e, rows, 0, ask, r, error));
+    EXPECT_EQ(error, "Master table nosuch not open");
+}
+
+// The GSTR-2A statement through a format's mapping (option "17"): its columns where the mapping
+// puts them, rows of no value and "-total" rows passed over, dates of the portal's forms, a bad
+// date refused with its line; the rows then compare as the template's do.
+TEST_F(ImportMappingFirm, PortalRowsReadThroughTheirMapping) {
+    kx::ImportFormat f;
+    ASSERT_TRUE(kx::readImportFormat("B", f));  // posting, ",", first row 2
+    kx::ImportMapping m;
+    const char* cells[] = {"2", "1", "3", "4", "5", "6", "7", "8", "9", "10"};
+    for (size_t i = 0; i < 10; ++i) m.cells[i] = cells[i];
+    EXPECT_EQ(kx::saveMapping(kx::mappingKey(f, "17"), m), "");
+    ASSERT_TRUE(kx::readMapping("B1711", m));
+    const std::filesystem::path file = root / "portal.csv";
+    auto write = [&](const std::string& text) { std::ofstream(file, std::ios::binary) << text; };
+    write(
+        "No,Date,GSTIN,Value,Taxable,Rate,IGST,CGST,SGST,Cess\n"
+        "INV-7,5/4/21,27aaacs1234f1z5,1180,1000,18,0,90,90,0\n"
+        "INV-7-Total,5/4/21,27AAACS1234F1Z5,1180,1000,18,0,90,90,0\n"
+        "INV-8,06-04-2021,27AAACS1234F1Z5,0,0,18,0,0,0,0\n"
+        "\"INV 9, A\",20210407,29AAACS1234F1Z5,\"2,360.00\",2000,18,360,0,0,0\n");
+    std::vector<kx::PortalRow> rows;
+    ASSERT_EQ(kx::portalRowsByMapping(f, m, file.string(), "portal.csv", rows), "");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].number, "INV-7");
+    EXPECT_EQ(rows[0].date, "20210405");
+    EXPECT_EQ(rows[0].gstin, "27AAACS1234F1Z5");
+    EXPECT_DOUBLE_EQ(rows[0].value, 1180);
+    EXPECT_DOUBLE_EQ(rows[0].tax(), 180);
+    EXPECT_EQ(rows[1].number, "INV 9, A");
+    EXPECT_EQ(rows[1].date, "20210407");
+    EXPECT_DOUBLE_EQ(rows[1].value, 2360);
+    EXPECT_DOUBLE_EQ(rows[1].igst, 360);
+    // The comparison takes them: the first matched by GSTIN and number, the second's GSTIN unknown.
+    std::vector<kx::BookBill> bills = {{7, "S0009", "INV-7", "20210405", 180, ""}};
+    kx::compareGstr2a(rows, {{"S0009", "27AAACS1234F1Z5", "SUPPLIER"}}, bills);
+    EXPECT_EQ(rows[0].flag, 'Y');
+    EXPECT_EQ(rows[1].flag, 'G');
+    EXPECT_EQ(bills[0].mark, "1");
+    write(
+        "No,Date,GSTIN,Value,Taxable,Rate,IGST,CGST,SGST,Cess\n"
+        "INV-7,5/4/21,27AAACS1234F1Z5,1180,1000,18,0,90,90,0\n"
+        "INV-8,31/13/21,27AAACS1234F1Z5,1180,1000,18,0,90,90,0\n");
+    EXPECT_EQ(kx::portalRowsByMapping(f, m, file.string(), "portal.csv", rows),
+              "Invalid invoice date format on row no.      3 in portal.csv");
+}
+
+// The files a mapping names are stored text: one that leads out of the data folders (through a
+// link) is refused before anything is read, whether it stands as the main file or a sub file.
+TEST_F(ImportMappingFirm, MappedFilesOutsideTheDataFoldersAreNotRead) {
+    kx::ImportFormat f;
+    ASSERT_TRUE(kx::readImportFormat("B", f));
+    kx::ImportMapping m;
+    ASSERT_TRUE(kx::readMapping("B1611", m));
+    const std::filesystem::path outside = root.parent_path() / (root.filename().string() + "_outside.csv");
+    std::ofstream(outside, std::ios::binary) << "Date,Text\n11/01/2027,SECRET,5000\n";
+    const std::filesystem::path link = root / "d" / "csvfiles" / "linked.csv";
+    std::filesystem::create_symlink(outside, link);
+    const std::string linked = xb::dosPath(link), inside = xb::dosPath(root / "d" / "csvfiles" / "a0001.csv");
+    const struct { std::string main, sub; } cases[] = {{linked, ""}, {inside, linked}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.main + " " + c.sub);
+        m.files[0] = c.main;
+        m.files[1] = c.sub;
+        kx::ImportRows rows;
+        EXPECT_EQ(kx::loadImport(f, m, "", rows), "Only files of the data folders are read: " + linked);
+        EXPECT_TRUE(rows.tables[0].empty());
+    }
+    std::filesystem::remove(outside);
+}
