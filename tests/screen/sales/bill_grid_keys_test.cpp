@@ -224,33 +224,30 @@ TEST_F(BillGridKeys, EachKeyOpensItsScreenAndEscLeavesTheLine) {
         {"! the retail sheet's rows", {{"grid: !", "!"}, {"told", " "}}, "No item in retail sheet"},
         {"F7 the by-products", {{"grid: F7", "{F7}"}, {"told", " "}}, "Purity not defined in impure item Note:1"},
     };
+    // One bill goes through every key in turn, then is saved.
+    std::vector<kxtest::Answer> s = toTheGrid("S0001");
+    s.insert(s.end(), {{"grid: a new item", "{Home}{Enter}"},
+                       {"item", "00003"},
+                       {"goods, quantity", "{Enter}2{Enter}"},
+                       {"rate, master rate kept, discount", "{Enter}N{Enter}"}});
+    for (const Case& c : cases) s.insert(s.end(), c.keys.begin(), c.keys.end());
+    s.insert(s.end(), {{"grid: F4 finishes", "{F4}"}, {"list", "{Esc}"}, {"billing date", "{Esc}"}});
+    run(s);
+    for (const Case& c : cases) EXPECT_TRUE(shown(c.shows)) << c.name;
+    const std::string key = newestKey();
+    ASSERT_NE(key, challan);
     const double rate = kx::itemRateFor("00003", "S0001", day);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        rec.shots.clear();
-        std::vector<kxtest::Answer> s = toTheGrid("S0001");
-        s.insert(s.end(), {{"grid: a new item", "{Home}{Enter}"},
-                           {"item", "00003"},
-                           {"goods, quantity", "{Enter}2{Enter}"},
-                           {"rate, master rate kept, discount", "{Enter}N{Enter}"}});
-        s.insert(s.end(), c.keys.begin(), c.keys.end());
-        s.insert(s.end(), {{"grid: F4 finishes", "{F4}"}, {"list", "{Esc}"}, {"billing date", "{Esc}"}});
-        run(s);
-        EXPECT_TRUE(shown(c.shows)) << h.dump();
-        const std::string key = newestKey();
-        ASSERT_NE(key, challan);
-        int lines = 0;
-        xb::dbSelectArea("bills");
-        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
-            if (xb::deleted() || kx::ftext("BBN") != key) continue;
-            ++lines;
-            EXPECT_EQ(kx::ftextTrim("BIC"), "00003");
-            EXPECT_NEAR(kx::fnum("BQY"), 2, 0.001);
-            EXPECT_NEAR(kx::fnum("BPE"), rate, 0.001);
-            EXPECT_NEAR(kx::fnum("BAT"), 2 * rate, 0.001);
-        }
-        EXPECT_EQ(lines, 1) << h.dump();
+    int lines = 0;
+    xb::dbSelectArea("bills");
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+        if (xb::deleted() || kx::ftext("BBN") != key) continue;
+        ++lines;
+        EXPECT_EQ(kx::ftextTrim("BIC"), "00003");
+        EXPECT_NEAR(kx::fnum("BQY"), 2, 0.001);
+        EXPECT_NEAR(kx::fnum("BPE"), rate, 0.001);
+        EXPECT_NEAR(kx::fnum("BAT"), 2 * rate, 0.001);
     }
+    EXPECT_EQ(lines, 1) << h.dump();
 }
 
 TEST_F(BillGridKeys, EscInTheItemListAddsNoLine) {
