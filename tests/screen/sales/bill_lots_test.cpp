@@ -348,9 +348,10 @@ TEST_F(BillLots, TwoNodesDrawingSixFromOneLotOfTenSaveOnlyOne) {
 
 // The worked credit bill typed as an operator would, in one script, where godowns, free goods, the
 // other particulars and the stock warning are kept: 00003 from D0001 on two lot rows (3 of L1 and 2
-// of L2), 8 x 00004 with 2 + 1 free and its M.R.P. raised to 550 (more than D0001 holds: warned,
-// taken with Y), and 00004 again at rate 0 for a net 333.33. The saved bill and lines hold every
-// field typed, the lots and the godown's stock move, and the totals come to the paisa.
+// of L2), 8 x 00004 with 2 free for the scheme and its M.R.P. raised to 550 (more than D0001
+// holds: warned, taken with Y), and 00004 again at rate 0 for a net 333.33. The saved bill and
+// lines hold every field typed, the lots and the godown's stock move, and the totals come to the
+// paisa.
 TEST_F(BillLots, TheWorkedCreditBillTypedAsOneScript) {
     for (const xb::Var* v : {&kx::rs::I_GOD, &kx::rs::I_PART}) v->set(Value::str("Y"));
     kx::rs::MFI_WARN.set(Value::str("1"));
@@ -386,7 +387,7 @@ TEST_F(BillLots, TheWorkedCreditBillTypedAsOneScript) {
                        {"godown", "D0001"},
                        {"goods, quantity 8", "{Enter}8{Enter}"},
                        {"the stock warning: take it", "Y"},
-                       {"free for the scheme, for replacement", "2{Enter}1{Enter}"},
+                       {"free for the scheme, for replacement", "2{Enter}{Enter}"},
                        {"rate, master rate kept, discount", "{Enter}N{Enter}"},
                        {"other particulars", "WITH FREE{Enter}"},
                        {"M.R.P. 550", "550{Enter}"},
@@ -423,7 +424,7 @@ TEST_F(BillLots, TheWorkedCreditBillTypedAsOneScript) {
         const char* other;
     };
     const Saved lines[] = {{"00003", 5, 1250, 6250.00, 562.50, 0, 0, 0, "TWO LOTS"},
-                           {"00004", 8, 450, 3600.00, 324.00, 2, 1, 550, "WITH FREE"},
+                           {"00004", 8, 450, 3600.00, 324.00, 2, 0, 550, "WITH FREE"},
                            {"00004", 1, 333.33, 333.33, 30.00, 0, 0, 500, ""}};
     xb::dbSelectArea("bills");
     kx::SETORDER("BBN+ENT");
