@@ -1,9 +1,9 @@
 // The further questions of a sales line that the firm's variant or business asks: the customer's
 // order of the item (ORDER2), the KOT number at the counter, the gross quantity (or fat units or
 // days) with the less-others quantity or the CLR, the free units, the other particulars, the
-// consignment supplier, the
-// excise rate, the cost price, the quantity in the extra unit and the packing particulars. Each
-// question is a step of the line entry (KLINE): kit::kSkip where the firm does not ask it.
+// consignment supplier, the excise rate, the cost price, the quantity in the extra unit and the
+// packing particulars. Each question is a step of the line entry (KLINE): kit::kSkip where the
+// firm does not ask it.
 #pragma once
 
 #include <cstdint>
