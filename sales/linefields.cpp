@@ -163,8 +163,8 @@ Step order() {
     return kit::kNext;
 }
 
-Step kot() {
-    if (trimmed(rs::MVL0) != "A") return kit::kSkip;
+Step kot(bool afterAmount) {
+    if (trimmed(rs::MVL0) != "A" || afterAmount != boxEntry()) return kit::kSkip;
     double k = line::MKOT.number();
     if (k == 0) {
         // A new line goes on the bill's latest KOT, the first KOT on a bill without one.
@@ -387,6 +387,22 @@ Step freeQuantity(const xb::Var& v, int row, const char* help) {
 Step freeScheme() { return freeQuantity(line::MFREE, kLineRow + 4, "Enter free units of item for scheme purpose"); }
 Step freeReplacement() {
     return freeQuantity(line::MFREE1, kLineRow + 5, "Enter free units of item for replacement purpose");
+}
+
+Step particularsText(const xb::Var& v, int option, int width, std::string_view label) {
+    if (const double o = screenOption(option); o == 1 || o == 2) return kit::kSkip;
+    std::string text = xb::rtrim(v.text());
+    bool back = false;
+    if (!kit::askText(kLineRow + 5, label, "Enter other particulars of item", text, width, back)) return kit::kBack;
+    // Leading blanks stay: bag counts, sizes, weights and a stay's dates stand at fixed places.
+    v.setPublic(Value::str(xb::rtrim(text)));
+    return kit::kNext;
+}
+
+Step otherParticulars() {
+    const bool kept = trimmed(rs::I_PART) == "Y" || trimmed(rs::MVLX) == "G" || trimmed(rs::MVLX1) == "D";
+    if (!kept || !boxEntry()) return kit::kSkip;
+    return particularsText(line::MBBH1, 20, 30, "Other part.");
 }
 
 Step supplier() {

@@ -1,8 +1,9 @@
 // The further questions of a sales line that the firm's variant or business asks: the customer's
 // order of the item (ORDER2), the KOT number at the counter, the gross quantity (or fat units or
-// days) with the less-others quantity or the CLR, the free units, the consignment supplier, the
-// excise rate, the cost price, the quantity in the extra unit and the packing particulars. Each
-// question is a step of the line entry (KLINE): kit::kSkip where the firm does not ask it.
+// days) with the less-others quantity or the CLR, the free units, the other particulars, the
+// consignment supplier, the excise rate, the cost price, the quantity in the extra unit and the
+// packing particulars. Each question is a step of the line entry (KLINE): kit::kSkip where the
+// firm does not ask it.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <string_view>
 
 #include "masters/areas_kit.h"
+#include "runtime/vars/memvar.h"
 #include "runtime/vars/procs.h"
 
 namespace kx {
@@ -31,8 +33,9 @@ namespace linefield {
 
 // The order of the line (option 12 0 and an open order of the item, or a line with an order).
 kit::Step order();
-// The KOT number at the counter (variant "A"): 1 to 99.
-kit::Step kot();
+// The KOT number at the counter (variant "A"): 1 to 99; asked after the line type in the scrolling
+// row (afterAmount false) and after the amount (and the salesman) in the box (afterAmount true).
+kit::Step kot(bool afterAmount);
 // Whether the firm enters lines in the line-entry box rather than in the scrolling row (I_SCRL "1").
 bool boxEntry();
 // The salesman of the line (code-book rows "a", F1 lists them) where the firm keeps salesmen (or
@@ -65,6 +68,12 @@ void milkRate();
 // Free units for the scheme and for replacement, where the firm gives free goods (PFREE "1").
 kit::Step freeScheme();
 kit::Step freeReplacement();
+// A particulars text of the line in the box (v: MBBH or MBBH1, width its field's), "Enter other
+// particulars of item"; the series' option at 1 or 2 lets it stand.
+kit::Step particularsText(const xb::Var& v, int option, int width, std::string_view label);
+// The other particulars of the line (BBH1) in the box, where the firm keeps them (I_PART "Y") or
+// under MVLX "G" or MVLX1 "D"; the series' option 20 at 1 or 2 lets them stand.
+kit::Step otherParticulars();
 // The consignment supplier (series type "2" away from the counter and outside automobile sales,
 // whose type "2" is the job card); the cash account is refused.
 kit::Step supplier();

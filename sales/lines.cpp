@@ -653,6 +653,8 @@ void loadLine(uint32_t rec) {
     txt(line::MBSD1, "BSD1");
     // The particulars keep their leading blanks: bag counts and sizes stand at fixed places in them.
     line::MBBH.setPublic(Value::str(found ? ftextRtrim("BBH") : ""));
+    // So do the other particulars: weights and a stay's dates stand at fixed places in them.
+    line::MBBH1.setPublic(Value::str(found ? ftextRtrim("BBH1") : ""));
     txt(line::MBED, "BED");
     txt(line::MSIZERULE, "SIZERULE");
     txt(line::MBGQ, "BGQ");
@@ -694,6 +696,7 @@ FieldValues lineValues() {
                                {"BOD1", &line::MBOD1},
                                {"BSD1", &line::MBSD1},
                                {"BBH", &line::MBBH},
+                               {"BBH1", &line::MBBH1},
                                {"BED", &line::MBED},
                                {"SIZERULE", &line::MSIZERULE},
                                {"BGQ", &line::MBGQ},
@@ -1119,17 +1122,7 @@ bool KLINE(uint32_t rec) {
     // box asks them as they are typed (the series' option 19 at 1 or 2 lets them stand).
     const auto particulars = [&] {
         if (!linefield::boxEntry()) return kit::kSkip;
-        if (lx != "Y") {
-            const double option = screenOption(19);
-            if (option == 1 || option == 2) return kit::kSkip;
-            std::string text = xb::rtrim(line::MBBH.text());
-            bool back = false;
-            if (!kit::askText(kLineRow + 5, "Particulars", "Enter other particulars of item", text, 20, back))
-                return kit::kBack;
-            // Leading blanks stay: bag counts and sizes stand at fixed places in the particulars.
-            line::MBBH.setPublic(Value::str(xb::rtrim(text)));
-            return kit::kNext;
-        }
+        if (lx != "Y") return linefield::particularsText(line::MBBH, 19, 20, "Particulars");
         std::string slip = line::MBBH.text();
         bool back = false;
         if (!kit::askText(kLineRow + 5, "Slip no.", "Enter slip no. of Quality", slip, 5, back)) return kit::kBack;
@@ -1162,7 +1155,7 @@ bool KLINE(uint32_t rec) {
                                      [] { return linefield::salesman(false); },
                                      lineType,
                                      [&] { return linefield::lastPurchaseDefaults(rec == 0, ownDefaults); },
-                                     linefield::kot,
+                                     [] { return linefield::kot(false); },
                                      goods,
                                      linefield::gross,
                                      linefield::lessOrClr,
@@ -1176,7 +1169,9 @@ bool KLINE(uint32_t rec) {
                                      discount,
                                      netAmount,
                                      [] { return linefield::salesman(true); },
+                                     [] { return linefield::kot(true); },
                                      particulars,
+                                     linefield::otherParticulars,
                                      mrp,
                                      linefield::supplier,
                                      linefield::exciseRate,

@@ -195,6 +195,61 @@ TEST_F(BillGridKeys, SeveralItemsFromTheListBecomeLinesOfOneQuantity) {
     }
 }
 
+// Each key of the grid opens its screen, list or word, and leaving it with Esc (or a key where it
+// only tells) leaves the bill's line as it was: the bill saves its one line of 2 x 00003.
+TEST_F(BillGridKeys, EachKeyOpensItsScreenAndEscLeavesTheLine) {
+    // A pending challan of the party for "#".
+    const std::string challan = saveBill("S0001", "2", {{"00004", 1, 450}});
+    ASSERT_TRUE(onBill(challan));
+    kx::RECLOCK();
+    xb::fieldPut("BCE1", Value::str("1"));
+    xb::dbCommit();
+    kx::UN_LOCK();
+    struct Case {
+        const char* name;
+        std::vector<kxtest::Answer> keys;
+        const char* shows;
+    };
+    const Case cases[] = {
+        {"F8 the price tables", {{"grid: F8", "{F8}"}, {"left", "{Esc}"}}, "Price List-1"},
+        {"/ the item list", {{"grid: /", "/"}, {"left", "{Esc}"}}, "Items list"},
+        {"\\ a special group", {{"grid: \\", "\\"}, {"left", "{Esc}"}}, "Enter Special group names"},
+        {"# the party's challans", {{"grid: #", "#"}, {"left", "{Esc}"}}, "Challans"},
+        {"@ the bills of the other side", {{"grid: @", "@"}, {"left", "{Esc}"}}, "No entry found:"},
+        {"F9 the scheme table", {{"grid: F9", "{F9}"}, {"told", " "}}, "No scheme table found for this customer"},
+        {"F6 the common change", {{"grid: F6", "{F6}"}, {"left", "{Esc}"}}, "Pickup head for common change"},
+        {"F10 the retail sheet",
+         {{"grid: F10", "{F10}"}, {"row left, the sheet ignored", "{Esc}{Esc}"}},
+         "Retail sheet"},
+        {"! the retail sheet's rows", {{"grid: !", "!"}, {"told", " "}}, "No item in retail sheet"},
+        {"F7 the by-products", {{"grid: F7", "{F7}"}, {"told", " "}}, "Purity not defined in impure item Note:1"},
+    };
+    // One bill goes through every key in turn, then is saved.
+    std::vector<kxtest::Answer> s = toTheGrid("S0001");
+    s.insert(s.end(), {{"grid: a new item", "{Home}{Enter}"},
+                       {"item", "00003"},
+                       {"goods, quantity", "{Enter}2{Enter}"},
+                       {"rate, master rate kept, discount", "{Enter}N{Enter}"}});
+    for (const Case& c : cases) s.insert(s.end(), c.keys.begin(), c.keys.end());
+    s.insert(s.end(), {{"grid: F4 finishes", "{F4}"}, {"list", "{Esc}"}, {"billing date", "{Esc}"}});
+    run(s);
+    for (const Case& c : cases) EXPECT_TRUE(shown(c.shows)) << c.name;
+    const std::string key = newestKey();
+    ASSERT_NE(key, challan);
+    const double rate = kx::itemRateFor("00003", "S0001", day);
+    int lines = 0;
+    xb::dbSelectArea("bills");
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+        if (xb::deleted() || kx::ftext("BBN") != key) continue;
+        ++lines;
+        EXPECT_EQ(kx::ftextTrim("BIC"), "00003");
+        EXPECT_NEAR(kx::fnum("BQY"), 2, 0.001);
+        EXPECT_NEAR(kx::fnum("BPE"), rate, 0.001);
+        EXPECT_NEAR(kx::fnum("BAT"), 2 * rate, 0.001);
+    }
+    EXPECT_EQ(lines, 1) << h.dump();
+}
+
 TEST_F(BillGridKeys, EscInTheItemListAddsNoLine) {
     startBill("S0001", "1");
     kx::rs::SBBN.set(Value::str("0000999"));
@@ -647,6 +702,12 @@ TEST_F(BillLineFields, TheScrollingRowAsksNoBoxField) {
          {{"BBH", ""}},
          {}},
         {"the godown of the last line", {{&kx::rs::I_GOD, "Y"}}, scrollEnd, {{"BED", "D0009"}}, {}},
+        {"the KOT here, before the quantity",
+         {{&kx::rs::MVL0, "A"}},
+         kxtest::answersThen({{"KOT 5", "5{Enter}"}}, scrollEnd),
+         {},
+         {{"KOT", 5}, {"BQY", 2}}},
+        {"no other particulars", {{&kx::rs::I_PART, "Y"}}, scrollEnd, {{"BBH1", ""}}, {}},
         {"copied lines: the box again",
          {},
          {{"goods, quantity", "{Enter}2{Enter}"},

@@ -55,10 +55,10 @@ TEST_F(BillLineExtras, EachVariantsFieldIsAskedAndStored) {
     const std::vector<kxtest::Answer> rateEnd = {{"rate, master rate kept, discount", "{Enter}N{Enter}"}};
     const auto with = kxtest::answersThen;
     const Case cases[] = {
-        {"the KOT at the counter",
+        {"the KOT at the counter, after the amount in the box",
          {{&kx::rs::MVL0, "A"}},
-         with({{"KOT 0", "0{Enter}"}, {"refused", "{Enter}"}, {"KOT 7", "7{Enter}"}, {"goods, qty", "{Enter}2{Enter}"}},
-              rateEnd),
+         with(with({{"goods, qty", "{Enter}2{Enter}"}}, rateEnd),
+              {{"KOT 0", "0{Enter}"}, {"refused", "{Enter}"}, {"KOT 7", "7{Enter}"}}),
          {},
          {{"KOT", 7}, {"BQY", 2}},
          "Invaild kot no."},
@@ -111,6 +111,29 @@ TEST_F(BillLineExtras, EachVariantsFieldIsAskedAndStored) {
           {"packing: the next serial", "{Enter}"}},
          {{"BBH3", "1"}},
          {}},
+        {"other particulars where the firm keeps them",
+         {{&kx::rs::I_PART, "Y"}},
+         with(with({{"goods, quantity", "{Enter}2{Enter}"}}, rateEnd), {{"other particulars", "SEALED BOX 4{Enter}"}}),
+         {{"BBH1", "SEALED BOX 4"}},
+         {},
+         "Enter other particulars of item"},
+        {"other particulars under MVLX1 D",
+         {{&kx::rs::MVLX1, "D"}},
+         with(with({{"goods, quantity", "{Enter}2{Enter}"}}, rateEnd), {{"other particulars", "NOTE{Enter}"}}),
+         {{"BBH1", "NOTE"}},
+         {}},
+        {"other particulars under MVLX G",
+         {{&kx::rs::MVLX, "G"}},
+         {{"goods, quantity", "{Enter}2{Enter}"},
+          {"rate, discount", "{Enter}{Enter}"},
+          {"other particulars", "G{Enter}"}},
+         {{"BBH1", "G"}},
+         {}},
+        {"other particulars left to stand by the series' option 20",
+         {{&kx::rs::I_PART, "Y"}},
+         with({{"goods, quantity", "{Enter}2{Enter}"}}, rateEnd),
+         {{"BBH1", ""}},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -119,6 +142,7 @@ TEST_F(BillLineExtras, EachVariantsFieldIsAskedAndStored) {
         for (const auto& [var, value] : c.vars) var->setPublic(Value::str(value));
         const bool extraUnit = std::string(c.name) == "the extra unit";
         itemField("EXTU", Value::str(extraUnit ? "BOX" : ""));
+        if (std::string(c.name).find("option 20") != std::string::npos) optionInHand(20, 1);
         kx::rs::SBBN.set(Value::str("0000999"));
         xb::dbSelectArea("tbill");
         xb::dbZap();
@@ -200,9 +224,9 @@ TEST_F(BillKot, F6PrintsTheTicketAndSavesTheBill) {
     script.insert(script.end(), {{"members at the table", "{Enter}"},
                                  {"grid: a new item", "{Home}{Enter}"},
                                  {"item", "00003"},
-                                 {"KOT 4", "4{Enter}"},
                                  {"goods, quantity", "{Enter}2{Enter}"},
                                  {"rate, master rate kept, discount", "{Enter}N{Enter}"},
+                                 {"KOT 4", "4{Enter}"},
                                  {"grid: F6 prints the KOT", "{F6}"},
                                  {"list", "{Esc}"},
                                  {"billing date", "{Esc}"}});

@@ -346,4 +346,117 @@ TEST_F(BillLots, TwoNodesDrawingSixFromOneLotOfTenSaveOnlyOne) {
     EXPECT_EQ(lotBalance(l1), 4);
 }
 
+// The worked credit bill typed as an operator would, in one script, where godowns, free goods, the
+// other particulars and the stock warning are kept: 00003 from D0001 on two lot rows (3 of L1 and 2
+// of L2), 8 x 00004 with 2 free for the scheme and its M.R.P. raised to 550 (more than D0001
+// holds: warned, taken with Y), and 00004 again at rate 0 for a net 333.33. The saved bill and
+// lines hold every field typed, the lots and the godown's stock move, and the totals come to the
+// paisa.
+TEST_F(BillLots, TheWorkedCreditBillTypedAsOneScript) {
+    for (const xb::Var* v : {&kx::rs::I_GOD, &kx::rs::I_PART}) v->set(Value::str("Y"));
+    kx::rs::MFI_WARN.set(Value::str("1"));
+    kx::rs::PFREE.set(Value::str("1"));
+    setItemField("00004", "MRP", Value::num(500, 2));
+    setItemField("00003", "MRP", Value::num(0, 2));
+    addGodown("D0001", "MAIN GODOWN");
+    // The lots lie in D0001, with 5 of 00004.
+    xb::dbSelectArea("packing");
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+        kx::RECLOCK();
+        xb::fieldPut("GOD", Value::str("D0001"));
+        xb::dbCommit();
+        kx::UN_LOCK();
+    }
+    kx::rs::GOD_S.setPublic(Value::str("D0001"));
+    kx::RP1("0", "0", "00004G0002", day, 5, 0, "C");
+    const double held = kx::itemStock("00004", day);
+
+    std::vector<kxtest::Answer> s = toTheGrid("S0001");
+    s.insert(s.end(),
+             {{"grid: a new item", "{Home}{Enter}"}, {"item", "00003"}, {"godown", "D0001"}, {"goods", "{Enter}"}});
+    for (const auto& [text, qty] : {std::pair{"L1", "3"}, std::pair{"L2", "2"}}) {
+        const auto keys = lotRow(text, qty);
+        s.insert(s.end(), keys.begin(), keys.end());
+    }
+    s.insert(s.end(), {{"lots: finish", "{F3}"},
+                       {"no free units", "{Enter}{Enter}"},
+                       {"rate, master rate kept, discount", "{Enter}N{Enter}"},
+                       {"other particulars", "TWO LOTS{Enter}"},
+                       {"grid: a new item", "{Home}{Enter}"},
+                       {"item", "00004"},
+                       {"godown", "D0001"},
+                       {"goods, quantity 8", "{Enter}8{Enter}"},
+                       {"the stock warning: take it", "Y"},
+                       {"free for the scheme, for replacement", "2{Enter}{Enter}"},
+                       {"rate, master rate kept, discount", "{Enter}N{Enter}"},
+                       {"other particulars", "WITH FREE{Enter}"},
+                       {"M.R.P. 550", "550{Enter}"},
+                       {"the item's M.R.P. kept", "N"},
+                       {"grid: a new item", "{Home}{Enter}"},
+                       {"item", "00004"},
+                       {"item already entered: add it anyway", "Y"},
+                       {"godown", "D0001"},
+                       {"goods, quantity 1", "{Enter}1{Enter}"},
+                       {"the stock warning: take it", "Y"},
+                       {"no free units", "{Enter}{Enter}"},
+                       {"rate 0, zero price taken, discount", "0{Enter}Y{Enter}"},
+                       {"net amount (the decimals full end it)", "333.33"},
+                       {"other particulars", "{Enter}"},
+                       {"M.R.P. as it stands", "{Enter}"},
+                       {"grid: F4 finishes", "{F4}"},
+                       {"list", "{Esc}"},
+                       {"billing date", "{Esc}"}});
+    const std::string before = newestKey();
+    run(s);
+    const std::string key = newestKey();
+    ASSERT_NE(key, before) << h.dump();
+    EXPECT_TRUE(shown("Insufficient qty of item in godown/stk,Press  <Y> to accept any way")) << h.dump();
+
+    // The bill: a credit bill of S0001; 6250.00 + 3600.00 + 333.33 taxable, 9% CGST and SGST of
+    // each line (562.50 + 324.00 + 30.00), 12016.33 rounded to 12016.00.
+    ASSERT_TRUE(onBill(key));
+    EXPECT_EQ(kx::ftextTrim("BSC"), "S0001");
+    EXPECT_EQ(kx::ftextTrim("BCE"), "0");
+    EXPECT_NEAR(kx::fnum("BTOT"), 12016.00, 0.001);
+    struct Saved {
+        const char* item;
+        double qty, rate, amount, cgst, freeScheme, freeReplacement, mrp;
+        const char* other;
+    };
+    const Saved lines[] = {{"00003", 5, 1250, 6250.00, 562.50, 0, 0, 0, "TWO LOTS"},
+                           {"00004", 8, 450, 3600.00, 324.00, 2, 0, 550, "WITH FREE"},
+                           {"00004", 1, 333.33, 333.33, 30.00, 0, 0, 500, ""}};
+    xb::dbSelectArea("bills");
+    kx::SETORDER("BBN+ENT");
+    ASSERT_TRUE(xb::dbSeek(Value::str(key), 0));
+    for (const Saved& l : lines) {
+        SCOPED_TRACE(l.item);
+        ASSERT_EQ(kx::ftext("BBN"), key);
+        EXPECT_EQ(kx::ftextTrim("BIC"), l.item);
+        EXPECT_EQ(kx::ftextTrim("BED"), "D0001");
+        EXPECT_EQ(kx::ftextTrim("BGC"), "G0002");
+        EXPECT_EQ(kx::ftextTrim("BBH1"), l.other);
+        for (const auto& [f, v] : {std::pair{"BQY", l.qty},
+                                   {"BPE", l.rate},
+                                   {"BAT", l.amount},
+                                   {"CGST", l.cgst},
+                                   {"SGST", l.cgst},
+                                   {"FREE", l.freeScheme},
+                                   {"FREE1", l.freeReplacement},
+                                   {"MRP", l.mrp}})
+            EXPECT_NEAR(kx::fnum(f), v, 0.001) << f;
+        xb::dbSkip();
+    }
+    EXPECT_TRUE(xb::eof() || kx::ftext("BBN") != key) << "three lines";
+
+    // The lots: L1 down 3, L2 down 2; D0001 gives the 9 + 2 free of 00004.
+    EXPECT_EQ(drawnBy("q" + key + "001", l1), 3);
+    EXPECT_EQ(drawnBy("q" + key + "001", l2), 2);
+    EXPECT_EQ(lotBalance(l1), 7);
+    EXPECT_EQ(lotBalance(l2), 8);
+    EXPECT_NEAR(kx::itemStock("00004", day), held - 11, 0.001);
+    for (const xb::Var* v : {&kx::rs::I_GOD, &kx::rs::I_PART, &kx::rs::MFI_WARN, &kx::rs::PFREE})
+        v->set(Value::str(""));
+}
+
 }  // namespace

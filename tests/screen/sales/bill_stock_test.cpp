@@ -116,14 +116,8 @@ TEST_F(BillStock, ABillOpenedForChangeCountsItsOwnLineOnce) {
 TEST_F(BillStock, WithGodownsTheLineGodownsStockCounts) {
     kx::rs::I_GOD.set(Value::str("Y"));
     kx::rs::MFI_WARN.set(Value::str("1"));
-    if (!xb::areaOf("area1")) kxtest::createSystemTable(kx::folders::xdi(), "area1");
     for (const auto& [code, qty] : {std::pair{"D0001", 5.0}, std::pair{"D0002", 30.0}}) {
-        xb::dbSelectArea("area1");
-        kx::ADDREC();
-        xb::fieldPut("ACE", Value::str(code));
-        xb::fieldPut("ANE", Value::str(std::string("GODOWN ") + code));
-        xb::dbCommit();
-        kx::UN_LOCK();
+        addGodown(code, std::string("GODOWN ") + code);
         kx::rs::GOD_S.setPublic(Value::str(code));
         kx::RP1("0", "0", "00003G0002", day, qty, 0, "C");
     }

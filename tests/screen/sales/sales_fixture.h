@@ -9,6 +9,7 @@
 #include "billing/saving.h"
 #include "billing/tablesets.h"
 #include "core/fields.h"
+#include "core/folders.h"
 #include "core/locking.h"
 #include "core/runstate.h"
 #include "core/runstate_firm.h"
@@ -140,9 +141,11 @@ protected:
         for (const auto& [f, v] : c.numbers) EXPECT_NEAR(kx::fnum(f), v, 0.001) << f << h.dump();
     }
     // The series' option 19 at 0: the line-entry box asks the particulars.
-    static void particularsAsked() {
+    static void particularsAsked() { optionInHand(19, 0); }
+    // The series' option n of the bill in hand (B) set to value.
+    static void optionInHand(int n, double value) {
         std::vector<xb::Value> options;
-        for (int n = 1; n <= 96; ++n) options.push_back(xb::Value::num(n == 19 ? 0 : kx::screenOption(n)));
+        for (int i = 1; i <= 96; ++i) options.push_back(xb::Value::num(i == n ? value : kx::screenOption(i)));
         xb::Var{"B"}.setPublic(xb::Value::array(std::move(options)));
     }
     // Writes a field of an item of the product table.
@@ -165,13 +168,14 @@ protected:
     }
     // The keys of a new bill for S0001 of one line, 2 x 00003, typed from the billing date up to
     // the key that finishes the lines; the line's KOT taken as offered at the counter (variant
-    // "A"), its packing particulars left blank in business "F".
+    // "A", after the amount in the box), its packing particulars left blank in business "F".
     static std::vector<kxtest::Answer> typedBill(const std::string& finish) {
         std::vector<kxtest::Answer> s = toTheGrid("S0001");
-        s.insert(s.end(), {{"grid: a new item", "{Home}{Enter}"}, {"item", "00003"}});
+        s.insert(s.end(), {{"grid: a new item", "{Home}{Enter}"},
+                           {"item", "00003"},
+                           {"goods, quantity", "{Enter}2{Enter}"},
+                           {"rate, master rate kept, discount", "{Enter}N{Enter}"}});
         if (xb::alltrim(kx::rs::MVL0.text()) == "A") s.push_back({"KOT as offered", "{Enter}"});
-        s.insert(s.end(),
-                 {{"goods, quantity", "{Enter}2{Enter}"}, {"rate, master rate kept, discount", "{Enter}N{Enter}"}});
         if (xb::alltrim(kx::rs::MFCODE.text()) == "F") s.push_back({"packing", "{Enter}"});
         s.push_back({"grid: finish", finish});
         return s;
@@ -218,6 +222,16 @@ protected:
             if (xb::alltrim(kx::ftext("BDE")) == day && kx::ftext("BBN") > key && kx::ftext("BBN") != "0000000")
                 key = kx::ftext("BBN");
         return key;
+    }
+    // A godown of the godown list (area1), the list made where the tree has none.
+    static void addGodown(const std::string& code, const std::string& name) {
+        if (!xb::areaOf("area1")) kxtest::createSystemTable(kx::folders::xdi(), "area1");
+        xb::dbSelectArea("area1");
+        kx::ADDREC();
+        xb::fieldPut("ACE", xb::Value::str(code));
+        xb::fieldPut("ANE", xb::Value::str(name));
+        xb::dbCommit();
+        kx::UN_LOCK();
     }
     // A truck of the truck list (area, kind "E").
     static void listTruck(const std::string& code, const std::string& name) {
