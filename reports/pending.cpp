@@ -162,6 +162,11 @@ struct Candidate {
 class Candidates {
 public:
     std::vector<Candidate> rows;
+    // Room for bills bills (memory taken, not yet touched: no copying as the texts grow).
+    void reserve(size_t bills) {
+        rows.reserve(bills);
+        texts_.reserve(bills * 40);
+    }
     // Adds a bill with its texts (key, party, date, agent, due date, series text, series).
     void add(uint32_t rec, const std::array<std::string, Candidate::Texts>& texts, double total, double notes,
              double bags, double qty, long number) {
@@ -196,6 +201,7 @@ bool onePass(size_t wanted) { return wanted * 8 > size_t(xb::lastRec()); }
 // Texts sorted once and found by halving: no allocation per text, as many a hash map makes.
 class SortedTexts {
 public:
+    void reserve(size_t n) { texts_.reserve(n); }
     void add(std::string text) { texts_.push_back(std::move(text)); }
     void seal() {
         std::sort(texts_.begin(), texts_.end());
@@ -232,6 +238,7 @@ std::vector<Settlement> settlementsOf(const Candidates& found, const std::string
         });
         const int billCode = xb::fieldPos("BILLCODE"), bbn = xb::fieldPos("BBN"), tvr = xb::fieldPos("TVR"),
                   tat = xb::fieldPos("TAT");
+        out.reserve(size_t(xb::lastRec()));  // taken, not touched: the rows are not copied as they come
         xb::dbSetOrder(0);
         for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
             if (ftextAt(billCode) != code || xb::deleted()) continue;
@@ -374,7 +381,7 @@ std::vector<Bill> gather(const Options& o) {
     {
         Keep keep;
         if (!keep.select(table)) return out;
-        found.rows.reserve(size_t(xb::lastRec()));
+        found.reserve(size_t(xb::lastRec()));
         const int order = xb::indexOrd();
         const bool editionK = xb::upper(xb::left(rs::MVL.text(), 1)) == "K";
         std::unordered_set<uint32_t> picked;
@@ -409,6 +416,7 @@ std::vector<Bill> gather(const Options& o) {
     // one pass over the settlement rows and the vouchers, a few by seeking each.
     const std::vector<Settlement> rows = settlementsOf(found, purchase ? "B" : "A");
     SortedTexts refs;
+    refs.reserve(rows.size());
     for (const Settlement& r : rows) refs.add(r.reference);
     refs.seal();
     const std::vector<std::string> dates = paymentDates(refs);
