@@ -81,8 +81,9 @@ std::string recalcSale(const RecalcRequest& r) {
     const std::string work = xb::padr(rs::SBBN.text(), 7);
     BILLCALC();
     OTHR1B(work, "3");
+    // Twice: the rows worked out the first time feed the lines they are included in (each pass
+    // works the lines out again first).
     recalculateBill("s", work);
-    ECALC1();
     std::string why = recalculateBill("s", work).refusal;
     if (k) dropSkippedLines();
     if (why.empty()) why = billRefusal(false);

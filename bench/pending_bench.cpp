@@ -1,12 +1,15 @@
 // The pending-bill list on the demo firm, opened as kxeval --firm opens it on a LAN node: a year of
 // 100,000 credit sale bills of 2,000 parties settled by 150,000 receipt rows, gathered as the
 // pending-bill report gathers them, against one plain pass over the bills and the settlement rows
-// in the same run. The counter "ratio" is the list's time over the plain pass's.
+// in the same run. The counter "ratio" is the list's time over the plain pass's; "rows_ms" the time
+// of making as many empty result rows alone, which on a machine where memory first touched is dear
+// (a virtual machine giving its free memory back to the host) is most of the list's time.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "bench/demo_firm.h"
 #include "core/fields.h"
@@ -134,21 +137,37 @@ void BM_PendingList100000(benchmark::State& state) {
     o.last = o.lastCr = o.due = "99999999";
     o.today = xb::today();
     size_t listed = 0;
-    double list = 0, plain = 0;
+    double list = 0, plain = 0, rows = 0;
     using Clock = std::chrono::steady_clock;
+    auto ms = [](Clock::time_point a, Clock::time_point b) {
+        return std::chrono::duration<double, std::milli>(b - a).count();
+    };
     for (auto _ : state) {
         const auto t0 = Clock::now();
         benchmark::DoNotOptimize(plainPass());
         const auto t1 = Clock::now();
-        listed = kx::pending::gather(o).size();
+        const std::vector<kx::pending::Bill> got = kx::pending::gather(o);
         const auto t2 = Clock::now();
-        plain += std::chrono::duration<double, std::milli>(t1 - t0).count();
-        list += std::chrono::duration<double, std::milli>(t2 - t1).count();
+        listed = got.size();
+        // What the list cannot do without: as many empty rows made in memory not yet used (the
+        // list's rows still held, so none of theirs is used again).
+        {
+            std::vector<kx::pending::Bill> empty;
+            empty.reserve(listed);
+            for (size_t i = 0; i < listed; ++i) empty.emplace_back();
+            benchmark::DoNotOptimize(empty.data());
+        }
+        rows += ms(t2, Clock::now());
+        plain += ms(t0, t1);
+        list += ms(t1, t2);
     }
     state.counters["listed"] = double(listed);
     state.counters["plain_ms"] = plain / double(state.iterations());
     state.counters["list_ms"] = list / double(state.iterations());
     state.counters["ratio"] = plain > 0 ? list / plain : 0;
+    // The rows alone, and the list's ratio without them.
+    state.counters["rows_ms"] = rows / double(state.iterations());
+    state.counters["ratio_past_rows"] = plain > 0 ? (list - rows) / plain : 0;
 }
 BENCHMARK(BM_PendingList100000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "backoffice/bills_batch.h"
 #include "backoffice/recalc.h"
 #include "bench/demo_firm.h"
@@ -78,6 +80,9 @@ const std::vector<uint32_t>& savedBills(std::string& why) {
             }
             recs.push_back(uint32_t(kx::rs::FONCE.number()));
         }
+        // The bills made reach the disk before any timing: the system's writing them back would
+        // otherwise stall whichever figure comes first.
+        ::sync();
     }
     why = failure;
     return recs;

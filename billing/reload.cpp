@@ -283,7 +283,7 @@ void MODBILL() {
     for (const char* t : {"tbill", "nara3", "tpacking", "tbpaid2"}) {
         if (!xb::areaOf(t)) continue;
         xb::dbSelectArea(std::string_view(t));
-        xb::dbZap();
+        if (xb::lastRec()) xb::dbZap();  // an empty one is left as it is
     }
     Value itemr = Value::array(), bags = Value::array(), oldGst = Value::array();
     double kot = 0, ent = 0;

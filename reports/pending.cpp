@@ -73,14 +73,16 @@ std::string lookUp(const char* alias, const char* orderKey, const std::string& k
     return out;
 }
 
+// A party's texts (shared by its rows), its balance and the name its rows show.
 struct Party {
-    std::string name, city, area, areaName, cucode;
-    std::array<std::string, 4> address;
-    double opening = 0, balance = 0;
+    std::shared_ptr<PartyTexts> texts = std::make_shared<PartyTexts>();
+    double balance = 0;
+    std::string line;
 };
 
 Party partyOf(const std::string& code, const std::string& last) {
-    Party p;
+    Party party;
+    PartyTexts& p = *party.texts;
     {
         Keep keep;
         if (keep.select("MASTER")) {
@@ -105,22 +107,22 @@ Party partyOf(const std::string& code, const std::string& last) {
         }
     }
     if (!p.area.empty()) p.areaName = xb::rtrim(lookUp("AREA", "ACE", p.area, "ANE"));
-    p.balance = BALS(code, last);
+    party.balance = BALS(code, last);
+    return party;
+}
+
+// The party of code with the name its rows show: the firm of a consolidation, the name and the city.
+Party partyOf(const std::string& code, const Options& o) {
+    Party p = partyOf(code, o.last);
+    p.line = xb::left((o.consolidated ? "(" + o.firm + ") " : std::string()) + p.texts->name + ":" + p.texts->city, 53);
     return p;
 }
 
 // The party's texts, balances and firm on a row of unpaid.
 void fillParty(Bill& b, const Party& p, const Options& o) {
     b.firm = o.firm;
-    b.partyName = p.name;
-    std::string name = (o.consolidated ? "(" + o.firm + ") " : std::string()) + p.name + ":" + p.city;
-    b.name = xb::left(name, 53);
-    b.city = p.city;
-    b.address = p.address;
-    b.area = p.area;
-    b.areaName = p.areaName;
-    b.cucode = p.cucode;
-    b.opening = p.opening;
+    b.name = p.line;
+    b.of = p.texts;
     b.balance = p.balance;
 }
 
@@ -143,7 +145,8 @@ std::string sortKeyOf(Sequence sequence, const std::string& partyName, const std
 
 // The sort key of a row by the sequence chosen (its party and agent filled).
 std::string sortKey(const Bill& b, Sequence sequence) {
-    return sortKeyOf(sequence, b.partyName, b.party, b.agentName, b.agent, b.areaName, b.area);
+    const PartyTexts& p = b.texts();
+    return sortKeyOf(sequence, p.name, b.party, b.agentName, b.agent, p.areaName, p.area);
 }
 
 // A bill of the period: its record, numbers and where its texts lie in the texts of all the
@@ -159,6 +162,11 @@ struct Candidate {
 class Candidates {
 public:
     std::vector<Candidate> rows;
+    // Room for bills bills (memory taken, not yet touched: no copying as the texts grow).
+    void reserve(size_t bills) {
+        rows.reserve(bills);
+        texts_.reserve(bills * 40);
+    }
     // Adds a bill with its texts (key, party, date, agent, due date, series text, series).
     void add(uint32_t rec, const std::array<std::string, Candidate::Texts>& texts, double total, double notes,
              double bags, double qty, long number) {
@@ -193,6 +201,7 @@ bool onePass(size_t wanted) { return wanted * 8 > size_t(xb::lastRec()); }
 // Texts sorted once and found by halving: no allocation per text, as many a hash map makes.
 class SortedTexts {
 public:
+    void reserve(size_t n) { texts_.reserve(n); }
     void add(std::string text) { texts_.push_back(std::move(text)); }
     void seal() {
         std::sort(texts_.begin(), texts_.end());
@@ -229,6 +238,7 @@ std::vector<Settlement> settlementsOf(const Candidates& found, const std::string
         });
         const int billCode = xb::fieldPos("BILLCODE"), bbn = xb::fieldPos("BBN"), tvr = xb::fieldPos("TVR"),
                   tat = xb::fieldPos("TAT");
+        out.reserve(size_t(xb::lastRec()));  // taken, not touched: the rows are not copied as they come
         xb::dbSetOrder(0);
         for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
             if (ftextAt(billCode) != code || xb::deleted()) continue;
@@ -353,7 +363,7 @@ Bill partyOnly(const std::string& code, const Options& o) {
     Bill b;
     b.party = code;
     b.purchase = o.payables;
-    fillParty(b, partyOf(code, o.last), o);
+    fillParty(b, partyOf(code, o), o);
     b.seq = sortKey(b, o.sequence);
     b.fbal = b.balance;
     return b;
@@ -371,7 +381,7 @@ std::vector<Bill> gather(const Options& o) {
     {
         Keep keep;
         if (!keep.select(table)) return out;
-        found.rows.reserve(size_t(xb::lastRec()));
+        found.reserve(size_t(xb::lastRec()));
         const int order = xb::indexOrd();
         const bool editionK = xb::upper(xb::left(rs::MVL.text(), 1)) == "K";
         std::unordered_set<uint32_t> picked;
@@ -406,6 +416,7 @@ std::vector<Bill> gather(const Options& o) {
     // one pass over the settlement rows and the vouchers, a few by seeking each.
     const std::vector<Settlement> rows = settlementsOf(found, purchase ? "B" : "A");
     SortedTexts refs;
+    refs.reserve(rows.size());
     for (const Settlement& r : rows) refs.add(r.reference);
     refs.seal();
     const std::vector<std::string> dates = paymentDates(refs);
@@ -459,19 +470,19 @@ std::vector<Bill> gather(const Options& o) {
         const Candidate& c = found.rows[ci];
         const std::string party(found.text(c, T::Party)), agent(found.text(c, T::Agent));
         auto it = parties.find(party);
-        if (it == parties.end()) it = parties.emplace(party, partyOf(party, o.last)).first;
+        if (it == parties.end()) it = parties.emplace(party, partyOf(party, o)).first;
         const std::string* agentName = &noAgent;
         if (!agent.empty()) {
             auto a = agentNames.find(agent);
             if (a == agentNames.end()) {
                 const Party ap = partyOf(agent, o.last);
-                a = agentNames.emplace(agent, ap.name + ":" + ap.city).first;
+                a = agentNames.emplace(agent, ap.texts->name + ":" + ap.texts->city).first;
             }
             agentName = &a->second;
         }
-        const Party& p = it->second;
+        const PartyTexts& p = *it->second.texts;
         places.push_back(
-            {ci, &p, agentName, sortKeyOf(o.sequence, p.name, party, *agentName, agent, p.areaName, p.area)});
+            {ci, &it->second, agentName, sortKeyOf(o.sequence, p.name, party, *agentName, agent, p.areaName, p.area)});
     }
     std::stable_sort(places.begin(), places.end(), [&found](const Place& x, const Place& y) {
         const Candidate &a = found.rows[x.ci], &b = found.rows[y.ci];
@@ -533,6 +544,11 @@ std::vector<Bill> gather(const Options& o) {
     return out;
 }
 
+const PartyTexts& Bill::texts() const {
+    static const PartyTexts none;
+    return of ? *of : none;
+}
+
 const char* detail::productIndex() { return xb::upper(xb::left(rs::MVL.text(), 1)) == "K" ? "kiic" : "xiic"; }
 
 namespace {
@@ -580,20 +596,21 @@ bool writeUnpaid(const std::vector<Bill>& bills, bool keep) {
         put("BNK2", Value::str(b.series));
         put("SEQ", Value::str(b.seq));
         put("INVNO", Value::str(b.invno));
-        put("CA2", Value::str(b.city));
-        put("ADD1", Value::str(b.address[0]));
-        put("ADD2", Value::str(b.address[1]));
-        put("ADD3", Value::str(b.address[2]));
-        put("ADD4", Value::str(b.address[3]));
-        put("ACE", Value::str(b.area));
-        put("ANE", Value::str(b.areaName));
+        const PartyTexts& p = b.texts();
+        put("CA2", Value::str(p.city));
+        put("ADD1", Value::str(p.address[0]));
+        put("ADD2", Value::str(p.address[1]));
+        put("ADD3", Value::str(p.address[2]));
+        put("ADD4", Value::str(p.address[3]));
+        put("ACE", Value::str(p.area));
+        put("ANE", Value::str(p.areaName));
         put("DNAME", Value::str(b.agentName));
-        put("OBAL", Value::num(b.opening, 2));
+        put("OBAL", Value::num(p.opening, 2));
         put("CBAL", Value::num(b.balance, 2));
         put("FBAL", Value::num(b.fbal, 2));
         put("NDAYS", Value::num(double(b.days), 0));
         put("DUEDT", Value::str(b.refDate));
-        put("CUCODE", Value::str(b.cucode));
+        put("CUCODE", Value::str(p.cucode));
         put("BCE", Value::str(b.firm));
         put("ORDNO", Value::str(b.orders));
     }
@@ -736,22 +753,24 @@ std::vector<Bill> readUnpaid() {
         b.name = ftextRtrim("BNAME");
         b.seq = ftext("SEQ");
         b.invno = ftextRtrim("INVNO");
-        b.city = ftextRtrim("CA2");
-        b.address = {ftextRtrim("ADD1"), ftextRtrim("ADD2"), ftextRtrim("ADD3"), ftextRtrim("ADD4")};
-        b.area = ftextRtrim("ACE");
-        b.areaName = ftextRtrim("ANE");
+        auto p = std::make_shared<PartyTexts>();
+        p->city = ftextRtrim("CA2");
+        p->address = {ftextRtrim("ADD1"), ftextRtrim("ADD2"), ftextRtrim("ADD3"), ftextRtrim("ADD4")};
+        p->area = ftextRtrim("ACE");
+        p->areaName = ftextRtrim("ANE");
         b.agentName = ftextRtrim("DNAME");
-        b.opening = fnum("OBAL");
+        p->opening = fnum("OBAL");
         b.balance = fnum("CBAL");
         b.fbal = fnum("FBAL");
         b.days = long(fnum("NDAYS"));
         b.refDate = ftextRtrim("DUEDT");
-        b.cucode = ftextRtrim("CUCODE");
+        p->cucode = ftextRtrim("CUCODE");
         b.orders = ftextRtrim("ORDNO");
         b.purchase = ftext("EFLAG") == "P";
         b.firm = ftextRtrim("BCE");
         b.number = long(fnum("BNK"));
         b.series = ftextRtrim("BNK2");
+        b.of = std::move(p);
         out.push_back(std::move(b));
     }
     return out;
@@ -759,7 +778,7 @@ std::vector<Bill> readUnpaid() {
 
 // The party's name as unpaid holds it, without the ":" + city that BNAME ends with.
 std::string nameOnly(const Bill& b) {
-    const std::string tail = ":" + b.city;
+    const std::string tail = ":" + b.texts().city;
     return b.name.ends_with(tail) ? b.name.substr(0, b.name.size() - tail.size()) : b.name;
 }
 
@@ -801,20 +820,21 @@ void REPO019() {
         if (subTotals && changed && i != 0) printSub(sub), sub = {};
         group = g;
         setVar("C001", nameOnly(f));
-        setVar("C002", f.city);
-        setVar("C003", f.cucode.empty() ? f.party : f.cucode);
+        const PartyTexts& p = f.texts();
+        setVar("C002", p.city);
+        setVar("C003", p.cucode.empty() ? f.party : p.cucode);
         setVar("C004", drCr(f.balance));
-        for (size_t k = 0; k < 4; ++k) setVar("C00" + std::to_string(5 + k), f.address[k]);
-        setVar("C009", num2(f.opening));
-        setVar("C010", num2(std::fabs(f.balance) - f.opening));
+        for (size_t k = 0; k < 4; ++k) setVar("C00" + std::to_string(5 + k), p.address[k]);
+        setVar("C009", num2(p.opening));
+        setVar("C010", num2(std::fabs(f.balance) - p.opening));
         setVar("C011", num2(t.pending));
         setVar("C012", num2(t.interest));
         setVar("C013", std::to_string(t.count));
         setVar("C014", num2(t.received));
         setVar("C015", num2(0));
         setVar("C016", f.agentName);
-        setVar("C018", f.areaName);
-        setVar("C019", f.agent.empty() ? f.areaName : f.agentName);
+        setVar("C018", p.areaName);
+        setVar("C019", f.agent.empty() ? p.areaName : f.agentName);
         setVar("C017", changed ? "Y" : "N");
         frame.breakIfFull();
         frame.detail();
@@ -876,11 +896,12 @@ void REPO020() {
         setVar("H005", runDateText("KP_LAST"));
         setVar("H006", body::printDate());
         setVar("H007", nameOnly(f));
-        setVar("H008", f.city);
-        setVar("H009", f.cucode.empty() ? f.party : f.cucode);
+        const PartyTexts& p = f.texts();
+        setVar("H008", p.city);
+        setVar("H009", p.cucode.empty() ? f.party : p.cucode);
         setVar("H010", drCr(f.balance));
         setVar("H016", drCr(f.fbal));
-        for (size_t k = 0; k < 4; ++k) setVar("H01" + std::to_string(1 + k), f.address[k]);
+        for (size_t k = 0; k < 4; ++k) setVar("H01" + std::to_string(1 + k), p.address[k]);
         setVar("H015", "");
         frame.header();
         PartyTotals t;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -54,15 +55,23 @@ struct Options {
     bool paidToo = false;
 };
 
+// What every row of a party shows of it: held once a party, shared by its rows.
+struct PartyTexts {
+    std::string name, city, area, areaName, cucode;  // name: the account's name alone
+    std::array<std::string, 4> address;
+    double opening = 0;
+};
+
 // One row of unpaid.
 struct Bill {
-    std::string party, key, date, status, agent, due, name, seq, invno, city, area, areaName, agentName, cucode, firm,
-        refDate, series, partyName, bti;  // bti: the sale bill's series
-    std::string orders;                   // the order references of the bill
-    std::array<std::string, 4> address;
-    bool purchase = false;  // a purchase bill (payables)
-    double total = 0, notes = 0, pending = 0, balance = 0, opening = 0, fbal = 0, bags = 0, quantity = 0;
+    std::string party, key, date, status, agent, due, name, seq, invno, agentName, firm, refDate, series,
+        bti;                               // bti: the sale bill's series
+    std::string orders;                    // the order references of the bill
+    std::shared_ptr<const PartyTexts> of;  // the party's texts (none: all blank)
+    bool purchase = false;                 // a purchase bill (payables)
+    double total = 0, notes = 0, pending = 0, balance = 0, fbal = 0, bags = 0, quantity = 0;
     long number = 0, days = 0;
+    const PartyTexts& texts() const;
 };
 
 // The date ("yyyymmdd") a settlement row of the bill counts from: its voucher's date, for a note

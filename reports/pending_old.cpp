@@ -202,7 +202,7 @@ std::vector<Bill> gatherOld(const OldOptions& o, const std::vector<std::string>&
         for (const std::string& code : codes) {
             if (!partyClass(code) || listed.count(code)) continue;
             Bill b = partyOnly(code, n);
-            if (!b.partyName.empty() && takenForBalance(o, b.balance)) out.push_back(std::move(b));
+            if (!b.texts().name.empty() && takenForBalance(o, b.balance)) out.push_back(std::move(b));
             listed.insert(code);
         }
     }

@@ -117,7 +117,7 @@ void emptyWork() {
     for (const char* t : {"tbill", "nara3", "tpacking", "tbpaid2", "stemp"}) {
         if (!xb::areaOf(t)) continue;
         xb::dbSelectArea(std::string_view(t));
-        xb::dbZap();
+        if (xb::lastRec()) xb::dbZap();  // an empty one is left as it is
     }
 }
 
