@@ -2,6 +2,8 @@
 // the print body of format 027.
 #include "reports/stock_ledger.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -90,22 +92,33 @@ std::vector<Ledger> buildLedgers(const LedgerOptions& o) {
     q.values = true;
     const std::map<std::string, std::vector<Move>> moves = gatherMoves(q);
     const bool k = editionK();
+    const bool groups = o.contents > 1;
+    ItemGroups itemGroups(true);
     areas::OpenIfNeeded packing("PACKING", "pack1");
-    std::vector<Ledger> out;
+    // By item (or group key) and stock head: items in code order, groups in key order.
+    std::map<std::pair<std::string, std::string>, Ledger> ledgers;
     for (const auto& [item, list] : moves) {
         const ItemFacts f = itemFacts(item);
         if (!f.found || f.type == "3") continue;
         const double factor = f.factor(o.unit);
         const bool lotItem = isLotKept(f.lotKind);
-        std::map<std::string, Ledger> byHead;
+        const std::string owner = groups ? itemGroups.key(f, o.contents - 1) : item;
         for (const Move& m : list) {
             if (!o.choice.passes(m)) continue;
             const std::string head = o.consolidate ? "00000" : m.head;
-            Ledger& l = byHead[head];
+            Ledger& l = ledgers[{owner, head}];
             if (l.item.empty()) {
-                l.item = item;
+                l.item = owner;
                 l.head = head;
                 l.facts = f;
+                l.group = groups;
+                if (groups) {
+                    // A group's line: its name, 2 decimals as the statement's group lines.
+                    l.facts.name = itemGroups.name(f, o.contents - 1);
+                    l.facts.code = owner;
+                    l.facts.userCode.clear();
+                    l.facts.decimals = 2;
+                }
             }
             const double qty = m.qty * factor;
             const double value = m.receipt() ? m.value : -m.value;
@@ -118,6 +131,8 @@ std::vector<Ledger> buildLedgers(const LedgerOptions& o) {
                 l.openingBags += bags;
                 l.openingExtra += extra;
                 l.openingLots += lotsIn - lotsOut;
+                l.openingMilk[0] += m.fat;
+                l.openingMilk[1] += m.snf;
                 if (m.opening)
                     l.yearOpening += qty;
                 else
@@ -126,6 +141,7 @@ std::vector<Ledger> buildLedgers(const LedgerOptions& o) {
             }
             LedgerLine line;
             line.move = m;
+            line.item = item;
             line.date = m.date;
             (qty >= 0 ? line.in : line.out) = std::fabs(qty);
             (qty >= 0 ? line.valueIn : line.valueOut) = m.value;
@@ -133,9 +149,33 @@ std::vector<Ledger> buildLedgers(const LedgerOptions& o) {
             (extra >= 0 ? line.extraIn : line.extraOut) = std::fabs(extra);
             line.lotsIn = lotsIn;
             line.lotsOut = lotsOut;
-            if (o.detail != LedgerDetail::Entries && !l.lines.empty() &&
-                mergeKey(o.detail, l.lines.back().date) == mergeKey(o.detail, m.date)) {
-                LedgerLine& last = l.lines.back();
+            (m.net >= 0 ? line.netIn : line.netOut) = std::fabs(m.net * factor);
+            // Fat and solids-not-fat: purchases, receipts, sales and issues (the last two positive).
+            const size_t at = m.kind == 'P' ? 0 : m.kind == 'S' ? 2 : m.receipt() ? 1 : 3;
+            const double sign = at >= 2 ? -1 : 1;
+            line.milk[at][0] = sign * m.fat;
+            line.milk[at][1] = sign * m.snf;
+            l.lines.push_back(std::move(line));
+        }
+    }
+    std::vector<Ledger> out;
+    for (auto& [key, l] : ledgers) {
+        if (o.moving && l.lines.empty()) continue;
+        // A group's items in date order, a day's receipts before its issues.
+        if (l.group)
+            std::stable_sort(l.lines.begin(), l.lines.end(), [](const LedgerLine& a, const LedgerLine& b) {
+                if (a.date != b.date) return a.date < b.date;
+                return a.out == 0 && b.out > 0;
+            });
+        // Merged by date or month: the movements of a date or month on one line.
+        if (o.detail != LedgerDetail::Entries) {
+            std::vector<LedgerLine> merged;
+            for (LedgerLine& line : l.lines) {
+                if (merged.empty() || mergeKey(o.detail, merged.back().date) != mergeKey(o.detail, line.date)) {
+                    merged.push_back(std::move(line));
+                    continue;
+                }
+                LedgerLine& last = merged.back();
                 last.in += line.in;
                 last.out += line.out;
                 last.valueIn += line.valueIn;
@@ -146,29 +186,32 @@ std::vector<Ledger> buildLedgers(const LedgerOptions& o) {
                 last.extraOut += line.extraOut;
                 last.lotsIn += line.lotsIn;
                 last.lotsOut += line.lotsOut;
-                continue;
+                last.netIn += line.netIn;
+                last.netOut += line.netOut;
+                for (size_t i = 0; i < 4; ++i)
+                    for (size_t j = 0; j < 2; ++j) last.milk[i][j] += line.milk[i][j];
             }
-            l.lines.push_back(std::move(line));
+            l.lines = std::move(merged);
         }
-        for (auto& [head, l] : byHead) {
-            if (o.moving && l.lines.empty()) continue;
-            double balance = l.opening, value = l.openingValue, bags = l.openingBags, extra = l.openingExtra,
-                   lots = l.openingLots;
-            for (LedgerLine& line : l.lines) {
-                balance += line.in - line.out;
-                value += line.valueIn - line.valueOut;
-                line.bags = bags += line.bagsIn - line.bagsOut;
-                line.extra = extra += line.extraIn - line.extraOut;
-                line.lots = lots += line.lotsIn - line.lotsOut;
-                line.balance = balance;
-                line.value = std::round(value * 100) / 100;
-            }
-            l.openingText = o.start > yearStartText()
-                                ? "BALANCE (O:" + plainQty(l.yearOpening) + ") + (R:" + plainQty(l.receiptsBefore) +
-                                      ") + (I:" + plainQty(l.issuesBefore) + ") B/F"
-                                : "BALANCE  B/F";
-            out.push_back(std::move(l));
+        double balance = l.opening, value = l.openingValue, bags = l.openingBags, extra = l.openingExtra,
+               lots = l.openingLots;
+        std::array<double, 2> milk = l.openingMilk;
+        for (LedgerLine& line : l.lines) {
+            balance += line.in - line.out;
+            value += line.valueIn - line.valueOut;
+            line.bags = bags += line.bagsIn - line.bagsOut;
+            line.extra = extra += line.extraIn - line.extraOut;
+            line.lots = lots += line.lotsIn - line.lotsOut;
+            line.balance = balance;
+            line.value = std::round(value * 100) / 100;
+            for (size_t j = 0; j < 2; ++j)
+                line.milkBalance[j] = milk[j] += line.milk[0][j] + line.milk[1][j] - line.milk[2][j] - line.milk[3][j];
         }
+        l.openingText = o.start > yearStartText()
+                            ? "BALANCE (O:" + plainQty(l.yearOpening) + ") + (R:" + plainQty(l.receiptsBefore) +
+                                  ") + (I:" + plainQty(l.issuesBefore) + ") B/F"
+                            : "BALANCE  B/F";
+        out.push_back(std::move(l));
     }
     return out;
 }
@@ -201,6 +244,14 @@ Party partyOf(const std::string& code) {
             xb::rtrim(seekText("MASTER", code, "CUCODE")), xb::rtrim(seekText("MASTER", code, "ECC"))};
 }
 
+// Dairy figures: "CM03" ... of a line, "BM01" ... of the totals, "HM01", "HM02" of the heading.
+std::string milkName(char letter, int n) {
+    char name[8];
+    std::snprintf(name, sizeof name, "%cM%02d", letter, n);
+    return name;
+}
+std::string milkText(double v) { return MAKESTR(v, 12, 3); }
+
 std::string numberText(double n) { return xb::alltrim(MAKESTR(n, 10, 0)); }
 
 // Totals of one ledger.
@@ -209,6 +260,7 @@ struct Totals {
            issQty = 0, issValue = 0;
     double excise[6] = {};  // excise value, duty, cess, value without duty, purchases without and with duty
     double higherCess = 0, addDuty = 0;
+    std::array<std::array<double, 2>, 4> milk{};  // fat and solids-not-fat by kind
     std::vector<std::pair<std::string, double>> issueKinds, receiptKinds;
     static void count(std::vector<std::pair<std::string, double>>& kinds, const std::string& kind, double q) {
         for (auto& k : kinds)
@@ -363,6 +415,13 @@ void lineValues(const Ledger& l, const LedgerLine& line, bool first, bool k, Tot
     setVar("C102", blankZero(line.valueIn, -1));
     setVar("C103", amountText(line.value));
     setVar(receipt ? "C105" : "C104", m.valueText);
+    for (int i = 0; i < 8; ++i) {
+        const double v = line.milk[size_t(i / 2)][size_t(i % 2)];
+        setVar(milkName('C', 3 + i), milkText(v));
+        t.milk[size_t(i / 2)][size_t(i % 2)] += v;
+    }
+    setVar(milkName('C', 11), milkText(line.milkBalance[0]));
+    setVar(milkName('C', 12), milkText(line.milkBalance[1]));
     setVar("C129", amountText(line.value));
     setVar("C128", rateText(line.value, line.balance));
     if (first) {
@@ -400,6 +459,8 @@ void printLedger(body::Frame& frame, const Ledger& l, const LedgerOptions& o) {
     setVar("H015",
            l.head == "00000" ? std::string("Consolidated stock") : xb::rtrim(seekText("MASTER", l.head, "MNE")));
     setVar("H018", l.openingText);
+    setVar("HM01", milkText(l.openingMilk[0]));
+    setVar("HM02", milkText(l.openingMilk[1]));
     frame.header();
     Totals t;
     ActivityNames activities;
@@ -435,6 +496,13 @@ void printLedger(body::Frame& frame, const Ledger& l, const LedgerOptions& o) {
     setVar("B129", amountText(l.closingValue()));
     setVar("B128", rateText(l.closingValue(), l.closing()));
     for (int i = 0; i < 6; ++i) setVar(xb::padl(std::to_string(i + 1), 3, '0').insert(0, "B"), amountText(t.excise[i]));
+    const std::array<double, 2> closingMilk = l.lines.empty() ? l.openingMilk : l.lines.back().milkBalance;
+    for (int i = 0; i < 12; ++i) {
+        const double v = i < 2    ? l.openingMilk[size_t(i)]
+                         : i < 10 ? t.milk[size_t(i / 2 - 1)][size_t(i % 2)]
+                                  : closingMilk[size_t(i - 10)];
+        setVar(milkName('B', i + 1), milkText(v));
+    }
     setVar("B020", amountText(t.higherCess));
     setVar("B021", amountText(t.addDuty));
     setVar("B130", amountText(t.saleAmount - t.saleCost));
@@ -454,24 +522,31 @@ std::string codesText(const std::set<std::string>& codes) {
 
 }  // namespace
 
-std::string builtInText(const LedgerLine& line, bool godowns) {
+std::string challanText(const Move& m) {
+    if (m.kind == 'V' || m.date == m.billDate) return {};
+    return " Chln:" +
+           xb::alltrim(MAKESTR(seekNumber(m.kind == 'P' ? "PBILLS" : "BILLS", m.doc + m.line, "CHLN"), 8, 0));
+}
+
+std::string builtInText(const LedgerLine& line, bool godowns, bool view) {
     const Move& m = line.move;
     const bool noParty = xb::alltrim(rs::MVL00.text()) == "G";
     const Party p = noParty ? Party{} : partyOf(m.party);
     const std::string party = p.name + "," + p.place;
     std::string t = dayText(line.date);
     if (m.kind == 'S') {
-        t += " To B.no. " + GETBNO(m.doc) + " ";
+        t += " To B.no. " + GETBNO(m.doc) + " " + challanText(m);
         if (!noParty) t += ":" + party;
     } else if (m.kind == 'P') {
         const PurchaseInvoice inv = purchaseInvoice(m.doc);
-        t += " By Inv: " + inv.text + " Dt:" + (inv.date.empty() ? std::string() : dayText(inv.date));
+        t += " By Inv: " + inv.text + " Dt:" + (inv.date.empty() ? std::string() : dayText(inv.date)) + challanText(m);
         if (!noParty) t += " " + party;
     } else if (!xb::alltrim(m.narration).empty()) {
         t += " " + xb::alltrim(m.narration);
     } else {
         t += line.out > 0 ? " To Miscelleneous issues " : " By Miscelleneous receipts";
     }
+    if (noParty && !view) t += " NW:" + plainQty(line.netIn + line.netOut);
     if (godowns && !m.godown.empty()) {
         areas::OpenIfNeeded a("AREA1", "ace1");
         t = xb::padr(xb::left(t, 40), 40) + " " + xb::alltrim(seekText("AREA1", "D" + m.godown, "ANE"));
@@ -523,7 +598,7 @@ void printBuiltInLedger(const Ledger& l, const LedgerOptions& o) {
     section(head);
     put(dayText(xb::dateToDtos(xb::dateFromDtos(o.start) - 1)) + " " + l.openingText, "", "", qty(l.opening),
         amountText(l.openingValue));
-    double in = 0, out = 0;
+    double in = 0, out = 0, netIn = 0, netOut = 0;
     for (const LedgerLine& line : l.lines) {
         if (row > breakAt) {
             rule();
@@ -536,12 +611,16 @@ void printBuiltInLedger(const Ledger& l, const LedgerOptions& o) {
         }
         in += line.in;
         out += line.out;
-        put(builtInText(line, !o.choice.godowns.empty()), blankZero(line.in, dec).empty() ? "" : qty(line.in),
+        netIn += line.netIn;
+        netOut += line.netOut;
+        put(builtInText(line, !o.choice.godowns.empty(), o.view), blankZero(line.in, dec).empty() ? "" : qty(line.in),
             blankZero(line.out, dec).empty() ? "" : qty(line.out), qty(line.balance), amountText(line.value));
     }
     put(dayText(o.last) + " BALANCE C/F", "", "", qty(l.closing()), amountText(l.closingValue()));
     rule();
     put("Total:", qty(in), qty(out), "", "");
+    // A stock kept by the second quantity: the net quantities received and issued.
+    if (xb::alltrim(rs::MVL00.text()) == "G" && !o.view) put("NetWt:", qty(netIn), qty(netOut), "", "");
     rule();
 }
 

@@ -13,6 +13,7 @@
 #include "core/runstate.h"
 #include "core/runstate_firm.h"
 #include "core/workareas.h"
+#include "print/bodies.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/value/strings.h"
 
@@ -145,6 +146,34 @@ ChallanRule firmChallanRule() {
     return xb::alltrim(rs::F_STKDT.text()) == "1" ? ChallanRule::Challan : ChallanRule::BillDate;
 }
 
+const std::pair<std::string, std::string>& ItemGroups::entry(const ItemFacts& f, int g) {
+    std::string code = f.groupCode[size_t(g - 1)];
+    const bool k = editionK();
+    std::string book;
+    if (g == 3 && !k) {
+        book = "0";
+        if (ledger_) {
+            const bool twoLetters = xb::alltrim(rs::MVLX.text()) == "Y";
+            book = twoLetters ? "b" : "0";
+            code = xb::left(xb::alltrim(code), twoLetters ? 2 : 1);
+        }
+    } else if (k && g < 3) {
+        book = g == 1 ? "1" : "7";
+    }
+    auto it = known_.find({g, code});
+    if (it == known_.end()) {
+        std::string name;
+        if (!book.empty()) {
+            name = body::codeBookName(book + code);
+        } else {
+            areas::OpenIfNeeded a("AREA1", "ace1");
+            name = xb::rtrim(seekText("AREA1", code, "ANE"));
+        }
+        it = known_.emplace(std::make_pair(g, code), std::make_pair(xb::padr(xb::left(name, 5), 5) + code, name)).first;
+    }
+    return it->second;
+}
+
 ItemFacts itemFacts(const std::string& item) {
     areas::Keep keep;
     areas::OpenIfNeeded p("PRODUCT", itemIndex());
@@ -186,6 +215,7 @@ void forEachMove(const MoveQuery& q, const MoveSink& sink) {
     };
     const bool k = editionK();
     const bool byChallan = q.challan == ChallanRule::Challan;
+    const bool secondStock = xb::alltrim(rs::MVL00.text()) == "G";
     // A dairy's formula-priced items carry fat and solids-not-fat units: from the quantity, the fat
     // reading (BQY1) and the CLR (BQY2) through the item's formula.
     const bool dairy = q.details && xb::alltrim(rs::MFCODE.text()) == "9";
@@ -218,8 +248,12 @@ void forEachMove(const MoveQuery& q, const MoveSink& sink) {
         v.godown = ftextTrim(k ? "GOD" : "BED");
         if (v.godown.empty()) v.godown = ftextTrim("GOD");
         v.narration = ftextRtrim("GNN");
-        v.qty = m == "1" ? -fnum("GQY") : fnum("GQY");
-        if (q.details) v.qty2 = m == "1" ? -fnum("BQY1") : fnum("BQY1");
+        const double sign = m == "1" ? -1 : 1;
+        // A stock kept by the second quantity (MVL00 "G") counts BQY1; the voucher's own quantity is
+        // then the net quantity.
+        v.qty = sign * fnum(secondStock ? "BQY1" : "GQY");
+        if (secondStock) v.net = sign * fnum("GQY");
+        if (q.details) v.qty2 = sign * fnum("BQY1");
         if (q.details) v.bags = fnum(k ? "BAGS" : "EXQT") * (m == "1" ? -1 : 1);
         v.rate = fnum("GPE");
         v.number = fnum("VNO");
@@ -256,7 +290,15 @@ void forEachMove(const MoveQuery& q, const MoveSink& sink) {
             const bool counts = (stock.empty() || stock == "0") && factsOf(item).lotKind != "2";
             double qty = fnum("BQY");
             if (sale && !k) qty += fnum("FREE") + fnum("FREE1");
-            v.qty = counts ? (sale ? -qty : qty) : 0;
+            // A stock kept by the second quantity (MVL00 "G"): BQY1, a purchase line of type "0"
+            // (sales) and a sale line of type "1" (purchases) turned round; BQY the net quantity.
+            double turn = sale ? -1 : 1;
+            if (secondStock) {
+                if (ftextTrim("PTYPE") == (sale ? "1" : "0")) turn = -turn;
+                v.net = counts ? turn * qty : 0;
+                qty = fnum("BQY1");
+            }
+            v.qty = counts ? turn * qty : 0;
             v.amount = fnum("BAT");
             const double fatReading = dairy ? fnum("BQY1") : 0, clr = dairy ? fnum("BQY2") : 0;
             v.free = fnum("BPE") == 0;
