@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <deque>
+#include <numeric>
+#include <optional>
 
 #include "accounts/fifo.h"
 #include "accounts/godown.h"
@@ -12,6 +15,7 @@
 #include "core/locking.h"
 #include "core/runstate.h"
 #include "core/runstate_firm.h"
+#include "core/taxheads.h"
 #include "core/workareas.h"
 #include "print/bodies.h"
 #include "runtime/dbf/dbf.h"
@@ -96,18 +100,58 @@ struct Header {
     std::string series, party;
 };
 
-std::map<std::string, Header> headers(const char* alias, const char* seriesField) {
-    std::map<std::string, Header> out;
-    areas::Keep keep;
-    if (!keep.select(alias)) return out;
-    const std::string filter = xb::dbFilter();
-    if (!filter.empty()) xb::dbClearFilter();
-    xb::dbSetOrder(0);
-    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(1))
-        if (!xb::deleted()) out[ftext("BBN")] = {ftextTrim(seriesField), ftextTrim("BSC")};
-    if (!filter.empty()) xb::dbSetFilter(filter);
-    return out;
-}
+// Up to this many items the bill headers are sought bill by bill.
+constexpr size_t kFewItems = 20;
+
+// The headers' fields the lines take, by bill key: read in one pass when many items are asked, else
+// sought bill by bill (a busy item's ledger reads a few hundred of many thousand bills).
+class Headers {
+public:
+    Headers(const char* alias, const char* seriesField, bool few)
+        : alias_(alias), seriesField_(seriesField), seek_(few) {
+        if (seek_) {
+            areas::Keep keep;
+            seek_ = keep.select(alias_) && GETORDER("BBN", true) > 0;
+        }
+        if (seek_) return;
+        areas::Keep keep;
+        if (!keep.select(alias_)) return;
+        const std::string filter = xb::dbFilter();
+        if (!filter.empty()) xb::dbClearFilter();
+        xb::dbSetOrder(0);
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(1))
+            if (!xb::deleted()) known_[ftext("BBN")] = here();
+        if (!filter.empty()) xb::dbSetFilter(filter);
+    }
+    // The header of a bill, nullptr when it has none.
+    const Header* find(const std::string& key) {
+        auto it = known_.find(key);
+        if (it != known_.end()) return &it->second;
+        if (!seek_) return nullptr;
+        std::optional<Header> found;
+        {
+            areas::Keep keep;
+            keep.select(alias_);
+            const std::string filter = xb::dbFilter();
+            if (!filter.empty()) xb::dbClearFilter();
+            xb::dbSetOrder(GETORDER("BBN", true));
+            for (xb::dbSeek(Value::str(key), 0); !xb::eof() && ftext("BBN") == key; xb::dbSkip(1))
+                if (!xb::deleted()) {
+                    found = here();
+                    break;
+                }
+            if (!filter.empty()) xb::dbSetFilter(filter);
+        }
+        if (!found) return nullptr;
+        return &known_.emplace(key, std::move(*found)).first->second;
+    }
+
+private:
+    Header here() const { return {ftextTrim(seriesField_), ftextTrim("BSC")}; }
+    const char *alias_, *seriesField_;
+    bool seek_;
+    std::map<std::string, Header> known_;
+};
 
 // The costing's view of the line just read.
 void costOf(const FifoEntry& e, Move& m) {
@@ -266,7 +310,7 @@ void forEachMove(const MoveQuery& q, const MoveSink& sink) {
 
     // Purchase lines are receipts, sale lines issues (a negative quantity turns either round).
     auto billLines = [&](const char* lines, const char* headerAlias, const char* seriesField, bool sale) {
-        const std::map<std::string, Header> billHeads = headers(headerAlias, seriesField);
+        Headers billHeads(headerAlias, seriesField, !q.items.empty() && q.items.size() <= kFewItems);
         eachRowOf(lines, "BIC", "BIC", q.items, [&](const std::string& item) {
             const std::string key = ftext("BBN"), stock = ftextTrim("STOCK");
             if (dead(key) || stock == "1") return;
@@ -280,10 +324,10 @@ void forEachMove(const MoveQuery& q, const MoveSink& sink) {
             v.doc = key;
             v.line = ftext("ENT");
             v.activity.assign(1, sale ? 's' : 'p');
-            auto h = billHeads.find(key);
-            if (h != billHeads.end()) v.series = h->second.series;
+            const Header* h = billHeads.find(key);
+            if (h) v.series = h->series;
             v.party = ftextTrim("BSC");
-            if (v.party.empty() && h != billHeads.end()) v.party = h->second.party;
+            if (v.party.empty() && h) v.party = h->party;
             // The godown of a line: BED (edition K keeps its bag count there), else GOD.
             v.godown = ftextTrim(k ? "GOD" : "BED");
             if (v.godown.empty()) v.godown = ftextTrim("GOD");
@@ -363,9 +407,12 @@ std::vector<std::pair<double, std::string>> valueEntries(std::vector<FifoEntry> 
 }
 
 std::map<std::string, std::vector<Move>> gatherMoves(const MoveQuery& q) {
+    // Read into lists that never move their movements (a movement is large to move about), then
+    // each moved once into its place in the item's list.
+    std::map<std::string, std::deque<Move>> read;
+    forEachMove(q, [&read](const std::string& item, Move& m) { read[item].push_back(std::move(m)); });
     std::map<std::string, std::vector<Move>> out;
-    forEachMove(q, [&out](const std::string& item, Move& m) { out[item].push_back(std::move(m)); });
-    for (auto& [item, moves] : out) {
+    for (auto& [item, moves] : read) {
         if (q.values) {
             // One list an item and stock head, its movements as read.
             std::map<std::string, std::vector<Move*>> byHead;
@@ -382,7 +429,15 @@ std::map<std::string, std::vector<Move>> gatherMoves(const MoveQuery& q) {
                 }
             }
         }
-        if (q.ordered) std::stable_sort(moves.begin(), moves.end(), earlier);
+        std::vector<size_t> order(moves.size());
+        std::iota(order.begin(), order.end(), size_t(0));
+        if (q.ordered)
+            std::stable_sort(order.begin(), order.end(),
+                             [&moves](size_t a, size_t b) { return earlier(moves[a], moves[b]); });
+        std::vector<Move>& list = out[item];
+        list.reserve(moves.size());
+        for (size_t i : order) list.push_back(std::move(moves[i]));
+        moves.clear();
     }
     return out;
 }
