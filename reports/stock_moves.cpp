@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <numeric>
 #include <optional>
@@ -88,8 +90,31 @@ void eachRowOf(const char* alias, const char* itemField, const char* orderKey, c
     if (!filter.empty()) xb::dbSetFilter(filter);
 }
 
-std::string lineDate(ChallanRule rule) {
-    const std::string bill = ftext("BDE"), challan = xb::alltrim(ftext("CHLD"));
+// The fields of one pass over a table by their positions, each position found on the field's
+// first read (a pass reads some twenty fields of hundreds of thousands of rows). Names of up to 8
+// characters.
+class PassFields {
+public:
+    std::string text(std::string_view name) { return ftextAt(pos(name)); }
+    std::string trim(std::string_view name) { return xb::alltrim(text(name)); }
+    std::string rtrim(std::string_view name) { return xb::rtrim(text(name)); }
+    double num(std::string_view name) { return fnumAt(pos(name)); }
+
+private:
+    int pos(std::string_view name) {
+        uint64_t key = 0;
+        std::memcpy(&key, name.data(), std::min(name.size(), sizeof key));
+        for (const auto& [k, p] : known_)
+            if (k == key) return p;
+        const int p = xb::fieldPos(name);
+        known_.emplace_back(key, p);
+        return p;
+    }
+    std::vector<std::pair<uint64_t, int>> known_;
+};
+
+std::string lineDate(ChallanRule rule, PassFields& f) {
+    const std::string bill = f.text("BDE"), challan = f.trim("CHLD");
     if (challan.empty() || rule == ChallanRule::BillDate) return bill;
     if (rule == ChallanRule::EarlierChallan) return challan < bill ? challan : bill;
     return challan;
@@ -275,33 +300,35 @@ void forEachMove(const MoveQuery& q, const MoveSink& sink) {
     areas::OpenIfNeeded g("GODOWN", "gpc"), pb("PBILLS", "pbbn", "pbic"), ph("PBTEMP", "pbbn1"),
         b("BILLS", "bbn", "bic"), bh("BTEMP", "bbn1"), p("PRODUCT", itemIndex());
 
+    PassFields vouchers;
     eachRowOf("GODOWN", "GPC", "GPC", q.items, [&](const std::string& item) {
-        const std::string key = ftext("GVR"), m = ftextTrim("GAF");
+        PassFields& f = vouchers;
+        const std::string key = f.text("GVR"), m = f.trim("GAF");
         if (dead(key) || (m != "0" && m != "1")) return;
         Move v;
         v.kind = 'V';
-        v.date = v.billDate = ftext("GDE");
+        v.date = v.billDate = f.text("GDE");
         if (!q.last.empty() && v.date > q.last) return;
-        v.head = v.goods = ftext("GSH");
+        v.head = v.goods = f.text("GSH");
         v.doc = key;
-        v.line = ftext("ENT");
-        v.activity = ftextTrim("GOC");
+        v.line = f.text("ENT");
+        v.activity = f.trim("GOC");
         v.opening = v.activity == "N";
-        v.party = ftextTrim("GSC");
-        v.series = ftextTrim("VTYPE");
-        v.godown = ftextTrim(k ? "GOD" : "BED");
-        if (v.godown.empty()) v.godown = ftextTrim("GOD");
-        v.narration = ftextRtrim("GNN");
+        v.party = f.trim("GSC");
+        v.series = f.trim("VTYPE");
+        v.godown = f.trim(k ? "GOD" : "BED");
+        if (v.godown.empty()) v.godown = f.trim("GOD");
+        v.narration = f.rtrim("GNN");
         const double sign = m == "1" ? -1 : 1;
         // A stock kept by the second quantity (MVL00 "G") counts BQY1; the voucher's own quantity is
         // then the net quantity.
-        v.qty = sign * fnum(secondStock ? "BQY1" : "GQY");
-        if (secondStock) v.net = sign * fnum("GQY");
-        if (q.details) v.qty2 = sign * fnum("BQY1");
-        if (q.details) v.bags = fnum(k ? "BAGS" : "EXQT") * (m == "1" ? -1 : 1);
-        v.rate = fnum("GPE");
-        v.number = fnum("VNO");
-        const double fatReading = dairy ? fnum("BQY1") : 0, clr = dairy ? fnum("BQY2") : 0;
+        v.qty = sign * f.num(secondStock ? "BQY1" : "GQY");
+        if (secondStock) v.net = sign * f.num("GQY");
+        if (q.details) v.qty2 = sign * f.num("BQY1");
+        if (q.details) v.bags = f.num(k ? "BAGS" : "EXQT") * (m == "1" ? -1 : 1);
+        v.rate = f.num("GPE");
+        v.number = f.num("VNO");
+        const double fatReading = dairy ? f.num("BQY1") : 0, clr = dairy ? f.num("BQY2") : 0;
         v.rec = xb::recNo();
         if (q.values) costOf(voucherCostEntry(factsOf(item).ipe2, q.valueTexts), v);
         if (dairy) milk(item, v, v.qty, fatReading, clr);
@@ -311,62 +338,63 @@ void forEachMove(const MoveQuery& q, const MoveSink& sink) {
     // Purchase lines are receipts, sale lines issues (a negative quantity turns either round).
     auto billLines = [&](const char* lines, const char* headerAlias, const char* seriesField, bool sale) {
         Headers billHeads(headerAlias, seriesField, !q.items.empty() && q.items.size() <= kFewItems);
+        PassFields f;
         eachRowOf(lines, "BIC", "BIC", q.items, [&](const std::string& item) {
-            const std::string key = ftext("BBN"), stock = ftextTrim("STOCK");
+            const std::string key = f.text("BBN"), stock = f.trim("STOCK");
             if (dead(key) || stock == "1") return;
             Move v;
             v.kind = sale ? 'S' : 'P';
-            v.date = lineDate(q.challan);
-            v.billDate = ftext("BDE");
+            v.date = lineDate(q.challan, f);
+            v.billDate = f.text("BDE");
             if (!q.last.empty() && v.date > q.last) return;
-            v.goods = ftext("BGC");
+            v.goods = f.text("BGC");
             v.head = headOf(v.goods);
             v.doc = key;
-            v.line = ftext("ENT");
+            v.line = f.text("ENT");
             v.activity.assign(1, sale ? 's' : 'p');
             const Header* h = billHeads.find(key);
             if (h) v.series = h->series;
-            v.party = ftextTrim("BSC");
+            v.party = f.trim("BSC");
             if (v.party.empty() && h) v.party = h->party;
             // The godown of a line: BED (edition K keeps its bag count there), else GOD.
-            v.godown = ftextTrim(k ? "GOD" : "BED");
-            if (v.godown.empty()) v.godown = ftextTrim("GOD");
+            v.godown = f.trim(k ? "GOD" : "BED");
+            if (v.godown.empty()) v.godown = f.trim("GOD");
             const bool counts = (stock.empty() || stock == "0") && factsOf(item).lotKind != "2";
-            double qty = fnum("BQY");
-            if (sale && !k) qty += fnum("FREE") + fnum("FREE1");
+            double qty = f.num("BQY");
+            if (sale && !k) qty += f.num("FREE") + f.num("FREE1");
             // A stock kept by the second quantity (MVL00 "G"): BQY1, a purchase line of type "0"
             // (sales) and a sale line of type "1" (purchases) turned round; BQY the net quantity.
             double turn = sale ? -1 : 1;
             if (secondStock) {
-                if (ftextTrim("PTYPE") == (sale ? "1" : "0")) turn = -turn;
+                if (f.trim("PTYPE") == (sale ? "1" : "0")) turn = -turn;
                 v.net = counts ? turn * qty : 0;
-                qty = fnum("BQY1");
+                qty = f.num("BQY1");
             }
             v.qty = counts ? turn * qty : 0;
-            v.amount = fnum("BAT");
-            const double fatReading = dairy ? fnum("BQY1") : 0, clr = dairy ? fnum("BQY2") : 0;
-            v.free = fnum("BPE") == 0;
+            v.amount = f.num("BAT");
+            const double fatReading = dairy ? f.num("BQY1") : 0, clr = dairy ? f.num("BQY2") : 0;
+            v.free = f.num("BPE") == 0;
             const double sign = sale ? -1 : 1;
             if (counts && q.details)
-                v.freeQty = v.free ? v.qty : sale && !k ? sign * (fnum("FREE") + fnum("FREE1")) : 0;
-            if (q.details) v.bags = sign * (k ? std::atof(ftextTrim("BED").c_str()) : fnum("EXQT"));
+                v.freeQty = v.free ? v.qty : sale && !k ? sign * (f.num("FREE") + f.num("FREE1")) : 0;
+            if (q.details) v.bags = sign * (k ? std::atof(f.trim("BED").c_str()) : f.num("EXQT"));
             if (!k && q.details) {
-                v.exValue = fnum("EVALUE");
-                v.exDuty = fnum("EXAMT");
+                v.exValue = f.num("EVALUE");
+                v.exDuty = f.num("EXAMT");
                 // The other excise figures of a line that bears excise.
                 if (v.exValue != 0 || v.exDuty != 0) {
-                    v.exCess = fnum("EDCESS");
-                    v.exHigherCess = fnum("HEDCESS");
-                    v.exAddDuty = fnum("ADDUTY");
-                    v.exRate = fnum("EXRATE");
+                    v.exCess = f.num("EDCESS");
+                    v.exHigherCess = f.num("HEDCESS");
+                    v.exAddDuty = f.num("ADDUTY");
+                    v.exRate = f.num("EXRATE");
                 }
                 v.exempt = sale && exemptHead(v.goods);
             }
             if (sale && q.details) {
-                const double base = fnum("GSTBASE");
-                v.gstBase = base != 0 ? base : v.amount + fnum("TAXB");
-                v.cgst = fnum("CGST");
-                v.igst = fnum("IGST");
+                const double base = f.num("GSTBASE");
+                v.gstBase = base != 0 ? base : v.amount + f.num("TAXB");
+                v.cgst = f.num("CGST");
+                v.igst = f.num("IGST");
             }
             v.rec = xb::recNo();
             if (q.values) {
