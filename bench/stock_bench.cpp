@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <tuple>
 
 #include "bench/dictionary_tables.h"
 #include "core/libstate.h"
@@ -170,6 +171,25 @@ void BM_StatementWithFifoValues(benchmark::State& st) {
     for (auto _ : st) statement(true);
 }
 BENCHMARK(BM_StatementWithFifoValues)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One ordered read of the busy item's rows (its voucher rows and bill lines by the item order):
+// the plain pass Item Ledger-2 of that item is measured against.
+void BM_OrderedReadOfTheBusyItemsRows(benchmark::State& st) {
+    setUp();
+    for (auto _ : st) {
+        double sum = 0;
+        for (const auto& [alias, field, order] :
+             {std::tuple{"pbills", "BQY", 2}, std::tuple{"bills", "BQY", 2}, std::tuple{"godown", "GQY", 3}}) {
+            xb::dbSelectArea(std::string_view(alias));
+            xb::dbSetOrder(order);
+            for (xb::dbSeek(Value::str(item(0)), 1);
+                 !xb::eof() && xb::fieldGet(order == 3 ? "GPC" : "BIC").s() == item(0); xb::dbSkip())
+                sum += xb::fieldGet(field).n();
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_OrderedReadOfTheBusyItemsRows)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ItemLedgerTwoOfABusyItem(benchmark::State& st) {
     setUp();

@@ -2,9 +2,15 @@
 // the print body of format 027.
 #include "reports/stock_ledger.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <map>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "accounts/fifo.h"
@@ -25,6 +31,7 @@
 #include "runtime/out/printer.h"
 #include "runtime/value/dates.h"
 #include "runtime/value/strings.h"
+#include "runtime/vars/memvar.h"
 
 namespace kx::stock {
 
@@ -88,24 +95,37 @@ std::vector<Ledger> buildLedgers(const LedgerOptions& o) {
     q.last = o.last;
     q.challan = firmChallanRule();
     q.values = true;
-    const std::map<std::string, std::vector<Move>> moves = gatherMoves(q);
+    std::map<std::string, std::vector<Move>> moves = gatherMoves(q);
     const bool k = editionK();
+    const bool groups = o.contents > 1;
+    ItemGroups itemGroups(true);
     areas::OpenIfNeeded packing("PACKING", "pack1");
-    std::vector<Ledger> out;
-    for (const auto& [item, list] : moves) {
+    // By item (or group key) and stock head: items in code order, groups in key order.
+    std::map<std::pair<std::string, std::string>, Ledger> ledgers;
+    for (auto& [item, list] : moves) {
         const ItemFacts f = itemFacts(item);
         if (!f.found || f.type == "3") continue;
         const double factor = f.factor(o.unit);
         const bool lotItem = isLotKept(f.lotKind);
-        std::map<std::string, Ledger> byHead;
-        for (const Move& m : list) {
+        const std::string owner = groups ? itemGroups.key(f, o.contents - 1) : item;
+        for (Move& m : list) {
             if (!o.choice.passes(m)) continue;
             const std::string head = o.consolidate ? "00000" : m.head;
-            Ledger& l = byHead[head];
+            Ledger& l = ledgers[{owner, head}];
             if (l.item.empty()) {
-                l.item = item;
+                // An item's movements are its lines at the most.
+                if (!groups) l.lines.reserve(list.size());
+                l.item = owner;
                 l.head = head;
                 l.facts = f;
+                l.group = groups;
+                if (groups) {
+                    // A group's line: its name, 2 decimals as the statement's group lines.
+                    l.facts.name = itemGroups.name(f, o.contents - 1);
+                    l.facts.code = owner;
+                    l.facts.userCode.clear();
+                    l.facts.decimals = 2;
+                }
             }
             const double qty = m.qty * factor;
             const double value = m.receipt() ? m.value : -m.value;
@@ -118,14 +138,16 @@ std::vector<Ledger> buildLedgers(const LedgerOptions& o) {
                 l.openingBags += bags;
                 l.openingExtra += extra;
                 l.openingLots += lotsIn - lotsOut;
+                l.openingMilk[0] += m.fat;
+                l.openingMilk[1] += m.snf;
                 if (m.opening)
                     l.yearOpening += qty;
                 else
                     (qty >= 0 ? l.receiptsBefore : l.issuesBefore) += std::fabs(qty);
                 continue;
             }
-            LedgerLine line;
-            line.move = m;
+            LedgerLine& line = l.lines.emplace_back();
+            line.item = item;
             line.date = m.date;
             (qty >= 0 ? line.in : line.out) = std::fabs(qty);
             (qty >= 0 ? line.valueIn : line.valueOut) = m.value;
@@ -133,9 +155,33 @@ std::vector<Ledger> buildLedgers(const LedgerOptions& o) {
             (extra >= 0 ? line.extraIn : line.extraOut) = std::fabs(extra);
             line.lotsIn = lotsIn;
             line.lotsOut = lotsOut;
-            if (o.detail != LedgerDetail::Entries && !l.lines.empty() &&
-                mergeKey(o.detail, l.lines.back().date) == mergeKey(o.detail, m.date)) {
-                LedgerLine& last = l.lines.back();
+            (m.net >= 0 ? line.netIn : line.netOut) = std::fabs(m.net * factor);
+            // Fat and solids-not-fat: purchases, receipts, sales and issues (the last two positive).
+            const size_t at = m.kind == 'P' ? 0 : m.kind == 'S' ? 2 : m.receipt() ? 1 : 3;
+            const double sign = at >= 2 ? -1 : 1;
+            line.milk[at][0] = sign * m.fat;
+            line.milk[at][1] = sign * m.snf;
+            line.move = std::move(m);  // the movement list is not read again
+        }
+    }
+    std::vector<Ledger> out;
+    for (auto& [key, l] : ledgers) {
+        if (o.moving && l.lines.empty()) continue;
+        // A group's items in date order, a day's receipts before its issues.
+        if (l.group)
+            std::stable_sort(l.lines.begin(), l.lines.end(), [](const LedgerLine& a, const LedgerLine& b) {
+                if (a.date != b.date) return a.date < b.date;
+                return a.out == 0 && b.out > 0;
+            });
+        // Merged by date or month: the movements of a date or month on one line.
+        if (o.detail != LedgerDetail::Entries) {
+            std::vector<LedgerLine> merged;
+            for (LedgerLine& line : l.lines) {
+                if (merged.empty() || mergeKey(o.detail, merged.back().date) != mergeKey(o.detail, line.date)) {
+                    merged.push_back(std::move(line));
+                    continue;
+                }
+                LedgerLine& last = merged.back();
                 last.in += line.in;
                 last.out += line.out;
                 last.valueIn += line.valueIn;
@@ -146,29 +192,32 @@ std::vector<Ledger> buildLedgers(const LedgerOptions& o) {
                 last.extraOut += line.extraOut;
                 last.lotsIn += line.lotsIn;
                 last.lotsOut += line.lotsOut;
-                continue;
+                last.netIn += line.netIn;
+                last.netOut += line.netOut;
+                for (size_t i = 0; i < 4; ++i)
+                    for (size_t j = 0; j < 2; ++j) last.milk[i][j] += line.milk[i][j];
             }
-            l.lines.push_back(std::move(line));
+            l.lines = std::move(merged);
         }
-        for (auto& [head, l] : byHead) {
-            if (o.moving && l.lines.empty()) continue;
-            double balance = l.opening, value = l.openingValue, bags = l.openingBags, extra = l.openingExtra,
-                   lots = l.openingLots;
-            for (LedgerLine& line : l.lines) {
-                balance += line.in - line.out;
-                value += line.valueIn - line.valueOut;
-                line.bags = bags += line.bagsIn - line.bagsOut;
-                line.extra = extra += line.extraIn - line.extraOut;
-                line.lots = lots += line.lotsIn - line.lotsOut;
-                line.balance = balance;
-                line.value = std::round(value * 100) / 100;
-            }
-            l.openingText = o.start > yearStartText()
-                                ? "BALANCE (O:" + plainQty(l.yearOpening) + ") + (R:" + plainQty(l.receiptsBefore) +
-                                      ") + (I:" + plainQty(l.issuesBefore) + ") B/F"
-                                : "BALANCE  B/F";
-            out.push_back(std::move(l));
+        double balance = l.opening, value = l.openingValue, bags = l.openingBags, extra = l.openingExtra,
+               lots = l.openingLots;
+        std::array<double, 2> milk = l.openingMilk;
+        for (LedgerLine& line : l.lines) {
+            balance += line.in - line.out;
+            value += line.valueIn - line.valueOut;
+            line.bags = bags += line.bagsIn - line.bagsOut;
+            line.extra = extra += line.extraIn - line.extraOut;
+            line.lots = lots += line.lotsIn - line.lotsOut;
+            line.balance = balance;
+            line.value = std::round(value * 100) / 100;
+            for (size_t j = 0; j < 2; ++j)
+                line.milkBalance[j] = milk[j] += line.milk[0][j] + line.milk[1][j] - line.milk[2][j] - line.milk[3][j];
         }
+        l.openingText = o.start > yearStartText()
+                            ? "BALANCE (O:" + plainQty(l.yearOpening) + ") + (R:" + plainQty(l.receiptsBefore) +
+                                  ") + (I:" + plainQty(l.issuesBefore) + ") B/F"
+                            : "BALANCE  B/F";
+        out.push_back(std::move(l));
     }
     return out;
 }
@@ -201,6 +250,14 @@ Party partyOf(const std::string& code) {
             xb::rtrim(seekText("MASTER", code, "CUCODE")), xb::rtrim(seekText("MASTER", code, "ECC"))};
 }
 
+// Dairy figures: "CM03" ... of a line, "BM01" ... of the totals, "HM01", "HM02" of the heading.
+std::string milkName(char letter, int n) {
+    char name[8];
+    std::snprintf(name, sizeof name, "%cM%02d", letter, n);
+    return name;
+}
+std::string milkText(double v) { return MAKESTR(v, 12, 3); }
+
 std::string numberText(double n) { return xb::alltrim(MAKESTR(n, 10, 0)); }
 
 // Totals of one ledger.
@@ -209,6 +266,7 @@ struct Totals {
            issQty = 0, issValue = 0;
     double excise[6] = {};  // excise value, duty, cess, value without duty, purchases without and with duty
     double higherCess = 0, addDuty = 0;
+    std::array<std::array<double, 2>, 4> milk{};  // fat and solids-not-fat by kind
     std::vector<std::pair<std::string, double>> issueKinds, receiptKinds;
     static void count(std::vector<std::pair<std::string, double>>& kinds, const std::string& kind, double q) {
         for (auto& k : kinds)
@@ -242,6 +300,19 @@ struct ActivityNames {
     }
 };
 
+// Sets a print variable of a ledger line: each name is resolved once a run (a ledger sets about a
+// hundred of them a line, and a busy item has tens of thousands of lines). Names of up to 8
+// characters are known by their bytes.
+void setLineVar(std::string_view name, const std::string& text) {
+    if (name.size() > 8) return setVar(std::string(name), text);
+    static std::unordered_map<uint64_t, xb::Var> known;
+    uint64_t key = 0;
+    std::memcpy(&key, name.data(), name.size());
+    auto it = known.find(key);
+    if (it == known.end()) it = known.emplace(key, xb::Var(name)).first;
+    it->second.setPublic(xb::Value::str(text));
+}
+
 void lineValues(const Ledger& l, const LedgerLine& line, bool first, bool k, Totals& t, ActivityNames& activities) {
     const Move& m = line.move;
     const int dec = l.facts.decimals;
@@ -250,55 +321,55 @@ void lineValues(const Ledger& l, const LedgerLine& line, bool first, bool k, Tot
           "C040", "C041", "C042", "C104", "C105", "C111", "C112", "C113",  "C114", "C115", "C116", "C117",
           "C118", "C119", "C120", "C121", "C122", "C123", "C124", "C125",  "C126", "C130", "C131", "C009",
           "C010", "C011", "C012", "C013", "C014", "C035", "C036", "C037",  "C038", "C043", "C044"})
-        setVar(v, "");
+        setLineVar(v, "");
     const bool duty = m.exDuty != 0;
-    setVar("C001", xb::dtoc(xb::dateFromDtos(line.date)));
-    setVar("C002", std::string(1, m.kind));
+    setLineVar("C001", xb::dtoc(xb::dateFromDtos(line.date)));
+    setLineVar("C002", std::string(1, m.kind));
     const Party p = partyOf(m.party);
-    setVar("C006", p.name);
-    setVar("C007", p.place);
-    setVar("C032", p.userCode);
-    setVar("C033", p.ecc);
+    setLineVar("C006", p.name);
+    setLineVar("C007", p.place);
+    setLineVar("C032", p.userCode);
+    setLineVar("C033", p.ecc);
     const bool receipt = line.in > 0 || (line.out == 0 && m.receipt());
     std::string kind;
     if (m.kind == 'V') {
         const std::string& activity = activities.of(m.activity);
-        setVar("C003", "StkV");
-        setVar("C004", m.series + "-" + numberText(m.number));
-        setVar("C005", xb::dtoc(xb::dateFromDtos(m.billDate)));
-        setVar("C015", xb::padr(activity, 11));
+        setLineVar("C003", "StkV");
+        setLineVar("C004", m.series + "-" + numberText(m.number));
+        setLineVar("C005", xb::dtoc(xb::dateFromDtos(m.billDate)));
+        setLineVar("C015", xb::padr(activity, 11));
         kind = activity;
-        setVar("C015A", "V" + activity);
-        setVar("C016", m.narration);
+        setLineVar("C015A", "V" + activity);
+        setLineVar("C016", m.narration);
         if (line.in > 0) {
-            setVar("C117", qtyText(line.in, dec));
-            setVar("C119", amountText(line.valueIn));
-            setVar("C118", rateText(line.valueIn, line.in));
+            setLineVar("C117", qtyText(line.in, dec));
+            setLineVar("C119", amountText(line.valueIn));
+            setLineVar("C118", rateText(line.valueIn, line.in));
             t.recQty += line.in;
             t.recValue += line.valueIn;
         }
         if (line.out > 0) {
-            setVar("C124", qtyText(line.out, dec));
-            setVar("C126", amountText(line.valueOut));
-            setVar("C125", rateText(line.valueOut, line.out));
+            setLineVar("C124", qtyText(line.out, dec));
+            setLineVar("C126", amountText(line.valueOut));
+            setLineVar("C125", rateText(line.valueOut, line.out));
             t.issQty += line.out;
             t.issValue += line.valueOut;
         }
     } else if (m.kind == 'S') {
-        setVar("C003", "Sales");
-        setVar("C004", GETBNO(m.doc));
-        setVar("C005", xb::dtoc(xb::dateFromDtos(m.billDate)));
-        setVar("C015", receipt ? "Sal-Return" : "Sales-Qty");
+        setLineVar("C003", "Sales");
+        setLineVar("C004", GETBNO(m.doc));
+        setLineVar("C005", xb::dtoc(xb::dateFromDtos(m.billDate)));
+        setLineVar("C015", receipt ? "Sal-Return" : "Sales-Qty");
         kind = k ? (receipt ? "Sal-Return" : "Sales-Qty") : duty ? "Sl.Qty(Exc)" : "Qty(NotExc)";
-        setVar("C015A", "S" + kind);
+        setLineVar("C015A", "S" + kind);
         if (!k) {
             const double qty = line.out - line.in;
-            setVar(duty ? "C009" : "C012", amountText(duty ? m.exValue : m.amount));
-            setVar("C010", amountText(m.exDuty));
-            setVar("C011", amountText(m.exCess));
-            setVar("C043", amountText(m.exHigherCess));
-            setVar("C044", amountText(m.exAddDuty));
-            setVar(duty ? "C035" : "C036", qtyText(qty, dec));
+            setLineVar(duty ? "C009" : "C012", amountText(duty ? m.exValue : m.amount));
+            setLineVar("C010", amountText(m.exDuty));
+            setLineVar("C011", amountText(m.exCess));
+            setLineVar("C043", amountText(m.exHigherCess));
+            setLineVar("C044", amountText(m.exAddDuty));
+            setLineVar(duty ? "C035" : "C036", qtyText(qty, dec));
             t.excise[duty ? 0 : 3] += duty ? m.exValue : m.amount;
             t.excise[1] += m.exDuty;
             t.excise[2] += m.exCess;
@@ -306,69 +377,76 @@ void lineValues(const Ledger& l, const LedgerLine& line, bool first, bool k, Tot
             t.addDuty += m.exAddDuty;
         }
         if (m.amount < 0)
-            setVar("C040", amountText(-m.amount));
+            setLineVar("C040", amountText(-m.amount));
         else
-            setVar("C039", amountText(m.amount));
+            setLineVar("C039", amountText(m.amount));
         const double qty = line.out - line.in, cost = line.valueOut - line.valueIn;
-        setVar("C120", qtyText(qty, dec));
-        setVar("C122", amountText(cost));
-        setVar("C121", rateText(cost, qty));
-        setVar("C123", amountText(m.amount));
-        setVar("C130", amountText(m.amount - cost));
-        setVar("C131", std::fabs(cost) < 0.005 ? std::string() : MAKESTR((m.amount - cost) * 100 / cost, 8, 2));
+        setLineVar("C120", qtyText(qty, dec));
+        setLineVar("C122", amountText(cost));
+        setLineVar("C121", rateText(cost, qty));
+        setLineVar("C123", amountText(m.amount));
+        setLineVar("C130", amountText(m.amount - cost));
+        setLineVar("C131", std::fabs(cost) < 0.005 ? std::string() : MAKESTR((m.amount - cost) * 100 / cost, 8, 2));
         t.saleQty += qty;
         t.saleCost += cost;
         t.saleAmount += m.amount;
     } else {
         const PurchaseInvoice inv = purchaseInvoice(m.doc);
         const std::string doct = k ? std::string() : xb::rtrim(seekText("PBTEMP", m.doc, "DOCT"));
-        setVar("C003", k ? "Purch" : doct.empty() ? "Inv" : doct);
-        setVar("C004", inv.text);
-        setVar("C005", inv.date.empty() ? std::string() : xb::dtoc(xb::dateFromDtos(inv.date)));
-        setVar("C015", receipt ? "Purch-Qty" : "Pur-Return");
+        setLineVar("C003", k ? "Purch" : doct.empty() ? "Inv" : doct);
+        setLineVar("C004", inv.text);
+        setLineVar("C005", inv.date.empty() ? std::string() : xb::dtoc(xb::dateFromDtos(inv.date)));
+        setLineVar("C015", receipt ? "Purch-Qty" : "Pur-Return");
         kind = k ? (receipt ? "Purch-Qty" : "Pur-Return") : duty ? "Pur.Qty(CV)" : "PQty(NotCV)";
-        setVar("C015A", "P" + kind);
+        setLineVar("C015A", "P" + kind);
         if (!k) {
-            setVar(duty ? "C013" : "C014", amountText(m.amount));
-            setVar(duty ? "C037" : "C038", qtyText(line.in - line.out, dec));
+            setLineVar(duty ? "C013" : "C014", amountText(m.amount));
+            setLineVar(duty ? "C037" : "C038", qtyText(line.in - line.out, dec));
             t.excise[duty ? 5 : 4] += m.amount;
         }
         if (m.amount < 0 || !receipt)
-            setVar("C042", amountText(std::fabs(m.amount)));
+            setLineVar("C042", amountText(std::fabs(m.amount)));
         else
-            setVar("C041", amountText(m.amount));
+            setLineVar("C041", amountText(m.amount));
         const double qty = line.in - line.out, value = line.valueIn - line.valueOut;
-        setVar("C114", qtyText(qty, dec));
-        setVar("C116", amountText(value));
-        setVar("C115", rateText(value, qty));
+        setLineVar("C114", qtyText(qty, dec));
+        setLineVar("C116", amountText(value));
+        setLineVar("C115", rateText(value, qty));
         t.purchQty += qty;
         t.purchValue += value;
     }
     if (line.out > 0) Totals::count(t.issueKinds, kind, line.out);
     if (line.in > 0) Totals::count(t.receiptKinds, kind, line.in);
-    setVar("C017", blankZero(line.out, dec));
-    setVar("C018", blankZero(line.in, dec));
-    setVar("C019", qtyText(line.balance, dec));
-    setVar("C023", blankZero(line.bagsOut, 0));
-    setVar("C024", blankZero(line.bagsIn, 0));
-    setVar("C025", qtyText(line.bags, 0));
-    setVar("C026", blankZero(line.lotsOut, 0));
-    setVar("C027", blankZero(line.lotsIn, 0));
-    setVar("C028", qtyText(line.lots, 0));
-    setVar("C029", blankZero(line.extraOut, dec));
-    setVar("C030", blankZero(line.extraIn, dec));
-    setVar("C031", qtyText(line.extra, dec));
-    setVar("C127", qtyText(line.balance, dec));
-    setVar("C101", blankZero(line.valueOut, -1));
-    setVar("C102", blankZero(line.valueIn, -1));
-    setVar("C103", amountText(line.value));
-    setVar(receipt ? "C105" : "C104", m.valueText);
-    setVar("C129", amountText(line.value));
-    setVar("C128", rateText(line.value, line.balance));
+    setLineVar("C017", blankZero(line.out, dec));
+    setLineVar("C018", blankZero(line.in, dec));
+    setLineVar("C019", qtyText(line.balance, dec));
+    setLineVar("C023", blankZero(line.bagsOut, 0));
+    setLineVar("C024", blankZero(line.bagsIn, 0));
+    setLineVar("C025", qtyText(line.bags, 0));
+    setLineVar("C026", blankZero(line.lotsOut, 0));
+    setLineVar("C027", blankZero(line.lotsIn, 0));
+    setLineVar("C028", qtyText(line.lots, 0));
+    setLineVar("C029", blankZero(line.extraOut, dec));
+    setLineVar("C030", blankZero(line.extraIn, dec));
+    setLineVar("C031", qtyText(line.extra, dec));
+    setLineVar("C127", qtyText(line.balance, dec));
+    setLineVar("C101", blankZero(line.valueOut, -1));
+    setLineVar("C102", blankZero(line.valueIn, -1));
+    setLineVar("C103", amountText(line.value));
+    setLineVar(receipt ? "C105" : "C104", m.valueText);
+    for (int i = 0; i < 8; ++i) {
+        const double v = line.milk[size_t(i / 2)][size_t(i % 2)];
+        setLineVar(milkName('C', 3 + i), milkText(v));
+        t.milk[size_t(i / 2)][size_t(i % 2)] += v;
+    }
+    setLineVar(milkName('C', 11), milkText(line.milkBalance[0]));
+    setLineVar(milkName('C', 12), milkText(line.milkBalance[1]));
+    setLineVar("C129", amountText(line.value));
+    setLineVar("C128", rateText(line.value, line.balance));
     if (first) {
-        setVar("C111", qtyText(l.opening, dec));
-        setVar("C112", rateText(l.openingValue, l.opening));
-        setVar("C113", amountText(l.openingValue));
+        setLineVar("C111", qtyText(l.opening, dec));
+        setLineVar("C112", rateText(l.openingValue, l.opening));
+        setLineVar("C113", amountText(l.openingValue));
     }
 }
 
@@ -400,6 +478,8 @@ void printLedger(body::Frame& frame, const Ledger& l, const LedgerOptions& o) {
     setVar("H015",
            l.head == "00000" ? std::string("Consolidated stock") : xb::rtrim(seekText("MASTER", l.head, "MNE")));
     setVar("H018", l.openingText);
+    setVar("HM01", milkText(l.openingMilk[0]));
+    setVar("HM02", milkText(l.openingMilk[1]));
     frame.header();
     Totals t;
     ActivityNames activities;
@@ -435,6 +515,13 @@ void printLedger(body::Frame& frame, const Ledger& l, const LedgerOptions& o) {
     setVar("B129", amountText(l.closingValue()));
     setVar("B128", rateText(l.closingValue(), l.closing()));
     for (int i = 0; i < 6; ++i) setVar(xb::padl(std::to_string(i + 1), 3, '0').insert(0, "B"), amountText(t.excise[i]));
+    const std::array<double, 2> closingMilk = l.lines.empty() ? l.openingMilk : l.lines.back().milkBalance;
+    for (int i = 0; i < 12; ++i) {
+        const double v = i < 2    ? l.openingMilk[size_t(i)]
+                         : i < 10 ? t.milk[size_t(i / 2 - 1)][size_t(i % 2)]
+                                  : closingMilk[size_t(i - 10)];
+        setVar(milkName('B', i + 1), milkText(v));
+    }
     setVar("B020", amountText(t.higherCess));
     setVar("B021", amountText(t.addDuty));
     setVar("B130", amountText(t.saleAmount - t.saleCost));
@@ -454,24 +541,31 @@ std::string codesText(const std::set<std::string>& codes) {
 
 }  // namespace
 
-std::string builtInText(const LedgerLine& line, bool godowns) {
+std::string challanText(const Move& m) {
+    if (m.kind == 'V' || m.date == m.billDate) return {};
+    return " Chln:" +
+           xb::alltrim(MAKESTR(seekNumber(m.kind == 'P' ? "PBILLS" : "BILLS", m.doc + m.line, "CHLN"), 8, 0));
+}
+
+std::string builtInText(const LedgerLine& line, bool godowns, bool view) {
     const Move& m = line.move;
     const bool noParty = xb::alltrim(rs::MVL00.text()) == "G";
     const Party p = noParty ? Party{} : partyOf(m.party);
     const std::string party = p.name + "," + p.place;
     std::string t = dayText(line.date);
     if (m.kind == 'S') {
-        t += " To B.no. " + GETBNO(m.doc) + " ";
+        t += " To B.no. " + GETBNO(m.doc) + " " + challanText(m);
         if (!noParty) t += ":" + party;
     } else if (m.kind == 'P') {
         const PurchaseInvoice inv = purchaseInvoice(m.doc);
-        t += " By Inv: " + inv.text + " Dt:" + (inv.date.empty() ? std::string() : dayText(inv.date));
+        t += " By Inv: " + inv.text + " Dt:" + (inv.date.empty() ? std::string() : dayText(inv.date)) + challanText(m);
         if (!noParty) t += " " + party;
     } else if (!xb::alltrim(m.narration).empty()) {
         t += " " + xb::alltrim(m.narration);
     } else {
         t += line.out > 0 ? " To Miscelleneous issues " : " By Miscelleneous receipts";
     }
+    if (noParty && !view) t += " NW:" + plainQty(line.netIn + line.netOut);
     if (godowns && !m.godown.empty()) {
         areas::OpenIfNeeded a("AREA1", "ace1");
         t = xb::padr(xb::left(t, 40), 40) + " " + xb::alltrim(seekText("AREA1", "D" + m.godown, "ANE"));
@@ -523,7 +617,7 @@ void printBuiltInLedger(const Ledger& l, const LedgerOptions& o) {
     section(head);
     put(dayText(xb::dateToDtos(xb::dateFromDtos(o.start) - 1)) + " " + l.openingText, "", "", qty(l.opening),
         amountText(l.openingValue));
-    double in = 0, out = 0;
+    double in = 0, out = 0, netIn = 0, netOut = 0;
     for (const LedgerLine& line : l.lines) {
         if (row > breakAt) {
             rule();
@@ -536,12 +630,16 @@ void printBuiltInLedger(const Ledger& l, const LedgerOptions& o) {
         }
         in += line.in;
         out += line.out;
-        put(builtInText(line, !o.choice.godowns.empty()), blankZero(line.in, dec).empty() ? "" : qty(line.in),
+        netIn += line.netIn;
+        netOut += line.netOut;
+        put(builtInText(line, !o.choice.godowns.empty(), o.view), blankZero(line.in, dec).empty() ? "" : qty(line.in),
             blankZero(line.out, dec).empty() ? "" : qty(line.out), qty(line.balance), amountText(line.value));
     }
     put(dayText(o.last) + " BALANCE C/F", "", "", qty(l.closing()), amountText(l.closingValue()));
     rule();
     put("Total:", qty(in), qty(out), "", "");
+    // A stock kept by the second quantity: the net quantities received and issued.
+    if (xb::alltrim(rs::MVL00.text()) == "G" && !o.view) put("NetWt:", qty(netIn), qty(netOut), "", "");
     rule();
 }
 

@@ -44,11 +44,7 @@ std::string entryText(const Move& m) {
         if (!xb::alltrim(m.narration).empty()) return xb::alltrim(m.narration);
         return std::string(m.receipt() ? "By " : "To ") + body::codeBookName("5" + m.activity);
     }
-    const bool challan = m.date != m.billDate;
-    std::string chln;
-    if (challan)
-        chln = " Chln:" +
-               xb::alltrim(MAKESTR(seekNumber(m.kind == 'P' ? "PBILLS" : "BILLS", m.doc + m.line, "CHLN"), 8, 0));
+    const std::string chln = challanText(m);
     if (m.kind == 'P') {
         const PurchaseInvoice inv = purchaseInvoice(m.doc);
         return "Inv.No:" + inv.text +

@@ -214,9 +214,8 @@ bool askStatement(Dialog& d, bool ledger) {
         },
         [&] { return askDate(6, "Last Date :", "Enter ending date for Stock stmt./Ledger", d.last, &d.start); },
         [&] {
-            if (ledger) return Step::Skip;
             return steps::choose(
-                7, 12, 30, "line contents  :", help,
+                7, 12, 30, "line contents  :", ledger ? std::string("Pickup process method of stock ledger") : help,
                 k ? std::vector<std::string>{"Indl. Item ", "Group2-name", "Group1-name", "Group3-name"}
                   : std::vector<std::string>{"Indl. Item ", "Stock-group", "Other-group", "Group0-name"},
                 d.contents);
@@ -455,9 +454,11 @@ void ledger() {
     o.moving = d.scope == 1;
     o.unit = d.unit + 1;
     o.detail = LedgerDetail(d.period);
+    o.contents = d.contents + 1;
+    o.view = Out(d.output) == Out::View;
     if (!chooseOutput(d.output, "LEDGER")) return;
     WARN(23, "Processing item stock,please do not interrupt");
-    if (builtIn) return builtInLedgers(buildLedgers(o), o, Out(d.output) == Out::View);
+    if (builtIn) return builtInLedgers(buildLedgers(o), o, o.view);
     setLedgers(buildLedgers(o), o);
     const std::string file = xb::alltrim(rs::MFNAME.text());
     A_PRINT3(key);

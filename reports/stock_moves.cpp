@@ -3,7 +3,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <numeric>
+#include <optional>
 
 #include "accounts/fifo.h"
 #include "accounts/godown.h"
@@ -12,7 +17,9 @@
 #include "core/locking.h"
 #include "core/runstate.h"
 #include "core/runstate_firm.h"
+#include "core/taxheads.h"
 #include "core/workareas.h"
+#include "print/bodies.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/value/strings.h"
 
@@ -83,8 +90,31 @@ void eachRowOf(const char* alias, const char* itemField, const char* orderKey, c
     if (!filter.empty()) xb::dbSetFilter(filter);
 }
 
-std::string lineDate(ChallanRule rule) {
-    const std::string bill = ftext("BDE"), challan = xb::alltrim(ftext("CHLD"));
+// The fields of one pass over a table by their positions, each position found on the field's
+// first read (a pass reads some twenty fields of hundreds of thousands of rows). Names of up to 8
+// characters.
+class PassFields {
+public:
+    std::string text(std::string_view name) { return ftextAt(pos(name)); }
+    std::string trim(std::string_view name) { return xb::alltrim(text(name)); }
+    std::string rtrim(std::string_view name) { return xb::rtrim(text(name)); }
+    double num(std::string_view name) { return fnumAt(pos(name)); }
+
+private:
+    int pos(std::string_view name) {
+        uint64_t key = 0;
+        std::memcpy(&key, name.data(), std::min(name.size(), sizeof key));
+        for (const auto& [k, p] : known_)
+            if (k == key) return p;
+        const int p = xb::fieldPos(name);
+        known_.emplace_back(key, p);
+        return p;
+    }
+    std::vector<std::pair<uint64_t, int>> known_;
+};
+
+std::string lineDate(ChallanRule rule, PassFields& f) {
+    const std::string bill = f.text("BDE"), challan = f.trim("CHLD");
     if (challan.empty() || rule == ChallanRule::BillDate) return bill;
     if (rule == ChallanRule::EarlierChallan) return challan < bill ? challan : bill;
     return challan;
@@ -95,18 +125,58 @@ struct Header {
     std::string series, party;
 };
 
-std::map<std::string, Header> headers(const char* alias, const char* seriesField) {
-    std::map<std::string, Header> out;
-    areas::Keep keep;
-    if (!keep.select(alias)) return out;
-    const std::string filter = xb::dbFilter();
-    if (!filter.empty()) xb::dbClearFilter();
-    xb::dbSetOrder(0);
-    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(1))
-        if (!xb::deleted()) out[ftext("BBN")] = {ftextTrim(seriesField), ftextTrim("BSC")};
-    if (!filter.empty()) xb::dbSetFilter(filter);
-    return out;
-}
+// Up to this many items the bill headers are sought bill by bill.
+constexpr size_t kFewItems = 20;
+
+// The headers' fields the lines take, by bill key: read in one pass when many items are asked, else
+// sought bill by bill (a busy item's ledger reads a few hundred of many thousand bills).
+class Headers {
+public:
+    Headers(const char* alias, const char* seriesField, bool few)
+        : alias_(alias), seriesField_(seriesField), seek_(few) {
+        if (seek_) {
+            areas::Keep keep;
+            seek_ = keep.select(alias_) && GETORDER("BBN", true) > 0;
+        }
+        if (seek_) return;
+        areas::Keep keep;
+        if (!keep.select(alias_)) return;
+        const std::string filter = xb::dbFilter();
+        if (!filter.empty()) xb::dbClearFilter();
+        xb::dbSetOrder(0);
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(1))
+            if (!xb::deleted()) known_[ftext("BBN")] = here();
+        if (!filter.empty()) xb::dbSetFilter(filter);
+    }
+    // The header of a bill, nullptr when it has none.
+    const Header* find(const std::string& key) {
+        auto it = known_.find(key);
+        if (it != known_.end()) return &it->second;
+        if (!seek_) return nullptr;
+        std::optional<Header> found;
+        {
+            areas::Keep keep;
+            keep.select(alias_);
+            const std::string filter = xb::dbFilter();
+            if (!filter.empty()) xb::dbClearFilter();
+            xb::dbSetOrder(GETORDER("BBN", true));
+            for (xb::dbSeek(Value::str(key), 0); !xb::eof() && ftext("BBN") == key; xb::dbSkip(1))
+                if (!xb::deleted()) {
+                    found = here();
+                    break;
+                }
+            if (!filter.empty()) xb::dbSetFilter(filter);
+        }
+        if (!found) return nullptr;
+        return &known_.emplace(key, std::move(*found)).first->second;
+    }
+
+private:
+    Header here() const { return {ftextTrim(seriesField_), ftextTrim("BSC")}; }
+    const char *alias_, *seriesField_;
+    bool seek_;
+    std::map<std::string, Header> known_;
+};
 
 // The costing's view of the line just read.
 void costOf(const FifoEntry& e, Move& m) {
@@ -143,6 +213,34 @@ bool MoveChoice::passes(const Move& m) const {
 
 ChallanRule firmChallanRule() {
     return xb::alltrim(rs::F_STKDT.text()) == "1" ? ChallanRule::Challan : ChallanRule::BillDate;
+}
+
+const std::pair<std::string, std::string>& ItemGroups::entry(const ItemFacts& f, int g) {
+    std::string code = f.groupCode[size_t(g - 1)];
+    const bool k = editionK();
+    std::string book;
+    if (g == 3 && !k) {
+        book = "0";
+        if (ledger_) {
+            const bool twoLetters = xb::alltrim(rs::MVLX.text()) == "Y";
+            book = twoLetters ? "b" : "0";
+            code = xb::left(xb::alltrim(code), twoLetters ? 2 : 1);
+        }
+    } else if (k && g < 3) {
+        book = g == 1 ? "1" : "7";
+    }
+    auto it = known_.find({g, code});
+    if (it == known_.end()) {
+        std::string name;
+        if (!book.empty()) {
+            name = body::codeBookName(book + code);
+        } else {
+            areas::OpenIfNeeded a("AREA1", "ace1");
+            name = xb::rtrim(seekText("AREA1", code, "ANE"));
+        }
+        it = known_.emplace(std::make_pair(g, code), std::make_pair(xb::padr(xb::left(name, 5), 5) + code, name)).first;
+    }
+    return it->second;
 }
 
 ItemFacts itemFacts(const std::string& item) {
@@ -186,6 +284,7 @@ void forEachMove(const MoveQuery& q, const MoveSink& sink) {
     };
     const bool k = editionK();
     const bool byChallan = q.challan == ChallanRule::Challan;
+    const bool secondStock = xb::alltrim(rs::MVL00.text()) == "G";
     // A dairy's formula-priced items carry fat and solids-not-fat units: from the quantity, the fat
     // reading (BQY1) and the CLR (BQY2) through the item's formula.
     const bool dairy = q.details && xb::alltrim(rs::MFCODE.text()) == "9";
@@ -201,29 +300,35 @@ void forEachMove(const MoveQuery& q, const MoveSink& sink) {
     areas::OpenIfNeeded g("GODOWN", "gpc"), pb("PBILLS", "pbbn", "pbic"), ph("PBTEMP", "pbbn1"),
         b("BILLS", "bbn", "bic"), bh("BTEMP", "bbn1"), p("PRODUCT", itemIndex());
 
+    PassFields vouchers;
     eachRowOf("GODOWN", "GPC", "GPC", q.items, [&](const std::string& item) {
-        const std::string key = ftext("GVR"), m = ftextTrim("GAF");
+        PassFields& f = vouchers;
+        const std::string key = f.text("GVR"), m = f.trim("GAF");
         if (dead(key) || (m != "0" && m != "1")) return;
         Move v;
         v.kind = 'V';
-        v.date = v.billDate = ftext("GDE");
+        v.date = v.billDate = f.text("GDE");
         if (!q.last.empty() && v.date > q.last) return;
-        v.head = v.goods = ftext("GSH");
+        v.head = v.goods = f.text("GSH");
         v.doc = key;
-        v.line = ftext("ENT");
-        v.activity = ftextTrim("GOC");
+        v.line = f.text("ENT");
+        v.activity = f.trim("GOC");
         v.opening = v.activity == "N";
-        v.party = ftextTrim("GSC");
-        v.series = ftextTrim("VTYPE");
-        v.godown = ftextTrim(k ? "GOD" : "BED");
-        if (v.godown.empty()) v.godown = ftextTrim("GOD");
-        v.narration = ftextRtrim("GNN");
-        v.qty = m == "1" ? -fnum("GQY") : fnum("GQY");
-        if (q.details) v.qty2 = m == "1" ? -fnum("BQY1") : fnum("BQY1");
-        if (q.details) v.bags = fnum(k ? "BAGS" : "EXQT") * (m == "1" ? -1 : 1);
-        v.rate = fnum("GPE");
-        v.number = fnum("VNO");
-        const double fatReading = dairy ? fnum("BQY1") : 0, clr = dairy ? fnum("BQY2") : 0;
+        v.party = f.trim("GSC");
+        v.series = f.trim("VTYPE");
+        v.godown = f.trim(k ? "GOD" : "BED");
+        if (v.godown.empty()) v.godown = f.trim("GOD");
+        v.narration = f.rtrim("GNN");
+        const double sign = m == "1" ? -1 : 1;
+        // A stock kept by the second quantity (MVL00 "G") counts BQY1; the voucher's own quantity is
+        // then the net quantity.
+        v.qty = sign * f.num(secondStock ? "BQY1" : "GQY");
+        if (secondStock) v.net = sign * f.num("GQY");
+        if (q.details) v.qty2 = sign * f.num("BQY1");
+        if (q.details) v.bags = f.num(k ? "BAGS" : "EXQT") * (m == "1" ? -1 : 1);
+        v.rate = f.num("GPE");
+        v.number = f.num("VNO");
+        const double fatReading = dairy ? f.num("BQY1") : 0, clr = dairy ? f.num("BQY2") : 0;
         v.rec = xb::recNo();
         if (q.values) costOf(voucherCostEntry(factsOf(item).ipe2, q.valueTexts), v);
         if (dairy) milk(item, v, v.qty, fatReading, clr);
@@ -232,55 +337,64 @@ void forEachMove(const MoveQuery& q, const MoveSink& sink) {
 
     // Purchase lines are receipts, sale lines issues (a negative quantity turns either round).
     auto billLines = [&](const char* lines, const char* headerAlias, const char* seriesField, bool sale) {
-        const std::map<std::string, Header> billHeads = headers(headerAlias, seriesField);
+        Headers billHeads(headerAlias, seriesField, !q.items.empty() && q.items.size() <= kFewItems);
+        PassFields f;
         eachRowOf(lines, "BIC", "BIC", q.items, [&](const std::string& item) {
-            const std::string key = ftext("BBN"), stock = ftextTrim("STOCK");
+            const std::string key = f.text("BBN"), stock = f.trim("STOCK");
             if (dead(key) || stock == "1") return;
             Move v;
             v.kind = sale ? 'S' : 'P';
-            v.date = lineDate(q.challan);
-            v.billDate = ftext("BDE");
+            v.date = lineDate(q.challan, f);
+            v.billDate = f.text("BDE");
             if (!q.last.empty() && v.date > q.last) return;
-            v.goods = ftext("BGC");
+            v.goods = f.text("BGC");
             v.head = headOf(v.goods);
             v.doc = key;
-            v.line = ftext("ENT");
+            v.line = f.text("ENT");
             v.activity.assign(1, sale ? 's' : 'p');
-            auto h = billHeads.find(key);
-            if (h != billHeads.end()) v.series = h->second.series;
-            v.party = ftextTrim("BSC");
-            if (v.party.empty() && h != billHeads.end()) v.party = h->second.party;
+            const Header* h = billHeads.find(key);
+            if (h) v.series = h->series;
+            v.party = f.trim("BSC");
+            if (v.party.empty() && h) v.party = h->party;
             // The godown of a line: BED (edition K keeps its bag count there), else GOD.
-            v.godown = ftextTrim(k ? "GOD" : "BED");
-            if (v.godown.empty()) v.godown = ftextTrim("GOD");
+            v.godown = f.trim(k ? "GOD" : "BED");
+            if (v.godown.empty()) v.godown = f.trim("GOD");
             const bool counts = (stock.empty() || stock == "0") && factsOf(item).lotKind != "2";
-            double qty = fnum("BQY");
-            if (sale && !k) qty += fnum("FREE") + fnum("FREE1");
-            v.qty = counts ? (sale ? -qty : qty) : 0;
-            v.amount = fnum("BAT");
-            const double fatReading = dairy ? fnum("BQY1") : 0, clr = dairy ? fnum("BQY2") : 0;
-            v.free = fnum("BPE") == 0;
+            double qty = f.num("BQY");
+            if (sale && !k) qty += f.num("FREE") + f.num("FREE1");
+            // A stock kept by the second quantity (MVL00 "G"): BQY1, a purchase line of type "0"
+            // (sales) and a sale line of type "1" (purchases) turned round; BQY the net quantity.
+            double turn = sale ? -1 : 1;
+            if (secondStock) {
+                if (f.trim("PTYPE") == (sale ? "1" : "0")) turn = -turn;
+                v.net = counts ? turn * qty : 0;
+                qty = f.num("BQY1");
+            }
+            v.qty = counts ? turn * qty : 0;
+            v.amount = f.num("BAT");
+            const double fatReading = dairy ? f.num("BQY1") : 0, clr = dairy ? f.num("BQY2") : 0;
+            v.free = f.num("BPE") == 0;
             const double sign = sale ? -1 : 1;
             if (counts && q.details)
-                v.freeQty = v.free ? v.qty : sale && !k ? sign * (fnum("FREE") + fnum("FREE1")) : 0;
-            if (q.details) v.bags = sign * (k ? std::atof(ftextTrim("BED").c_str()) : fnum("EXQT"));
+                v.freeQty = v.free ? v.qty : sale && !k ? sign * (f.num("FREE") + f.num("FREE1")) : 0;
+            if (q.details) v.bags = sign * (k ? std::atof(f.trim("BED").c_str()) : f.num("EXQT"));
             if (!k && q.details) {
-                v.exValue = fnum("EVALUE");
-                v.exDuty = fnum("EXAMT");
+                v.exValue = f.num("EVALUE");
+                v.exDuty = f.num("EXAMT");
                 // The other excise figures of a line that bears excise.
                 if (v.exValue != 0 || v.exDuty != 0) {
-                    v.exCess = fnum("EDCESS");
-                    v.exHigherCess = fnum("HEDCESS");
-                    v.exAddDuty = fnum("ADDUTY");
-                    v.exRate = fnum("EXRATE");
+                    v.exCess = f.num("EDCESS");
+                    v.exHigherCess = f.num("HEDCESS");
+                    v.exAddDuty = f.num("ADDUTY");
+                    v.exRate = f.num("EXRATE");
                 }
                 v.exempt = sale && exemptHead(v.goods);
             }
             if (sale && q.details) {
-                const double base = fnum("GSTBASE");
-                v.gstBase = base != 0 ? base : v.amount + fnum("TAXB");
-                v.cgst = fnum("CGST");
-                v.igst = fnum("IGST");
+                const double base = f.num("GSTBASE");
+                v.gstBase = base != 0 ? base : v.amount + f.num("TAXB");
+                v.cgst = f.num("CGST");
+                v.igst = f.num("IGST");
             }
             v.rec = xb::recNo();
             if (q.values) {
@@ -321,9 +435,12 @@ std::vector<std::pair<double, std::string>> valueEntries(std::vector<FifoEntry> 
 }
 
 std::map<std::string, std::vector<Move>> gatherMoves(const MoveQuery& q) {
+    // Read into lists that never move their movements (a movement is large to move about), then
+    // each moved once into its place in the item's list.
+    std::map<std::string, std::deque<Move>> read;
+    forEachMove(q, [&read](const std::string& item, Move& m) { read[item].push_back(std::move(m)); });
     std::map<std::string, std::vector<Move>> out;
-    forEachMove(q, [&out](const std::string& item, Move& m) { out[item].push_back(std::move(m)); });
-    for (auto& [item, moves] : out) {
+    for (auto& [item, moves] : read) {
         if (q.values) {
             // One list an item and stock head, its movements as read.
             std::map<std::string, std::vector<Move*>> byHead;
@@ -340,7 +457,15 @@ std::map<std::string, std::vector<Move>> gatherMoves(const MoveQuery& q) {
                 }
             }
         }
-        if (q.ordered) std::stable_sort(moves.begin(), moves.end(), earlier);
+        std::vector<size_t> order(moves.size());
+        std::iota(order.begin(), order.end(), size_t(0));
+        if (q.ordered)
+            std::stable_sort(order.begin(), order.end(),
+                             [&moves](size_t a, size_t b) { return earlier(moves[a], moves[b]); });
+        std::vector<Move>& list = out[item];
+        list.reserve(moves.size());
+        for (size_t i : order) list.push_back(std::move(moves[i]));
+        moves.clear();
     }
     return out;
 }

@@ -25,7 +25,10 @@ struct Move {
     std::string doc, line;  // bill key or voucher key (GVR), ENT
     std::string activity;   // voucher GOC; "p" purchases, "s" sales
     std::string party, series, godown, narration;
-    double qty = 0;     // signed: receipts positive, issues negative
+    double qty = 0;  // signed: receipts positive, issues negative
+    // The net quantity (BQY, a voucher's GQY) when the stock counts the second quantity (MVL00
+    // "G"), signed as qty; 0 otherwise.
+    double net = 0;
     double amount = 0;  // line amount (BAT) of a bill line
     double rate = 0;    // a stock voucher's rate (GPE)
     double number = 0;  // a stock voucher's number (VNO)
@@ -89,6 +92,24 @@ struct ItemFacts {
     // The factor of a reporting unit (1 first, 2 bulk, 3 second): the bulk factor multiplies, the
     // second-unit factor divides; a factor of 0 counts as 1.
     double factor(int unit) const;
+};
+
+// The groups of items for statement and ledger lines of groups (line contents 2 to 4): group g
+// (1 to 3) is edition A's area of IGP3, area of IGP5 and code-book "0" + IVC, edition K's
+// code-book "1" + IIG1, "7" + IIG and the area of IIV. Item Ledger-2 takes edition A's third group
+// as code-book "b" + the first two characters of IVC when MVLX is "Y", else "0" + its first. Each
+// group is looked up once.
+class ItemGroups {
+public:
+    explicit ItemGroups(bool ledger = false) : ledger_(ledger) {}
+    // The key of the item's group g: the first 5 characters of the group's name + its code.
+    const std::string& key(const ItemFacts& f, int g) { return entry(f, g).first; }
+    const std::string& name(const ItemFacts& f, int g) { return entry(f, g).second; }
+
+private:
+    const std::pair<std::string, std::string>& entry(const ItemFacts& f, int g);
+    bool ledger_;
+    std::map<std::pair<int, std::string>, std::pair<std::string, std::string>> known_;
 };
 
 // The item master's facts of an item (product open or opened for the call).

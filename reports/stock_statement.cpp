@@ -660,38 +660,6 @@ void REPO025A(const StatementBills& bills) {
 
 namespace {
 
-// The group keys of items: the first 5 characters of the group's name + its code, and the names.
-class Groups {
-public:
-    // The key of group g (1 to 3) of the item.
-    const std::string& key(const ItemFacts& f, int g) { return entry(f, g).first; }
-    const std::string& name(const ItemFacts& f, int g) { return entry(f, g).second; }
-
-private:
-    const std::pair<std::string, std::string>& entry(const ItemFacts& f, int g) {
-        const std::string& code = f.groupCode[size_t(g - 1)];
-        auto it = known_.find({g, code});
-        if (it == known_.end()) {
-            // Edition A: the areas of IGP3 and IGP5, code-book "0" + IVC; edition K: code-book "1" +
-            // IIG1, "7" + IIG, the area of IIV.
-            const bool k = editionK();
-            std::string name;
-            if (g == 3 && !k)
-                name = body::codeBookName("0" + code);
-            else if (k && g < 3)
-                name = body::codeBookName((g == 1 ? "1" : "7") + code);
-            else {
-                areas::OpenIfNeeded a("AREA1", "ace1");
-                name = xb::rtrim(seekText("AREA1", code, "ANE"));
-            }
-            it = known_.emplace(std::make_pair(g, code), std::make_pair(xb::padr(xb::left(name, 5), 5) + code, name))
-                     .first;
-        }
-        return it->second;
-    }
-    std::map<std::pair<int, std::string>, std::pair<std::string, std::string>> known_;
-};
-
 // The key a row is ordered by, its statement line and its group (rows of one group value share
 // the sub-total).
 struct Placed {
@@ -699,7 +667,7 @@ struct Placed {
     std::string order, line, group, groupName;
 };
 
-std::vector<Placed> placeRows(const std::vector<StatementRow>& rows, const StatementOptions& o, Groups& groups) {
+std::vector<Placed> placeRows(const std::vector<StatementRow>& rows, const StatementOptions& o, ItemGroups& groups) {
     std::vector<Placed> out;
     out.reserve(rows.size());
     for (const StatementRow& r : rows) {
@@ -756,14 +724,22 @@ constexpr int kLotColumns[kLotKinds] = {12, 13, 14, 17, 18, 20};
 
 }  // namespace
 
+namespace {
+
+// Adds lots into lots by lot number.
+void addLots(std::map<std::string, LotFigures>& lots, const std::map<std::string, LotFigures>& more) {
+    for (const auto& [number, f] : more) {
+        LotFigures& mine = lots[number];
+        if (mine.text.empty()) mine.text = f.text;
+        for (size_t k = 0; k < kLotKinds; ++k) mine.qty[k] += f.qty[k];
+    }
+}
+
+}  // namespace
+
 std::map<std::string, LotFigures> statementLots(const std::vector<const StatementRow*>& rows, bool net) {
     std::map<std::string, LotFigures> lots;
-    for (const StatementRow* r : rows)
-        for (const auto& [number, f] : r->lots) {
-            LotFigures& mine = lots[number];
-            if (mine.text.empty()) mine.text = f.text;
-            for (size_t k = 0; k < kLotKinds; ++k) mine.qty[k] += f.qty[k];
-        }
+    for (const StatementRow* r : rows) addLots(lots, r->lots);
     if (!net) return lots;
     for (auto& [number, negative] : lots) {
         double& owed = negative.qty[LotClosing];
@@ -780,6 +756,142 @@ std::map<std::string, LotFigures> statementLots(const std::vector<const Statemen
 }
 
 namespace {
+
+// The lots of a statement line: of each lot item (LOTDTL "1" or "3") and stock head among its rows
+// (a group line holds several), each netted apart when asked, then together by lot number.
+std::map<std::string, LotFigures> lineLots(const std::vector<const StatementRow*>& rows, bool net) {
+    std::map<std::pair<std::string, std::string>, std::vector<const StatementRow*>> byItem;
+    for (const StatementRow* r : rows)
+        if (r->facts.lotKind == "1" || r->facts.lotKind == "3") byItem[{r->item, r->head}].push_back(r);
+    std::map<std::string, LotFigures> lots;
+    for (const auto& [key, itemRows] : byItem) addLots(lots, statementLots(itemRows, net));
+    return lots;
+}
+
+// The receipt row of a lot in packing (its lot number): owner, party, order, date, dimensions and
+// a vehicle's particulars; found false when the lot has none.
+struct LotReceipt {
+    bool found = false;
+    std::string owner, item, party, order, date, pdi;
+    std::string serial, text, text1, keyNo, coupon, colour, town, year, vehicle, make;
+    double r1 = 0, r2 = 0, freight = 0;
+};
+
+LotReceipt lotReceipt(const std::string& number) {
+    LotReceipt r;
+    areas::OpenIfNeeded packing("PACKING", "pack2");
+    areas::Keep keep;
+    if (number.empty() || !keep.select("PACKING")) return r;
+    // By the lot-number order when the table has it open, else read through.
+    const int order = GETORDER("LOTNO", true);
+    xb::dbSetOrder(order);
+    if (order)
+        xb::dbSeek(Value::str(number), 1);
+    else
+        xb::dbGoTop();
+    for (; !xb::eof(); xb::dbSkip()) {
+        if (ftextTrim("LOTNO") != number) {
+            if (order) break;
+            continue;
+        }
+        if (xb::deleted() || ftextTrim("ACT") != "R") continue;
+        r.found = true;
+        r.owner = ftextTrim("ROEN");
+        r.item = ftextTrim("IIC");
+        r.party = ftextTrim("GSC");
+        r.order = ftextTrim("OOEN");
+        r.date = ftextTrim("EDT");
+        r.r1 = fnum("RDG1");
+        r.r2 = fnum("RDG2");
+        r.serial = ftextTrim("WSN");
+        r.text = ftextTrim("LOTDS");
+        r.text1 = ftext("LOTDS1");
+        r.keyNo = ftextTrim("KEYNO");
+        r.coupon = ftextTrim("COUPEN");
+        r.colour = ftextTrim("COLOUR1");
+        r.town = ftextTrim("FACTTOWN");
+        r.year = ftextTrim("MANFYEAR");
+        r.vehicle = ftextTrim("VEHID");
+        r.make = ftextTrim("BATMAKE");
+        r.freight = fnum("FREIGHT");
+        break;
+    }
+    return r;
+}
+
+// The unit text of a dimension unit.
+const char* dimensionText(const std::string& unit) {
+    static const char* const texts[] = {"Inch*Inch=Ft",   "Ft.Inch*Ft.Inch=Ft", "Ft*Ft=Ft",
+                                        "Inch*Inch=Inch", "Cms*Cms=Mtr",        "mm*mm=cms"};
+    if (unit.size() == 1 && unit[0] >= '0' && unit[0] <= '5') return texts[unit[0] - '0'];
+    return "Mtr*Mtr=Mtr";
+}
+
+// The extras of the closing lot of a lot line (blank without one): businesses "a" and "e" and
+// variant "@" its party, order and entry date, the excise a unit of its purchase line and the
+// dimensions (D221 to D226, D259 to D261); business "g" the vehicle's particulars of its receipt
+// row (D233 to D243, D257).
+void lotExtras(const std::string* number, double closing) {
+    const std::string business = xb::alltrim(rs::MFCODE.text());
+    const bool atVariant = xb::alltrim(rs::MVLX1.text()) == "@";
+    const bool parties = business == "a" || business == "e" || atVariant, vehicles = business == "g";
+    if (!parties && !vehicles) return;
+    const LotReceipt r = number ? lotReceipt(*number) : LotReceipt();
+    if (parties) {
+        for (int n : {221, 222, 223, 224, 225, 226, 259, 260, 261}) setVar(var3('D', n), "");
+        if (r.found) {
+            areas::OpenIfNeeded m("MASTER", "mce");
+            setVar("D221", xb::rtrim(seekText("MASTER", r.party, "MNE")));
+            setVar("D222", xb::rtrim(seekText("MASTER", r.party, "CA2")));
+            std::string order = r.order;
+            if (atVariant && !order.empty()) {
+                // The customer order's series and number.
+                areas::OpenIfNeeded o("ORDER", "oen");
+                areas::Keep keep;
+                if (keep.select("ORDER") && GETORDER("OEN+OREC1", true)) {
+                    xb::dbSetOrder(GETORDER("OEN+OREC1", true));
+                    xb::dbSeek(Value::str(xb::left(order, 8)), 1);
+                    if (!xb::eof() && ftext("OEN") == xb::left(order, 8))
+                        order = ftextTrim("VTYPE") + "-" + xb::alltrim(MAKESTR(fnum("VNO"), 8, 0));
+                }
+            }
+            setVar("D223", order);
+            setVar("D224", r.date.empty() ? std::string() : xb::dtoc(xb::dateFromDtos(r.date)));
+            if (!r.owner.empty() && r.owner[0] == 'p') {
+                // The purchase line of the lot: its excise duty a unit.
+                areas::OpenIfNeeded pb("PBILLS", "pbbn");
+                const std::string line = r.owner.substr(1);
+                const double qty = seekNumber("PBILLS", line, "BQY");
+                const double each = qty == 0 ? 0 : seekNumber("PBILLS", line, "EXAMT") / qty;
+                setVar("D225", MAKESTR(each, 12, 5));
+                setVar("D226", amountText(closing * each));
+            }
+            const std::string unit = xb::alltrim(seekText("PRODUCT", r.item, "PDI"));
+            setVar("D259", xb::alltrim(MAKESTR(FROM_INCH(r.r1, unit), 10, 2)));
+            setVar("D260", xb::alltrim(MAKESTR(FROM_INCH(r.r2, unit), 10, 2)));
+            setVar("D261", dimensionText(unit));
+        }
+    }
+    if (vehicles) {
+        for (int n : {257, 233, 234, 235, 236, 237, 238, 239, 240, 241, 242, 243}) setVar(var3('D', n), "");
+        if (r.found) {
+            areas::OpenIfNeeded a("AREA1", "ace1");
+            const std::string serial = xb::left(r.serial, 3);
+            setVar("D257", xb::ltrim(serial));
+            setVar("D233", r.text);
+            setVar("D234", xb::rtrim(xb::left(r.text1, 25)));
+            setVar("D235", xb::rtrim(r.text1.size() > 25 ? r.text1.substr(25, 20) : std::string()));
+            setVar("D236", r.keyNo);
+            setVar("D237", r.coupon);
+            setVar("D238", r.colour.empty() ? std::string() : body::codeBookName("d" + r.colour));
+            setVar("D239", r.town.empty() ? std::string() : xb::rtrim(seekText("AREA1", r.town, "ANE")));
+            setVar("D240", r.year);
+            setVar("D241", r.vehicle);
+            setVar("D242", xb::alltrim(MAKESTR(r.freight, 13, 2)));
+            setVar("D243", r.make.empty() ? std::string() : xb::rtrim(seekText("AREA1", r.make, "ANE")));
+        }
+    }
+}
 
 // REPO025L: the lot lines of a statement line, one HDR4 line a row of the lot columns; each kind
 // lists its lots of a quantity other than 0 (description and quantity, sales and issues as
@@ -804,6 +916,9 @@ void REPO025L(body::Frame& frame, const std::map<std::string, LotFigures>& lots)
             if (f && lotNo.empty()) lotNo = *columns[k][line].first;
         }
         setVar("VDE", lotNo);
+        const bool closes = line < columns[LotClosing].size();
+        lotExtras(closes ? columns[LotClosing][line].first : nullptr,
+                  closes ? columns[LotClosing][line].second->qty[LotClosing] : 0);
         frame.breakIfFull();
         frame.subDetail();
     }
@@ -824,7 +939,7 @@ void printStatement(body::Frame& frame, const std::vector<StatementRow>& rows, c
                     const StatementBills& bills) {
     heads(o);
     frame.header();
-    Groups groups;
+    ItemGroups groups;
     const std::vector<Placed> placed = placeRows(rows, o, groups);
     Sums total, groupTotal;
     long serial = 0;
@@ -883,8 +998,7 @@ void printStatement(body::Frame& frame, const std::vector<StatementRow>& rows, c
         groupDecimals = std::max(groupDecimals, dec);
         frame.breakIfFull();
         frame.detail();
-        if (o.lots && !groupLines && (f.lotKind == "1" || f.lotKind == "3"))
-            REPO025L(frame, statementLots(lineRows, o.netLots));
+        if (o.lots) REPO025L(frame, lineLots(lineRows, o.netLots));
         if (i == placed.size() || placed[i].group != first.group) {
             subTotal(first);
             groupTotal = Sums();

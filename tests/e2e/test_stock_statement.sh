@@ -23,11 +23,9 @@ dialog() {
     e2e_text "0104$YEAR"
     e2e_keys C-y
     e2e_type "3103$((YEAR + 1))"
-    # The statement asks its line contents; the ledger does not.
-    if [ "$2" = statement ]; then
-        e2e_wait "line contents"
-        e2e_step Enter
-    fi
+    # Both ask their line contents: one line (one ledger) an item.
+    e2e_wait "line contents"
+    e2e_step Enter
     e2e_wait "Wish you consolidate"
     e2e_step Enter
     # Godowns are asked only where the firm keeps them; every choice stays "All active".

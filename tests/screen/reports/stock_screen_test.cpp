@@ -108,6 +108,24 @@ TEST_F(StockScreens, ItemLedgerOneDrillsFromMonthsToDaysToEntries) {
     EXPECT_TRUE(seen("Balance C/F           30"));
 }
 
+// Item Ledger-1: an item without stock is refused and acknowledged; an unknown item opens the item
+// list, and Esc there leaves without a month list.
+TEST_F(StockScreens, ItemLedgerOneRefusesUnknownAndNonStockItems) {
+    april();
+    setItem("00004", "PBASE", Value::str("3"));
+    const bool ran = h.run({{"an item without stock", "{Ctrl-Y}00004{Enter}"},
+                            {"acknowledged", "{Enter}"},
+                            {"an unknown item", "{Ctrl-Y}99999{Enter}"},
+                            {"the item list: leaves", "{Esc}"}},
+                           kx::stock::MRP8X);
+    dump();
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(seen("<Select Product or add New>"));
+    EXPECT_TRUE(seen("Non stockable item"));
+    EXPECT_FALSE(seen("Select month for further details"));
+}
+
 // Item Ledger-2 of a firm without a ledger format, to the viewer on the built-in layout: one ledger
 // at a time, "P" showing the same first ledger again, any other key the next, "E" leaving.
 TEST_F(StockScreens, ItemLedgerTwoOnTheBuiltInLayoutLedgerByLedger) {
@@ -116,8 +134,8 @@ TEST_F(StockScreens, ItemLedgerTwoOnTheBuiltInLayoutLedgerByLedger) {
     stockLine("N", "0", "00004", 20, 310.00);
     ASSERT_EQ(post(), "");
     std::vector<kxtest::Answer> keys = {{"menu: C.Item Ledger-2", "{Right}{Right}{Enter}"}, {"every item", "A"}};
-    for (const char* q :
-         {"start", "last", "consolidate", "stock heads", "parties", "activities", "scope", "unit", "details", "series"})
+    for (const char* q : {"start", "last", "contents", "consolidate", "stock heads", "parties", "activities", "scope",
+                          "unit", "details", "series"})
         keys.push_back({q, "{Enter}"});
     keys.push_back({"output: view", "{Right}{Right}{Enter}"});
     keys.push_back({"the first ledger", "{Esc}"});

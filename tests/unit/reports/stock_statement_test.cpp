@@ -12,6 +12,7 @@
 #include <string>
 #include <tuple>
 
+#include "core/fields.h"
 #include "core/taxheads.h"
 #include "print/bodies.h"
 #include "print/output.h"
@@ -105,6 +106,21 @@ protected:
         o.values = true;
         o.period = p;
         return o;
+    }
+    // The program keeps the items in work area 3, where the stored formulas read them: the set's
+    // items move there, and the table the set opened there to a free area.
+    void itemsInTheFormulasArea() {
+        xb::dbSelectArea(3);
+        const std::string held = xb::used() ? xb::lower(xb::aliasName()) : std::string();
+        if (held == "product") return;
+        if (!held.empty()) xb::dbCloseArea();
+        if (xb::areaOf("product") != 0) {
+            xb::dbSelectArea(std::string_view("product"));
+            xb::dbCloseArea();
+        }
+        open("product");  // a new table takes the lowest free area
+        ASSERT_EQ(xb::areaOf("product"), 3);
+        if (!held.empty()) open(held);
     }
     static void print(const kx::stock::StatementOptions& o, std::vector<kx::stock::StatementRow> rows) {
         kx::stock::setStatementRows(std::move(rows), o);
@@ -781,6 +797,181 @@ TEST_F(StockStatement, ItemLedgerOneTakesAnEarlierChallanDateOnly) {
     }
 }
 
+// Group ledgers: the items of a group in one ledger a stock head, their movements in date order
+// (a day's receipts before its issues), named after the group.
+TEST_F(StockStatement, ItemLedgerTwoGroupLedgers) {
+    april();
+    voucherOf(2, "N", "0", 20, 310.00, "00004");
+    voucherOf(10, "I", "1", 5, 0, "00004");
+    voucherOf(10, "R", "0", 4, 310.00, "00004");
+    add("area1", {{"ACE", Value::str("S0001")}, {"ANE", Value::str("SOAPS")}});
+    setItem("00003", "IGP3", Value::str("S0001"));
+    setItem("00004", "IGP3", Value::str("S0001"));
+    struct Case {
+        int contents;
+        size_t ledgers;
+        std::vector<double> balances;  // of the first ledger
+    } cases[] = {
+        {1, 2, {30, 15, 12, 4, 14}},
+        {2, 1, {50, 54, 39, 34, 31, 23, 33}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.contents);
+        kx::stock::LedgerOptions o = ledgerOptions(on(1), on(30));
+        o.items = {"00003", "00004"};
+        o.contents = c.contents;
+        const auto ledgers = kx::stock::buildLedgers(o);
+        ASSERT_EQ(ledgers.size(), c.ledgers);
+        std::vector<double> got;
+        for (const auto& line : ledgers[0].lines) got.push_back(line.balance);
+        EXPECT_EQ(got, c.balances);
+    }
+    kx::stock::LedgerOptions o = ledgerOptions(on(1), on(30));
+    o.items = {"00003", "00004"};
+    o.contents = 2;
+    const auto ledgers = kx::stock::buildLedgers(o);
+    ASSERT_EQ(ledgers.size(), 1u);
+    const kx::stock::Ledger& l = ledgers[0];
+    EXPECT_EQ(l.opening, 30);
+    // The 10th: the receipt of 00004 before the sale of 00003 and the issue of 00004.
+    ASSERT_EQ(l.lines.size(), 7u);
+    EXPECT_EQ(l.lines[1].item, "00004");
+    EXPECT_EQ(l.lines[1].in, 4);
+    EXPECT_EQ(l.lines[2].item, "00003");
+    EXPECT_EQ(l.lines[3].item, "00004");
+    // Date-wise the 10th is one line.
+    o.detail = kx::stock::LedgerDetail::DateWise;
+    const auto byDate = kx::stock::buildLedgers(o);
+    ASSERT_EQ(byDate.size(), 1u);
+    ASSERT_EQ(byDate[0].lines.size(), 5u);
+    EXPECT_EQ(byDate[0].lines[1].in, 4);
+    EXPECT_EQ(byDate[0].lines[1].out, 20);
+    o.detail = kx::stock::LedgerDetail::Entries;
+    kx::stock::setLedgers(ledgers, o);
+    kx::stock::REPO027();
+    expectVars({{"H007", "SOAPS"}, {"H008", ""}, {"H009", "30.00"}, {"B127", "33.00"}});
+}
+
+// The built-in texts of bill lines entered on their challan dates carry the challan numbers.
+TEST_F(StockStatement, ItemLedgerTwoBuiltInTextsNameTheChallan) {
+    line("pbills", "z000001", 10, 5, 950, {{"CHLD", Value::str(on(8))}, {"CHLN", Value::num(77)}});
+    line("bills", "x000001", 20, 2, 1250, {{"CHLD", Value::str(on(18))}, {"CHLN", Value::num(78)}});
+    line("bills", "x000002", 21, 1, 1250);
+    struct Case {
+        kx::stock::ChallanRule rule;
+        std::vector<std::string> challans;  // by line
+    } cases[] = {
+        {kx::stock::ChallanRule::Challan, {" Chln:77 ", " Chln:78:", ""}},
+        {kx::stock::ChallanRule::BillDate, {"", "", ""}},
+    };
+    for (const Case& c : cases) {
+        kx::stock::MoveQuery q;
+        q.items = {"00003"};
+        q.challan = c.rule;
+        const auto moves = kx::stock::gatherMoves(q);
+        ASSERT_EQ(moves.count("00003"), 1u);
+        std::vector<std::string> got;
+        for (const kx::stock::Move& m : moves.at("00003")) {
+            kx::stock::LedgerLine l;
+            l.move = m;
+            l.date = m.date;
+            const std::string text = kx::stock::builtInText(l, false);
+            const size_t at = text.find(" Chln:");
+            got.push_back(at == std::string::npos ? std::string() : text.substr(at, 9));
+        }
+        EXPECT_EQ(got, c.challans);
+    }
+}
+
+// A stock kept by the second quantity (MVL00 "G"): bill lines count BQY1, a sale line of type "1"
+// comes in; the built-in texts leave the party out and add the net quantity, unless viewed.
+TEST_F(StockStatement, AStockKeptByTheSecondQuantity) {
+    const Value kept = kx::rs::MVL00.get();
+    kx::rs::MVL00.setPublic(Value::str("G"));
+    line("pbills", "z000001", 5, 5, 100, {{"BQY1", Value::num(6)}});
+    line("bills", "x000001", 10, 2, 150, {{"BQY1", Value::num(2.5)}});
+    line("bills", "x000002", 11, 1, 150, {{"BQY1", Value::num(1.2)}, {"PTYPE", Value::str("1")}});
+    kx::stock::LedgerOptions o = ledgerOptions(on(1), on(30));
+    const auto ledgers = kx::stock::buildLedgers(o);
+    ASSERT_EQ(ledgers.size(), 1u);
+    const auto& lines = ledgers[0].lines;
+    ASSERT_EQ(lines.size(), 3u);
+    std::vector<double> quantities, nets;
+    for (const auto& l : lines) {
+        quantities.push_back(l.in - l.out);
+        nets.push_back(l.netIn - l.netOut);
+    }
+    EXPECT_EQ(quantities, (std::vector<double>{6, -2.5, 1.2}));
+    EXPECT_EQ(nets, (std::vector<double>{5, -2, 1}));
+    const std::string text = kx::stock::builtInText(lines[0], false);
+    EXPECT_NE(text.find(" NW:5"), std::string::npos) << text;
+    EXPECT_EQ(text.find(','), std::string::npos) << "no party: " << text;
+    EXPECT_EQ(kx::stock::builtInText(lines[0], false, true).find(" NW:"), std::string::npos);
+    kx::rs::MVL00.setPublic(kept);
+    const auto plain = kx::stock::buildLedgers(o);
+    ASSERT_EQ(plain.size(), 1u);
+    EXPECT_EQ(plain[0].closing(), 2);
+}
+
+// A dairy's fat and solids-not-fat units from the item's stored formulas: the statement's CM
+// values and the ledger's opening, line and total values.
+TEST_F(StockStatement, DairyFiguresOfTheStatementAndTheLedger) {
+    const Value business = kx::rs::MFCODE.get();
+    kx::rs::MFCODE.setPublic(Value::str("9"));
+    if (xb::areaOf("area") == 0) open("area");
+    for (const auto& [key, text] :
+         {std::pair{"#0001", "i_1 * 1.00049"}, std::pair{"#0002", "i_2 / 4 + 0.2 * i_5 + 0.36"}})
+        add("area", {{"ACE", Value::str(key)}, {"ANE", Value::str(text)}});
+    setItem("00003", "PBASE1", Value::str("0"));
+    setItem("00003", "FAT_EXPR", Value::str("#0001"));
+    setItem("00003", "SNF_EXPR", Value::str("#0002"));
+    itemsInTheFormulasArea();
+    const struct {
+        int day;
+        const char *activity, *movement;
+        double qty, fat, clr;
+    } vouchers[] = {{1, "N", "0", 10, 4.5, 30}, {5, "R", "0", 10, 4.0, 28}, {12, "I", "1", 5, 4.5, 30}};
+    for (const auto& v : vouchers) {
+        stockVoucher(on(v.day));
+        stockLine(v.activity, v.movement, "00003", v.qty, 0, "00001",
+                  {{"BQY1", Value::num(v.fat)}, {"BQY2", Value::num(v.clr)}});
+        ASSERT_EQ(post(), "");
+    }
+    kx::stock::StatementOptions so = options(30);
+    so.values = false;
+    print(so, kx::stock::buildStatement(so));
+    expectVars({{"CM01", "4.502"},
+                {"CM02", "8.760"},
+                {"CM05", "4.002"},
+                {"CM06", "8.160"},
+                {"CM09", "4.502"},
+                {"CM10", "8.760"},
+                {"CM11", "4.002"},
+                {"CM12", "8.160"},
+                {"BM11", "4.002"}});
+    const kx::stock::LedgerOptions o = ledgerOptions(on(1), on(30));
+    const auto ledgers = kx::stock::buildLedgers(o);
+    ASSERT_EQ(ledgers.size(), 1u);
+    ASSERT_EQ(ledgers[0].lines.size(), 2u);
+    EXPECT_NEAR(ledgers[0].lines[0].milkBalance[0], 8.504, 1e-9);
+    kx::stock::setLedgers(ledgers, o);
+    kx::stock::REPO027();
+    expectVars({{"HM01", "4.502"},
+                {"HM02", "8.760"},
+                {"CM05", "0.000"},
+                {"CM09", "4.502"},
+                {"CM10", "8.760"},
+                {"CM11", "4.002"},
+                {"CM12", "8.160"},
+                {"BM01", "4.502"},
+                {"BM05", "4.002"},
+                {"BM06", "8.160"},
+                {"BM09", "4.502"},
+                {"BM11", "4.002"},
+                {"BM12", "8.160"}});
+    kx::rs::MFCODE.setPublic(business);
+}
+
 // "Date-by-Date": one statement a day of the period, each opening with the stock of its morning.
 TEST_F(StockStatement, DateByDateOneStatementADay) {
     april();
@@ -949,6 +1140,95 @@ TEST_F(StockStatement, LotRowsOfTheStatement) {
     o.netLots = true;
     print(o, rows);
     expectVars({{"D012", "L2"}, {"D212", "3.000"}, {"D018", ""}, {"D220", ""}, {"C018", "5"}, {"C020", "1"}});
+}
+
+// A group line lists the lots of the group's lot items; with businesses "a" and "e" or variant "@",
+// and with business "g", a lot line carries the particulars of its closing lot's receipt.
+TEST_F(StockStatement, LotsOfGroupLinesAndTheParticularsOfClosingLots) {
+    add("area1", {{"ACE", Value::str("S0001")}, {"ANE", Value::str("SOAPS")}});
+    for (const char* item : {"00003", "00004"}) {
+        setItem(item, "LOTDTL", Value::str("1"));
+        setItem(item, "IGP3", Value::str("S0001"));
+    }
+    setItem("00003", "PDI", Value::str("1"));
+    line("pbills", "z000001", 2, 8, 100, {{"EXAMT", Value::num(80)}});
+    const std::string engine = "ENGINE-000000000000000001", battery = "BATTERY-000000000009";
+    add("packing", {{"ROEN", Value::str("pz000001001")},
+                    {"LOTNO", Value::str("00000001")},
+                    {"ACT", Value::str("R")},
+                    {"IIC", Value::str("00003")},
+                    {"LOTDS", Value::str("L1")},
+                    {"LOTDS1", Value::str(engine + battery)},
+                    {"IQY", Value::num(8)},
+                    {"EDT", Value::str(on(2))},
+                    {"GSC", Value::str("C0001")},
+                    {"OOEN", Value::str("o0000001001")},
+                    {"RDG1", Value::num(66)},
+                    {"RDG2", Value::num(30)},
+                    {"WSN", Value::str("  7")},
+                    {"KEYNO", Value::str("K-12")},
+                    {"FREIGHT", Value::num(1250.5)},
+                    {"FACTTOWN", Value::str("S0001")}});
+    // Statement rows of the two items, each closing with a lot.
+    auto row = [&](const char* item, const char* lot, const char* text, double closing) {
+        kx::stock::StatementRow r;
+        r.item = item;
+        r.head = "00001";
+        r.date = "00000000";
+        r.facts = kx::stock::itemFacts(item);
+        r.opening = closing;
+        r.lots[lot].text = text;
+        r.lots[lot].qty[kx::stock::LotOpening] = closing;
+        r.lots[lot].qty[kx::stock::LotClosing] = closing;
+        return r;
+    };
+    kx::stock::StatementOptions o = options(30);
+    o.values = false;
+    o.lots = true;
+    o.contents = 2;
+    print(o, {row("00003", "00000001", "L1", 8), row("00004", "00000002", "L2", 4)});
+    expectVars({{"C002", "SOAPS"}, {"D020", "L2"}, {"D220", "4.000"}, {"D012", "L2"}});
+
+    const Value business = kx::rs::MFCODE.get(), variant = kx::rs::MVLX1.get();
+    const std::string party = xb::rtrim(kx::seekText("MASTER", "C0001", "MNE"));
+    struct Case {
+        const char *business, *variant;
+        std::vector<std::pair<const char*, std::string>> expected;
+    } cases[] = {
+        {"a",
+         "",
+         {{"D221", party},
+          {"D223", "o0000001001"},
+          {"D224", xb::dtoc(xb::dateFromDtos(on(2)))},
+          {"D225", "10.00000"},
+          {"D226", "80.00"},
+          {"D259", "5.60"},
+          {"D260", "2.60"},
+          {"D261", "Ft.Inch*Ft.Inch=Ft"},
+          {"D257", ""}}},
+        {"1", "@", {{"D221", party}, {"D226", "80.00"}, {"D236", ""}}},
+        {"g",
+         "",
+         {{"D257", "7"},
+          {"D233", "L1"},
+          {"D234", engine},
+          {"D235", battery},
+          {"D236", "K-12"},
+          {"D239", "SOAPS"},
+          {"D242", "1250.50"},
+          {"D221", ""}}},
+    };
+    o.contents = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.business + std::string(c.variant));
+        kx::rs::MFCODE.setPublic(Value::str(c.business));
+        kx::rs::MVLX1.setPublic(Value::str(c.variant));
+        for (const auto& [name, value] : c.expected) kx::body::setVar(name, "");
+        print(o, {row("00003", "00000001", "L1", 8)});
+        for (const auto& [name, value] : c.expected) EXPECT_EQ(var(name), value) << name;
+    }
+    kx::rs::MFCODE.setPublic(business);
+    kx::rs::MVLX1.setPublic(variant);
 }
 
 // C148 the receipts by the business code's quantity (BQY1 with business "G"); the GST codes of the
