@@ -274,9 +274,21 @@ bool EMAILTXT() {
         BWARN(23, "Email not sent: the sender's password cannot be read, set it again");
         return false;
     }
+    // The mail log tells why a mail did not go: its lines of this run follow what it held before.
+    const std::filesystem::path log = xb::hostPath(folder + "\\emaillog.txt");
+    std::error_code ec;
+    const uintmax_t before = log.empty() || !std::filesystem::exists(log, ec) ? 0 : std::filesystem::file_size(log, ec);
     const bool sent = runOutsideWithInput("orvane.exe", {name}, password + "\n", &why, true);
     password.assign(password.size(), '\0');
     if (!sent) {
+        std::ifstream in(log, std::ios::binary);
+        in.seekg(std::streamoff(ec ? 0 : before));
+        for (std::string line; !log.empty() && std::getline(in, line);) {
+            const size_t failed = line.rfind("|failed: ");
+            if (failed == std::string::npos) continue;
+            why = xb::alltrim(line.substr(failed + 9));
+            break;
+        }
         BWARN(23, "Email not sent: " + why);
         return false;
     }

@@ -15,7 +15,9 @@ pkgs=(g++ cmake ninja-build pkg-config libfmt-dev libgtest-dev libgmock-dev libb
       libzip-dev libxml2-dev         # gimbal reads the first sheet of the portal's workbooks
       libexpat1-dev                  # the imports read the first sheet of a workbook (with libzip)
       clang-14 libclang-rt-14-dev   # the fuzzing harness (fuzz/): clang with libFuzzer and the sanitizers
-      lld)                          # links the programs and the tests
+      lld                           # links the programs and the tests
+      libcurl4-openssl-dev          # the mail and SMS senders (SMTP with STARTTLS, HTTP)
+      python3-aiosmtpd)             # the tests' local SMTP server
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

@@ -190,37 +190,83 @@ TEST_F(BillDocumentsMenu, ThePolicyIsPickedFromItsList) {
 namespace {
 
 // Edition "K", a firm that prints insurance declarations: a bill on the built-in layout first
-// offers its documents, and the gate pass prints.
+// offers its documents, and choices 2 to 5 print through their formats (the declaration and the
+// gate pass of a bill on the built-in layout through the heading V02).
 TEST_F(BillDocumentsMenu, EditionKOffersTheBillsDocuments) {
     kx::rs::MVL.set(Value::str("K"));
     kx::rs::I_FORM.set(Value::str("1"));
+    open("area1", "a1");
+    for (const auto& [code, name] : {std::pair{"M0001", "TRANSIT POLICY 9"}, {"N0001", "FORM-18 BOOK 7"}}) {
+        xb::dbAppend();
+        xb::fieldPut("ACE", Value::str(code));
+        xb::fieldPut("ANE", Value::str(name));
+        xb::fieldPut("IAMT", Value::num(5000, 2));
+        xb::dbCommit();
+    }
+    xb::dbCloseArea();
     onBill();
     kx::RECLOCK();
     xb::fieldPut("TACT", Value::str("N"));
+    xb::fieldPut("BINSP", Value::str("M0001"));
+    xb::fieldPut("B18C", Value::str("N0001"));
+    xb::fieldPut("B18N", Value::num(1));
     xb::dbCommit();
     kx::UN_LOCK();
     formatTable("crforms");
-    printtest::formatRow("003", "A", 11, 11);
+    for (const char* code : {"002", "003", "004", "005"}) printtest::formatRow(code, "A", 11, 11);
     xb::dbCloseArea();
+    formatTable("chforms");
+    printtest::formatLine("004AH", "'POLICY '+H003+' '+H004");
+    printtest::formatLine("005AH", "'BOOK '+H003");
+    printtest::formatLine("005AB", "'FORMS LEFT '+B001");
+    xb::dbCloseArea();
+    struct Case {
+        const char* name;
+        std::vector<kxtest::Answer> keys;
+        std::vector<std::string> printed;
+    };
+    const std::vector<Case> cases = {
+        {"insurance declaration",
+         {{"documents: Insurance declaration", "{Down}{Enter}"}, {"copies: one", "{Enter}"}},
+         {"DECLARATION / GATE PASS", "Bill No: A-1"}},
+        {"gate pass",
+         {{"documents: Gate Pass", "{Down 2}{Enter}"}, {"copies: one", "{Enter}"}},
+         {"DECLARATION / GATE PASS", "Bill No: A-1"}},
+        {"policy-wise statement",
+         {{"documents: Policy wise bills stmt", "{Down 3}{Enter}"},
+          {"policy: its first letters", "TRA{Enter}"},
+          {"the list", "{Enter}"}},
+         {"POLICY TRANSIT POLICY 9", "5000.00"}},
+        {"Form-18 statement",
+         {{"documents: Form-18 wise bills stmt", "{Down 4}{Enter}"},
+          {"book: its first letters", "FOR{Enter}"},
+          {"the list", "{Enter}"}},
+         {"BOOK FORM-18 BOOK 7", "FORMS LEFT 4999"}},
+    };
     const fs::path view = xb::hostPath(kx::folders::ydi() + "\\pfile.prn");
-    fs::remove(view);
-    kxtest::ScreenHarness h;
-    kxtest::KeyRecorder rec(h.term());
-    onBill();
-    EXPECT_FALSE(h.run({{"bill on demand: view", "Y"},
-                        {"documents: Gate Pass", "{Down 2}{Enter}"},
-                        {"copies: one", "{Enter}"},
-                        {"view", "Y"}},
-                       [] { kx::FPRINT(); }));
-    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
-    bool offered = false;
-    for (const kxtest::Shot& s : rec.shots) offered = offered || (s.has(10, "Sales Bill") && s.has(14, "Form-18 wise"));
-    EXPECT_TRUE(offered);
-    std::ifstream in(view, std::ios::binary);
-    const std::string printed{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    // A bill on the built-in layout prints the gate pass's own heading.
-    EXPECT_NE(printed.find("DECLARATION / GATE PASS"), std::string::npos) << printed;
-    EXPECT_NE(printed.find("Bill No: A-1"), std::string::npos) << printed;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each document as from a fresh start: the view of the one before left the output kind
+        // at text.
+        xb::closePrinterFiles();
+        kx::rs::PCONTROL.set(Value::str("0"));
+        fs::remove(view);
+        std::vector<kxtest::Answer> keys = {{"bill on demand: view", "Y"}};
+        keys.insert(keys.end(), c.keys.begin(), c.keys.end());
+        keys.push_back({"view", "Y"});
+        kxtest::ScreenHarness h;
+        kxtest::KeyRecorder rec(h.term());
+        onBill();
+        EXPECT_FALSE(h.run(keys, [] { kx::FPRINT(); }));
+        EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+        bool offered = false;
+        for (const kxtest::Shot& s : rec.shots)
+            offered = offered || (s.has(10, "Sales Bill") && s.has(14, "Form-18 wise"));
+        EXPECT_TRUE(offered);
+        std::ifstream in(view, std::ios::binary);
+        const std::string printed{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        for (const std::string& t : c.printed) EXPECT_NE(printed.find(t), std::string::npos) << t << "\n" << printed;
+    }
 }
 
 }  // namespace

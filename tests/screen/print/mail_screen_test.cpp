@@ -1,11 +1,13 @@
 // The bill of the 5th sent by e-mail and announced by SMS from the output choice after saving, on
-// the demo firm: the mail parameter file and the message the sender stand-in receives (the
-// password only on its standard input, in no file of the tree), the refusals that prepare nothing,
-// the server down; the SMS request with the message URL-encoded, the settings message and the
-// silent flag "0".
+// the demo firm, through the real senders: the mail to a local SMTP server that records what it
+// takes (the password only on the sender's standard input, in no file of the tree), statements,
+// the refusals that prepare nothing, the server down; the SMS to a local stand-in gateway with the
+// message URL-encoded, the settings message and the silent flag "0".
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,6 +26,7 @@
 #include "runtime/value/strings.h"
 #include "screen_harness.h"
 #include "support/demo_sales.h"
+#include "support/local_servers.h"
 #include "ui_fixture.h"
 
 namespace {
@@ -32,6 +35,7 @@ namespace fs = std::filesystem;
 using xb::Value;
 
 constexpr const char* kPassword = "Mail|Pa55\"word";
+constexpr const char* kSender = "billing@demotraders.example";
 
 std::string readAll(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -68,22 +72,20 @@ protected:
         kx::rs::Z_NEXT.set(Value::str(" "));
         kx::rs::MF_TYPE.set(Value::str(" "));
         ::setenv("KX_DRIVE_C", root.c_str(), 1);
-        ::setenv("KX_STANDIN_LOG", (root / "standin.log").c_str(), 1);
-        ::setenv("KX_ORVANE_DIR", (root / "outbox").c_str(), 1);
-        ::setenv("KX_ORVANE_EXPECT", kPassword, 1);
-        ::setenv("KX_LUMBAK_DIR", (root / "gateway").c_str(), 1);
-        fs::create_directories(root / "outbox");
-        fs::create_directories(root / "gateway");
-        settings("billing@demotraders.example|*|0|smtp.demotraders.example|587");
         std::string why;
         ASSERT_TRUE(kx::storeSecret("cA", kx::kMailPasswordKind, kPassword, &why)) << why;
     }
     void TearDown() override {
         xb::closePrinterFiles();
-        for (const char* v : {"KX_ORVANE_DIR", "KX_ORVANE_EXPECT", "KX_ORVANE_FAIL", "KX_LUMBAK_DIR", "KX_STANDIN_LOG"})
-            ::unsetenv(v);
         DemoSales::TearDown();
     }
+    // The local mail server, the firm's settings sending to it.
+    void mailServer() {
+        smtp = std::make_unique<kxtest::MailServer>(root / "smtp", kPassword);
+        ASSERT_NE(smtp->port(), 0) << "the local SMTP server did not start";
+        serverSettings();
+    }
+    void serverSettings() const { settings(std::string(kSender) + "|*|0|127.0.0.1|" + std::to_string(smtp->port())); }
     static void settings(const std::string& emlport) {
         kx::onFirmRow([&] {
             xb::fieldPut("EMLPORT", Value::str(emlport));
@@ -106,7 +108,6 @@ protected:
         ASSERT_TRUE(xb::dbSeek(Value::str(fifth), 0));
     }
     fs::path mailFile(const std::string& name) const { return xb::hostPath(kx::mailFolder() + "\\" + name); }
-    std::string log() const { return readAll(root / "standin.log"); }
     std::string yy() const { return std::to_string(year).substr(2); }
     // F3's Email on the bill of the 5th; the screens as each key was taken.
     std::vector<kxtest::Shot> email(const std::string& keysAfter = {}) {
@@ -116,32 +117,58 @@ protected:
         EXPECT_TRUE(h.run("{Right 5}{Enter}" + keysAfter, [] { kx::BILLPRNT(); })) << h.dump();
         return rec.shots;
     }
+    // A statement of the demo party mailed as the statements' outputs do: its print file holds text.
+    static bool statement(char kind, const char* control, bool builtIn) {
+        if (!kx::EMAILGET()) return false;
+        kx::rs::PCONTROL.set(Value::str(control));
+        kx::MailItem m;
+        m.kind = kind;
+        m.statement = 5;
+        m.name = m.party = "S0001";
+        m.from = "01/04/26";
+        m.to = "30/04/26";
+        m.builtIn = builtIn;
+        std::string file;
+        if (!kx::EMAILLIN(m, false, file)) return false;
+        std::ofstream(xb::hostPath(file, true), std::ios::binary) << "STATEMENT OF S0001\r\nBalance 51152.00\r\n";
+        return kx::EMAILTXT();
+    }
+
+public:
+    std::unique_ptr<kxtest::MailServer> smtp;
 };
 
 TEST_F(BillByMail, TheBillGoesToThePartyAndThePasswordOnlyToTheSender) {
-    email();
+    mailServer();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::vector<kxtest::Shot> shots = email();
+    EXPECT_FALSE(seen(shots, "Pa55"));
     const std::string folder = kx::mailFolder();
+    const std::string port = std::to_string(smtp->port());
     const std::vector<std::string> lines = linesOf(mailFile("email.txt"));
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0], "billing@demotraders.example||smtp.demotraders.example|587|" + folder + "\\emaillog.txt|" +
-                            folder + "|True|300000|DEMO TRADERS");
-    EXPECT_EQ(lines[1], "acct@shreeganesh.example|" + folder + "\\A_1.prn|Bill no:A_1 Dtd:05/04/" + yy() +
-                            " (SHREE GANESH STORES:DADAR, MUMBAI)|Dear Sir,^^Please find above bill as "
-                            "attachment.^^For DEMO TRADERS");
+    EXPECT_EQ(lines[0], std::string(kSender) + "||127.0.0.1|" + port + "|" + folder + "\\emaillog.txt|" + folder +
+                            "|True|300000|DEMO TRADERS");
+    const std::string subject = "Bill no:A_1 Dtd:05/04/" + yy() + " (SHREE GANESH STORES:DADAR, MUMBAI)";
+    EXPECT_EQ(lines[1], "acct@shreeganesh.example|" + folder + "\\A_1.prn|" + subject +
+                            "|Dear Sir,^^Please find above bill as attachment.^^For DEMO TRADERS");
     EXPECT_NE(readAll(mailFile("A_1.prn")).find("51152.00"), std::string::npos);
-    // What the server received.
-    const std::string mail = readAll(root / "outbox" / "mail1.txt");
-    EXPECT_NE(mail.find("From: billing@demotraders.example\nTo: acct@shreeganesh.example\nSubject: Bill no:A_1 "
-                        "Dtd:05/04/" +
-                        yy() +
-                        " (SHREE GANESH STORES:DADAR, MUMBAI)\n\nDear Sir,\n\nPlease find above bill as "
-                        "attachment.\n\nFor DEMO TRADERS\n\nAttachment: "),
+    // What the server took: one mail from the sender to the party, after a login with the stored
+    // password.
+    ASSERT_EQ(smtp->count(), 1);
+    EXPECT_EQ(smtp->envelope(1), std::string("from=") + kSender + "\nto=acct@shreeganesh.example\nlogin=" + kSender +
+                                     " password=matches\n");
+    const std::string mail = smtp->message(1);
+    EXPECT_NE(mail.find("\r\nFrom: " + std::string(kSender) + "\r\n"), std::string::npos) << mail;
+    EXPECT_NE(mail.find("\r\nTo: acct@shreeganesh.example\r\n"), std::string::npos) << mail;
+    EXPECT_NE(mail.find("\r\nSubject: " + subject + "\r\n"), std::string::npos) << mail;
+    EXPECT_NE(mail.find("\r\n\r\nDear Sir,\r\n\r\nPlease find above bill as attachment.\r\n\r\nFor DEMO TRADERS\r\n"),
               std::string::npos)
         << mail;
-    EXPECT_NE(xb::lower(mail).find("attachment: a_1.prn\n"), std::string::npos);
-    EXPECT_NE(mail.find("51152.00"), std::string::npos);
-    EXPECT_EQ(log(), "orvane\t" + folder + "\\email.txt\tmails=1\tpassword=matches\n");
-    EXPECT_NE(readAll(mailFile("emaillog.txt")).find("acct@shreeganesh.example|Bill no:A_1"), std::string::npos);
+    EXPECT_EQ(kxtest::mimeAttachment(mail, "A_1.prn"), readAll(mailFile("A_1.prn")));
+    EXPECT_NE(kxtest::mimeAttachment(mail, "A_1.prn").find("51152.00"), std::string::npos);
+    EXPECT_NE(readAll(mailFile("emaillog.txt")).find("acct@shreeganesh.example|" + subject + "|sent\r\n"),
+              std::string::npos);
     // The password is in no file of the tree, in the clear.
     for (const auto& e : fs::recursive_directory_iterator(root)) {
         if (!e.is_regular_file()) continue;
@@ -149,65 +176,101 @@ TEST_F(BillByMail, TheBillGoesToThePartyAndThePasswordOnlyToTheSender) {
     }
 }
 
-// Each refusal is told, prepares no file and sends nothing; the server down keeps email.txt.
-TEST_F(BillByMail, RefusalsPrepareNothingAndAFailedSendIsTold) {
+// Statements through the server, each refusal told preparing no file and sending nothing, the
+// server down or refusing the login told with email.txt kept; the bill's print flag never moves.
+TEST_F(BillByMail, StatementsRefusalsAndFailedSends) {
+    mailServer();
+    ASSERT_FALSE(HasFatalFailure());
     struct Case {
         const char* name;
-        std::function<void()> arrange;
-        const char* told;
-        bool prepared;  // email.txt and the attachment written
+        std::function<void(BillByMail&)> arrange;
+        bool statement;        // a statement (else F3's Email on the bill)
+        const char* told;      // "": sent
+        bool prepared;         // email.txt written
+        const char* attached;  // what the server took ("": nothing)
     };
     const std::vector<Case> cases = {
-        {"a party without @", [] { partyEmail("acct.shreeganesh.example"); },
-         "SHREE GANESH STORES 's Email id not or wrongly defined", false},
-        {"no sender", [] { settings(""); }, "Define Sender's mail-id and passwords in firms mgmt. of zeb64.exe", false},
-        {"a sender without host", [] { settings("billing@demotraders.example|*|0||587"); },
-         "Define Sender's mail-id and passwords in firms mgmt. of zeb64.exe", false},
-        {"the server down", [] { ::setenv("KX_ORVANE_FAIL", "1", 1); },
-         "Email not sent: orvane.exe ended with a failure", true},
+        {"a ledger", [](BillByMail&) {}, true, "", true, "ledS0001.prn"},
+        {"a company statement on DEF with PDF", [](BillByMail&) {}, true, "", true, "cmpS0001.prn"},
+        {"a party without @", [](BillByMail&) { partyEmail("acct.shreeganesh.example"); }, false,
+         "SHREE GANESH STORES 's Email id not or wrongly defined", false, ""},
+        {"no sender", [](BillByMail&) { settings(""); }, false,
+         "Define Sender's mail-id and passwords in firms mgmt. of zeb64.exe", false, ""},
+        {"a sender without host", [](BillByMail&) { settings(std::string(kSender) + "|*|0||587"); }, false,
+         "Define Sender's mail-id and passwords in firms mgmt. of zeb64.exe", false, ""},
+        {"a wrong password", [](BillByMail&) { ASSERT_TRUE(kx::storeSecret("cA", kx::kMailPasswordKind, "other")); },
+         false, "Email not sent: Login denied", true, ""},
+        {"the server down", [](BillByMail& t) { t.smtp->stop(); }, false, "Email not sent: ", true, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        c.arrange();
-        const std::vector<kxtest::Shot> shots = email("{Enter}");
-        EXPECT_TRUE(seen(shots, c.told));
+        c.arrange(*this);
+        const int before = smtp->count();
+        if (c.statement) {
+            kxtest::ScreenHarness h;
+            const bool ledger = std::string(c.name) == "a ledger";
+            EXPECT_TRUE(h.run("", [&] { EXPECT_TRUE(statement(ledger ? '3' : '2', ledger ? "0" : "3", !ledger)); }))
+                << h.dump();
+        } else {
+            const std::vector<kxtest::Shot> shots = email("{Enter}");
+            EXPECT_TRUE(seen(shots, c.told));
+            EXPECT_EQ(fs::exists(mailFile("A_1.prn")), c.prepared);
+        }
         EXPECT_EQ(fs::exists(mailFile("email.txt")), c.prepared);
-        EXPECT_EQ(fs::exists(mailFile("A_1.prn")), c.prepared);
-        EXPECT_TRUE(fs::is_empty(root / "outbox"));
-        EXPECT_EQ(log().find("orvane") != std::string::npos, c.prepared);
+        if (*c.attached) {
+            ASSERT_EQ(smtp->count(), before + 1);
+            const std::string mail = smtp->message(before + 1);
+            EXPECT_NE(kxtest::mimeAttachment(mail, c.attached).find("Balance 51152.00"), std::string::npos) << mail;
+        } else {
+            EXPECT_EQ(smtp->count(), before);
+        }
         onBill();
         EXPECT_EQ(xb::fieldGet("PFLAG").s(), " ");
         // Back to settings that would send.
-        settings("billing@demotraders.example|*|0|smtp.demotraders.example|587");
+        serverSettings();
         partyEmail("acct@shreeganesh.example");
-        ::unsetenv("KX_ORVANE_FAIL");
+        ASSERT_TRUE(kx::storeSecret("cA", kx::kMailPasswordKind, kPassword));
         for (const char* f : {"email.txt", "A_1.prn"}) fs::remove(mailFile(f));
-        fs::remove(root / "standin.log");
     }
 }
 
-// The bill's SMS: the message in its box, then the request on lumbak's standard input with the
-// mobile number and the message URL-encoded in their places.
+// The bill's SMS: the message in its box, then the gateway's request with the mobile number and
+// the message URL-encoded in their places, as offered and with quotes, "&" and "%" typed into it.
 TEST_F(BillByMail, TheSmsCarriesTheMessageEncoded) {
-    const std::string address = "https://sms.example/send?key=K3y&to=@mobile@&msg=@text@";
+    kxtest::Gateway gateway(root / "gateway");
+    ASSERT_NE(gateway.port(), 0) << "the local gateway did not start";
     std::string why;
-    ASSERT_TRUE(
-        kx::storeSecret("cA", kx::kSmsKind, "https://sms.example/send?key=K3y&|to=@mobile@&msg=@text@||||||||1", &why))
+    ASSERT_TRUE(kx::storeSecret(
+        "cA", kx::kSmsKind,
+        "http://127.0.0.1:" + std::to_string(gateway.port()) + "/send?key=K3y&|to=@mobile@&msg=@text@||||||||1", &why))
         << why;
-    {
+    const std::string offered =
+        "Dear Customer, your billNo:A-1 dtd:05/04/" + yy() + " Amount:51152.00 has been generated,Plz acknowledge.";
+    struct Case {
+        const char* name;
+        const char* keys;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"as offered", "{Enter}", offered},
+        {"quotes, & and % typed", "{Home}{Ins}\"Q&A\" 100% {Enter}", "\"Q&A\" 100% " + offered},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
         kxtest::ScreenHarness h;
         kxtest::KeyRecorder rec(h.term());
         onBill();
-        ASSERT_TRUE(h.run({{"SMS", "{Right 4}{Enter}"}, {"the message as offered", "{Enter}"}}, [] { kx::BILLPRNT(); }))
+        ASSERT_TRUE(h.run({{"SMS", "{Right 4}{Enter}"}, {"the message", cases[i].keys}}, [] { kx::BILLPRNT(); }))
             << h.stoppedAt() << h.dump();
         EXPECT_TRUE(seen(rec.shots, "Message:"));
+        const std::vector<std::string> got = gateway.requests();
+        ASSERT_EQ(got.size(), i + 1);
+        const std::string head = "GET /send?key=K3y&to=02224300000&msg=";
+        ASSERT_EQ(got[i].rfind(head, 0), 0u) << got[i];
+        const std::string text = got[i].substr(head.size());
+        EXPECT_EQ(text.find_first_of("\"& ;`$/@"), std::string::npos) << text;
+        EXPECT_EQ(kxtest::percentDecoded(text), cases[i].message);
     }
-    const std::string message =
-        "Dear Customer, your billNo:A-1 dtd:05/04/" + yy() + " Amount:51152.00 has been generated,Plz acknowledge.";
-    EXPECT_EQ(readAll(root / "gateway" / "request.txt"), kx::smsRequest(address, "02224300000", message) + "\n");
-    EXPECT_EQ(kx::smsRequest(address, "022-24300000", message),
-              "https://sms.example/send?key=K3y&to=02224300000&msg=" + kx::urlEncode(message));
-    EXPECT_EQ(log(), "lumbak\trequest=given\n");
     // Nothing else happens after an SMS: no print, no mail.
     onBill();
     EXPECT_EQ(xb::fieldGet("PFLAG").s(), " ");
@@ -215,30 +278,44 @@ TEST_F(BillByMail, TheSmsCarriesTheMessageEncoded) {
 }
 
 // Settings whose address is under 20 characters: with flag "1" the settings message, with flag "0"
-// nothing at all; no SMS in either case.
+// nothing at all; a long address switched off sends nothing silently too; a gateway refusing the
+// request is told.
 TEST_F(BillByMail, ShortOrSwitchedOffSettingsSendNoSms) {
-    for (const char* flag : {"1", "0"}) {
-        SCOPED_TRACE(flag);
+    kxtest::Gateway gateway(root / "gateway", 503);
+    ASSERT_NE(gateway.port(), 0) << "the local gateway did not start";
+    const std::string address = "http://127.0.0.1:" + std::to_string(gateway.port()) + "/send?to=@mobile@&msg=@text@";
+    struct Case {
+        std::string settings;
+        const char* keys;
+        bool told;
+    };
+    const std::vector<Case> cases = {
+        {"s/@mobile@|@text@||||||||1", "{Right 4}{Enter}{Enter}", true},
+        {"s/@mobile@|@text@||||||||0", "{Right 4}{Enter}", false},
+        {address + "|||||||||0", "{Right 4}{Enter}", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings);
         std::string why;
-        ASSERT_TRUE(kx::storeSecret("cA", kx::kSmsKind, std::string("s/@mobile@|@text@||||||||") + flag, &why));
+        ASSERT_TRUE(kx::storeSecret("cA", kx::kSmsKind, c.settings, &why)) << why;
         kxtest::ScreenHarness h;
         kxtest::KeyRecorder rec(h.term());
         onBill();
-        const bool one = std::string(flag) == "1";
-        ASSERT_TRUE(h.run(one ? "{Right 4}{Enter}{Enter}" : "{Right 4}{Enter}", [] { kx::BILLPRNT(); })) << h.dump();
+        ASSERT_TRUE(h.run(c.keys, [] { kx::BILLPRNT(); })) << h.dump();
         EXPECT_EQ(h.keysLeft(), 0u);
-        EXPECT_EQ(seen(rec.shots, "Define sms service provider details and other parameters in firms mgmt."), one);
+        EXPECT_EQ(seen(rec.shots, "Define sms service provider details and other parameters in firms mgmt."), c.told);
         EXPECT_FALSE(seen(rec.shots, "Message:"));
     }
-    // A long address switched off sends nothing silently too.
+    EXPECT_TRUE(gateway.requests().empty());
+    // Switched on, the gateway refusing: told, the request made once.
     std::string why;
-    ASSERT_TRUE(kx::storeSecret("cA", kx::kSmsKind, "https://sms.example/send?to=@mobile@&msg=@text@|||||||||0", &why));
+    ASSERT_TRUE(kx::storeSecret("cA", kx::kSmsKind, address + "|||||||||1", &why)) << why;
     kxtest::ScreenHarness h;
+    kxtest::KeyRecorder rec(h.term());
     onBill();
-    ASSERT_TRUE(h.run("{Right 4}{Enter}", [] { kx::BILLPRNT(); })) << h.dump();
-    EXPECT_EQ(h.keysLeft(), 0u);
-    EXPECT_FALSE(fs::exists(root / "gateway" / "request.txt"));
-    EXPECT_EQ(log(), "");
+    ASSERT_TRUE(h.run("{Right 4}{Enter}{Enter}{Enter}", [] { kx::BILLPRNT(); })) << h.dump();
+    EXPECT_TRUE(seen(rec.shots, "SMS not sent: "));
+    EXPECT_EQ(gateway.requests().size(), 1u);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "select/ledgerprint.h"
 #include "select/ledgerview.h"
 #include "select/procs.h"
+#include "support/local_servers.h"
 #include "ui_fixture.h"
 #include "unit/accounts/settlement_fixture.h"
 #include "unit/select/ledger_print_fixture.h"
@@ -1365,10 +1366,11 @@ namespace {
 TEST_F(LedgerScreen, TheLedgerGoesByMail) {
     ledgertest::printRunState(root);
     ::setenv("KX_DRIVE_C", root.c_str(), 1);
-    ::setenv("KX_ORVANE_DIR", (root / "out").c_str(), 1);
+    kxtest::MailServer smtp(root / "smtp", "");
+    ASSERT_NE(smtp.port(), 0) << "the local SMTP server did not start";
     kx::rs::XVN.set(Value::str("cA"));
-    kx::onFirmRow([] {
-        xb::fieldPut("EMLPORT", Value::str("billing@demo.example|*|0|localhost|2525"));
+    kx::onFirmRow([&] {
+        xb::fieldPut("EMLPORT", Value::str("billing@demo.example|*|0|127.0.0.1|" + std::to_string(smtp.port())));
         xb::dbCommit();
     });
     open("customer", "cu");
@@ -1391,7 +1393,6 @@ TEST_F(LedgerScreen, TheLedgerGoesByMail) {
                             {"file type: PRN", "{Enter}"},
                             {"menu", "{Esc}"}},
                            [] { kx::KRPRG5(); });
-    ::unsetenv("KX_ORVANE_DIR");
     EXPECT_TRUE(ran) << h.stoppedAt();
     EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
     EXPECT_TRUE(seen(rec.shots, "File Type"));
@@ -1406,7 +1407,9 @@ TEST_F(LedgerScreen, TheLedgerGoesByMail) {
               std::string::npos)
         << mail;
     EXPECT_NE(diskFile(root, "LEDP9001").find("T.Total:"), std::string::npos);
-    EXPECT_NE(diskFile(root, "MAIL1").find("To: p9001@party.example"), std::string::npos);
+    ASSERT_EQ(smtp.count(), 1);
+    EXPECT_NE(smtp.message(1).find("\r\nTo: p9001@party.example\r\n"), std::string::npos);
+    EXPECT_NE(kxtest::mimeAttachment(smtp.message(1), "ledP9001.prn").find("T.Total:"), std::string::npos);
 }
 
 }  // namespace

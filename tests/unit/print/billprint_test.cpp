@@ -1039,6 +1039,18 @@ TEST_F(BillPrint, EditionKsBuiltInLayout) {
                   0u);
         EXPECT_NE(small.find("Bill No: A-1"), std::string::npos);
     }
+    // The rate column is headed "Rate Agr", in variant "g" plain "Rate".
+    for (const char* variant : {" ", "g"}) {
+        SCOPED_TRACE(std::string("variant ") + variant);
+        kx::rs::MVLX1.set(Value::str(variant));
+        const std::string bill = builtInOfFirst([] { return kx::KSPRG("2", false); });
+        const bool agreed = std::string(variant) != "g";
+        EXPECT_EQ(bill.find("Rate Agr") != std::string::npos, agreed);
+        EXPECT_NE(bill.find(agreed ? "Qty Unit      Rate Agr       Amount" : "Qty Unit          Rate       Amount"),
+                  std::string::npos)
+            << bill;
+    }
+    kx::rs::MVLX1.set(Value::str(" "));
 }
 
 // Adds to the installation's sys3 a heading key of one text line on its row 0.

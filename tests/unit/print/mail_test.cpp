@@ -16,25 +16,12 @@
 #include "runtime/sys/paths.h"
 #include "runtime/value/strings.h"
 #include "support/demo_firm.h"
+#include "support/local_servers.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using xb::Value;
-
-// The text of a URL-encoded one.
-std::string decoded(const std::string& s) {
-    std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '%' && i + 2 < s.size()) {
-            out += char(std::stoi(s.substr(i + 1, 2), nullptr, 16));
-            i += 2;
-        } else {
-            out += s[i];
-        }
-    }
-    return out;
-}
 
 TEST(MailTexts, NamesSubjectsAndBodiesByKind) {
     struct Case {
@@ -100,7 +87,7 @@ TEST(SmsRequest, TheMessageIsEncodedInItsPlace) {
         const std::string text = r.substr(head.size(), r.size() - head.size() - std::string("&from=DEMO").size());
         EXPECT_EQ(r.substr(r.size() - 10), "&from=DEMO");
         EXPECT_EQ(text.find_first_of("\"& ;`$/@"), std::string::npos) << text;
-        EXPECT_EQ(decoded(text), message);
+        EXPECT_EQ(kxtest::percentDecoded(text), message);
     }
 }
 
