@@ -58,7 +58,7 @@ TEST_F(FixChargeScreens, TheWorkedRuleIsStoredWithItsCodesAndRemoved) {
 }
 
 // An unknown party, item or goods-head code is refused and the field asked again; Esc at the
-// series list or N at the confirmation: nothing is stored.
+// series list goes back to the series question: nothing is stored.
 TEST_F(FixChargeScreens, BadInputLeavesNoRule) {
     const std::string products = kx::fixAllItems() == "6" ? "{Up 6}{Enter}" : "{Up 4}{Enter}";
     const std::vector<kxtest::Answer> toParty = {
@@ -87,7 +87,7 @@ TEST_F(FixChargeScreens, BadInputLeavesNoRule) {
           {"the list: add", "{Ins}"},
           {"selective", "{Up}{Enter}"},
           {"series: Esc", "{Esc}"}},
-         "<Select Sales series>"},
+         "Series of the rule"},
     };
     for (const Case& c : cases) {
         kxtest::ScreenHarness h;

@@ -212,10 +212,10 @@ TEST_F(SchemeScreen, BadInputIsRefusedAndNothingIsWritten) {
           {"scope: Dealer-wise", "{Down}{Enter}"},
           {"dealer", "Q9999{Enter}"}},
          "PGDN=Next page"},
-        {"unknown stock group: the group list opens",
+        {"unknown stock group: not taken, asked again",
          script({toItem.begin(), toItem.end() - 1},
                 {{{"base: Stock-Group", "{Down}{Enter}"}, {"group", "Q9999{Enter}"}}}),
-         "PGDN=Next page"},
+         "Enter the stock group  name"},
     };
     for (const Case& c : cases) {
         kxtest::ScreenHarness h;

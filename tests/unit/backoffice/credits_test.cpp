@@ -273,8 +273,12 @@ TEST_F(CreditList, TheFirstSchemeLineMovesUpWhenTheDetailNamesC011) {
         const char* detail;
         std::vector<std::string> printed;
     } cases[] = {
-        {"C002+' '+C015", {}},
-        {"C002+' '+C015+C011", {}},
+        {"C002+' '+C015",
+         {"NOTES", "A-902 ITEM 2", "-ITEM 2       90.00 N", "-BILL 1       53.10 Y", "END", "A-901 ITEM 2",
+          "-ITEM 2      900.00 N", "-BILL 1      531.00 Y", "END", "END"}},
+        {"C002+' '+C015+C011",
+         {"NOTES", "A-902 ITEM 2       90.00", "-BILL 1       53.10 Y", "END", "A-901 ITEM 2      900.00",
+          "-BILL 1      531.00 Y", "END", "END"}},
     };
     char letter = 'A';
     for (const auto& c : cases) {
