@@ -57,17 +57,44 @@ TEST_F(FixChargeScreens, TheWorkedRuleIsStoredWithItsCodesAndRemoved) {
     EXPECT_TRUE(fixtest::storedRules().empty());
 }
 
-// An unknown party code is refused and the field asked again; Esc then leaves nothing stored.
-TEST_F(FixChargeScreens, AnUnknownPartyIsRefused) {
-    kxtest::ScreenHarness h;
-    EXPECT_FALSE(h.run({{"sale bills", "{Enter}"},
-                        {"the list: add", "{Ins}"},
-                        {"all series", "{Enter}"},
-                        {"partywise", "{Up 6}{Enter}"},
-                        {"party code: none such", "Q9999"}},
-                       [] { kx::FIXBOTM(); }));
-    EXPECT_NE(h.dump().find("Account/group code does not exist"), std::string::npos) << h.dump();
-    EXPECT_TRUE(fixtest::storedRules().empty());
+// An unknown party, item or goods-head code is refused and the field asked again; Esc at the
+// series list goes back to the series question: nothing is stored.
+TEST_F(FixChargeScreens, BadInputLeavesNoRule) {
+    const std::string products = kx::fixAllItems() == "6" ? "{Up 6}{Enter}" : "{Up 4}{Enter}";
+    const std::vector<kxtest::Answer> toParty = {
+        {"sale bills", "{Enter}"}, {"the list: add", "{Ins}"}, {"all series", "{Enter}"}};
+    const std::vector<kxtest::Answer> toItem = {
+        {"sale bills", "{Enter}"}, {"the list: add", "{Ins}"}, {"all series", "{Enter}"}, {"all dealers", "{Enter}"}};
+    auto then = [](std::vector<kxtest::Answer> a, const std::vector<kxtest::Answer>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    struct Case {
+        const char* what;
+        std::vector<kxtest::Answer> keys;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"unknown party", then(toParty, {{"partywise", "{Up 6}{Enter}"}, {"party code: none such", "Q9999"}}),
+         "Account/group code does not exist"},
+        {"unknown item", then(toItem, {{"products", products}, {"item code: none such", "Q9999"}}),
+         "Item/group code does not exist"},
+        {"unknown goods head",
+         then(toItem, {{"all items", "{Enter}"}, {"goods heads", "{Up 3}{Enter}"}, {"head: none such", "Q9999"}}),
+         "Account/group code does not exist"},
+        {"Esc at the series list",
+         {{"sale bills", "{Enter}"},
+          {"the list: add", "{Ins}"},
+          {"selective", "{Up}{Enter}"},
+          {"series: Esc", "{Esc}"}},
+         "Series of the rule"},
+    };
+    for (const Case& c : cases) {
+        kxtest::ScreenHarness h;
+        EXPECT_FALSE(h.run(c.keys, [] { kx::FIXBOTM(); })) << c.what;
+        EXPECT_NE(h.dump().find(c.refusal), std::string::npos) << c.what << h.dump();
+        EXPECT_TRUE(fixtest::storedRules().empty()) << c.what;
+    }
 }
 
 }  // namespace

@@ -204,6 +204,18 @@ TEST_F(SchemeScreen, BadInputIsRefusedAndNothingIsWritten) {
                           {"base", "{Enter}"},
                           {"start date: the field is full", "01011990"}}}),
          " Beyond the financial year"},
+        {"negative rate", script(toItem, {toLedger, {{"ledger", "E0002{Enter}"}, {"rate", "-5{Enter}"}}}),
+         "Negative value not allowed"},
+        {"unknown dealer: the account list opens",
+         {{"side: sale bills", "{Enter}"},
+          {"scopes: add", "{Enter}"},
+          {"scope: Dealer-wise", "{Down}{Enter}"},
+          {"dealer", "Q9999{Enter}"}},
+         "PGDN=Next page"},
+        {"unknown stock group: not taken, asked again",
+         script({toItem.begin(), toItem.end() - 1},
+                {{{"base: Stock-Group", "{Down}{Enter}"}, {"group", "Q9999{Enter}"}}}),
+         "Enter the stock group  name"},
     };
     for (const Case& c : cases) {
         kxtest::ScreenHarness h;

@@ -104,6 +104,31 @@ TEST_F(CounterSheetScreen, AnIgnoredOpeningLeavesTheSheet) {
     EXPECT_DOUBLE_EQ(retailQty("00003", 10), 2);
 }
 
+// An unknown item or a negative rate is refused; the opening then ignored leaves the sheet empty.
+TEST_F(CounterSheetScreen, BadInputLeavesTheSheet) {
+    struct Case {
+        const char* what;
+        std::vector<kxtest::Answer> keys;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"unknown item", {{"item: none such", "Q9999"}, {"told", "{Enter}"}}, "Not a valid item code:Q9999"},
+        {"negative rate",
+         {{"item", "00003"}, {"quantity", "2{Enter}"}, {"rate", "-5{Enter}"}, {"told", "{Enter}"}, {"rate", "{Esc}"}},
+         " Invalid Rate"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rec.shots.clear();
+        std::vector<kxtest::Answer> keys = {{"grid: F10", "{F10}"}};
+        keys.insert(keys.end(), c.keys.begin(), c.keys.end());
+        keys.insert(keys.end(), {{"item: leave", "{Esc}"}, {"Ignore", "{Esc}"}});
+        inTheGrid(keys);
+        EXPECT_TRUE(shown(c.told)) << h.dump();
+        EXPECT_EQ(retailRows(), 0);
+    }
+}
+
 // "!" in the grid makes the sheet's rows lines of the bill at their rates; the sheet stays.
 TEST_F(CounterSheetScreen, TheSheetsRowsBecomeLines) {
     kx::RetailOpening o;

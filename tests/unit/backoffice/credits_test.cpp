@@ -264,6 +264,33 @@ TEST_F(CreditList, NotesPrintPartyByPartyWithTheirFirstSchemeLine) {
         << term->dump();
 }
 
+// A sub detail line a scheme line: a detail line naming C011 carries the first scheme line
+// itself, and the sub detail starts with the second; without C011 every scheme line is a sub
+// detail line.
+TEST_F(CreditList, TheFirstSchemeLineMovesUpWhenTheDetailNamesC011) {
+    twoNotes();
+    const struct {
+        const char* detail;
+        std::vector<std::string> printed;
+    } cases[] = {
+        {"C002+' '+C015",
+         {"NOTES", "A-902 ITEM 2", "-ITEM 2       90.00 N", "-BILL 1       53.10 Y", "END", "A-901 ITEM 2",
+          "-ITEM 2      900.00 N", "-BILL 1      531.00 Y", "END", "END"}},
+        {"C002+' '+C015+C011",
+         {"NOTES", "A-902 ITEM 2       90.00", "-BILL 1       53.10 Y", "END", "A-901 ITEM 2      900.00",
+          "-BILL 1      531.00 Y", "END", "END"}},
+    };
+    char letter = 'A';
+    for (const auto& c : cases) {
+        const std::string key = std::string("068") + letter++;
+        designertest::writeFormat(key, "'NOTES'", c.detail, "'END'");
+        designertest::addSubDetail(key, "'-'+D006+D005+' '+D015");
+        std::vector<std::string> printed = designertest::printThroughEngine(root, key);
+        for (std::string& l : printed) l = xb::alltrim(l);
+        EXPECT_EQ(printed, c.printed) << c.detail;
+    }
+}
+
 // The grand footer: always without page ejects between groups; with them only over more than one
 // group (C024 counts the groups).
 TEST_F(CreditList, TheGrandFooterWithPageEjectsNeedsMoreThanOneGroup) {

@@ -60,6 +60,27 @@ inline void writeFormat(const std::string& key, const std::string& header, const
     }
 }
 
+// Gives the format key (written by writeFormat) a sub detail section of one line.
+inline void addSubDetail(const std::string& key, const std::string& line) {
+    using xb::Value;
+    xb::dbSelectArea("crforms");
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+        if (xb::fieldGet("FCO").s() + xb::fieldGet("FNO").s() != key) continue;
+        ASSERT_TRUE(xb::rLock());
+        xb::fieldPut("FHD4", Value::str("S"));
+        xb::dbCommit();
+        xb::dbUnlock();
+    }
+    xb::dbSelectArea("chforms");
+    ASSERT_TRUE(xb::dbAppend());
+    xb::fieldPut("NN", Value::str(key + "S"));
+    xb::fieldPut("SEQ", Value::num(5));
+    xb::fieldPut("NR", Value::num(1));
+    xb::fieldPut("ND1", Value::str(line));
+    xb::dbCommit();
+    xb::dbUnlock();
+}
+
 // Prints the format key through the engine into a file of the tree at root; its text lines.
 inline std::vector<std::string> printThroughEngine(const std::filesystem::path& root, const std::string& key) {
     using xb::Value;
