@@ -58,5 +58,7 @@ void REPO048();
 
 // The menu procedure: the list of important dates.
 void IMPDAYS();
+// The date-based maintenance jobs of machines: the same list over the rows of machines (ACT "1").
+void AMPRG3();
 
 }  // namespace kx

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 
 #include "backoffice/procs.h"
 #include "core/fields.h"
@@ -99,7 +100,7 @@ void readActivityRow(LogActivity& a) {
 
 }  // namespace
 
-std::vector<LogActivity> machineActivities(const std::string& machine, bool daily) {
+std::vector<LogActivity> activitiesOfMachine(const std::string& machine) {
     std::vector<LogActivity> out;
     {
         areas::Keep keep;
@@ -116,7 +117,7 @@ std::vector<LogActivity> machineActivities(const std::string& machine, bool dail
             a.depends = ftextTrim("GCC");
             a.qty = fnum("QTY");
             a.lastExec = fnum("LAST_EXEC");
-            if (!a.active || (daily && a.type == "1")) continue;
+            a.rec = xb::recNo();
             out.push_back(a);
         }
     }
@@ -125,6 +126,151 @@ std::vector<LogActivity> machineActivities(const std::string& machine, bool dail
         return std::atoi(x.serial.c_str()) < std::atoi(y.serial.c_str());
     });
     return out;
+}
+
+std::vector<LogActivity> machineActivities(const std::string& machine, bool daily) {
+    std::vector<LogActivity> out = activitiesOfMachine(machine);
+    std::erase_if(out, [&](const LogActivity& a) { return !a.active || (daily && a.type == "1"); });
+    return out;
+}
+
+bool isMachine(const std::string& code) {
+    const std::string c = xb::alltrim(code);
+    if (c.size() != 5 || c[0] != 'E') return false;
+    areas::Keep keep;
+    if (!keep.select("area")) return false;
+    const int order = xb::indexOrd();
+    xb::dbSetOrder(1);
+    const bool found = xb::dbSeek(Value::str(c), 0) && !xb::deleted() && xb::padr(ftext("ANE1"), 7)[6] == '1';
+    xb::dbSetOrder(order);
+    return found;
+}
+
+// --- the list of activities of a machine ---------------------------------------------------------
+
+bool isActivity(const std::string& code) {
+    const std::string c = xb::alltrim(code);
+    if (c.size() != 5 || c[0] != 'F') return false;
+    areas::Keep keep;
+    if (!keep.select("area")) return false;
+    const int order = xb::indexOrd();
+    xb::dbSetOrder(1);
+    const bool found = xb::dbSeek(Value::str(c), 0) && !xb::deleted();
+    xb::dbSetOrder(order);
+    return found;
+}
+
+namespace {
+
+// Holds the table lock of bprod for its lifetime; the caller's area is selected again.
+class ActivityLock {
+public:
+    ActivityLock() {
+        areas::Keep keep;
+        xb::dbSelectArea(std::string_view("bprod"));
+        FILELOCK();
+    }
+    ~ActivityLock() {
+        areas::Keep keep;
+        xb::dbSelectArea(std::string_view("bprod"));
+        UN_LOCK();
+    }
+    ActivityLock(const ActivityLock&) = delete;
+    ActivityLock& operator=(const ActivityLock&) = delete;
+};
+
+// Writes the row for machine into record rec of bprod (0: a freed or new record), bprod locked.
+void writeActivityRow(const std::string& machine, const LogActivity& a, uint32_t rec, double lastExec) {
+    areas::Keep keep;
+    xb::dbSelectArea(std::string_view("bprod"));
+    if (rec) {
+        xb::dbGoTo(rec);
+    } else {
+        xb::dbSetOrder(1);
+        ADDREC();
+    }
+    const std::pair<const char*, std::string> fields[] = {{"ACT0", "e"},
+                                                          {"IIC", machine},
+                                                          {"IIC1", a.code},
+                                                          {"IIC2", a.serial},
+                                                          {"GPC", a.type},
+                                                          {"GCC", a.type == "1" ? a.depends : std::string()},
+                                                          {"ACT", a.active ? "0" : "1"}};
+    for (const auto& [f, t] : fields) xb::fieldPut(f, Value::str(t));
+    xb::fieldPut("QTY", Value::num(a.type == "1" ? a.qty : 0, 6));
+    xb::fieldPut("LAST_EXEC", Value::num(lastExec, 2));
+    xb::dbCommit();
+}
+
+// Deletes record rec of bprod, bprod locked.
+void freeActivityRow(uint32_t rec) {
+    areas::Keep keep;
+    xb::dbSelectArea(std::string_view("bprod"));
+    xb::dbGoTo(rec);
+    if (xb::eof() || xb::deleted()) return;
+    xb::dbDelete();
+    xb::dbCommit();
+}
+
+}  // namespace
+
+int activityEntrySerial(const LogActivity& a) { return std::atoi(a.serial.c_str()) % 100; }
+
+std::string storedActivitySerial(const std::string& type, int serial) {
+    return std::to_string((type == "1" ? 200 : 100) + std::clamp(serial, 0, 99));
+}
+
+std::string machineActivityRefusal(const std::string& machine, const LogActivity& row) {
+    if (!isMachine(machine)) return " Such machine does not exists";
+    if (!isActivity(row.code)) return " Such activity does not exist";
+    const int serial = activityEntrySerial(row);
+    if (serial < 1 || serial > 99 || std::atoi(row.serial.c_str()) < 100) return "Invalid no.";
+    if (row.type == "1") {
+        if (!isActivity(row.depends) || xb::alltrim(row.depends) == xb::alltrim(row.code))
+            return " Such activity does not exist";
+        if (row.qty < 0) return "Negative value not allowed";
+    }
+    for (const LogActivity& a : activitiesOfMachine(machine))
+        if (a.code == xb::alltrim(row.code) && a.rec != row.rec) return "Activity already fixed for this machine";
+    return {};
+}
+
+std::string storeMachineActivity(const std::string& machine, const LogActivity& row) {
+    if (xb::areaOf("bprod") == 0 || xb::areaOf("area") == 0) return "Logbook tables not open";
+    const ActivityLock lock;
+    if (std::string why = machineActivityRefusal(machine, row); !why.empty()) return why;
+    double lastExec = 0;
+    uint32_t rec = 0;
+    for (const LogActivity& a : activitiesOfMachine(machine))
+        if (a.rec == row.rec && row.rec != 0) rec = a.rec, lastExec = a.lastExec;
+    writeActivityRow(xb::padr(xb::alltrim(machine), 5), row, rec, lastExec);
+    return {};
+}
+
+void removeMachineActivity(uint32_t rec) {
+    if (!rec || xb::areaOf("bprod") == 0) return;
+    const ActivityLock lock;
+    freeActivityRow(rec);
+}
+
+int copyMachineActivities(const std::string& machine, const std::vector<std::string>& others) {
+    if (xb::areaOf("bprod") == 0 || xb::areaOf("area") == 0) return 0;
+    const ActivityLock lock;
+    const std::vector<LogActivity> rows = activitiesOfMachine(machine);
+    int changed = 0;
+    for (const std::string& other : others) {
+        const std::string code = xb::alltrim(other);
+        if (code == xb::alltrim(machine) || !isMachine(code)) continue;
+        std::map<std::string, double> lastExec;
+        for (const LogActivity& a : activitiesOfMachine(code)) {
+            lastExec[a.code] = a.lastExec;
+            freeActivityRow(a.rec);
+        }
+        for (const LogActivity& a : rows)
+            writeActivityRow(xb::padr(code, 5), a, 0, lastExec.count(a.code) ? lastExec[a.code] : 0);
+        ++changed;
+    }
+    return changed;
 }
 
 std::string storedActivityValue(const LogActivity& a, const Value& typed) {

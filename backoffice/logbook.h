@@ -37,11 +37,41 @@ struct LogActivity {
     int size = 10, dec = 0;
     std::string formula;  // the proposed value, stored text
     std::string keyFlag = "0";
+    uint32_t rec = 0;  // the bprod row (0: a row not stored yet)
 };
 
 // The activities of machine in serial order: the active ones, without the maintenance jobs for a
 // daily entry. Tables bprod and area are open.
 std::vector<LogActivity> machineActivities(const std::string& machine, bool daily);
+
+// Every activity row of machine in serial order, inactive ones and maintenance jobs included.
+std::vector<LogActivity> activitiesOfMachine(const std::string& machine);
+
+// --- the list of activities of a machine (AMPRG2) -------------------------------------------------
+
+// The serial an activity row is entered under (1 to 99) and the entry serial it is stored as: 200 +
+// serial for a maintenance job, 100 + serial for the others.
+int activityEntrySerial(const LogActivity& a);
+std::string storedActivitySerial(const std::string& type, int serial);
+// Why the row (its record rec, 0 for a new one) cannot be stored for machine: an unknown activity
+// or depending activity (" Such activity does not exist"), one the machine has already ("Activity
+// already fixed for this machine"), a serial outside 1 to 99 ("Invalid no."), a negative due
+// value ("Negative value not allowed"); "" when it can.
+std::string machineActivityRefusal(const std::string& machine, const LogActivity& row);
+// Stores the row for machine under the table lock of bprod, checked again there: a new row through
+// record reuse, an existing one keeping its LAST_EXEC. "" or the refusal.
+std::string storeMachineActivity(const std::string& machine, const LogActivity& row);
+// Removes an activity row of a machine.
+void removeMachineActivity(uint32_t rec);
+// "Add to other machines": the rows of machine replace those of each other machine (a job keeps
+// the LAST_EXEC the other machine had for it), under the table lock of bprod. The machines
+// changed (the machine itself and codes that are no machines are passed over).
+int copyMachineActivities(const std::string& machine, const std::vector<std::string>& others);
+
+// Whether code is a machine: an area row of kind "E" whose ANE1 character 7 is "1".
+bool isMachine(const std::string& code);
+// Whether code is an activity: a live area row of kind "F".
+bool isActivity(const std::string& code);
 
 // The value an activity's formula proposes, as text of the activity's size and decimals; "" for
 // no formula or one that does not work. The formula runs under the rules of stored text.
@@ -120,8 +150,10 @@ void chooseDuePrint(const std::string& upTo);
 // The body of report "033": the due maintenance jobs by machine.
 void REPO033();
 
-// The menu procedure: the logbook entries of a working date and the report of due maintenance
-// jobs (the activities of machines and the date-based jobs are not built yet).
+// The menu procedure: the logbook entries of a working date, the activities of a machine, the
+// date-based maintenance jobs and the report of due maintenance jobs.
 void AMPRG1();
+// The list of activities of a machine: add, change, remove, and copy onto other machines.
+void AMPRG2();
 
 }  // namespace kx

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "backoffice/designer_internal.h"
+#include "backoffice/impdays.h"
 #include "backoffice/logbook.h"
 #include "backoffice/procs.h"
 #include "backoffice/taxforms_internal.h"
@@ -24,6 +25,7 @@
 #include "runtime/value/numbers.h"
 #include "runtime/value/strings.h"
 #include "ui/browse.h"
+#include "ui/multipick.h"
 #include "ui/ui.h"
 #include "ui/viewcode.h"
 
@@ -35,6 +37,7 @@ using kit::Step;
 using xb::Value;
 
 constexpr const char* kEntriesCode = "\xEB";
+constexpr const char* kActivitiesCode = "\xE9";
 
 std::string logShortDate(const std::string& ymd) {
     return ymd.size() == 8 ? ymd.substr(6, 2) + "/" + ymd.substr(4, 2) + "/" + ymd.substr(2, 2) : std::string();
@@ -59,12 +62,48 @@ ViewLine entryLine() {
 }
 std::vector<std::string> entryKeys() { return {"<Ins>=Add New", "<Dels>=Cancel entry", "<Esc>=Exit"}; }
 
+const char* const kActivityTypes[] = {"Daily", "Maintenance", "Labour"};
+
+std::string activityTypeText(const std::string& type) {
+    const int t = type.empty() ? 0 : std::clamp(type[0] - '0', 0, 2);
+    return kActivityTypes[t];
+}
+
+ViewLine activityLine() {
+    ViewLine l;
+    const std::string type = viewFieldTrim("GPC");
+    const bool job = type == "1";
+    l.text = DVIEW2({{0, std::to_string(std::atoi(viewFieldTrim("IIC2").c_str()) % 100)},
+                     {4, viewFieldTrim("IIC1")},
+                     {10, xb::left(logName("area", viewFieldTrim("IIC1"), "ANE"), 20)},
+                     {31, activityTypeText(type)},
+                     {43, job ? xb::left(logName("area", viewFieldTrim("GCC"), "ANE"), 15) : std::string()},
+                     {59, job ? xb::strNum(viewFieldNum("QTY") * 100, 9, 2) : std::string()},
+                     {70, viewFieldTrim("ACT") == "1" ? "No" : "Yes"}},
+                    &l.seps);
+    return l;
+}
+std::vector<std::string> activityKeys() {
+    return {"<Ins>=Add", "<Dels>=Delete", "<F4>=Add to other machines", "<Esc>=Exit"};
+}
+
 const ViewCode kCodes[] = {
     {.codes = kEntriesCode,
      .line = entryLine,
      .heads = {{{0, "Date"}, {9, "Entry no."}, {20, "Code"}, {26, "Machine"}, {52, "Time"}, {58, "Key"}}},
      .source = "machine",
      .keys = entryKeys},
+    {.codes = kActivitiesCode,
+     .line = activityLine,
+     .heads = {{{0, "Sr"},
+                {4, "Code"},
+                {10, "Activity"},
+                {31, "Type"},
+                {43, "Depends on"},
+                {59, "Due after"},
+                {70, "Active"}}},
+     .source = "bprod",
+     .keys = activityKeys},
 };
 
 void registerLogbookViewCodes() {
@@ -76,19 +115,6 @@ bool withinYear(const std::string& ymd) {
     const int32_t d = ymd.empty() ? 0 : xb::dateFromDtos(ymd);
     const Value &from = rs::DATE1.value(), &to = rs::DATE2.value();
     return d != 0 && !(from.isDate() && from.j() != 0 && d < from.j()) && !(to.isDate() && to.j() != 0 && d > to.j());
-}
-
-// A machine: an area row of kind "E" marked as a machine (ANE1 character 7 "1").
-bool isMachine(const std::string& code) {
-    const std::string c = xb::alltrim(code);
-    if (c.size() != 5 || c[0] != 'E') return false;
-    areas::Keep keep;
-    if (!keep.select("area")) return false;
-    const int order = xb::indexOrd();
-    xb::dbSetOrder(1);
-    const bool found = xb::dbSeek(Value::str(c), 0) && !xb::deleted() && xb::padr(ftext("ANE1"), 7)[6] == '1';
-    xb::dbSetOrder(order);
-    return found;
 }
 
 std::string numberPicture(const LogActivity& a) {
@@ -398,6 +424,178 @@ void logbookEntries() {
     }
 }
 
+// --- the activities of a machine -----------------------------------------------------------------
+
+// The machine asked in the box's first row; false after Esc.
+bool askMachine(std::string& machine) {
+    for (;;) {
+        std::string code = machine;
+        const Step s = kit::askCode(5, "Machine     :", "Enter machine code or search letters", "area", "e", code, 5,
+                                    "X", false, "E");
+        if (s == kit::kBack || s == kit::kLeave) return false;
+        if (s == kit::kAgain) continue;
+        if (!isMachine(code)) {
+            kit::refuse(" Such machine does not exists");
+            continue;
+        }
+        machine = xb::alltrim(code);
+        xb::dispOutAt(5, kit::kField + 7, xb::left(logName("area", machine, "ANE"), 30));
+        return true;
+    }
+}
+
+// An activity row of the machine asked field by field; false when left.
+bool askActivityRow(LogActivity& a) {
+    xb::clearArea(6, kit::kLeft + 1, kit::kBottom - 1, kit::kRight - 1);
+    std::vector<kit::Question> qs;
+    qs.push_back([&] {
+        std::string code = a.code;
+        const Step s = kit::askCode(7, "Activity    :", "Enter activity code or search letters", "area", "e", code, 5,
+                                    "X", false, "F");
+        if (s != kit::kNext) return s;
+        if (!isActivity(code)) {
+            kit::refuse(" Such activity does not exist");
+            return kit::kAgain;
+        }
+        a.code = xb::alltrim(code);
+        xb::dispOutAt(7, kit::kField + 7, xb::left(logName("area", a.code, "ANE"), 30));
+        return kit::kNext;
+    });
+    qs.push_back([&] {
+        bool back = false;
+        return kit::askOption(8, "Type        :", "Type of the activity", {"Daily", "Maintenance", "Labour"}, a.type,
+                              back)
+                   ? kit::kNext
+                   : kit::kBack;
+    });
+    qs.push_back([&] {
+        bool back = false;
+        double n = activityEntrySerial(a);
+        if (!kit::askNumber(9, "Entry serial:", "Enter entry serial for activity", n, "'99'", back)) return kit::kBack;
+        if (n < 1 || n > 99) {
+            kit::refuse("Invalid no.");
+            return kit::kAgain;
+        }
+        a.serial = storedActivitySerial(a.type, int(n));
+        return kit::kNext;
+    });
+    qs.push_back([&] {
+        if (a.type != "1") return kit::kSkip;
+        std::string code = a.depends;
+        const Step s = kit::askCode(10, "Depends on  :", "Enter activity code on which maintenance depends", "area",
+                                    "e", code, 5, "X", false, "F");
+        if (s != kit::kNext) return s;
+        if (!isActivity(code) || xb::alltrim(code) == a.code) {
+            kit::refuse(" Such activity does not exist");
+            return kit::kAgain;
+        }
+        a.depends = xb::alltrim(code);
+        xb::dispOutAt(10, kit::kField + 7, xb::left(logName("area", a.depends, "ANE"), 30));
+        return kit::kNext;
+    });
+    qs.push_back([&] {
+        if (a.type != "1") return kit::kSkip;
+        bool back = false;
+        double n = xb::roundHalfAway(a.qty * 100, 2);
+        if (!kit::askNumber(11, "Due after   :", "Enter value of above depending activity after which service is due",
+                            n, "'999999.99'", back))
+            return kit::kBack;
+        if (n < 0) {
+            kit::refuse("Negative value not allowed");
+            return kit::kAgain;
+        }
+        a.qty = n / 100;
+        return kit::kNext;
+    });
+    qs.push_back([&] {
+        bool back = false;
+        std::string active = a.active ? "0" : "1";
+        if (!kit::askOption(12, "Active      :", "Make activity active for process", {"Yes", "No"}, active, back))
+            return kit::kBack;
+        a.active = active == "0";
+        return kit::kNext;
+    });
+    return kit::runChain(qs) == kit::kNext;
+}
+
+// The activity row of the current bprod record.
+LogActivity currentActivityRow(const std::string& machine) {
+    const uint32_t rec = xb::recNo();
+    for (const LogActivity& a : activitiesOfMachine(machine))
+        if (a.rec == rec) return a;
+    return {};
+}
+
+// A row asked and stored until it is taken or left.
+void editActivityRow(const std::string& machine, LogActivity a) {
+    while (askActivityRow(a)) {
+        const std::string why = storeMachineActivity(machine, a);
+        if (why.empty()) return;
+        kit::refuse(why);
+    }
+}
+
+// F4: the machine's rows onto the machines picked.
+void activitiesToOtherMachines(const std::string& machine) {
+    std::vector<PickMember> picked;
+    xb::dbSelectArea(std::string_view("area"));
+    if (!WIND3(picked, "9", "E") || picked.empty()) return;
+    std::vector<std::string> codes;
+    for (const PickMember& m : picked) codes.push_back(xb::alltrim(m.code));
+    const int n = copyMachineActivities(machine, codes);
+    BWARN(23, "Activities fixed for " + std::to_string(n) + " machine(s)");
+}
+
+}  // namespace
+
+void AMPRG2() {
+    registerLogbookViewCodes();
+    const std::string screen = xb::saveScreen();
+    xb::clearArea(3, 0, 22, xb::kCols - 1);
+    BOX(kit::kTop, kit::kLeft, 6, kit::kRight);
+    std::string machine;
+    // A machine code is letters and digits only: it goes into the list's filter.
+    if (askMachine(machine) && machine.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789") == std::string::npos)
+        for (;;) {
+            xb::clearArea(3, 0, 22, xb::kCols - 1);
+            xb::dbSelectArea(std::string_view("bprod"));
+            xb::dbSetOrder(1);
+            xb::dbSetFilter("ACT0==\"e\" .and. IIC==\"" + xb::padr(machine, 5) + "\"");
+            xb::dbSeek(Value::str("e" + xb::padr(machine, 5)), 1);
+            ViewCall c;
+            c.fl = kActivitiesCode;
+            c.mes1 = "Define activities for this machine";
+            c.mes2 = "Add an activity";
+            c.co = "IIC1";
+            ADDKEYS(std::vector<int>{xb::K_INS, xb::K_DEL, xb::K_F4});
+            VIEW(c);
+            xb::dbSelectArea(std::string_view("bprod"));
+            xb::dbClearFilter();
+            const int key = c.prg == "O" ? int(rs::PROCKEY.number()) : 0;
+            if (c.prg == "E") break;
+            xb::clearArea(3, 0, 22, xb::kCols - 1);
+            BOX(kit::kTop, kit::kLeft, kit::kBottom, kit::kRight);
+            xb::dispOutAt(5, kit::kLabel, "Machine     : " + machine + " " + logName("area", machine, "ANE"));
+            if (c.prg == "N" || key == xb::K_INS) {
+                editActivityRow(machine, LogActivity{});
+            } else if (key == xb::K_F4) {
+                activitiesToOtherMachines(machine);
+            } else if (!xb::eof() && !xb::deleted()) {
+                const LogActivity row = currentActivityRow(machine);
+                if (row.rec == 0) continue;
+                if (key == xb::K_DEL) {
+                    if (designer::confirmed("Press <Y> to confirm deletion of the activity"))
+                        removeMachineActivity(row.rec);
+                } else if (key == 0) {
+                    editActivityRow(machine, row);
+                }
+            }
+        }
+    xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, screen);
+}
+
+namespace {
+
 std::string& duePrintDate() {
     static std::string date;
     return date;
@@ -476,10 +674,12 @@ void AMPRG1() {
         if (choice <= 0) break;
         if (choice == 1)
             logbookEntries();
-        else if (choice == 4)
-            dueMaintenance();
+        else if (choice == 2)
+            AMPRG2();
+        else if (choice == 3)
+            AMPRG3();
         else
-            BWARN(23, std::string("Incomplete Module :") + (choice == 2 ? "AMPRG2" : "AMPRG3"));
+            dueMaintenance();
     }
     xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, screen);
 }
@@ -488,6 +688,7 @@ namespace {
 
 const xb::ProcDef kProcs[] = {
     {"AMPRG1", xb::adapt<AMPRG1>, xb::PROC_NOT_FROM_TEXT},
+    {"AMPRG2", xb::adapt<AMPRG2>, xb::PROC_NOT_FROM_TEXT},
     {"REPO033", xb::adapt<REPO033>, xb::PROC_NOT_FROM_TEXT},
 };
 

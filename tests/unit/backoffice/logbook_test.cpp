@@ -211,6 +211,78 @@ TEST_F(Logbook, TwoNodesSavingAtOnceTakeKeysAndNumbersOnce) {
     EXPECT_EQ(values.size(), keys.size());
 }
 
+// The activities of a machine (AMPRG2): a row stored under the table lock of bprod, refused when
+// it names no activity, repeats one, has a serial outside 1 to 99, a maintenance job without a
+// depending activity or a negative due value; a changed row keeps its LAST_EXEC; the rows copied
+// onto another machine replace its own.
+TEST_F(Logbook, ActivitiesOfAMachineStoredRefusedAndCopied) {
+    xb::dbSelectArea(std::string_view("area"));
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (xb::alltrim(xb::fieldGet("ACE").s()) == "E0001") {
+            ASSERT_TRUE(xb::dbRLock());
+            xb::fieldPut("ANE1", Value::str("      1"));
+            xb::dbCommit();
+            xb::dbUnlock();
+        }
+    logtest::addArea("E0002", "BORER-2", "      1");
+    logtest::addArea("E0003", "ANVIL", "");
+    logtest::addArea("F0006", xb::padr("GREASING", 20) + "N052", "");
+    auto row = [](const char* code, const char* type, int serial, const char* depends, double due) {
+        kx::LogActivity a;
+        a.code = code;
+        a.type = type;
+        a.serial = kx::storedActivitySerial(type, serial);
+        a.depends = depends;
+        a.qty = due / 100;
+        return a;
+    };
+    struct Case {
+        const char* what;
+        const char* machine;
+        kx::LogActivity row;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"no machine", "E0003", row("F0006", "0", 5, "", 0), " Such machine does not exists"},
+        {"no activity", "E0001", row("F0099", "0", 5, "", 0), " Such activity does not exist"},
+        {"an activity the machine has", "E0001", row("F0002", "0", 5, "", 0),
+         "Activity already fixed for this machine"},
+        {"serial 0", "E0001", row("F0006", "0", 0, "", 0), "Invalid no."},
+        {"a job without its depending activity", "E0001", row("F0006", "1", 5, "", 300),
+         " Such activity does not exist"},
+        {"a job depending on itself", "E0001", row("F0006", "1", 5, "F0006", 300), " Such activity does not exist"},
+        {"a negative due value", "E0001", row("F0006", "1", 5, "F0002", -1), "Negative value not allowed"},
+        {"a job after 300 run hours", "E0001", row("F0006", "1", 5, "F0002", 300), ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(kx::storeMachineActivity(c.machine, c.row), c.refusal) << c.what;
+    std::vector<kx::LogActivity> rows = kx::activitiesOfMachine("E0001");
+    ASSERT_EQ(rows.size(), 6u);
+    EXPECT_EQ(rows[5].code, "F0006");
+    EXPECT_EQ(rows[5].serial, "205");
+    EXPECT_DOUBLE_EQ(rows[5].qty * 100, 300);
+    // A changed job keeps the last execution recorded.
+    kx::LogActivity oil = rows[4];
+    ASSERT_EQ(oil.code, "F0004");
+    kx::LogEntry service = entry(day("0605"), "1", {{"F0004", "1200"}});
+    ASSERT_TRUE(kx::saveLogEntry(service).why.empty());
+    oil.qty = 5;
+    oil.rec = rows[4].rec;
+    EXPECT_EQ(kx::storeMachineActivity("E0001", oil), "");
+    rows = kx::activitiesOfMachine("E0001");
+    EXPECT_DOUBLE_EQ(rows[4].qty, 5);
+    EXPECT_DOUBLE_EQ(rows[4].lastExec, 1200);
+    // Removed: the machine no longer lists it.
+    kx::removeMachineActivity(rows[5].rec);
+    EXPECT_EQ(kx::activitiesOfMachine("E0001").size(), 5u);
+    // Copied onto E0002 (which had a row of its own) and not onto E0003, which is no machine.
+    ASSERT_EQ(kx::storeMachineActivity("E0002", row("F0006", "0", 1, "", 0)), "");
+    EXPECT_EQ(kx::copyMachineActivities("E0001", {"E0002", "E0003", "E0001"}), 1);
+    std::vector<std::string> copied;
+    for (const kx::LogActivity& a : kx::activitiesOfMachine("E0002")) copied.push_back(a.code + a.serial);
+    EXPECT_EQ(copied, (std::vector<std::string>{"F0001101", "F0002102", "F0003103", "F0005104", "F0004201"}));
+    EXPECT_TRUE(kx::activitiesOfMachine("E0003").empty());
+}
+
 // The due report printed through a user format of report "033": the machines in name order, each
 // job with its due and cumulative values; a code-list row not marked as a machine is left out.
 class LogbookDuePrint : public Logbook {
