@@ -105,6 +105,8 @@ std::string impLiteral(const std::string& s) {
     return {};
 }
 
+}  // namespace
+
 // field$"letters" for the letters that are options of the field.
 std::string impLetters(const char* field, const std::string& letters, const char* allowed) {
     std::string kept;
@@ -123,8 +125,6 @@ std::string impCodes(const char* field, const std::vector<std::string>& codes) {
     }
     return out.empty() ? out : out + ")";
 }
-
-}  // namespace
 
 std::string impFilter(const ImpSelection& s) {
     std::vector<std::string> parts;
@@ -533,6 +533,20 @@ void impRemove() {
     UN_LOCK();
 }
 
+// One option picked into the letters of a selection (a letter picked again is dropped).
+void impAskLetter(int row, const char* label, const char* help, const std::vector<std::string>& options,
+                  std::string& letters) {
+    std::string choice = "0";
+    bool back = false;
+    if (!kit::askOption(row, label, help, options, choice, back)) return;
+    if (const size_t at = letters.find(choice[0]); at != std::string::npos)
+        letters.erase(at, 1);
+    else
+        letters += choice;
+}
+
+}  // namespace
+
 // Codes asked one after another into codes until a blank answer or Esc; each must name a live row.
 void impAskCodes(int row, const char* label, const char* help, const char* alias, const char* kind,
                  const std::string& group, const char* nameField, const char* unknown,
@@ -552,20 +566,6 @@ void impAskCodes(int row, const char* label, const char* help, const char* alias
         xb::dispOutAt(row + 1, kit::kLabel, xb::padr("Chosen: " + std::to_string(codes.size()), 20));
     }
 }
-
-// One option picked into the letters of a selection (a letter picked again is dropped).
-void impAskLetter(int row, const char* label, const char* help, const std::vector<std::string>& options,
-                  std::string& letters) {
-    std::string choice = "0";
-    bool back = false;
-    if (!kit::askOption(row, label, help, options, choice, back)) return;
-    if (const size_t at = letters.find(choice[0]); at != std::string::npos)
-        letters.erase(at, 1);
-    else
-        letters += choice;
-}
-
-}  // namespace
 
 void MRP5K(ImpSelection& s) {
     const std::string screen = xb::saveScreen();

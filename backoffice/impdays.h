@@ -44,6 +44,15 @@ struct ImpSelection {
     bool maintenance = false;          // the machine maintenance variant: active rows only
 };
 
+// Parts of a list filter: field$"letters" over the letters allowed; (field=="a" .or. ...) over
+// the codes (each padded to 5, quoted as a literal); "" when none is left.
+std::string impLetters(const char* field, const std::string& letters, const char* allowed);
+std::string impCodes(const char* field, const std::vector<std::string>& codes);
+// Codes asked one after another into codes until a blank answer or Esc; each must name a live row
+// of alias (of the group when given), else unknown is shown.
+void impAskCodes(int row, const char* label, const char* help, const char* alias, const char* kind,
+                 const std::string& group, const char* nameField, const char* unknown, std::vector<std::string>& codes);
+
 // The filter text of the selections, its parts joined with " .and. " ("" for no selection).
 std::string impFilter(const ImpSelection& s);
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "backoffice/impdays.h"
 #include "backoffice/procs.h"
 #include "core/fields.h"
 #include "core/locking.h"
@@ -572,7 +573,7 @@ std::vector<DueJob> dueJobs(const std::string& machine, const std::string& upTo)
     return out;
 }
 
-std::vector<DueJob> dueReport(const std::string& upTo) {
+std::vector<std::string> allMachines() {
     std::vector<std::pair<std::string, std::string>> machines;  // name, code
     {
         areas::Keep keep;
@@ -583,9 +584,126 @@ std::vector<DueJob> dueReport(const std::string& upTo) {
                 machines.emplace_back(ftext("ANE"), ftextTrim("ACE"));
     }
     std::stable_sort(machines.begin(), machines.end());
+    std::vector<std::string> out;
+    for (const auto& m : machines) out.push_back(m.second);
+    return out;
+}
+
+std::vector<DueJob> dueReport(const std::string& upTo) {
     std::vector<DueJob> out;
-    for (const auto& m : machines)
-        for (DueJob& j : dueJobs(m.second, upTo)) out.push_back(std::move(j));
+    for (const std::string& m : allMachines())
+        for (DueJob& j : dueJobs(m, upTo)) out.push_back(std::move(j));
+    return out;
+}
+
+// --- the selection of the list ------------------------------------------------------------------
+
+std::string logFilter(const LogSelection& s) {
+    std::vector<std::string> parts;
+    const auto isDate = [](const std::string& d) {
+        return d.size() == 8 && d.find_first_not_of("0123456789") == std::string::npos;
+    };
+    if (isDate(s.from)) parts.push_back("BDE>=\"" + s.from + "\"");
+    if (isDate(s.to)) parts.push_back("BDE<=\"" + s.to + "\"");
+    if (std::string p = impLetters("VTYPE", xb::upper(s.series), "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"); !p.empty())
+        parts.push_back(p);
+    if (std::string p = impCodes("BSC", s.machines); !p.empty()) parts.push_back(p);
+    if (!s.operators.empty() && !impCodes("BSM", s.operators).empty())
+        parts.push_back("(" + impCodes("BSM", s.operators) + " .or. " + impCodes("BSM1", s.operators) + " .or. " +
+                        impCodes("BSM2", s.operators) + ")");
+    std::string out;
+    for (const std::string& p : parts) out += (out.empty() ? "" : " .and. ") + p;
+    return out;
+}
+
+// --- the logbook print ---------------------------------------------------------------------------
+
+namespace {
+
+bool addsUp(const LogActivity& a) { return a.entry == 'N' || a.entry == 'R'; }
+bool isTime(const LogActivity& a) { return a.entry == 'T' || a.entry == 'U'; }
+
+// The sequence key of an entry of the date and key.
+std::string sequenceKey(int sequence, const std::string& date, const std::string& key) {
+    switch (sequence) {
+    case 0:
+        return date + key;
+    case 1:
+        return date;
+    case 2:
+        return date.substr(0, 6) + "00";
+    default:
+        return "00000000";
+    }
+}
+
+}  // namespace
+
+std::string logColumnText(const LogActivity& column, double amount, const std::string& value, int extra) {
+    if (addsUp(column)) return xb::strNum(amount, column.size + extra, column.dec);
+    if (isTime(column)) return xb::strNum(decTime(amount), 5 + extra, 2);
+    return value;
+}
+
+LogPrint logPrintRows(const LogPrintChoice& c) {
+    LogPrint out;
+    const std::vector<std::string> machines = c.machines.empty() ? allMachines() : c.machines;
+    if (machines.empty()) return out;
+    for (const LogActivity& a : machineActivities(machines.front(), false))
+        if (out.columns.size() < 20) out.columns.push_back(a);
+    std::map<std::string, size_t> column;
+    std::map<std::string, std::string> serialOf, codeAt;
+    for (size_t i = 0; i < out.columns.size(); ++i) {
+        column[out.columns[i].code] = i;
+        serialOf[out.columns[i].code] = out.columns[i].serial;
+        codeAt[out.columns[i].serial] = out.columns[i].code;
+    }
+    // The same activity under another serial, or another activity under the same serial.
+    for (size_t m = 1; m < machines.size(); ++m)
+        for (const LogActivity& a : machineActivities(machines[m], false))
+            if ((serialOf.count(a.code) && serialOf[a.code] != a.serial) ||
+                (codeAt.count(a.serial) && codeAt[a.serial] != a.code)) {
+                out.differing.push_back(machines[m]);
+                break;
+            }
+    std::map<std::pair<size_t, std::string>, LogPrintRow> rows;  // (machine's place, key)
+    std::map<std::string, size_t> place;
+    for (size_t m = 0; m < machines.size(); ++m) place.emplace(xb::alltrim(machines[m]), m);
+    areas::Keep keep;
+    if (!keep.select("machine")) return out;
+    xb::dbSetOrder(1);
+    for (xb::dbSeek(Value::str(c.from), 1); !xb::eof() && ftextTrim("BDE") <= c.to; xb::dbSkip()) {
+        const std::string key = ftextTrim("BBN"), machine = ftextTrim("BSC"), date = ftextTrim("BDE");
+        if (xb::deleted() || key == kFreedEntry || !place.count(machine)) continue;
+        LogPrintRow& r = rows[{place[machine], sequenceKey(c.sequence, date, key)}];
+        if (r.values.empty()) {
+            r.amounts.assign(out.columns.size(), 0);
+            r.values.assign(out.columns.size(), std::string());
+        }
+        r.machine = machine;
+        r.key = c.sequence == 0 ? key : sequenceKey(c.sequence, date, key);
+        r.date = date;
+        r.entry = ftextTrim("VTYPE") + "-" + std::to_string(long(fnum("VNO")));
+        r.site = ftextTrim("SITE");
+        r.second = ftextTrim("BSC0");
+        r.shift = ftextTrim("BCE");
+        r.operators[0] = ftextTrim("BSM"), r.operators[1] = ftextTrim("BSM1"), r.operators[2] = ftextTrim("BSM2");
+        areas::Keep values;
+        if (!values.select("activity")) continue;
+        xb::dbSetOrder(1);
+        for (xb::dbSeek(Value::str(key), 0); !xb::eof() && ftext("BBN") == key; xb::dbSkip()) {
+            if (xb::deleted() || !column.count(ftextTrim("BIC"))) continue;
+            const size_t i = column[ftextTrim("BIC")];
+            const std::string v = ftextTrim("BBH");
+            if (addsUp(out.columns[i]))
+                r.amounts[i] += std::atof(v.c_str());
+            else if (isTime(out.columns[i]))
+                r.amounts[i] += timeDec(v);
+            else
+                r.values[i] = v;
+        }
+    }
+    for (auto& [where, r] : rows) out.rows.push_back(std::move(r));
     return out;
 }
 

@@ -150,6 +150,56 @@ void chooseDuePrint(const std::string& upTo);
 // The body of report "033": the due maintenance jobs by machine.
 void REPO033();
 
+// --- the selection of the logbook list (MRP5M, MRP5MM) --------------------------------------------
+
+struct LogSelection {
+    std::string from, to;  // date range ("yyyymmdd"); blank: none
+    std::string series;    // series letters
+    std::vector<std::string> machines, operators;
+};
+// MRP5MM: the filter text of the selections over the logbook entries, its parts joined with
+// " .and. " ("" for no selection); codes go in as quoted literals, others are dropped.
+std::string logFilter(const LogSelection& s);
+// MRP5M: the selection menu of the logbook list, changing s until Esc.
+void MRP5M(LogSelection& s);
+
+// --- the logbook print (report "032") ------------------------------------------------------------
+
+// What the print covers: the entries from one date to another of the machines chosen (none: every
+// machine), one row an entry, a date, a month or the whole period a machine.
+struct LogPrintChoice {
+    std::string from, to;  // "yyyymmdd"
+    int sequence = 0;      // 0 entry-wise, 1 date-wise, 2 month-wise, 3 consolidated
+    std::vector<std::string> machines;
+};
+
+// One printed row: a machine's entry or its entries of one sequence key, the columns' values
+// (numbers and readings added, times added as decimal hours, other values the last one).
+struct LogPrintRow {
+    std::string machine, key, date, entry, site, second, shift;
+    std::string operators[3];
+    std::vector<double> amounts;      // a column each
+    std::vector<std::string> values;  // a column each: text and date values as stored
+};
+
+struct LogPrint {
+    std::vector<LogActivity> columns;    // the first machine's active activities, at most 20
+    std::vector<LogPrintRow> rows;       // by machine, then by sequence key
+    std::vector<std::string> differing;  // machines whose activity serials differ from the first's
+};
+
+// The rows of the print. Tables machine, activity, bprod and area are open.
+LogPrint logPrintRows(const LogPrintChoice& c);
+// A column's value as printed: numbers and readings of the activity's size and decimals (wider
+// by extra places for a total), times as hours.minutes, text and dates as stored.
+std::string logColumnText(const LogActivity& column, double amount, const std::string& value, int extra = 0);
+// The machines of the firm (area rows of kind "E" marked as machines) in name order.
+std::vector<std::string> allMachines();
+// The choice REPO032 prints (none after the print).
+void chooseLogPrint(const LogPrintChoice& c);
+// The body of report "032": the logbook by machine with the columns of the activities.
+void REPO032();
+
 // The menu procedure: the logbook entries of a working date, the activities of a machine, the
 // date-based maintenance jobs and the report of due maintenance jobs.
 void AMPRG1();
