@@ -339,4 +339,62 @@ TEST_F(LogbookDuePrint, JobsPrintByMachineWithTheirDueValues) {
         << term->dump();
 }
 
+// The logbook print (report "032") date-wise: readings and numbers added, times added as
+// hours.minutes, one row a date; the footer totals the five columns of the machine's activities in
+// B021-B025 and leaves B026-B040 blank; a machine whose serials differ is named.
+TEST_F(LogbookDuePrint, TheLogbookPrintsDateWiseWithItsColumnTotals) {
+    logtest::addArea("F0006", xb::padr("FUEL", 20) + "N062", "");
+    logtest::addActivity("E0001", "F0006", "105", "0", "", 0);
+    logtest::addActivity("E0002", "F0001", "102", "0", "", 0);
+    for (const auto& [d, values] : std::vector<std::pair<std::string, std::map<std::string, std::string>>>{
+             {"0605", {{"F0001", "1200"}, {"F0002", "3"}, {"F0003", "2.30"}}},
+             {"0605", {{"F0002", "4.5"}, {"F0003", "1.45"}}},
+             {"0620", {{"F0001", "1450"}, {"F0002", "2"}}}}) {
+        kx::LogEntry e = entry(day(d), "0", values);
+        ASSERT_TRUE(kx::saveLogEntry(e).why.empty());
+    }
+    kx::LogPrintChoice c{day("0601"), day("0630"), 1, {"E0001"}};
+    EXPECT_EQ(kx::logPrintRows({day("0601"), day("0630"), 1, {"E0001", "E0002"}}).differing,
+              (std::vector<std::string>{"E0002"}));
+    const kx::LogPrint rows = kx::logPrintRows(c);
+    ASSERT_EQ(rows.columns.size(), 5u);
+    EXPECT_EQ(rows.columns[3].code, "F0006");
+    designertest::writeFormat("032A", "'LOG '+H006+'-'+H007+' '+H008+H014",
+                              "C001+C003+C004+' '+C008+'|'+C021+'|'+C022+'|'+C023",
+                              "'T'+B021+'|'+B022+'|'+B023+'|'+B024+'|'+B025+'|'+B026+'|'+B040+'|'");
+    kx::chooseLogPrint(c);
+    std::vector<std::string> printed = designertest::printThroughEngine(root, "032A");
+    kx::chooseLogPrint({});
+    for (std::string& l : printed) l = xb::alltrim(l);
+    const std::string y = day("").substr(0, 4);
+    auto n = [](double v, int width) { return xb::strNum(v, width, 2); };
+    EXPECT_EQ(printed,
+              (std::vector<std::string>{
+                  "LOG 01/06/" + y + "-30/06/" + y + " METERFUEL",
+                  "Y11 05/06/" + y + "|" + n(1200, 8) + "|" + n(7.5, 5) + "|" + n(4.15, 5),
+                  "N12 20/06/" + y + "|" + n(1450, 8) + "|" + n(2, 5) + "|" + n(0, 5),
+                  "T" + n(2650, 10) + "|" + n(9.5, 7) + "|" + n(4.15, 6) + "|" + n(0, 8) + "|" + n(0, 10) + "|||"}))
+        << term->dump();
+}
+
+TEST(LogbookFilter, SelectionsJoinedWithAnd) {
+    struct Case {
+        const char* what;
+        kx::LogSelection s;
+        std::string filter;
+    };
+    const Case cases[] = {
+        {"nothing chosen", {}, ""},
+        {"dates", {"20260601", "20260630", "", {}, {}}, "BDE>=\"20260601\" .and. BDE<=\"20260630\""},
+        {"series letters", {"", "", "ab", {}, {}}, "VTYPE$\"AB\""},
+        {"machines", {"", "", "", {"E0001", "E0002"}, {}}, "(BSC==\"E0001\" .or. BSC==\"E0002\")"},
+        {"an operator in any of the three places",
+         {"", "", "", {}, {"S0001"}},
+         "((BSM==\"S0001\") .or. (BSM1==\"S0001\") .or. (BSM2==\"S0001\"))"},
+        {"a code with a quote stays a literal", {"", "", "", {"E\"001"}, {}}, "(BSC=='E\"001')"},
+        {"a code with both quotes is dropped", {"x", "", "", {"E\"0'1"}, {}}, ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(kx::logFilter(c.s), c.filter) << c.what;
+}
+
 }  // namespace
