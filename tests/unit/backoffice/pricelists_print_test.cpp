@@ -404,4 +404,26 @@ TEST_F(PriceListPrint, PurchaseHistoryBySupplier) {
         << term->dump();
 }
 
+// The selection of the item and account lists (their F7) narrows the price list's items, also the
+// members of a special group, and the dealer list's accounts.
+TEST_F(PriceListPrint, TheListsFollowTheSelectionOfTheirLists) {
+    kx::ItemPart member{"d", "W0001", "00004", "", "", "", 0, 0};
+    ASSERT_TRUE(kx::storeItemPart(member));
+    member.part = "00003";
+    ASSERT_TRUE(kx::storeItemPart(member));
+    xb::assignMemvar("ITEM_S", Value::str("00003"));
+    xb::assignMemvar("CUST_S", Value::str("S0002"));
+    std::vector<std::string> items, groupItems, accounts;
+    for (const kx::PriceListRow& r : kx::priceListRows({{"00004", "00003"}, {}, {6}, 0, "", {}}))
+        items.push_back(r.item);
+    for (const kx::PriceListRow& r : kx::priceListRows({{}, {"W0001"}, {}, 0, "", {}})) groupItems.push_back(r.item);
+    for (const kx::DealerListRow& r : kx::dealerListRows({"S0001", "S0002"}, {0})) accounts.push_back(r.code);
+    xb::assignMemvar("ITEM_S", Value::str(""));
+    xb::assignMemvar("CUST_S", Value::str(""));
+    EXPECT_EQ(items, (std::vector<std::string>{"00003"}));
+    EXPECT_EQ(groupItems, (std::vector<std::string>{"00003"}));
+    EXPECT_EQ(accounts, (std::vector<std::string>{"S0002"}));
+    EXPECT_EQ(kx::priceListRows({{"00004", "00003"}, {}, {6}, 0, "", {}}).size(), 2u);
+}
+
 }  // namespace
