@@ -259,6 +259,19 @@ std::string impCodeName(const char* alias, const std::string& code, const char* 
     return ftextRtrim(nameField);
 }
 
+// The number of units to the next due date; a negative one is refused ("Invalid no.").
+kit::Step askUnits(int row, const char* label, const char* help, const char* picture, int& units) {
+    bool back = false;
+    double n = units;
+    if (!kit::askNumber(row, label, help, n, picture, back)) return kit::kBack;
+    if (n < 0) {
+        kit::refuse("Invalid no.");
+        return kit::kAgain;
+    }
+    units = int(n);
+    return kit::kNext;
+}
+
 // The entry form of a row; false after Esc on the first field or a refusal to confirm.
 bool askImpRow(ImpRow& r) {
     using kit::Step;
@@ -322,17 +335,8 @@ bool askImpRow(ImpRow& r) {
             return kit::kNext;
         },
         [&] {
-            bool back = false;
-            double n = r.dates.nextdue;
-            if (!kit::askNumber(12, "Next due    :", "Enter no.of days/weeks/months/years for next due date", n,
-                                "'9999'", back))
-                return kit::kBack;
-            if (n < 0) {
-                kit::refuse("Invalid no.");
-                return kit::kAgain;
-            }
-            r.dates.nextdue = int(n);
-            return kit::kNext;
+            return askUnits(12, "Next due    :", "Enter no.of days/weeks/months/years for next due date", "'9999'",
+                            r.dates.nextdue);
         },
         [&] {
             bool back = false;
@@ -424,16 +428,7 @@ bool askMaintRow(ImpRow& r) {
             return kit::kNext;
         },
         [&] {
-            bool back = false;
-            double n = r.dates.nextdue;
-            if (!kit::askNumber(9, "Next maintenance:", "Enter no. of days for next maintenance", n, "'999'", back))
-                return kit::kBack;
-            if (n < 0) {
-                kit::refuse("Invalid no.");
-                return kit::kAgain;
-            }
-            r.dates.nextdue = int(n);
-            return kit::kNext;
+            return askUnits(9, "Next maintenance:", "Enter no. of days for next maintenance", "'999'", r.dates.nextdue);
         },
     });
     if (s != kit::kNext) return false;
@@ -567,6 +562,29 @@ void impAskCodes(int row, const char* label, const char* help, const char* alias
     }
 }
 
+int impCriteria(const std::vector<std::string>& rows, int choice) {
+    xb::clearArea(3, 0, 22, xb::kCols - 1);
+    BOX(5, 24, 7 + int(rows.size()), 56);
+    choice = chooseOption(6, 26, "Select the criteria of the list", rows, choice);
+    if (choice > 0) {
+        xb::clearArea(14, kit::kLeft, 20, kit::kRight);
+        BOX(14, kit::kLeft, 20, kit::kRight);
+    }
+    return choice;
+}
+
+void impAskRange(std::string& from, std::string& to, const char* refusal) {
+    std::string first = from, last = to;
+    bool back = false;
+    if (!kit::askDate(15, "Start date  :", "Enter start date", first, back) || first.empty()) return;
+    for (;;) {
+        if (!kit::askDate(16, "Last date   :", "Enter last date", last, back) || last.empty()) return;
+        if (last >= first) break;
+        kit::refuse(refusal);
+    }
+    from = first, to = last;
+}
+
 void MRP5K(ImpSelection& s) {
     const std::string screen = xb::saveScreen();
     std::vector<std::string> rows = {"A=Date-Range    ", s.maintenance ? "B=Maintenance head" : "B=Ocassion-wise ",
@@ -579,29 +597,14 @@ void MRP5K(ImpSelection& s) {
     const int cancel = int(rows.size());
     int choice = 1;
     for (;;) {
-        xb::clearArea(3, 0, 22, xb::kCols - 1);
-        BOX(5, 24, 7 + int(rows.size()), 56);
-        choice = chooseOption(6, 26, "Select the criteria of the list", rows, choice);
+        choice = impCriteria(rows, choice);
         if (choice <= 0) break;
-        xb::clearArea(14, kit::kLeft, 20, kit::kRight);
-        BOX(14, kit::kLeft, 20, kit::kRight);
-        bool back = false;
         if (choice == cancel) {
             const bool maintenance = s.maintenance;
             s = ImpSelection();
             s.maintenance = maintenance;
         } else if (choice == 1) {
-            std::string from = s.from, to = s.to;
-            if (!kit::askDate(15, "Start date  :", "Enter start date", from, back) || from.empty()) continue;
-            for (;;) {
-                if (!kit::askDate(16, "Last date   :", "Enter last date", to, back) || to.empty()) break;
-                if (to < from) {
-                    kit::refuse("Last date less the start date");
-                    continue;
-                }
-                s.from = from, s.to = to;
-                break;
-            }
+            impAskRange(s.from, s.to, "Last date less the start date");
         } else if (choice == 2) {
             impAskCodes(15, "Task        :", "Enter name of task or search letters", "area", "e", "3", "ANE",
                         " Such name does not exist", s.tasks);

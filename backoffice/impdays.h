@@ -53,6 +53,13 @@ std::string impCodes(const char* field, const std::vector<std::string>& codes);
 void impAskCodes(int row, const char* label, const char* help, const char* alias, const char* kind,
                  const std::string& group, const char* nameField, const char* unknown, std::vector<std::string>& codes);
 
+// The menu of a list's selection criteria with the row choice first lit; the row chosen (0 after
+// Esc), its question box drawn below.
+int impCriteria(const std::vector<std::string>& rows, int choice);
+// A date range asked in the selection box (rows 15 and 16): a last date before the first is
+// refused with refusal and asked again; the range is left as it was after Esc or a blank date.
+void impAskRange(std::string& from, std::string& to, const char* refusal);
+
 // The filter text of the selections, its parts joined with " .and. " ("" for no selection).
 std::string impFilter(const ImpSelection& s);
 

@@ -29,6 +29,27 @@ constexpr const char* kFreedEntry = "0000000";
 
 double minuteRound(double v) { return xb::roundHalfAway(v, 2); }
 
+// Holds the table lock of the table under alias for its lifetime; the caller's area is selected
+// again.
+class TableLock {
+public:
+    explicit TableLock(const char* alias) : alias_(alias) {
+        areas::Keep keep;
+        xb::dbSelectArea(std::string_view(alias_));
+        FILELOCK();
+    }
+    ~TableLock() {
+        areas::Keep keep;
+        xb::dbSelectArea(std::string_view(alias_));
+        UN_LOCK();
+    }
+    TableLock(const TableLock&) = delete;
+    TableLock& operator=(const TableLock&) = delete;
+
+private:
+    const char* alias_;
+};
+
 }  // namespace
 
 // --- durations -----------------------------------------------------------------------------------
@@ -163,23 +184,6 @@ bool isActivity(const std::string& code) {
 
 namespace {
 
-// Holds the table lock of bprod for its lifetime; the caller's area is selected again.
-class ActivityLock {
-public:
-    ActivityLock() {
-        areas::Keep keep;
-        xb::dbSelectArea(std::string_view("bprod"));
-        FILELOCK();
-    }
-    ~ActivityLock() {
-        areas::Keep keep;
-        xb::dbSelectArea(std::string_view("bprod"));
-        UN_LOCK();
-    }
-    ActivityLock(const ActivityLock&) = delete;
-    ActivityLock& operator=(const ActivityLock&) = delete;
-};
-
 // Writes the row for machine into record rec of bprod (0: a freed or new record), bprod locked.
 void writeActivityRow(const std::string& machine, const LogActivity& a, uint32_t rec, double lastExec) {
     areas::Keep keep;
@@ -238,7 +242,7 @@ std::string machineActivityRefusal(const std::string& machine, const LogActivity
 
 std::string storeMachineActivity(const std::string& machine, const LogActivity& row) {
     if (xb::areaOf("bprod") == 0 || xb::areaOf("area") == 0) return "Logbook tables not open";
-    const ActivityLock lock;
+    const TableLock lock("bprod");
     if (std::string why = machineActivityRefusal(machine, row); !why.empty()) return why;
     double lastExec = 0;
     uint32_t rec = 0;
@@ -250,13 +254,13 @@ std::string storeMachineActivity(const std::string& machine, const LogActivity& 
 
 void removeMachineActivity(uint32_t rec) {
     if (!rec || xb::areaOf("bprod") == 0) return;
-    const ActivityLock lock;
+    const TableLock lock("bprod");
     freeActivityRow(rec);
 }
 
 int copyMachineActivities(const std::string& machine, const std::vector<std::string>& others) {
     if (xb::areaOf("bprod") == 0 || xb::areaOf("area") == 0) return 0;
-    const ActivityLock lock;
+    const TableLock lock("bprod");
     const std::vector<LogActivity> rows = activitiesOfMachine(machine);
     int changed = 0;
     for (const std::string& other : others) {
@@ -314,23 +318,6 @@ std::string activityProposal(const LogActivity& a) {
 // --- an entry ------------------------------------------------------------------------------------
 
 namespace {
-
-// Holds the table lock of machine for its lifetime; the caller's area is selected again.
-class LogLock {
-public:
-    LogLock() {
-        areas::Keep keep;
-        xb::dbSelectArea(std::string_view("machine"));
-        FILELOCK();
-    }
-    ~LogLock() {
-        areas::Keep keep;
-        xb::dbSelectArea(std::string_view("machine"));
-        UN_LOCK();
-    }
-    LogLock(const LogLock&) = delete;
-    LogLock& operator=(const LogLock&) = delete;
-};
 
 std::string sevenDigits(long n) { return xb::padl(std::to_string(std::clamp(n, 0L, 9999999L)), 7, '0'); }
 
@@ -434,7 +421,7 @@ LogSaved saveLogEntry(LogEntry& e) {
     }
     areas::Keep keep;
     {
-        LogLock lock;
+        const TableLock lock("machine");
         xb::dbSelectArea(std::string_view("machine"));
         std::string key = xb::alltrim(e.key);
         uint32_t rec = key.empty() ? 0 : entryRecord(key);
@@ -485,7 +472,7 @@ LogSaved saveLogEntry(LogEntry& e) {
 void removeLogEntry(const std::string& key, bool cancel) {
     if (xb::alltrim(key).empty()) return;
     areas::Keep keep;
-    LogLock lock;
+    const TableLock lock("machine");
     freeValues(key);
     if (!cancel) return;
     xb::dbSelectArea(std::string_view("machine"));

@@ -501,25 +501,11 @@ void MRP5M(LogSelection& s) {
                                            "D=Operator-wise ", "E=Cancel selections"};
     int choice = 1;
     for (;;) {
-        xb::clearArea(3, 0, 22, xb::kCols - 1);
-        BOX(5, 24, 7 + int(rows.size()), 56);
-        choice = chooseOption(6, 26, "Select the criteria of the list", rows, choice);
+        choice = impCriteria(rows, choice);
         if (choice <= 0) break;
-        xb::clearArea(14, kit::kLeft, 20, kit::kRight);
-        BOX(14, kit::kLeft, 20, kit::kRight);
         bool back = false;
         if (choice == 1) {
-            std::string from = s.from, to = s.to;
-            if (!kit::askDate(15, "Start date  :", "Enter start date", from, back) || from.empty()) continue;
-            for (;;) {
-                if (!kit::askDate(16, "Last date   :", "Enter last date", to, back) || to.empty()) break;
-                if (to < from) {
-                    kit::refuse("Last date exeeds the start date");
-                    continue;
-                }
-                s.from = from, s.to = to;
-                break;
-            }
+            impAskRange(s.from, s.to, "Last date exeeds the start date");
         } else if (choice == 2) {
             std::string letters = s.series;
             if (kit::askText(15, "Series      :", "Enter series letters of the entries", letters, 10, back))

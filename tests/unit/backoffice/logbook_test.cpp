@@ -107,6 +107,19 @@ protected:
                 e.values.push_back({a, kx::storedActivityValue(a, Value::str(values.at(a.code)))});
         return e;
     }
+    // E0001 marked as a machine; E0002, a second machine named before it, and E0003 not one.
+    static void markMachines() {
+        xb::dbSelectArea(std::string_view("area"));
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (xb::alltrim(xb::fieldGet("ACE").s()) == "E0001") {
+                ASSERT_TRUE(xb::dbRLock());
+                xb::fieldPut("ANE1", Value::str("      1"));
+                xb::dbCommit();
+                xb::dbUnlock();
+            }
+        logtest::addArea("E0002", "BORER-2", "      1");
+        logtest::addArea("E0003", "ANVIL", "");
+    }
     static std::string day(const std::string& mmdd) {
         return std::to_string(xb::dateYear(kx::rs::DATE1.value().j())) + mmdd;
     }
@@ -216,16 +229,7 @@ TEST_F(Logbook, TwoNodesSavingAtOnceTakeKeysAndNumbersOnce) {
 // depending activity or a negative due value; a changed row keeps its LAST_EXEC; the rows copied
 // onto another machine replace its own.
 TEST_F(Logbook, ActivitiesOfAMachineStoredRefusedAndCopied) {
-    xb::dbSelectArea(std::string_view("area"));
-    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
-        if (xb::alltrim(xb::fieldGet("ACE").s()) == "E0001") {
-            ASSERT_TRUE(xb::dbRLock());
-            xb::fieldPut("ANE1", Value::str("      1"));
-            xb::dbCommit();
-            xb::dbUnlock();
-        }
-    logtest::addArea("E0002", "BORER-2", "      1");
-    logtest::addArea("E0003", "ANVIL", "");
+    markMachines();
     logtest::addArea("F0006", xb::padr("GREASING", 20) + "N052", "");
     auto row = [](const char* code, const char* type, int serial, const char* depends, double due) {
         kx::LogActivity a;
@@ -295,17 +299,7 @@ protected:
             if (xb::areaOf(t) == 0) open(t);
         kxtest::startFormatPrinting();
         kx::registerBackofficeProcs();
-        // E0001 marked as a machine; E0002, a second machine named before it, and E0003 not one.
-        xb::dbSelectArea(std::string_view("area"));
-        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
-            if (xb::alltrim(xb::fieldGet("ACE").s()) == "E0001") {
-                ASSERT_TRUE(xb::dbRLock());
-                xb::fieldPut("ANE1", Value::str("      1"));
-                xb::dbCommit();
-                xb::dbUnlock();
-            }
-        logtest::addArea("E0002", "BORER-2", "      1");
-        logtest::addArea("E0003", "ANVIL", "");
+        markMachines();
         logtest::addActivity("E0002", "F0004", "201", "1", "F0002", 0.05);
         logtest::addActivity("E0003", "F0004", "201", "1", "F0002", 0.05);
     }
