@@ -234,4 +234,40 @@ TEST_F(LogbookScreens, DateBasedJobsAreKeptInTheImportantDates) {
     EXPECT_EQ(jobs(), "E0001 F0004 " + year + "0401   1500 45 " + year + "0516 1;");
 }
 
+// The list's keys: F4 shows an entry with its values; F3 asks the period of the print and refuses a
+// last date before the first; F7 narrows the list to a date range that holds no entry.
+TEST_F(LogbookScreens, TheListViewsPrintsAndNarrowsItsEntries) {
+    kxtest::ScreenHarness h;
+    ASSERT_TRUE(h.run(logAddDaily(), [] { kx::AMPRG1(); })) << h.stoppedAt() << h.dump();
+    const std::vector<kxtest::Answer> list = {
+        {"menu: logbook entry", "{Enter}"}, {"working date: today", "{Enter}"}, {"type: daily", "{Enter}"}};
+    auto with = [&](std::vector<kxtest::Answer> more) {
+        std::vector<kxtest::Answer> keys = list;
+        keys.insert(keys.end(), more.begin(), more.end());
+        return keys;
+    };
+    EXPECT_FALSE(h.run(with({{"the list: F4 on the entry", "{Down}{F4}"}}), [] { kx::AMPRG1(); }));
+    EXPECT_NE(h.dump().find("METER       : 1450.00"), std::string::npos) << h.dump();
+    EXPECT_NE(h.dump().find("WORK TIME   : 2.30"), std::string::npos) << h.dump();
+
+    const std::string yearStart = "0401" + std::to_string(xb::dateYear(kx::rs::DATE1.value().j()));
+    EXPECT_FALSE(h.run(with({{"the list: F3", "{F3}"},
+                             {"from date: today", "{Enter}"},
+                             {"last date: the year's first day", yearStart}}),
+                       [] { kx::AMPRG1(); }));
+    EXPECT_NE(h.dump().find("Last date exeeds the start date"), std::string::npos) << h.dump();
+
+    EXPECT_FALSE(h.run(with({{"the list: F7", "{F7}"},
+                             {"criteria: date range", "{Enter}"},
+                             {"start date", yearStart},
+                             {"last date", yearStart},
+                             {"criteria: leave", "{Esc}"}}),
+                       [] { kx::AMPRG1(); }));
+    EXPECT_NE(h.dump().find("Pickup machine activity report"), std::string::npos) << h.dump();
+    EXPECT_EQ(h.dump().find("CRUSHER-1"), std::string::npos) << h.dump();
+    EXPECT_FALSE(h.run(with({{"the list: as it was", ""}}), [] { kx::AMPRG1(); }));
+    EXPECT_NE(h.dump().find("CRUSHER-1"), std::string::npos) << h.dump();
+    EXPECT_EQ(logged(), "0000001 A1 E0001 4.15; F0001=1450.00 F0002=3.00 F0003=2.30");
+}
+
 }  // namespace

@@ -287,6 +287,34 @@ TEST_F(Logbook, ActivitiesOfAMachineStoredRefusedAndCopied) {
     EXPECT_TRUE(kx::activitiesOfMachine("E0003").empty());
 }
 
+// Two nodes fixing the same activities for one machine at once: each activity is stored once (the
+// check that the machine has it already is made under the table lock), and the copies onto the
+// other machine leave it the rows of one copy.
+TEST_F(Logbook, TwoNodesFixingActivitiesAtOnceStoreEachOnce) {
+    markMachines();
+    logtest::addArea("F0006", xb::padr("GREASING", 20) + "N052", "");
+    logtest::addArea("F0007", xb::padr("CLEANING", 20) + "N052", "");
+    xb::dbCloseAll();
+    kxtest::runNodes(
+        2, [&](int) { openLogTables(); },
+        [&](int) {
+            for (const char* code : {"F0006", "F0007"}) {
+                kx::LogActivity a;
+                a.code = code;
+                a.serial = kx::storedActivitySerial("0", code[4] - '0');
+                const std::string why = kx::storeMachineActivity("E0001", a);
+                EXPECT_TRUE(why.empty() || why == "Activity already fixed for this machine") << why;
+            }
+            EXPECT_EQ(kx::copyMachineActivities("E0001", {"E0002"}), 1);
+        });
+    openLogTables();
+    std::vector<std::string> codes, copied;
+    for (const kx::LogActivity& a : kx::activitiesOfMachine("E0001")) codes.push_back(a.code);
+    for (const kx::LogActivity& a : kx::activitiesOfMachine("E0002")) copied.push_back(a.code);
+    EXPECT_EQ(codes, (std::vector<std::string>{"F0001", "F0002", "F0003", "F0005", "F0006", "F0007", "F0004"}));
+    EXPECT_EQ(copied, codes);
+}
+
 // The due report printed through a user format of report "033": the machines in name order, each
 // job with its due and cumulative values; a code-list row not marked as a machine is left out.
 class LogbookDuePrint : public Logbook {
