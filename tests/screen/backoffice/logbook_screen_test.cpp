@@ -94,6 +94,13 @@ protected:
 
 TEST_F(LogbookScreens, ADailyEntryWithItsValuesIsSaved) {
     kxtest::ScreenHarness h;
+    // The time of the entry (4.15) is not the work time recorded (2.30): asked before the save.
+    std::vector<kxtest::Answer> upToTheQuestion = logAddDaily();
+    upToTheQuestion.resize(13);
+    EXPECT_FALSE(h.run(upToTheQuestion, [] { kx::AMPRG1(); }));
+    EXPECT_NE(h.dump().find("Incomplete activities of duration 4.15 Y to accept anyway"), std::string::npos)
+        << h.dump();
+    EXPECT_EQ(logged(), "");
     ASSERT_TRUE(h.run(logAddDaily(), [] { kx::AMPRG1(); })) << h.stoppedAt() << h.dump();
     EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
     EXPECT_EQ(logged(), "0000001 A1 E0001 4.15; F0001=1450.00 F0002=3.00 F0003=2.30");
@@ -256,6 +263,17 @@ TEST_F(LogbookScreens, TheListViewsPrintsAndNarrowsItsEntries) {
                              {"last date: the year's first day", yearStart}}),
                        [] { kx::AMPRG1(); }));
     EXPECT_NE(h.dump().find("Last date exeeds the start date"), std::string::npos) << h.dump();
+    // A second machine with the run hours under the meter's serial is named before the print.
+    logtest::addArea("E0003", "MIXER-3", "      1");
+    logtest::addActivity("E0003", "F0002", "101", "0", "", 0);
+    EXPECT_FALSE(h.run(with({{"the list: F3", "{F3}"},
+                             {"from date: today", "{Enter}"},
+                             {"last date: today", "{Enter}"},
+                             {"sequence: entry-wise", "{Enter}"},
+                             {"machines: all", "{Enter}"},
+                             {"output: printer", "{Enter}"}}),
+                       [] { kx::AMPRG1(); }));
+    EXPECT_NE(h.dump().find("Serial of activities differs for MIXER-3"), std::string::npos) << h.dump();
 
     EXPECT_FALSE(h.run(with({{"the list: F7", "{F7}"},
                              {"criteria: date range", "{Enter}"},
