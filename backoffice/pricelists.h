@@ -105,7 +105,8 @@ struct SupplierCost {
     std::string date, supplier;
     double cost = 0;
 };
-// The purchase history of an item: its purchase lines in item order whose cost is above 0, one
+// The purchase history of an item: its purchase lines in item order (returns left out) whose
+// cost is above 0, one
 // entry a supplier in the order the suppliers first appear, each holding that supplier's last such
 // line. Table pbills is opened when needed.
 std::vector<SupplierCost> purchaseHistory(const std::string& item);

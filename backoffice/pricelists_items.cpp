@@ -178,8 +178,9 @@ std::vector<SupplierCost> purchaseHistory(const std::string& item) {
     SETORDER("BIC+BDE");
     const std::string code = pad5(item);
     for (xb::dbSeek(Value::str(code), 0); !xb::eof() && ftext("BIC") == code; xb::dbSkip()) {
+        // A return (a negative quantity) is no purchase, though its amount over its quantity is positive.
         const double qty = fnum("BQY");
-        if (xb::deleted() || ftext("BBN") == "0000000" || qty == 0) continue;
+        if (xb::deleted() || ftext("BBN") == "0000000" || qty <= 0) continue;
         const double cost = xb::roundHalfAway(fnum("BAT") / qty, 2);
         if (cost <= 0) continue;
         const SupplierCost e{ftextTrim("BDE"), ftextTrim("BSC"), cost};

@@ -367,7 +367,7 @@ TEST_F(PriceListPrint, RowsByKeyGodownAndSpecialGroup) {
 }
 
 // A format naming the supplier's variables prints the item's purchase history: one entry a
-// supplier with its last bill and cost (a line without a cost left out), the last entry on the
+// supplier with its last bill and cost (a line without a cost and a return left out), the last entry on the
 // line and valuing the reorder, each entry in the sub detail.
 TEST_F(PriceListPrint, PurchaseHistoryBySupplier) {
     open("pbills");
@@ -377,7 +377,8 @@ TEST_F(PriceListPrint, PurchaseHistoryBySupplier) {
         double qty, amount;
     };
     for (const Line& l : {Line{"z000901", "20260405", "S0001", 10, 9000}, Line{"z000902", "20260410", "C0001", 5, 4750},
-                          Line{"z000903", "20260420", "S0001", 4, 3700}, Line{"z000904", "20260425", "C0001", 2, 0}}) {
+                          Line{"z000903", "20260420", "S0001", 4, 3700}, Line{"z000904", "20260425", "C0001", 2, 0},
+                          Line{"z000905", "20260428", "C0001", -1, -1000}}) {
         ASSERT_TRUE(xb::dbAppend());
         for (const auto& [name, v] : {std::pair{"BBN", l.bbn}, {"BDE", l.date}, {"BSC", l.supplier}, {"BIC", "00003"}})
             xb::fieldPut(name, Value::str(v));
