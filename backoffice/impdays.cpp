@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "backoffice/designer_internal.h"
+#include "backoffice/logbook.h"
 #include "backoffice/procs.h"
 #include "backoffice/taxforms_internal.h"
 #include "core/fields.h"
@@ -104,6 +105,8 @@ std::string impLiteral(const std::string& s) {
     return {};
 }
 
+}  // namespace
+
 // field$"letters" for the letters that are options of the field.
 std::string impLetters(const char* field, const std::string& letters, const char* allowed) {
     std::string kept;
@@ -122,8 +125,6 @@ std::string impCodes(const char* field, const std::vector<std::string>& codes) {
     }
     return out.empty() ? out : out + ")";
 }
-
-}  // namespace
 
 std::string impFilter(const ImpSelection& s) {
     std::vector<std::string> parts;
@@ -166,7 +167,9 @@ ViewLine impLine() {
     const int r = repeat.empty() ? 0 : std::clamp(repeat[0] - '0', 0, 3);
     l.text = DVIEW2({{0, viewFieldTrim("DTW_NM")},
                      {11, viewFieldTrim("DPC_NM")},
-                     {22, viewFieldTrim("DNC")},
+                     {22, viewFieldTrim("ACT") == "1" ? impShortDate(xb::left(viewFieldTrim("DNC"), 8)) + " " +
+                                                            xb::alltrim(xb::padr(viewField("DNC"), 15).substr(8, 7))
+                                                      : viewFieldTrim("DNC")},
                      {45, impShortDate(viewFieldTrim("DUEDT"))},
                      {54, impShortDate(viewFieldTrim("OLDEXECDT"))},
                      {63, std::to_string(int(viewFieldNum("NEXTDUE"))) + " " + kRepeats[r]}},
@@ -256,6 +259,19 @@ std::string impCodeName(const char* alias, const std::string& code, const char* 
     return ftextRtrim(nameField);
 }
 
+// The number of units to the next due date; a negative one is refused ("Invalid no.").
+kit::Step askUnits(int row, const char* label, const char* help, const char* picture, int& units) {
+    bool back = false;
+    double n = units;
+    if (!kit::askNumber(row, label, help, n, picture, back)) return kit::kBack;
+    if (n < 0) {
+        kit::refuse("Invalid no.");
+        return kit::kAgain;
+    }
+    units = int(n);
+    return kit::kNext;
+}
+
 // The entry form of a row; false after Esc on the first field or a refusal to confirm.
 bool askImpRow(ImpRow& r) {
     using kit::Step;
@@ -319,17 +335,8 @@ bool askImpRow(ImpRow& r) {
             return kit::kNext;
         },
         [&] {
-            bool back = false;
-            double n = r.dates.nextdue;
-            if (!kit::askNumber(12, "Next due    :", "Enter no.of days/weeks/months/years for next due date", n,
-                                "'9999'", back))
-                return kit::kBack;
-            if (n < 0) {
-                kit::refuse("Invalid no.");
-                return kit::kAgain;
-            }
-            r.dates.nextdue = int(n);
-            return kit::kNext;
+            return askUnits(12, "Next due    :", "Enter no.of days/weeks/months/years for next due date", "'9999'",
+                            r.dates.nextdue);
         },
         [&] {
             bool back = false;
@@ -366,6 +373,93 @@ bool askImpRow(ImpRow& r) {
     return s == kit::kNext;
 }
 
+// The entry form of a date-based maintenance job: the machine (DPC), the job (DTW), the old date
+// and the reading of the control meter (DNC characters 1-8 and 9-15), and the days to the next
+// maintenance (NEXTDUE days, counted from the completion); the date to remember is the old date,
+// the next due date the old date + the days. False after Esc on the first field.
+bool askMaintRow(ImpRow& r) {
+    using kit::Step;
+    xb::clearArea(3, 0, 22, xb::kCols - 1);
+    BOX(kit::kTop, kit::kLeft, 12, kit::kRight);
+    std::string oldDate = r.dnc.size() >= 8 ? r.dnc.substr(0, 8) : std::string();
+    double reading = std::atof(r.dnc.size() > 8 ? r.dnc.substr(8, 7).c_str() : "0");
+    const auto code = [&](int row, const char* label, const char* help, const char* group, const char* unknown,
+                          std::string& into, std::string& name) {
+        std::string c = into;
+        const Step read = kit::askCode(row, label, help, "area", "e", c, 5, "X", false, group);
+        if (read != kit::kNext) return read;
+        const bool ok = *group == 'E' ? isMachine(c) : isActivity(c);
+        if (!ok) {
+            kit::refuse(unknown);
+            return kit::kAgain;
+        }
+        into = xb::alltrim(c);
+        name = xb::left(impCodeName("area", into, "ANE"), 10);
+        xb::dispOutAt(row, kit::kField + 7, xb::left(impCodeName("area", into, "ANE"), 30));
+        return kit::kNext;
+    };
+    const Step s = kit::runChain({
+        [&] {
+            return code(5, "Machine name:", "Enter machine code or search letters", "E",
+                        " Such machine does not exists", r.dpc, r.dpcName);
+        },
+        [&] {
+            return code(6, "Maintenance Activity:", "Enter activity code or search letters", "F",
+                        " Such activity does not exist", r.dtw, r.dtwName);
+        },
+        [&] {
+            bool back = false;
+            if (!kit::askDate(7, "Old date    :", "Enter old date of reference", oldDate, back)) return kit::kBack;
+            if (oldDate.empty()) {
+                kit::refuse("Invalid date");
+                return kit::kAgain;
+            }
+            return kit::kNext;
+        },
+        [&] {
+            bool back = false;
+            if (!kit::askNumber(8, "Control Meter Rdg:", "Enter old reading of control meter", reading, "'9999999'",
+                                back))
+                return kit::kBack;
+            if (reading < 0) {
+                kit::refuse("Invalid no.");
+                return kit::kAgain;
+            }
+            return kit::kNext;
+        },
+        [&] {
+            return askUnits(9, "Next maintenance:", "Enter no. of days for next maintenance", "'999'", r.dates.nextdue);
+        },
+    });
+    if (s != kit::kNext) return false;
+    r.dnc = oldDate + xb::strNum(reading, 7, 0);
+    r.dates.repeat = "0";
+    r.dates.afterdt = "1";
+    r.dates.dde = oldDate;
+    return true;
+}
+
+// The live maintenance row of the machine and job other than record except, 0 when none.
+uint32_t maintRowOf(const std::string& machine, const std::string& job, uint32_t except) {
+    areas::Keep keep;
+    if (!keep.select("impdays")) return 0;
+    const std::string filter = xb::dbFilter();
+    xb::dbClearFilter();
+    uint32_t found = 0;
+    for (xb::dbGoTop(); !xb::eof() && !found; xb::dbSkip())
+        if (!xb::deleted() && xb::recNo() != except && ftextTrim("ACT") == "1" && ftextTrim("DPC") == machine &&
+            ftextTrim("DTW") == job)
+            found = xb::recNo();
+    if (!filter.empty()) xb::dbSetFilter(filter);
+    return found;
+}
+
+// The next maintenance of a row: the old date + the days.
+void maintDue(ImpRow& r) {
+    const int32_t from = xb::dateFromDtos(r.dates.dde);
+    r.dates.duedt = from ? xb::dateToDtos(from + r.dates.nextdue) : r.dates.dde;
+}
+
 // The completion of the current row asked and applied; the row is rewritten under its lock.
 void impTaskDone() {
     const uint32_t rec = xb::recNo();
@@ -388,25 +482,36 @@ void impTaskDone() {
     rewriteImpRow(rec, r);
 }
 
-void impAdd() {
+void impAdd(bool maintenance) {
     ImpRow r;
-    if (!askImpRow(r)) return;
+    if (!(maintenance ? askMaintRow(r) : askImpRow(r))) return;
     r.dates.duedt = r.dates.dde;
+    if (maintenance) {
+        maintDue(r);
+        // A machine and job entered already: added anyway on Y, else the row there takes the values.
+        if (const uint32_t there = maintRowOf(r.dpc, r.dtw, 0);
+            there && !designer::confirmed("Entry exists Prees <Y> to add any way,Any key to modify")) {
+            rewriteImpRow(there, r);
+            return;
+        }
+    }
     areas::Keep keep;
     keep.select("impdays");
     ADDREC();
     writeImpRow(r);
-    xb::fieldPut("ACT", Value::str(""));
+    xb::fieldPut("ACT", Value::str(maintenance ? "1" : ""));
     xb::dbCommit();
     UN_LOCK();
 }
 
-void impEdit() {
+void impEdit(bool maintenance) {
     const uint32_t rec = xb::recNo();
     ImpRow r = readImpRow();
-    const std::string oldDate = r.dates.dde;
-    if (!askImpRow(r)) return;
-    if (r.dates.dde != oldDate) r.dates.duedt = r.dates.dde;  // a new date to remember starts again
+    const std::string oldDate = r.dates.dde, oldDnc = r.dnc;
+    const int oldDays = r.dates.nextdue;
+    if (!(maintenance ? askMaintRow(r) : askImpRow(r))) return;
+    if (maintenance && (r.dnc != oldDnc || r.dates.nextdue != oldDays)) maintDue(r);
+    if (!maintenance && r.dates.dde != oldDate) r.dates.duedt = r.dates.dde;  // a new date to remember starts again
     rewriteImpRow(rec, r);
 }
 
@@ -422,6 +527,20 @@ void impRemove() {
     xb::dbCommit();
     UN_LOCK();
 }
+
+// One option picked into the letters of a selection (a letter picked again is dropped).
+void impAskLetter(int row, const char* label, const char* help, const std::vector<std::string>& options,
+                  std::string& letters) {
+    std::string choice = "0";
+    bool back = false;
+    if (!kit::askOption(row, label, help, options, choice, back)) return;
+    if (const size_t at = letters.find(choice[0]); at != std::string::npos)
+        letters.erase(at, 1);
+    else
+        letters += choice;
+}
+
+}  // namespace
 
 // Codes asked one after another into codes until a blank answer or Esc; each must name a live row.
 void impAskCodes(int row, const char* label, const char* help, const char* alias, const char* kind,
@@ -443,19 +562,28 @@ void impAskCodes(int row, const char* label, const char* help, const char* alias
     }
 }
 
-// One option picked into the letters of a selection (a letter picked again is dropped).
-void impAskLetter(int row, const char* label, const char* help, const std::vector<std::string>& options,
-                  std::string& letters) {
-    std::string choice = "0";
-    bool back = false;
-    if (!kit::askOption(row, label, help, options, choice, back)) return;
-    if (const size_t at = letters.find(choice[0]); at != std::string::npos)
-        letters.erase(at, 1);
-    else
-        letters += choice;
+int impCriteria(const std::vector<std::string>& rows, int choice) {
+    xb::clearArea(3, 0, 22, xb::kCols - 1);
+    BOX(5, 24, 7 + int(rows.size()), 56);
+    choice = chooseOption(6, 26, "Select the criteria of the list", rows, choice);
+    if (choice > 0) {
+        xb::clearArea(14, kit::kLeft, 20, kit::kRight);
+        BOX(14, kit::kLeft, 20, kit::kRight);
+    }
+    return choice;
 }
 
-}  // namespace
+void impAskRange(std::string& from, std::string& to, const char* refusal) {
+    std::string first = from, last = to;
+    bool back = false;
+    if (!kit::askDate(15, "Start date  :", "Enter start date", first, back) || first.empty()) return;
+    for (;;) {
+        if (!kit::askDate(16, "Last date   :", "Enter last date", last, back) || last.empty()) return;
+        if (last >= first) break;
+        kit::refuse(refusal);
+    }
+    from = first, to = last;
+}
 
 void MRP5K(ImpSelection& s) {
     const std::string screen = xb::saveScreen();
@@ -469,29 +597,14 @@ void MRP5K(ImpSelection& s) {
     const int cancel = int(rows.size());
     int choice = 1;
     for (;;) {
-        xb::clearArea(3, 0, 22, xb::kCols - 1);
-        BOX(5, 24, 7 + int(rows.size()), 56);
-        choice = chooseOption(6, 26, "Select the criteria of the list", rows, choice);
+        choice = impCriteria(rows, choice);
         if (choice <= 0) break;
-        xb::clearArea(14, kit::kLeft, 20, kit::kRight);
-        BOX(14, kit::kLeft, 20, kit::kRight);
-        bool back = false;
         if (choice == cancel) {
             const bool maintenance = s.maintenance;
             s = ImpSelection();
             s.maintenance = maintenance;
         } else if (choice == 1) {
-            std::string from = s.from, to = s.to;
-            if (!kit::askDate(15, "Start date  :", "Enter start date", from, back) || from.empty()) continue;
-            for (;;) {
-                if (!kit::askDate(16, "Last date   :", "Enter last date", to, back) || to.empty()) break;
-                if (to < from) {
-                    kit::refuse("Last date less the start date");
-                    continue;
-                }
-                s.from = from, s.to = to;
-                break;
-            }
+            impAskRange(s.from, s.to, "Last date less the start date");
         } else if (choice == 2) {
             impAskCodes(15, "Task        :", "Enter name of task or search letters", "area", "e", "3", "ANE",
                         " Such name does not exist", s.tasks);
@@ -534,7 +647,7 @@ std::vector<uint32_t> impListedRows() {
 }
 
 // F3: the listed rows printed through a user format of report "048" to the printer or a disk file.
-void impPrint() {
+void impPrint(bool maintenance) {
     std::string output = "0";
     bool back = false;
     xb::clearArea(3, 0, 22, xb::kCols - 1);
@@ -551,7 +664,10 @@ void impPrint() {
     std::string file;
     if (!taxforms::openOutput(output == "1", file)) return;
     chooseImpPrint(rows);
+    const Value program = rs::O_PRG.value();
+    if (maintenance) rs::O_PRG.set(Value::str("N"));
     A_PRINT2(key);
+    rs::O_PRG.set(program);
     chooseImpPrint({});
 }
 
@@ -630,23 +746,31 @@ void REPO048() {
     frame.footer();
 }
 
-void IMPDAYS() {
+namespace {
+
+// The diary of dates (IMPDAYS) or of the date-based maintenance jobs of machines (AMPRG3: rows
+// with ACT "1", machines in place of parties).
+void impDiary(bool maintenance) {
     registerImpDaysViewCodes();
     const taxforms::FirmTables tables(
         {{"impdays", {"impdays1", "impdays2", "impdays3"}}, {"area", {"ace"}}, {"master", {"mce"}}});
     if (!tables.ok()) return;
     const std::string screen = xb::saveScreen();
-    int order = 0;
+    int order = maintenance ? 2 : 0;
     ImpSelection selection;
+    selection.maintenance = maintenance;
     for (;;) {
         xb::clearArea(3, 0, 22, xb::kCols - 1);
         xb::dbSelectArea(std::string_view("impdays"));
         xb::dbSetOrder(order + 1);
-        xb::dbSetFilter(impFilter(selection));
+        std::string filter = impFilter(selection);
+        if (!maintenance) filter = "ACT<>\"1\"" + (filter.empty() ? std::string() : " .and. " + filter);
+        xb::dbSetFilter(filter);
         xb::dbGoTop();
         ViewCall c;
         c.fl = kDatesCode;
-        c.mes1 = "Specify tasks/date of important ocassions for various parties,<dels>=To cancel";
+        c.mes1 = maintenance ? "Maintenance jobs of machines based on days,<dels>=To cancel"
+                             : "Specify tasks/date of important ocassions for various parties,<dels>=To cancel";
         c.mes2 = std::string("Add a date (") + kOrders[order] + ")";
         c.co = kOrderKeys[order];
         ADDKEYS(std::vector<int>{xb::K_INS, xb::K_DEL, xb::K_F3, xb::K_F4, xb::K_F7, xb::K_F9});
@@ -655,7 +779,7 @@ void IMPDAYS() {
         const int key = c.prg == "O" ? int(rs::PROCKEY.number()) : 0;
         if (c.prg == "E") break;
         if (c.prg == "N" || key == xb::K_INS) {
-            impAdd();
+            impAdd(maintenance);
             continue;
         }
         if (key == xb::K_F9) {
@@ -663,7 +787,7 @@ void IMPDAYS() {
             continue;
         }
         if (key == xb::K_F3) {
-            impPrint();
+            impPrint(maintenance);
             continue;
         }
         if (key == xb::K_F7) {
@@ -676,7 +800,7 @@ void IMPDAYS() {
         } else if (key == xb::K_F4) {
             impTaskDone();
         } else if (key == 0) {
-            impEdit();
+            impEdit(maintenance);
         }
     }
     xb::dbSelectArea(std::string_view("impdays"));
@@ -684,10 +808,17 @@ void IMPDAYS() {
     xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, screen);
 }
 
+}  // namespace
+
+void IMPDAYS() { impDiary(false); }
+
+void AMPRG3() { impDiary(true); }
+
 namespace {
 
 const xb::ProcDef kProcs[] = {
     {"IMPDAYS", xb::adapt<IMPDAYS>, xb::PROC_NOT_FROM_TEXT},
+    {"AMPRG3", xb::adapt<AMPRG3>, xb::PROC_NOT_FROM_TEXT},
     {"REPO048", xb::adapt<REPO048>, xb::PROC_NOT_FROM_TEXT},
 };
 

@@ -44,6 +44,22 @@ struct ImpSelection {
     bool maintenance = false;          // the machine maintenance variant: active rows only
 };
 
+// Parts of a list filter: field$"letters" over the letters allowed; (field=="a" .or. ...) over
+// the codes (each padded to 5, quoted as a literal); "" when none is left.
+std::string impLetters(const char* field, const std::string& letters, const char* allowed);
+std::string impCodes(const char* field, const std::vector<std::string>& codes);
+// Codes asked one after another into codes until a blank answer or Esc; each must name a live row
+// of alias (of the group when given), else unknown is shown.
+void impAskCodes(int row, const char* label, const char* help, const char* alias, const char* kind,
+                 const std::string& group, const char* nameField, const char* unknown, std::vector<std::string>& codes);
+
+// The menu of a list's selection criteria with the row choice first lit; the row chosen (0 after
+// Esc), its question box drawn below.
+int impCriteria(const std::vector<std::string>& rows, int choice);
+// A date range asked in the selection box (rows 15 and 16): a last date before the first is
+// refused with refusal and asked again; the range is left as it was after Esc or a blank date.
+void impAskRange(std::string& from, std::string& to, const char* refusal);
+
 // The filter text of the selections, its parts joined with " .and. " ("" for no selection).
 std::string impFilter(const ImpSelection& s);
 
@@ -58,5 +74,7 @@ void REPO048();
 
 // The menu procedure: the list of important dates.
 void IMPDAYS();
+// The date-based maintenance jobs of machines: the same list over the rows of machines (ACT "1").
+void AMPRG3();
 
 }  // namespace kx

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 
+#include "backoffice/impdays.h"
 #include "backoffice/procs.h"
 #include "core/fields.h"
 #include "core/locking.h"
@@ -26,6 +28,27 @@ using xb::Value;
 constexpr const char* kFreedEntry = "0000000";
 
 double minuteRound(double v) { return xb::roundHalfAway(v, 2); }
+
+// Holds the table lock of the table under alias for its lifetime; the caller's area is selected
+// again.
+class TableLock {
+public:
+    explicit TableLock(const char* alias) : alias_(alias) {
+        areas::Keep keep;
+        xb::dbSelectArea(std::string_view(alias_));
+        FILELOCK();
+    }
+    ~TableLock() {
+        areas::Keep keep;
+        xb::dbSelectArea(std::string_view(alias_));
+        UN_LOCK();
+    }
+    TableLock(const TableLock&) = delete;
+    TableLock& operator=(const TableLock&) = delete;
+
+private:
+    const char* alias_;
+};
 
 }  // namespace
 
@@ -99,7 +122,7 @@ void readActivityRow(LogActivity& a) {
 
 }  // namespace
 
-std::vector<LogActivity> machineActivities(const std::string& machine, bool daily) {
+std::vector<LogActivity> activitiesOfMachine(const std::string& machine) {
     std::vector<LogActivity> out;
     {
         areas::Keep keep;
@@ -116,7 +139,7 @@ std::vector<LogActivity> machineActivities(const std::string& machine, bool dail
             a.depends = ftextTrim("GCC");
             a.qty = fnum("QTY");
             a.lastExec = fnum("LAST_EXEC");
-            if (!a.active || (daily && a.type == "1")) continue;
+            a.rec = xb::recNo();
             out.push_back(a);
         }
     }
@@ -125,6 +148,134 @@ std::vector<LogActivity> machineActivities(const std::string& machine, bool dail
         return std::atoi(x.serial.c_str()) < std::atoi(y.serial.c_str());
     });
     return out;
+}
+
+std::vector<LogActivity> machineActivities(const std::string& machine, bool daily) {
+    std::vector<LogActivity> out = activitiesOfMachine(machine);
+    std::erase_if(out, [&](const LogActivity& a) { return !a.active || (daily && a.type == "1"); });
+    return out;
+}
+
+bool isMachine(const std::string& code) {
+    const std::string c = xb::alltrim(code);
+    if (c.size() != 5 || c[0] != 'E') return false;
+    areas::Keep keep;
+    if (!keep.select("area")) return false;
+    const int order = xb::indexOrd();
+    xb::dbSetOrder(1);
+    const bool found = xb::dbSeek(Value::str(c), 0) && !xb::deleted() && xb::padr(ftext("ANE1"), 7)[6] == '1';
+    xb::dbSetOrder(order);
+    return found;
+}
+
+// --- the list of activities of a machine ---------------------------------------------------------
+
+bool isActivity(const std::string& code) {
+    const std::string c = xb::alltrim(code);
+    if (c.size() != 5 || c[0] != 'F') return false;
+    areas::Keep keep;
+    if (!keep.select("area")) return false;
+    const int order = xb::indexOrd();
+    xb::dbSetOrder(1);
+    const bool found = xb::dbSeek(Value::str(c), 0) && !xb::deleted();
+    xb::dbSetOrder(order);
+    return found;
+}
+
+namespace {
+
+// Writes the row for machine into record rec of bprod (0: a freed or new record), bprod locked.
+void writeActivityRow(const std::string& machine, const LogActivity& a, uint32_t rec, double lastExec) {
+    areas::Keep keep;
+    xb::dbSelectArea(std::string_view("bprod"));
+    if (rec) {
+        xb::dbGoTo(rec);
+    } else {
+        xb::dbSetOrder(1);
+        ADDREC();
+    }
+    const std::pair<const char*, std::string> fields[] = {{"ACT0", "e"},
+                                                          {"IIC", machine},
+                                                          {"IIC1", a.code},
+                                                          {"IIC2", a.serial},
+                                                          {"GPC", a.type},
+                                                          {"GCC", a.type == "1" ? a.depends : std::string()},
+                                                          {"ACT", a.active ? "0" : "1"}};
+    for (const auto& [f, t] : fields) xb::fieldPut(f, Value::str(t));
+    xb::fieldPut("QTY", Value::num(a.type == "1" ? a.qty : 0, 6));
+    xb::fieldPut("LAST_EXEC", Value::num(lastExec, 2));
+    xb::dbCommit();
+}
+
+// Deletes record rec of bprod, bprod locked.
+void freeActivityRow(uint32_t rec) {
+    areas::Keep keep;
+    xb::dbSelectArea(std::string_view("bprod"));
+    xb::dbGoTo(rec);
+    if (xb::eof() || xb::deleted()) return;
+    xb::dbDelete();
+    xb::dbCommit();
+}
+
+}  // namespace
+
+int activityEntrySerial(const LogActivity& a) { return std::atoi(a.serial.c_str()) % 100; }
+
+std::string storedActivitySerial(const std::string& type, int serial) {
+    return std::to_string((type == "1" ? 200 : 100) + std::clamp(serial, 0, 99));
+}
+
+std::string machineActivityRefusal(const std::string& machine, const LogActivity& row) {
+    if (!isMachine(machine)) return " Such machine does not exists";
+    if (!isActivity(row.code)) return " Such activity does not exist";
+    const int serial = activityEntrySerial(row);
+    if (serial < 1 || serial > 99 || std::atoi(row.serial.c_str()) < 100) return "Invalid no.";
+    if (row.type == "1") {
+        if (!isActivity(row.depends) || xb::alltrim(row.depends) == xb::alltrim(row.code))
+            return " Such activity does not exist";
+        if (row.qty < 0) return "Negative value not allowed";
+    }
+    for (const LogActivity& a : activitiesOfMachine(machine))
+        if (a.code == xb::alltrim(row.code) && a.rec != row.rec) return "Activity already fixed for this machine";
+    return {};
+}
+
+std::string storeMachineActivity(const std::string& machine, const LogActivity& row) {
+    if (xb::areaOf("bprod") == 0 || xb::areaOf("area") == 0) return "Logbook tables not open";
+    const TableLock lock("bprod");
+    if (std::string why = machineActivityRefusal(machine, row); !why.empty()) return why;
+    double lastExec = 0;
+    uint32_t rec = 0;
+    for (const LogActivity& a : activitiesOfMachine(machine))
+        if (a.rec == row.rec && row.rec != 0) rec = a.rec, lastExec = a.lastExec;
+    writeActivityRow(xb::padr(xb::alltrim(machine), 5), row, rec, lastExec);
+    return {};
+}
+
+void removeMachineActivity(uint32_t rec) {
+    if (!rec || xb::areaOf("bprod") == 0) return;
+    const TableLock lock("bprod");
+    freeActivityRow(rec);
+}
+
+int copyMachineActivities(const std::string& machine, const std::vector<std::string>& others) {
+    if (xb::areaOf("bprod") == 0 || xb::areaOf("area") == 0) return 0;
+    const TableLock lock("bprod");
+    const std::vector<LogActivity> rows = activitiesOfMachine(machine);
+    int changed = 0;
+    for (const std::string& other : others) {
+        const std::string code = xb::alltrim(other);
+        if (code == xb::alltrim(machine) || !isMachine(code)) continue;
+        std::map<std::string, double> lastExec;
+        for (const LogActivity& a : activitiesOfMachine(code)) {
+            lastExec[a.code] = a.lastExec;
+            freeActivityRow(a.rec);
+        }
+        for (const LogActivity& a : rows)
+            writeActivityRow(xb::padr(code, 5), a, 0, lastExec.count(a.code) ? lastExec[a.code] : 0);
+        ++changed;
+    }
+    return changed;
 }
 
 std::string storedActivityValue(const LogActivity& a, const Value& typed) {
@@ -167,23 +318,6 @@ std::string activityProposal(const LogActivity& a) {
 // --- an entry ------------------------------------------------------------------------------------
 
 namespace {
-
-// Holds the table lock of machine for its lifetime; the caller's area is selected again.
-class LogLock {
-public:
-    LogLock() {
-        areas::Keep keep;
-        xb::dbSelectArea(std::string_view("machine"));
-        FILELOCK();
-    }
-    ~LogLock() {
-        areas::Keep keep;
-        xb::dbSelectArea(std::string_view("machine"));
-        UN_LOCK();
-    }
-    LogLock(const LogLock&) = delete;
-    LogLock& operator=(const LogLock&) = delete;
-};
 
 std::string sevenDigits(long n) { return xb::padl(std::to_string(std::clamp(n, 0L, 9999999L)), 7, '0'); }
 
@@ -287,7 +421,7 @@ LogSaved saveLogEntry(LogEntry& e) {
     }
     areas::Keep keep;
     {
-        LogLock lock;
+        const TableLock lock("machine");
         xb::dbSelectArea(std::string_view("machine"));
         std::string key = xb::alltrim(e.key);
         uint32_t rec = key.empty() ? 0 : entryRecord(key);
@@ -338,7 +472,7 @@ LogSaved saveLogEntry(LogEntry& e) {
 void removeLogEntry(const std::string& key, bool cancel) {
     if (xb::alltrim(key).empty()) return;
     areas::Keep keep;
-    LogLock lock;
+    const TableLock lock("machine");
     freeValues(key);
     if (!cancel) return;
     xb::dbSelectArea(std::string_view("machine"));
@@ -426,7 +560,7 @@ std::vector<DueJob> dueJobs(const std::string& machine, const std::string& upTo)
     return out;
 }
 
-std::vector<DueJob> dueReport(const std::string& upTo) {
+std::vector<std::string> allMachines() {
     std::vector<std::pair<std::string, std::string>> machines;  // name, code
     {
         areas::Keep keep;
@@ -437,9 +571,126 @@ std::vector<DueJob> dueReport(const std::string& upTo) {
                 machines.emplace_back(ftext("ANE"), ftextTrim("ACE"));
     }
     std::stable_sort(machines.begin(), machines.end());
+    std::vector<std::string> out;
+    for (const auto& m : machines) out.push_back(m.second);
+    return out;
+}
+
+std::vector<DueJob> dueReport(const std::string& upTo) {
     std::vector<DueJob> out;
-    for (const auto& m : machines)
-        for (DueJob& j : dueJobs(m.second, upTo)) out.push_back(std::move(j));
+    for (const std::string& m : allMachines())
+        for (DueJob& j : dueJobs(m, upTo)) out.push_back(std::move(j));
+    return out;
+}
+
+// --- the selection of the list ------------------------------------------------------------------
+
+std::string logFilter(const LogSelection& s) {
+    std::vector<std::string> parts;
+    const auto isDate = [](const std::string& d) {
+        return d.size() == 8 && d.find_first_not_of("0123456789") == std::string::npos;
+    };
+    if (isDate(s.from)) parts.push_back("BDE>=\"" + s.from + "\"");
+    if (isDate(s.to)) parts.push_back("BDE<=\"" + s.to + "\"");
+    if (std::string p = impLetters("VTYPE", xb::upper(s.series), "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"); !p.empty())
+        parts.push_back(p);
+    if (std::string p = impCodes("BSC", s.machines); !p.empty()) parts.push_back(p);
+    if (!s.operators.empty() && !impCodes("BSM", s.operators).empty())
+        parts.push_back("(" + impCodes("BSM", s.operators) + " .or. " + impCodes("BSM1", s.operators) + " .or. " +
+                        impCodes("BSM2", s.operators) + ")");
+    std::string out;
+    for (const std::string& p : parts) out += (out.empty() ? "" : " .and. ") + p;
+    return out;
+}
+
+// --- the logbook print ---------------------------------------------------------------------------
+
+namespace {
+
+bool addsUp(const LogActivity& a) { return a.entry == 'N' || a.entry == 'R'; }
+bool isTime(const LogActivity& a) { return a.entry == 'T' || a.entry == 'U'; }
+
+// The sequence key of an entry of the date and key.
+std::string sequenceKey(int sequence, const std::string& date, const std::string& key) {
+    switch (sequence) {
+    case 0:
+        return date + key;
+    case 1:
+        return date;
+    case 2:
+        return date.substr(0, 6) + "00";
+    default:
+        return "00000000";
+    }
+}
+
+}  // namespace
+
+std::string logColumnText(const LogActivity& column, double amount, const std::string& value, int extra) {
+    if (addsUp(column)) return xb::strNum(amount, column.size + extra, column.dec);
+    if (isTime(column)) return xb::strNum(decTime(amount), 5 + extra, 2);
+    return value;
+}
+
+LogPrint logPrintRows(const LogPrintChoice& c) {
+    LogPrint out;
+    const std::vector<std::string> machines = c.machines.empty() ? allMachines() : c.machines;
+    if (machines.empty()) return out;
+    for (const LogActivity& a : machineActivities(machines.front(), false))
+        if (out.columns.size() < 20) out.columns.push_back(a);
+    std::map<std::string, size_t> column;
+    std::map<std::string, std::string> serialOf, codeAt;
+    for (size_t i = 0; i < out.columns.size(); ++i) {
+        column[out.columns[i].code] = i;
+        serialOf[out.columns[i].code] = out.columns[i].serial;
+        codeAt[out.columns[i].serial] = out.columns[i].code;
+    }
+    // The same activity under another serial, or another activity under the same serial.
+    for (size_t m = 1; m < machines.size(); ++m)
+        for (const LogActivity& a : machineActivities(machines[m], false))
+            if ((serialOf.count(a.code) && serialOf[a.code] != a.serial) ||
+                (codeAt.count(a.serial) && codeAt[a.serial] != a.code)) {
+                out.differing.push_back(machines[m]);
+                break;
+            }
+    std::map<std::pair<size_t, std::string>, LogPrintRow> rows;  // (machine's place, key)
+    std::map<std::string, size_t> place;
+    for (size_t m = 0; m < machines.size(); ++m) place.emplace(xb::alltrim(machines[m]), m);
+    areas::Keep keep;
+    if (!keep.select("machine")) return out;
+    xb::dbSetOrder(1);
+    for (xb::dbSeek(Value::str(c.from), 1); !xb::eof() && ftextTrim("BDE") <= c.to; xb::dbSkip()) {
+        const std::string key = ftextTrim("BBN"), machine = ftextTrim("BSC"), date = ftextTrim("BDE");
+        if (xb::deleted() || key == kFreedEntry || !place.count(machine)) continue;
+        LogPrintRow& r = rows[{place[machine], sequenceKey(c.sequence, date, key)}];
+        if (r.values.empty()) {
+            r.amounts.assign(out.columns.size(), 0);
+            r.values.assign(out.columns.size(), std::string());
+        }
+        r.machine = machine;
+        r.key = c.sequence == 0 ? key : sequenceKey(c.sequence, date, key);
+        r.date = date;
+        r.entry = ftextTrim("VTYPE") + "-" + std::to_string(long(fnum("VNO")));
+        r.site = ftextTrim("SITE");
+        r.second = ftextTrim("BSC0");
+        r.shift = ftextTrim("BCE");
+        r.operators[0] = ftextTrim("BSM"), r.operators[1] = ftextTrim("BSM1"), r.operators[2] = ftextTrim("BSM2");
+        areas::Keep values;
+        if (!values.select("activity")) continue;
+        xb::dbSetOrder(1);
+        for (xb::dbSeek(Value::str(key), 0); !xb::eof() && ftext("BBN") == key; xb::dbSkip()) {
+            if (xb::deleted() || !column.count(ftextTrim("BIC"))) continue;
+            const size_t i = column[ftextTrim("BIC")];
+            const std::string v = ftextTrim("BBH");
+            if (addsUp(out.columns[i]))
+                r.amounts[i] += std::atof(v.c_str());
+            else if (isTime(out.columns[i]))
+                r.amounts[i] += timeDec(v);
+            else
+                r.values[i] = v;
+        }
+    }
+    for (auto& [where, r] : rows) out.rows.push_back(std::move(r));
     return out;
 }
 

@@ -37,11 +37,41 @@ struct LogActivity {
     int size = 10, dec = 0;
     std::string formula;  // the proposed value, stored text
     std::string keyFlag = "0";
+    uint32_t rec = 0;  // the bprod row (0: a row not stored yet)
 };
 
 // The activities of machine in serial order: the active ones, without the maintenance jobs for a
 // daily entry. Tables bprod and area are open.
 std::vector<LogActivity> machineActivities(const std::string& machine, bool daily);
+
+// Every activity row of machine in serial order, inactive ones and maintenance jobs included.
+std::vector<LogActivity> activitiesOfMachine(const std::string& machine);
+
+// --- the list of activities of a machine (AMPRG2) -------------------------------------------------
+
+// The serial an activity row is entered under (1 to 99) and the entry serial it is stored as: 200 +
+// serial for a maintenance job, 100 + serial for the others.
+int activityEntrySerial(const LogActivity& a);
+std::string storedActivitySerial(const std::string& type, int serial);
+// Why the row (its record rec, 0 for a new one) cannot be stored for machine: an unknown activity
+// or depending activity (" Such activity does not exist"), one the machine has already ("Activity
+// already fixed for this machine"), a serial outside 1 to 99 ("Invalid no."), a negative due
+// value ("Negative value not allowed"); "" when it can.
+std::string machineActivityRefusal(const std::string& machine, const LogActivity& row);
+// Stores the row for machine under the table lock of bprod, checked again there: a new row through
+// record reuse, an existing one keeping its LAST_EXEC. "" or the refusal.
+std::string storeMachineActivity(const std::string& machine, const LogActivity& row);
+// Removes an activity row of a machine.
+void removeMachineActivity(uint32_t rec);
+// "Add to other machines": the rows of machine replace those of each other machine (a job keeps
+// the LAST_EXEC the other machine had for it), under the table lock of bprod. The machines
+// changed (the machine itself and codes that are no machines are passed over).
+int copyMachineActivities(const std::string& machine, const std::vector<std::string>& others);
+
+// Whether code is a machine: an area row of kind "E" whose ANE1 character 7 is "1".
+bool isMachine(const std::string& code);
+// Whether code is an activity: a live area row of kind "F".
+bool isActivity(const std::string& code);
 
 // The value an activity's formula proposes, as text of the activity's size and decimals; "" for
 // no formula or one that does not work. The formula runs under the rules of stored text.
@@ -120,8 +150,60 @@ void chooseDuePrint(const std::string& upTo);
 // The body of report "033": the due maintenance jobs by machine.
 void REPO033();
 
-// The menu procedure: the logbook entries of a working date and the report of due maintenance
-// jobs (the activities of machines and the date-based jobs are not built yet).
+// --- the selection of the logbook list (MRP5M, MRP5MM) --------------------------------------------
+
+struct LogSelection {
+    std::string from, to;  // date range ("yyyymmdd"); blank: none
+    std::string series;    // series letters
+    std::vector<std::string> machines, operators;
+};
+// MRP5MM: the filter text of the selections over the logbook entries, its parts joined with
+// " .and. " ("" for no selection); codes go in as quoted literals, others are dropped.
+std::string logFilter(const LogSelection& s);
+// MRP5M: the selection menu of the logbook list, changing s until Esc.
+void MRP5M(LogSelection& s);
+
+// --- the logbook print (report "032") ------------------------------------------------------------
+
+// What the print covers: the entries from one date to another of the machines chosen (none: every
+// machine), one row an entry, a date, a month or the whole period a machine.
+struct LogPrintChoice {
+    std::string from, to;  // "yyyymmdd"
+    int sequence = 0;      // 0 entry-wise, 1 date-wise, 2 month-wise, 3 consolidated
+    std::vector<std::string> machines;
+};
+
+// One printed row: a machine's entry or its entries of one sequence key, the columns' values
+// (numbers and readings added, times added as decimal hours, other values the last one).
+struct LogPrintRow {
+    std::string machine, key, date, entry, site, second, shift;
+    std::string operators[3];
+    std::vector<double> amounts;      // a column each
+    std::vector<std::string> values;  // a column each: text and date values as stored
+};
+
+struct LogPrint {
+    std::vector<LogActivity> columns;    // the first machine's active activities, at most 20
+    std::vector<LogPrintRow> rows;       // by machine, then by sequence key
+    std::vector<std::string> differing;  // machines whose activity serials differ from the first's
+};
+
+// The rows of the print. Tables machine, activity, bprod and area are open.
+LogPrint logPrintRows(const LogPrintChoice& c);
+// A column's value as printed: numbers and readings of the activity's size and decimals (wider
+// by extra places for a total), times as hours.minutes, text and dates as stored.
+std::string logColumnText(const LogActivity& column, double amount, const std::string& value, int extra = 0);
+// The machines of the firm (area rows of kind "E" marked as machines) in name order.
+std::vector<std::string> allMachines();
+// The choice REPO032 prints (none after the print).
+void chooseLogPrint(const LogPrintChoice& c);
+// The body of report "032": the logbook by machine with the columns of the activities.
+void REPO032();
+
+// The menu procedure: the logbook entries of a working date, the activities of a machine, the
+// date-based maintenance jobs and the report of due maintenance jobs.
 void AMPRG1();
+// The list of activities of a machine: add, change, remove, and copy onto other machines.
+void AMPRG2();
 
 }  // namespace kx

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "backoffice/designer_internal.h"
+#include "backoffice/impdays.h"
 #include "backoffice/logbook.h"
 #include "backoffice/procs.h"
 #include "backoffice/taxforms_internal.h"
@@ -24,6 +25,7 @@
 #include "runtime/value/numbers.h"
 #include "runtime/value/strings.h"
 #include "ui/browse.h"
+#include "ui/multipick.h"
 #include "ui/ui.h"
 #include "ui/viewcode.h"
 
@@ -35,6 +37,7 @@ using kit::Step;
 using xb::Value;
 
 constexpr const char* kEntriesCode = "\xEB";
+constexpr const char* kActivitiesCode = "\xE9";
 
 std::string logShortDate(const std::string& ymd) {
     return ymd.size() == 8 ? ymd.substr(6, 2) + "/" + ymd.substr(4, 2) + "/" + ymd.substr(2, 2) : std::string();
@@ -57,7 +60,34 @@ ViewLine entryLine() {
                     &l.seps);
     return l;
 }
-std::vector<std::string> entryKeys() { return {"<Ins>=Add New", "<Dels>=Cancel entry", "<Esc>=Exit"}; }
+std::vector<std::string> entryKeys() {
+    return {"<Ins>=Add New", "<Dels>=Cancel entry", "<F3>=Print", "<F4>=View", "<F7>=Selective", "<Esc>=Exit"};
+}
+
+const char* const kActivityTypes[] = {"Daily", "Maintenance", "Labour"};
+
+std::string activityTypeText(const std::string& type) {
+    const int t = type.empty() ? 0 : std::clamp(type[0] - '0', 0, 2);
+    return kActivityTypes[t];
+}
+
+ViewLine activityLine() {
+    ViewLine l;
+    const std::string type = viewFieldTrim("GPC");
+    const bool job = type == "1";
+    l.text = DVIEW2({{0, std::to_string(std::atoi(viewFieldTrim("IIC2").c_str()) % 100)},
+                     {4, viewFieldTrim("IIC1")},
+                     {10, xb::left(logName("area", viewFieldTrim("IIC1"), "ANE"), 20)},
+                     {31, activityTypeText(type)},
+                     {43, job ? xb::left(logName("area", viewFieldTrim("GCC"), "ANE"), 15) : std::string()},
+                     {59, job ? xb::strNum(viewFieldNum("QTY") * 100, 9, 2) : std::string()},
+                     {70, viewFieldTrim("ACT") == "1" ? "No" : "Yes"}},
+                    &l.seps);
+    return l;
+}
+std::vector<std::string> activityKeys() {
+    return {"<Ins>=Add", "<Dels>=Delete", "<F4>=Add to other machines", "<Esc>=Exit"};
+}
 
 const ViewCode kCodes[] = {
     {.codes = kEntriesCode,
@@ -65,6 +95,17 @@ const ViewCode kCodes[] = {
      .heads = {{{0, "Date"}, {9, "Entry no."}, {20, "Code"}, {26, "Machine"}, {52, "Time"}, {58, "Key"}}},
      .source = "machine",
      .keys = entryKeys},
+    {.codes = kActivitiesCode,
+     .line = activityLine,
+     .heads = {{{0, "Sr"},
+                {4, "Code"},
+                {10, "Activity"},
+                {31, "Type"},
+                {43, "Depends on"},
+                {59, "Due after"},
+                {70, "Active"}}},
+     .source = "bprod",
+     .keys = activityKeys},
 };
 
 void registerLogbookViewCodes() {
@@ -76,19 +117,6 @@ bool withinYear(const std::string& ymd) {
     const int32_t d = ymd.empty() ? 0 : xb::dateFromDtos(ymd);
     const Value &from = rs::DATE1.value(), &to = rs::DATE2.value();
     return d != 0 && !(from.isDate() && from.j() != 0 && d < from.j()) && !(to.isDate() && to.j() != 0 && d > to.j());
-}
-
-// A machine: an area row of kind "E" marked as a machine (ANE1 character 7 "1").
-bool isMachine(const std::string& code) {
-    const std::string c = xb::alltrim(code);
-    if (c.size() != 5 || c[0] != 'E') return false;
-    areas::Keep keep;
-    if (!keep.select("area")) return false;
-    const int order = xb::indexOrd();
-    xb::dbSetOrder(1);
-    const bool found = xb::dbSeek(Value::str(c), 0) && !xb::deleted() && xb::padr(ftext("ANE1"), 7)[6] == '1';
-    xb::dbSetOrder(order);
-    return found;
 }
 
 std::string numberPicture(const LogActivity& a) {
@@ -362,30 +390,174 @@ bool editEntry() {
     return askEntry(e);
 }
 
+// F4: the entry of the current row shown with its values until a key is pressed.
+void viewEntry() {
+    if (xb::eof() || xb::deleted()) return;
+    const std::string key = ftext("BBN"), machine = ftextTrim("BSC");
+    xb::clearArea(3, 0, 22, xb::kCols - 1);
+    BOX(kit::kTop, kit::kLeft, kit::kBottom, kit::kRight);
+    const std::string lines[] = {
+        "Date        : " + logShortDate(ftextTrim("BDE")),
+        "Entry no.   : " + ftextTrim("VTYPE") + "-" + std::to_string(long(fnum("VNO"))),
+        "Machine     : " + machine + " " + logName("area", machine, "ANE"),
+        "Time        : " + xb::alltrim(xb::padr(ftext("DUR"), 15).substr(10, 5)),
+    };
+    int row = 5;
+    for (const std::string& l : lines) xb::dispOutAt(row++, kit::kLabel, xb::left(l, 60));
+    areas::Keep keep;
+    if (keep.select("activity")) {
+        xb::dbSetOrder(1);
+        for (xb::dbSeek(Value::str(key), 0); !xb::eof() && ftext("BBN") == key && row < kit::kBottom; xb::dbSkip())
+            if (!xb::deleted())
+                xb::dispOutAt(
+                    row++, kit::kLabel,
+                    xb::padr(xb::left(logName("area", ftextTrim("BIC"), "ANE"), 12), 12) + ": " + ftextTrim("BBH"));
+    }
+    BWARN(23, "Press any key to continue");
+}
+
+// Codes of a selection asked into codes (a machine or an operator), shown in the box.
+void askSelectionCodes(bool machines, std::vector<std::string>& codes) {
+    if (machines)
+        impAskCodes(15, "Machine     :", "Enter machine code or search letters", "area", "e", "E", "ANE",
+                    " Such machine does not exists", codes);
+    else
+        impAskCodes(15, "Operator    :", "Enter search letters of Man-power-1 or code", "master", "B", "", "MNE",
+                    " Customer code does not exist", codes);
+}
+
+// F3: the period, the sequence and the machines of the print, then report "032".
+void logbookPrint(const std::string& date) {
+    LogPrintChoice c;
+    c.from = c.to = date;
+    std::string sequence = "0", machines = "0", output = "0";
+    xb::clearArea(3, 0, 22, xb::kCols - 1);
+    BOX(kit::kTop, kit::kLeft, 11, kit::kRight);
+    const Step s = kit::runChain({
+        [&] {
+            bool back = false;
+            if (!kit::askDate(5, "From date   :", "Enter start date", c.from, back)) return kit::kBack;
+            return withinYear(c.from) ? kit::kNext : (kit::refuse("Beyond the financial year:"), kit::kAgain);
+        },
+        [&] {
+            bool back = false;
+            if (!kit::askDate(6, "Last date   :", "Enter last date", c.to, back)) return kit::kBack;
+            if (!withinYear(c.to)) return kit::refuse("Beyond the financial year:"), kit::kAgain;
+            if (c.to < c.from) return kit::refuse("Last date exeeds the start date"), kit::kAgain;
+            return kit::kNext;
+        },
+        [&] {
+            bool back = false;
+            return kit::askOption(7, "Sequence    :", "Sequence of the report",
+                                  {"Entry-wise", "Date-wise", "Month-wise", "Consolidated"}, sequence, back)
+                       ? kit::kNext
+                       : kit::kBack;
+        },
+        [&] {
+            bool back = false;
+            return kit::askOption(8, "Machines    :", "Machines of the report", {"All machines", "Selective"}, machines,
+                                  back)
+                       ? kit::kNext
+                       : kit::kBack;
+        },
+        [&] {
+            bool back = false;
+            return kit::askOption(9, "Output      :", "Print the report to", {"PRINTER  ", "DISK-FILE"}, output, back)
+                       ? kit::kNext
+                       : kit::kBack;
+        },
+    });
+    if (s != kit::kNext) return;
+    c.sequence = sequence[0] - '0';
+    if (machines == "1") {
+        std::vector<PickMember> picked;
+        xb::dbSelectArea(std::string_view("area"));
+        if (!WIND3(picked, "9", "E") || picked.empty()) return;
+        for (const PickMember& m : picked)
+            if (isMachine(m.code)) c.machines.push_back(xb::alltrim(m.code));
+        if (c.machines.empty()) return kit::refuse(" Such machine does not exists");
+    }
+    const LogPrint rows = logPrintRows(c);
+    if (!rows.differing.empty()) {
+        std::string names;
+        for (const std::string& m : rows.differing) names += (names.empty() ? "" : ",") + logName("area", m, "ANE");
+        BWARN(23, "Serial of activities differs for " + names);
+    }
+    std::string key = "032";
+    RFORMAT(key, false);
+    if (key.empty() || key == "DEF" || key == "DEFAULT") return;
+    std::string file;
+    if (!taxforms::openOutput(output == "1", file)) return;
+    chooseLogPrint(c);
+    A_PRINT2(key);
+    chooseLogPrint({});
+}
+
+}  // namespace
+
+void MRP5M(LogSelection& s) {
+    const std::string screen = xb::saveScreen();
+    const std::vector<std::string> rows = {"A=Date-Range    ", "B=Series-wise   ", "C=Machine-wise  ",
+                                           "D=Operator-wise ", "E=Cancel selections"};
+    int choice = 1;
+    for (;;) {
+        choice = impCriteria(rows, choice);
+        if (choice <= 0) break;
+        bool back = false;
+        if (choice == 1) {
+            impAskRange(s.from, s.to, "Last date exeeds the start date");
+        } else if (choice == 2) {
+            std::string letters = s.series;
+            if (kit::askText(15, "Series      :", "Enter series letters of the entries", letters, 10, back))
+                s.series = xb::upper(xb::alltrim(letters));
+        } else if (choice == 3 || choice == 4) {
+            askSelectionCodes(choice == 3, choice == 3 ? s.machines : s.operators);
+        } else {
+            s = LogSelection();
+        }
+    }
+    xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, screen);
+}
+
+namespace {
+
 void logbookEntries() {
     std::string date = xb::dateToDtos(xb::today()), type = "0";
     if (!askDateAndOption({"Working date:", "Enter Machine working date"}, date, {"Type        :", "Type of entries"},
                           {"Daily", "Maintenance"}, type))
         return;
+    LogSelection selection;
     for (;;) {
         xb::clearArea(3, 0, 22, xb::kCols - 1);
         xb::dbSelectArea(std::string_view("machine"));
         xb::dbSetOrder(1);
-        xb::dbSetFilter("LOGTYPE==\"" + type + "\" .and. BBN<>\"0000000\"");
+        const std::string chosen = logFilter(selection);
+        xb::dbSetFilter("LOGTYPE==\"" + type + "\" .and. BBN<>\"0000000\"" +
+                        (chosen.empty() ? std::string() : " .and. " + chosen));
         xb::dbSeek(Value::str(date), 1);
         ViewCall c;
         c.fl = kEntriesCode;
         c.mes1 = "Pickup machine activity report for change Add New";
         c.mes2 = "Add New";
         c.co = "BDE";
-        ADDKEYS(std::vector<int>{xb::K_INS, xb::K_DEL});
+        ADDKEYS(std::vector<int>{xb::K_INS, xb::K_DEL, xb::K_F3, xb::K_F4, xb::K_F7});
         VIEW(c);
         xb::dbSelectArea(std::string_view("machine"));
-        xb::dbClearFilter();
         const int key = c.prg == "O" ? int(rs::PROCKEY.number()) : 0;
+        if (key == xb::K_F4) viewEntry();
+        xb::dbSelectArea(std::string_view("machine"));
+        xb::dbClearFilter();
         if (c.prg == "E") return;
         if (c.prg == "N" || key == xb::K_INS) {
             newEntry(date, type);
+            continue;
+        }
+        if (key == xb::K_F3) {
+            logbookPrint(date);
+            continue;
+        }
+        if (key == xb::K_F7) {
+            MRP5M(selection);
             continue;
         }
         if (key == 0) {
@@ -397,6 +569,178 @@ void logbookEntries() {
             removeLogEntry(ftext("BBN"), true);
     }
 }
+
+// --- the activities of a machine -----------------------------------------------------------------
+
+// The machine asked in the box's first row; false after Esc.
+bool askMachine(std::string& machine) {
+    for (;;) {
+        std::string code = machine;
+        const Step s = kit::askCode(5, "Machine     :", "Enter machine code or search letters", "area", "e", code, 5,
+                                    "X", false, "E");
+        if (s == kit::kBack || s == kit::kLeave) return false;
+        if (s == kit::kAgain) continue;
+        if (!isMachine(code)) {
+            kit::refuse(" Such machine does not exists");
+            continue;
+        }
+        machine = xb::alltrim(code);
+        xb::dispOutAt(5, kit::kField + 7, xb::left(logName("area", machine, "ANE"), 30));
+        return true;
+    }
+}
+
+// An activity row of the machine asked field by field; false when left.
+bool askActivityRow(LogActivity& a) {
+    xb::clearArea(6, kit::kLeft + 1, kit::kBottom - 1, kit::kRight - 1);
+    std::vector<kit::Question> qs;
+    qs.push_back([&] {
+        std::string code = a.code;
+        const Step s = kit::askCode(7, "Activity    :", "Enter activity code or search letters", "area", "e", code, 5,
+                                    "X", false, "F");
+        if (s != kit::kNext) return s;
+        if (!isActivity(code)) {
+            kit::refuse(" Such activity does not exist");
+            return kit::kAgain;
+        }
+        a.code = xb::alltrim(code);
+        xb::dispOutAt(7, kit::kField + 7, xb::left(logName("area", a.code, "ANE"), 30));
+        return kit::kNext;
+    });
+    qs.push_back([&] {
+        bool back = false;
+        return kit::askOption(8, "Type        :", "Type of the activity", {"Daily", "Maintenance", "Labour"}, a.type,
+                              back)
+                   ? kit::kNext
+                   : kit::kBack;
+    });
+    qs.push_back([&] {
+        bool back = false;
+        double n = activityEntrySerial(a);
+        if (!kit::askNumber(9, "Entry serial:", "Enter entry serial for activity", n, "'99'", back)) return kit::kBack;
+        if (n < 1 || n > 99) {
+            kit::refuse("Invalid no.");
+            return kit::kAgain;
+        }
+        a.serial = storedActivitySerial(a.type, int(n));
+        return kit::kNext;
+    });
+    qs.push_back([&] {
+        if (a.type != "1") return kit::kSkip;
+        std::string code = a.depends;
+        const Step s = kit::askCode(10, "Depends on  :", "Enter activity code on which maintenance depends", "area",
+                                    "e", code, 5, "X", false, "F");
+        if (s != kit::kNext) return s;
+        if (!isActivity(code) || xb::alltrim(code) == a.code) {
+            kit::refuse(" Such activity does not exist");
+            return kit::kAgain;
+        }
+        a.depends = xb::alltrim(code);
+        xb::dispOutAt(10, kit::kField + 7, xb::left(logName("area", a.depends, "ANE"), 30));
+        return kit::kNext;
+    });
+    qs.push_back([&] {
+        if (a.type != "1") return kit::kSkip;
+        bool back = false;
+        double n = xb::roundHalfAway(a.qty * 100, 2);
+        if (!kit::askNumber(11, "Due after   :", "Enter value of above depending activity after which service is due",
+                            n, "'999999.99'", back))
+            return kit::kBack;
+        if (n < 0) {
+            kit::refuse("Negative value not allowed");
+            return kit::kAgain;
+        }
+        a.qty = n / 100;
+        return kit::kNext;
+    });
+    qs.push_back([&] {
+        bool back = false;
+        std::string active = a.active ? "0" : "1";
+        if (!kit::askOption(12, "Active      :", "Make activity active for process", {"Yes", "No"}, active, back))
+            return kit::kBack;
+        a.active = active == "0";
+        return kit::kNext;
+    });
+    return kit::runChain(qs) == kit::kNext;
+}
+
+// The activity row of the current bprod record.
+LogActivity currentActivityRow(const std::string& machine) {
+    const uint32_t rec = xb::recNo();
+    for (const LogActivity& a : activitiesOfMachine(machine))
+        if (a.rec == rec) return a;
+    return {};
+}
+
+// A row asked and stored until it is taken or left.
+void editActivityRow(const std::string& machine, LogActivity a) {
+    while (askActivityRow(a)) {
+        const std::string why = storeMachineActivity(machine, a);
+        if (why.empty()) return;
+        kit::refuse(why);
+    }
+}
+
+// F4: the machine's rows onto the machines picked.
+void activitiesToOtherMachines(const std::string& machine) {
+    std::vector<PickMember> picked;
+    xb::dbSelectArea(std::string_view("area"));
+    if (!WIND3(picked, "9", "E") || picked.empty()) return;
+    std::vector<std::string> codes;
+    for (const PickMember& m : picked) codes.push_back(xb::alltrim(m.code));
+    const int n = copyMachineActivities(machine, codes);
+    BWARN(23, "Activities fixed for " + std::to_string(n) + " machine(s)");
+}
+
+}  // namespace
+
+void AMPRG2() {
+    registerLogbookViewCodes();
+    const std::string screen = xb::saveScreen();
+    xb::clearArea(3, 0, 22, xb::kCols - 1);
+    BOX(kit::kTop, kit::kLeft, 6, kit::kRight);
+    std::string machine;
+    // A machine code is letters and digits only: it goes into the list's filter.
+    if (askMachine(machine) && machine.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789") == std::string::npos)
+        for (;;) {
+            xb::clearArea(3, 0, 22, xb::kCols - 1);
+            xb::dbSelectArea(std::string_view("bprod"));
+            xb::dbSetOrder(1);
+            xb::dbSetFilter("ACT0==\"e\" .and. IIC==\"" + xb::padr(machine, 5) + "\"");
+            xb::dbSeek(Value::str("e" + xb::padr(machine, 5)), 1);
+            ViewCall c;
+            c.fl = kActivitiesCode;
+            c.mes1 = "Define activities for this machine";
+            c.mes2 = "Add an activity";
+            c.co = "IIC1";
+            ADDKEYS(std::vector<int>{xb::K_INS, xb::K_DEL, xb::K_F4});
+            VIEW(c);
+            xb::dbSelectArea(std::string_view("bprod"));
+            xb::dbClearFilter();
+            const int key = c.prg == "O" ? int(rs::PROCKEY.number()) : 0;
+            if (c.prg == "E") break;
+            xb::clearArea(3, 0, 22, xb::kCols - 1);
+            BOX(kit::kTop, kit::kLeft, kit::kBottom, kit::kRight);
+            xb::dispOutAt(5, kit::kLabel, "Machine     : " + machine + " " + logName("area", machine, "ANE"));
+            if (c.prg == "N" || key == xb::K_INS) {
+                editActivityRow(machine, LogActivity{});
+            } else if (key == xb::K_F4) {
+                activitiesToOtherMachines(machine);
+            } else if (!xb::eof() && !xb::deleted()) {
+                const LogActivity row = currentActivityRow(machine);
+                if (row.rec == 0) continue;
+                if (key == xb::K_DEL) {
+                    if (designer::confirmed("Press <Y> to confirm deletion of the activity"))
+                        removeMachineActivity(row.rec);
+                } else if (key == 0) {
+                    editActivityRow(machine, row);
+                }
+            }
+        }
+    xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, screen);
+}
+
+namespace {
 
 std::string& duePrintDate() {
     static std::string date;
@@ -422,6 +766,99 @@ void dueMaintenance() {
 }  // namespace
 
 void chooseDuePrint(const std::string& upTo) { duePrintDate() = upTo; }
+
+namespace {
+
+LogPrintChoice& logPrintChoice() {
+    static LogPrintChoice c;
+    return c;
+}
+
+const char* const kShifts[] = {"Shift-A", "Shift-B", "Shift-C", "Shift-D"};
+
+// The footer's column totals B021-B040: numbers and readings two places wider, times as
+// hours.minutes, other columns blank.
+void setLogTotals(const LogPrint& p, const std::vector<double>& totals) {
+    for (size_t i = 0; i < 20; ++i) {
+        const std::string name = "B0" + std::to_string(21 + i);
+        const bool sums = i < p.columns.size() && std::string("NRTU").find(p.columns[i].entry) != std::string::npos;
+        body::setVar(name, sums ? logColumnText(p.columns[i], totals[i], {},
+                                                p.columns[i].entry == 'T' || p.columns[i].entry == 'U' ? 1 : 2)
+                                : std::string());
+    }
+}
+
+}  // namespace
+
+void chooseLogPrint(const LogPrintChoice& c) { logPrintChoice() = c; }
+
+void REPO032() {
+    using body::setVar;
+    body::Frame frame;
+    const LogPrintChoice& c = logPrintChoice();
+    const LogPrint p = logPrintRows(c);
+    setVar("H001", xb::alltrim(rs::CN.text()));
+    setVar("H002", xb::alltrim(rs::CN1.text()));
+    setVar("H004", body::printDate());
+    setVar("H005", xb::timeText());
+    setVar("H006", body::slashedDate(c.from));
+    setVar("H007", body::slashedDate(c.to));
+    for (size_t i = 0; i < 20; ++i) {
+        const std::string name = i < p.columns.size() ? xb::padr(p.columns[i].name, 20) : std::string(20, ' ');
+        const int n = 8 + 2 * int(i);
+        setVar((n < 10 ? "H00" : "H0") + std::to_string(n), xb::rtrim(name.substr(0, 10)));
+        setVar((n + 1 < 10 ? "H00" : "H0") + std::to_string(n + 1), xb::rtrim(name.substr(10, 10)));
+    }
+    const bool machineTotals = frame.names().has(frame.names().detail, "C005");
+    const bool eject = frame.names().has(frame.names().detail, "C006");
+    static const char* const kSequences[] = {"Entry-wise", "Date-wise", "Month-wise", "Consolidated"};
+    frame.header();
+    std::vector<double> machine(p.columns.size(), 0), grand(p.columns.size(), 0);
+    int machines = 0, serial = 0;
+    for (size_t r = 0; r < p.rows.size(); ++r) {
+        const LogPrintRow& row = p.rows[r];
+        const bool first = r == 0 || p.rows[r - 1].machine != row.machine;
+        if (first) ++machines, serial = 0;
+        frame.breakIfFull();
+        setVar("C001", first ? "Y" : "N");
+        setVar("C002", logName("area", row.machine, "ANE"));
+        setVar("C003", std::to_string(machines));
+        setVar("C004", std::to_string(++serial));
+        setVar("C007", row.key);
+        setVar("C008", c.sequence == 0   ? row.entry
+                       : c.sequence == 1 ? body::slashedDate(row.date)
+                       : c.sequence == 2 ? row.date.substr(4, 2) + "/" + row.date.substr(0, 4)
+                                         : kSequences[3]);
+        setVar("C009", body::slashedDate(row.date));
+        setVar("C010", c.sequence == 0 ? row.entry : std::string());
+        setVar("C011", logName("area1", row.site, "ANE"));
+        setVar("C012", logName("area", row.second, "ANE"));
+        for (int i = 0; i < 3; ++i) setVar("C01" + std::to_string(3 + i), logName("master", row.operators[i], "MNE"));
+        const int shift = row.shift.empty() ? 0 : std::clamp(row.shift[0] - '0', 0, 3);
+        setVar("C016", kShifts[shift]);
+        setVar("C017", kShifts[shift]);
+        for (size_t i = 0; i < 20; ++i)
+            setVar("C0" + std::to_string(21 + i),
+                   i < p.columns.size() ? logColumnText(p.columns[i], row.amounts[i], row.values[i]) : std::string());
+        for (size_t i = 0; i < p.columns.size(); ++i) {
+            machine[i] += row.amounts[i];
+            grand[i] += row.amounts[i];
+        }
+        frame.detail();
+        const bool last = r + 1 == p.rows.size() || p.rows[r + 1].machine != row.machine;
+        if (last && machineTotals) {
+            setLogTotals(p, machine);
+            frame.footer();
+            if (eject && r + 1 < p.rows.size()) {
+                frame.newPage();
+                frame.header();
+            }
+        }
+        if (last) std::fill(machine.begin(), machine.end(), 0.0);
+    }
+    setLogTotals(p, grand);
+    frame.footer();
+}
 
 void REPO033() {
     using body::setVar;
@@ -462,6 +899,7 @@ void AMPRG1() {
                                        {"activity", {"actbbn", "actbsc"}},
                                        {"bprod", {"bprod"}},
                                        {"area", {"ace"}},
+                                       {"area1", {"ace1"}},
                                        {"master", {"mce"}},
                                        {"sysfirm", {"sysfirm"}}});
     if (!tables.ok()) return;
@@ -476,10 +914,12 @@ void AMPRG1() {
         if (choice <= 0) break;
         if (choice == 1)
             logbookEntries();
-        else if (choice == 4)
-            dueMaintenance();
+        else if (choice == 2)
+            AMPRG2();
+        else if (choice == 3)
+            AMPRG3();
         else
-            BWARN(23, std::string("Incomplete Module :") + (choice == 2 ? "AMPRG2" : "AMPRG3"));
+            dueMaintenance();
     }
     xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, screen);
 }
@@ -488,6 +928,8 @@ namespace {
 
 const xb::ProcDef kProcs[] = {
     {"AMPRG1", xb::adapt<AMPRG1>, xb::PROC_NOT_FROM_TEXT},
+    {"AMPRG2", xb::adapt<AMPRG2>, xb::PROC_NOT_FROM_TEXT},
+    {"REPO032", xb::adapt<REPO032>, xb::PROC_NOT_FROM_TEXT},
     {"REPO033", xb::adapt<REPO033>, xb::PROC_NOT_FROM_TEXT},
 };
 

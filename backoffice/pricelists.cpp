@@ -6,9 +6,11 @@
 
 #include "backoffice/procs.h"
 #include "core/dates_text.h"
+#include "core/fields.h"
 #include "core/libstate.h"
 #include "core/runstate.h"
 #include "core/runstate_firm.h"
+#include "core/workareas.h"
 #include "masters/areas_kit.h"
 #include "print/heading.h"
 #include "print/output.h"
@@ -204,5 +206,24 @@ const xb::ProcDef kProcs[] = {
 }  // namespace
 
 const xb::ProcTable kPriceListProcs = kProcs;
+
+bool codesPassing(const char* alias, const char* index, const char* codeField, const std::string& filter,
+                  std::set<std::string>& codes) {
+    codes.clear();
+    if (xb::alltrim(filter).empty()) return false;
+    areas::OpenIfNeeded open(alias, index);
+    areas::Keep keep;
+    if (!keep.select(alias)) return true;
+    keep.keep(xb::currentArea());
+    const std::string was = xb::dbFilter();
+    xb::dbSetFilter(filter);
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (!xb::deleted()) codes.insert(xb::padr(ftextTrim(codeField), 5));
+    if (was.empty())
+        xb::dbClearFilter();
+    else
+        xb::dbSetFilter(was);
+    return true;
+}
 
 }  // namespace kx

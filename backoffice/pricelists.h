@@ -4,6 +4,7 @@
 
 #include <array>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,17 @@ std::vector<std::string> priceListSortNames();
 // + item name; godown-wise an item gives a row a godown chosen whose stock (credits less debits of
 // the kind "7" day totals up to the stock date) is not 0.
 std::vector<PriceListRow> priceListRows(const PriceListChoice& c);
+// One supplier's last purchase of an item: the bill date ("yyyymmdd"), the supplier and the cost
+// of the line (amount / quantity, to the paisa).
+struct SupplierCost {
+    std::string date, supplier;
+    double cost = 0;
+};
+// The purchase history of an item: its purchase lines in item order (returns left out) whose
+// cost is above 0, one
+// entry a supplier in the order the suppliers first appear, each holding that supplier's last such
+// line. Table pbills is opened when needed.
+std::vector<SupplierCost> purchaseHistory(const std::string& item);
 // Makes the node's work table iprod afresh holding the rows in order, left open under its name;
 // false when it cannot be made.
 bool writePriceListRows(const std::vector<PriceListRow>& rows);
@@ -135,6 +147,11 @@ int dealerSerial(int page, int index, int column, int perColumn, int across);
 // Records a column: the room left on the page (breakRow - printerRow + 1) over the lines one
 // record takes, at least 1.
 int dealerRecordsPerColumn(int breakRow, int printerRow, int recordLines);
+
+// The codes of table alias (opened on index when not open) that pass the filter text of the
+// selection memory, read in the code field; every code passes a blank filter (false, codes empty).
+bool codesPassing(const char* alias, const char* index, const char* codeField, const std::string& filter,
+                  std::set<std::string>& codes);
 
 // Makes the node's work table alias afresh in the work folder and leaves it open under its name
 // (upper case); false when it cannot be made. closeListTable closes it.

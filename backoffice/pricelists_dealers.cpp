@@ -27,6 +27,7 @@
 #include "runtime/value/numbers.h"
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
+#include "select/selection.h"
 #include "ui/multipick.h"
 #include "ui/ui.h"
 
@@ -85,10 +86,13 @@ std::vector<std::string> dealerSortNames() {
 
 std::vector<DealerListRow> dealerListRows(const std::vector<std::string>& accounts, const std::vector<int>& keys) {
     areas::OpenIfNeeded master("master", "mce");
+    // Accounts outside the selection of the account list (F7 of the picker) are left out.
+    std::set<std::string> passing;
+    const bool filtered = codesPassing("master", "mce", "MCE", buildAccountFilter().header, passing);
     std::vector<DealerListRow> rows;
     for (const std::string& a : accounts) {
         const std::string code = pad5(a);
-        if (seekText("master", code, "MCE").empty()) continue;
+        if (seekText("master", code, "MCE").empty() || (filtered && !passing.count(code))) continue;
         DealerListRow r{code, {}, {}};
         for (const int k : keys) {
             r.key += dealerSortPart(k, code);

@@ -35,6 +35,7 @@
 #include "runtime/value/numbers.h"
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
+#include "select/selection.h"
 #include "ui/multipick.h"
 #include "ui/ui.h"
 
@@ -118,9 +119,13 @@ std::vector<PriceListRow> priceListRows(const PriceListChoice& c) {
     } else {
         for (const std::string& i : c.items) items.emplace_back(xb::alltrim(i), std::string());
     }
+    // Items outside the selection of the item list (F7 of the picker) are left out.
+    std::set<std::string> passing;
+    const bool filtered =
+        codesPassing("product", stock::editionK() ? "kiic" : "xiic", "IIC", buildItemFilter().header, passing);
     std::vector<PriceListRow> rows;
     for (const auto& [item, group] : items) {
-        if (itemText(item, "IIC").empty()) continue;
+        if (itemText(item, "IIC").empty() || (filtered && !passing.count(pad5(item)))) continue;
         std::vector<std::pair<std::string, double>> places = {{std::string(), 0.0}};
         if (c.godownWise()) {
             places.clear();
@@ -164,6 +169,31 @@ bool writePriceListRows(const std::vector<PriceListRow>& rows) {
 
 void setPriceListHeading(const PriceListHeading& h) { heading() = h; }
 
+std::vector<SupplierCost> purchaseHistory(const std::string& item) {
+    std::vector<SupplierCost> out;
+    areas::OpenIfNeeded open("pbills", "pbic1");
+    areas::Keep keep;
+    if (!keep.select("pbills")) return out;
+    keep.keep(xb::currentArea());
+    SETORDER("BIC+BDE");
+    const std::string code = pad5(item);
+    for (xb::dbSeek(Value::str(code), 0); !xb::eof() && ftext("BIC") == code; xb::dbSkip()) {
+        // A return (a negative quantity) is no purchase, though its amount over its quantity is positive.
+        const double qty = fnum("BQY");
+        if (xb::deleted() || ftext("BBN") == "0000000" || qty <= 0) continue;
+        const double cost = xb::roundHalfAway(fnum("BAT") / qty, 2);
+        if (cost <= 0) continue;
+        const SupplierCost e{ftextTrim("BDE"), ftextTrim("BSC"), cost};
+        const auto it =
+            std::find_if(out.begin(), out.end(), [&](const SupplierCost& h) { return h.supplier == e.supplier; });
+        if (it == out.end())
+            out.push_back(e);
+        else
+            *it = e;
+    }
+    return out;
+}
+
 namespace {
 
 std::string num(double v, int width, int dec) { return xb::strNum(v, width, dec); }
@@ -182,6 +212,18 @@ double quantityIn(const char* alias, const char* index, const char* itemField, c
     return sum;
 }
 
+// The variables of a supplier's last purchase, of the line (C038-C045) or of a sub-detail line
+// (D001-D007).
+void setSupplierCost(const SupplierCost& e, bool line) {
+    const std::string party = pad5(e.supplier);
+    auto m = [&](const char* f) { return xb::alltrim(seekText("master", party, f)); };
+    const char* const names[2][7] = {{"D001", "D002", "D003", "D004", "D005", "D006", "D007"},
+                                     {"C038", "C039", "C040", "C041", "C042", "C044", "C045"}};
+    const std::string values[] = {body::slashedDate(e.date), m("CUCODE"), m("MNE"), m("CA2"),
+                                  num(e.cost, 10, 2),        m("CPE"),    m("CCT")};
+    for (size_t i = 0; i < 7; ++i) setVar(names[line ? 1 : 0][i], values[i]);
+}
+
 // The row of iprod the table stands on.
 PriceListRow currentRow(uint32_t* rec = nullptr) {
     areas::Keep keep;
@@ -195,8 +237,9 @@ PriceListRow currentRow(uint32_t* rec = nullptr) {
     return r;
 }
 
-// The variables of the row of iprod the table stands on; the value of its reorder need.
-double fillPriceItem(int serial, bool orderQuantities) {
+// The variables of the row of iprod the table stands on; the value of its reorder need. With the
+// purchase history the line takes the last supplier's purchase and its cost values the reorder.
+double fillPriceItem(int serial, bool orderQuantities, const std::vector<SupplierCost>* history = nullptr) {
     const PriceListHeading& h = heading();
     const PriceListRow row = currentRow();
     const std::string& item = row.item;
@@ -253,9 +296,13 @@ double fillPriceItem(int serial, bool orderQuantities) {
         setVar("C031", num(ordered4, 10, 0));
         setVar("C032", num(ordered - opening - ordered4, 10, 0));
     }
-    // The cost the reorder is valued at.
-    const double cost = n("IPE2");
+    // The cost the reorder is valued at: the last supplier's cost when the history is shown.
+    double cost = n("IPE2");
     setVar("C042", num(cost, 10, 2));
+    if (history && !history->empty()) {
+        setSupplierCost(history->back(), true);
+        cost = history->back().cost;
+    }
     double value = 0;
     if (!k) {
         setVar("C033", num(n("GDISC"), 6, 2));
@@ -305,7 +352,7 @@ void REPO018A() {
 
 void REPO018() {
     areas::OpenIfNeeded product("product", stock::editionK() ? "kiic" : "xiic"), area("area", "ace"),
-        area1("area1", "ace1");
+        area1("area1", "ace1"), master("master", "mce");
     body::Frame frame;
     const PriceListHeading& h = heading();
     const StartPage start(int(publicNumber("SPAGE", 1)));
@@ -321,6 +368,11 @@ void REPO018() {
         frame.names().has(frame.names().detail, "C029") || frame.names().has(frame.names().detail, "C030") ||
         frame.names().has(frame.names().detail, "C031") || frame.names().has(frame.names().detail, "C032");
     acrossOrderQuantities() = orderQuantities;
+    const int across = int(publicNumber("MFCOL", 1));
+    bool purchases = false;
+    for (const char* v : {"C038", "C039", "C040", "C041", "C042"})
+        purchases = purchases || frame.names().has(frame.names().detail, v);
+    purchases = purchases && across <= 1;
     std::vector<uint32_t> records;
     {
         areas::Keep keep;
@@ -343,7 +395,6 @@ void REPO018() {
     start.at(int(prs::PG.number()));
     frame.header();
     double total = 0;
-    const int across = int(publicNumber("MFCOL", 1));
     if (across > 1) {
         // Records of a page run down the first column, then the next; the room left is a column.
         printAcross(
@@ -363,8 +414,15 @@ void REPO018() {
                 frame.header();
             }
             at(rec);
-            total += fillPriceItem(++serial, orderQuantities);
+            const std::vector<SupplierCost> history =
+                purchases ? purchaseHistory(currentRow().item) : std::vector<SupplierCost>{};
+            total += fillPriceItem(++serial, orderQuantities, purchases ? &history : nullptr);
             frame.detail();
+            for (const SupplierCost& e : history) {
+                frame.breakIfFull();
+                setSupplierCost(e, false);
+                frame.subDetail();
+            }
         }
     }
     setVar("B047", num(total, 12, 2));

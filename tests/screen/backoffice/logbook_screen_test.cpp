@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "backoffice/logbook.h"
+#include "core/libstate.h"
 #include "runtime/dbf/dbf.h"
+#include "runtime/value/dates.h"
 #include "runtime/value/strings.h"
 #include "screen_harness.h"
 #include "support/demo_firm.h"
@@ -20,7 +22,7 @@ protected:
     void SetUp() override {
         DemoFirm::SetUp();
         if (HasFatalFailure()) return;
-        for (const char* t : {"machine", "activity", "bprod", "area"})
+        for (const char* t : {"machine", "activity", "bprod", "area", "impdays"})
             if (xb::areaOf(t) == 0) open(t);
         logtest::addArea("E0001", "CRUSHER-1", "      1");
         logtest::addArea("E0002", "STORE ROOM", "");
@@ -28,6 +30,7 @@ protected:
         logtest::addArea("F0002", xb::padr("RUN HOURS", 20) + "N052", "");
         logtest::addArea("F0003", xb::padr("WORK TIME", 20) + "T", "");
         logtest::addArea("F0004", xb::padr("OIL CHANGE", 20) + "R082", "");
+        logtest::addArea("F0005", xb::padr("GREASING", 20) + "N052", "");
         logtest::addActivity("E0001", "F0001", "101", "0", "", 2);
         logtest::addActivity("E0001", "F0002", "102", "0", "", 2);
         logtest::addActivity("E0001", "F0003", "103", "0", "", 2);
@@ -67,10 +70,37 @@ protected:
                 out += " " + xb::alltrim(xb::fieldGet("BIC").s()) + "=" + xb::alltrim(xb::fieldGet("BBH").s());
         return out;
     }
+    // The activity rows of E0001: code, serial, type, depending activity, due value and active flag.
+    static std::string activities() {
+        std::string out;
+        for (const kx::LogActivity& a : kx::activitiesOfMachine("E0001"))
+            out += a.code + " " + a.serial + " " + a.type + " " + a.depends + " " + xb::strNum(a.qty * 100, 8, 2) +
+                   " " + (a.active ? "Y" : "N") + ";";
+        return out;
+    }
+    // The maintenance rows of impdays: machine, job, old date and reading, days, due date, ACT.
+    static std::string jobs() {
+        std::string out;
+        xb::dbSelectArea(std::string_view("impdays"));
+        xb::dbClearFilter();
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (!xb::deleted())
+                out += xb::alltrim(xb::fieldGet("DPC").s()) + " " + xb::alltrim(xb::fieldGet("DTW").s()) + " " +
+                       xb::alltrim(xb::fieldGet("DNC").s()) + " " + std::to_string(int(xb::fieldGet("NEXTDUE").n())) +
+                       " " + xb::alltrim(xb::fieldGet("DUEDT").s()) + " " + xb::alltrim(xb::fieldGet("ACT").s()) + ";";
+        return out;
+    }
 };
 
 TEST_F(LogbookScreens, ADailyEntryWithItsValuesIsSaved) {
     kxtest::ScreenHarness h;
+    // The time of the entry (4.15) is not the work time recorded (2.30): asked before the save.
+    std::vector<kxtest::Answer> upToTheQuestion = logAddDaily();
+    upToTheQuestion.resize(13);
+    EXPECT_FALSE(h.run(upToTheQuestion, [] { kx::AMPRG1(); }));
+    EXPECT_NE(h.dump().find("Incomplete activities of duration 4.15 Y to accept anyway"), std::string::npos)
+        << h.dump();
+    EXPECT_EQ(logged(), "");
     ASSERT_TRUE(h.run(logAddDaily(), [] { kx::AMPRG1(); })) << h.stoppedAt() << h.dump();
     EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
     EXPECT_EQ(logged(), "0000001 A1 E0001 4.15; F0001=1450.00 F0002=3.00 F0003=2.30");
@@ -134,6 +164,128 @@ TEST_F(LogbookScreens, TheDueReportAsksItsDateAndOutput) {
                       [] { kx::AMPRG1(); }))
         << h.stoppedAt() << h.dump();
     EXPECT_EQ(logged(), "");
+}
+
+// Row 2 of the menu fixes the activities of a machine: a maintenance job added after 300 of the
+// run hours; an activity the machine has already and an unknown one are refused and change
+// nothing.
+TEST_F(LogbookScreens, ActivitiesOfAMachineAreFixed) {
+    const std::string before = activities();
+    kxtest::ScreenHarness h;
+    ASSERT_TRUE(h.run({{"menu: activities of a machine", "{Down}{Enter}"},
+                       {"machine: a full field moves on", "E0001"},
+                       {"the list: add", "{Ins}"},
+                       {"activity: a full field moves on", "F0005"},
+                       {"type: maintenance", "{Down}{Enter}"},
+                       {"entry serial", "5{Enter}"},
+                       {"depends on the run hours", "F0002"},
+                       {"due after 300", "300{Enter}"},
+                       {"active", "{Enter}"},
+                       {"the list: leave", "{Esc}"},
+                       {"menu: leave", "{Esc}"}},
+                      [] { kx::AMPRG1(); }))
+        << h.stoppedAt() << h.dump();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_EQ(activities(), before + "F0005 205 1 F0002   300.00 Y;");
+
+    const std::string added = activities();
+    EXPECT_FALSE(h.run({{"menu: activities of a machine", "{Down}{Enter}"},
+                        {"machine", "E0001"},
+                        {"the list: add", "{Ins}"},
+                        {"activity: unknown", "F0099"}},
+                       [] { kx::AMPRG1(); }));
+    EXPECT_NE(h.dump().find("Such activity does not exist"), std::string::npos) << h.dump();
+    EXPECT_FALSE(h.run({{"menu: activities of a machine", "{Down}{Enter}"},
+                        {"machine", "E0001"},
+                        {"the list: add", "{Ins}"},
+                        {"activity: one the machine has", "F0002"},
+                        {"type: daily", "{Enter}"},
+                        {"entry serial", "9{Enter}"},
+                        {"active", "{Enter}"}},
+                       [] { kx::AMPRG1(); }));
+    EXPECT_NE(h.dump().find("Activity already fixed for this machine"), std::string::npos) << h.dump();
+    EXPECT_EQ(activities(), added);
+    EXPECT_EQ(h.dump().find("Incomplete Module"), std::string::npos) << h.dump();
+}
+
+// Row 3 keeps date-based maintenance jobs in the important dates: a job of a machine with its old
+// date, meter reading and days; the same machine and job again, with a key other than Y, modifies
+// the row there; an unknown machine is refused.
+TEST_F(LogbookScreens, DateBasedJobsAreKeptInTheImportantDates) {
+    const std::string year = std::to_string(xb::dateYear(kx::rs::DATE1.value().j()));
+    auto add = [&](const char* reading, const char* days, std::vector<kxtest::Answer> more) {
+        std::vector<kxtest::Answer> keys = {{"menu: date-based jobs", "{Down}{Down}{Enter}"},
+                                            {"the list: add", "{Ins}"},
+                                            {"machine: a full field moves on", "E0001"},
+                                            {"job: a full field moves on", "F0004"},
+                                            {"old date: a full field moves on", "0401" + year},
+                                            {"meter reading", std::string(reading) + "{Enter}"},
+                                            {"days to the next maintenance", std::string(days) + "{Enter}"}};
+        keys.insert(keys.end(), more.begin(), more.end());
+        keys.push_back({"the list: leave", "{Esc}"});
+        keys.push_back({"menu: leave", "{Esc}"});
+        return keys;
+    };
+    kxtest::ScreenHarness h;
+    ASSERT_TRUE(h.run(add("1200", "30", {}), [] { kx::AMPRG1(); })) << h.stoppedAt() << h.dump();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_EQ(jobs(), "E0001 F0004 " + year + "0401   1200 30 " + year + "0501 1;");
+    ASSERT_TRUE(h.run(add("1500", "45", {{"entry exists: modify", "N"}}), [] { kx::AMPRG1(); }))
+        << h.stoppedAt() << h.dump();
+    EXPECT_EQ(jobs(), "E0001 F0004 " + year + "0401   1500 45 " + year + "0516 1;");
+    EXPECT_FALSE(h.run({{"menu: date-based jobs", "{Down}{Down}{Enter}"},
+                        {"the list: add", "{Ins}"},
+                        {"machine: not marked a machine", "E0002"}},
+                       [] { kx::AMPRG1(); }));
+    EXPECT_NE(h.dump().find("Such machine does not exists"), std::string::npos) << h.dump();
+    EXPECT_EQ(jobs(), "E0001 F0004 " + year + "0401   1500 45 " + year + "0516 1;");
+}
+
+// The list's keys: F4 shows an entry with its values; F3 asks the period of the print and refuses a
+// last date before the first; F7 narrows the list to a date range that holds no entry.
+TEST_F(LogbookScreens, TheListViewsPrintsAndNarrowsItsEntries) {
+    kxtest::ScreenHarness h;
+    ASSERT_TRUE(h.run(logAddDaily(), [] { kx::AMPRG1(); })) << h.stoppedAt() << h.dump();
+    const std::vector<kxtest::Answer> list = {
+        {"menu: logbook entry", "{Enter}"}, {"working date: today", "{Enter}"}, {"type: daily", "{Enter}"}};
+    auto with = [&](std::vector<kxtest::Answer> more) {
+        std::vector<kxtest::Answer> keys = list;
+        keys.insert(keys.end(), more.begin(), more.end());
+        return keys;
+    };
+    EXPECT_FALSE(h.run(with({{"the list: F4 on the entry", "{Down}{F4}"}}), [] { kx::AMPRG1(); }));
+    EXPECT_NE(h.dump().find("METER       : 1450.00"), std::string::npos) << h.dump();
+    EXPECT_NE(h.dump().find("WORK TIME   : 2.30"), std::string::npos) << h.dump();
+
+    const std::string yearStart = "0401" + std::to_string(xb::dateYear(kx::rs::DATE1.value().j()));
+    EXPECT_FALSE(h.run(with({{"the list: F3", "{F3}"},
+                             {"from date: today", "{Enter}"},
+                             {"last date: the year's first day", yearStart}}),
+                       [] { kx::AMPRG1(); }));
+    EXPECT_NE(h.dump().find("Last date exeeds the start date"), std::string::npos) << h.dump();
+    // A second machine with the run hours under the meter's serial is named before the print.
+    logtest::addArea("E0003", "MIXER-3", "      1");
+    logtest::addActivity("E0003", "F0002", "101", "0", "", 0);
+    EXPECT_FALSE(h.run(with({{"the list: F3", "{F3}"},
+                             {"from date: today", "{Enter}"},
+                             {"last date: today", "{Enter}"},
+                             {"sequence: entry-wise", "{Enter}"},
+                             {"machines: all", "{Enter}"},
+                             {"output: printer", "{Enter}"}}),
+                       [] { kx::AMPRG1(); }));
+    EXPECT_NE(h.dump().find("Serial of activities differs for MIXER-3"), std::string::npos) << h.dump();
+
+    EXPECT_FALSE(h.run(with({{"the list: F7", "{F7}"},
+                             {"criteria: date range", "{Enter}"},
+                             {"start date", yearStart},
+                             {"last date", yearStart},
+                             {"criteria: leave", "{Esc}"}}),
+                       [] { kx::AMPRG1(); }));
+    EXPECT_NE(h.dump().find("Pickup machine activity report"), std::string::npos) << h.dump();
+    EXPECT_EQ(h.dump().find("CRUSHER-1"), std::string::npos) << h.dump();
+    EXPECT_FALSE(h.run(with({{"the list: as it was", ""}}), [] { kx::AMPRG1(); }));
+    EXPECT_NE(h.dump().find("CRUSHER-1"), std::string::npos) << h.dump();
+    EXPECT_EQ(logged(), "0000001 A1 E0001 4.15; F0001=1450.00 F0002=3.00 F0003=2.30");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The fuel ready-reckoner's questions driven by key scripts: no pages, no rate and a date outside
 // the year are refused and asked again; Esc leaves without printing.
 #include <filesystem>
+#include <iostream>
 #include <string>
 
 #include "backoffice/pricelists.h"
@@ -9,6 +10,7 @@
 #include "runtime/value/dates.h"
 #include "screen_harness.h"
 #include "support/demo_firm.h"
+#include "unit/backoffice/format_lines.h"
 
 namespace {
 
@@ -41,6 +43,77 @@ TEST_F(FuelTableScreens, BadAnswersAreRefusedAndEscPrintsNothing) {
         << h.stoppedAt() << h.dump();
     EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
     EXPECT_FALSE(std::filesystem::exists(root / "fuel.prn"));
+}
+
+}  // namespace
+
+namespace {
+
+// The item price list (Products > "B.Print/View") and the dealer list (Accounts > "C.View/Print")
+// driven by key scripts, viewed on the screen.
+class ListScreens : public kxtest::DemoFirm {
+protected:
+    void SetUp() override {
+        DemoFirm::SetUp();
+        if (HasFatalFailure()) return;
+        for (const char* t : {"crforms", "chforms", "cvforms"})
+            if (xb::areaOf(t) == 0) open(t);
+    }
+    // The rows of the screen from row 3 down to the first blank one.
+    static std::vector<std::string> shown(const kxtest::ScreenHarness& h) {
+        std::vector<std::string> out;
+        for (int r = 3; r < 23 && !h.row(r).empty(); ++r) out.push_back(h.row(r));
+        return out;
+    }
+    // The price list of every item in name order, prices raised 10%, up to the viewer.
+    static std::vector<kxtest::Answer> priceListKeys() {
+        return {{"items selection", "{Enter}"},          {"every item", "A"},
+                {"sort keys: alphabetic", "{Enter}"},    {"sort keys: end", "{Esc}"},
+                {"output: view", "{Down}{Down}{Enter}"}, {"conversion factor", "10{Enter}"}};
+    }
+};
+
+TEST_F(ListScreens, ThePriceListIsViewedWithItsRaisedPrices) {
+    designertest::writeFormat("018A", "'P'+H003", "TRIM(C002)+' '+ALLTRIM(C016)", "'T'");
+    kxtest::ScreenHarness h;
+    EXPECT_FALSE(h.run(priceListKeys(), [] { kx::AIPRG4(); }));
+    EXPECT_EQ(shown(h), (std::vector<std::string>{"P1", "LAPTOP 14 INCH 46200.00", "LED MONITOR 24 INCH 10780.00",
+                                                  "OPTICAL MOUSE 495.00", "WIRELESS KEYBOARD 1375.00", "T"}))
+        << h.dump();
+}
+
+// Esc at the choice of items or of the sort keys: nothing is printed.
+TEST_F(ListScreens, ThePriceListLeavesOnEsc) {
+    designertest::writeFormat("018A", "'P'+H003", "TRIM(C002)", "'T'");
+    kxtest::ScreenHarness esc;
+    EXPECT_TRUE(esc.run({{"items: Esc", "{Esc}"}}, [] { kx::AIPRG4(); })) << esc.stoppedAt();
+    EXPECT_TRUE(esc.run({{"items selection", "{Enter}"}, {"every item", "A"}, {"sort keys: none", "{Esc}"}},
+                        [] { kx::AIPRG4(); }))
+        << esc.stoppedAt() << esc.dump();
+    EXPECT_TRUE(esc.run({{"items selection", "{Enter}"}, {"the item list: Esc", "{Esc}"}}, [] { kx::AIPRG4(); }))
+        << esc.stoppedAt() << esc.dump();
+    EXPECT_EQ(esc.dump().find("File View"), std::string::npos) << esc.dump();
+}
+
+// Without a user format of the dealer list the built-in list runs: a starting letter that is no
+// letter or digit is refused, the accounts from "S" on are viewed under the list's title.
+TEST_F(ListScreens, TheBuiltInDealerListRefusesABadLetterAndIsViewed) {
+    kxtest::ScreenHarness h;
+    EXPECT_FALSE(h.run({{"kind: group-wise", "{Enter}"},
+                        {"accounts: all", "A"},
+                        {"starting alphabet: a sign", "*"},
+                        {"refusal", "{Enter}"},
+                        {"starting alphabet", "S"},
+                        {"paper: view", "N"}},
+                       [] { kx::MCPRG4(); }));
+    EXPECT_NE(h.dump().find("Dealer's List:Schedule wise:"), std::string::npos) << h.dump();
+    EXPECT_NE(h.dump().find("SHREE GANESH STORES"), std::string::npos) << h.dump();
+    EXPECT_EQ(h.dump().find("DECCAN SUPPLIERS"), std::string::npos) << h.dump();
+    kxtest::ScreenHarness refused;
+    EXPECT_FALSE(
+        refused.run({{"kind: group-wise", "{Enter}"}, {"accounts: all", "A"}, {"starting alphabet: a sign", "*"}},
+                    [] { kx::MCPRG4(); }));
+    EXPECT_NE(refused.dump().find("only ALPHABETS+NUMERALS permissible"), std::string::npos) << refused.dump();
 }
 
 }  // namespace

@@ -107,6 +107,19 @@ protected:
                 e.values.push_back({a, kx::storedActivityValue(a, Value::str(values.at(a.code)))});
         return e;
     }
+    // E0001 marked as a machine; E0002, a second machine named before it, and E0003 not one.
+    static void markMachines() {
+        xb::dbSelectArea(std::string_view("area"));
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (xb::alltrim(xb::fieldGet("ACE").s()) == "E0001") {
+                ASSERT_TRUE(xb::dbRLock());
+                xb::fieldPut("ANE1", Value::str("      1"));
+                xb::dbCommit();
+                xb::dbUnlock();
+            }
+        logtest::addArea("E0002", "BORER-2", "      1");
+        logtest::addArea("E0003", "ANVIL", "");
+    }
     static std::string day(const std::string& mmdd) {
         return std::to_string(xb::dateYear(kx::rs::DATE1.value().j())) + mmdd;
     }
@@ -211,6 +224,97 @@ TEST_F(Logbook, TwoNodesSavingAtOnceTakeKeysAndNumbersOnce) {
     EXPECT_EQ(values.size(), keys.size());
 }
 
+// The activities of a machine (AMPRG2): a row stored under the table lock of bprod, refused when
+// it names no activity, repeats one, has a serial outside 1 to 99, a maintenance job without a
+// depending activity or a negative due value; a changed row keeps its LAST_EXEC; the rows copied
+// onto another machine replace its own.
+TEST_F(Logbook, ActivitiesOfAMachineStoredRefusedAndCopied) {
+    markMachines();
+    logtest::addArea("F0006", xb::padr("GREASING", 20) + "N052", "");
+    auto row = [](const char* code, const char* type, int serial, const char* depends, double due) {
+        kx::LogActivity a;
+        a.code = code;
+        a.type = type;
+        a.serial = kx::storedActivitySerial(type, serial);
+        a.depends = depends;
+        a.qty = due / 100;
+        return a;
+    };
+    struct Case {
+        const char* what;
+        const char* machine;
+        kx::LogActivity row;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"no machine", "E0003", row("F0006", "0", 5, "", 0), " Such machine does not exists"},
+        {"no activity", "E0001", row("F0099", "0", 5, "", 0), " Such activity does not exist"},
+        {"an activity the machine has", "E0001", row("F0002", "0", 5, "", 0),
+         "Activity already fixed for this machine"},
+        {"serial 0", "E0001", row("F0006", "0", 0, "", 0), "Invalid no."},
+        {"a job without its depending activity", "E0001", row("F0006", "1", 5, "", 300),
+         " Such activity does not exist"},
+        {"a job depending on itself", "E0001", row("F0006", "1", 5, "F0006", 300), " Such activity does not exist"},
+        {"a negative due value", "E0001", row("F0006", "1", 5, "F0002", -1), "Negative value not allowed"},
+        {"a job after 300 run hours", "E0001", row("F0006", "1", 5, "F0002", 300), ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(kx::storeMachineActivity(c.machine, c.row), c.refusal) << c.what;
+    std::vector<kx::LogActivity> rows = kx::activitiesOfMachine("E0001");
+    ASSERT_EQ(rows.size(), 6u);
+    EXPECT_EQ(rows[5].code, "F0006");
+    EXPECT_EQ(rows[5].serial, "205");
+    EXPECT_DOUBLE_EQ(rows[5].qty * 100, 300);
+    // A changed job keeps the last execution recorded.
+    kx::LogActivity oil = rows[4];
+    ASSERT_EQ(oil.code, "F0004");
+    kx::LogEntry service = entry(day("0605"), "1", {{"F0004", "1200"}});
+    ASSERT_TRUE(kx::saveLogEntry(service).why.empty());
+    oil.qty = 5;
+    oil.rec = rows[4].rec;
+    EXPECT_EQ(kx::storeMachineActivity("E0001", oil), "");
+    rows = kx::activitiesOfMachine("E0001");
+    EXPECT_DOUBLE_EQ(rows[4].qty, 5);
+    EXPECT_DOUBLE_EQ(rows[4].lastExec, 1200);
+    // Removed: the machine no longer lists it.
+    kx::removeMachineActivity(rows[5].rec);
+    EXPECT_EQ(kx::activitiesOfMachine("E0001").size(), 5u);
+    // Copied onto E0002 (which had a row of its own) and not onto E0003, which is no machine.
+    ASSERT_EQ(kx::storeMachineActivity("E0002", row("F0006", "0", 1, "", 0)), "");
+    EXPECT_EQ(kx::copyMachineActivities("E0001", {"E0002", "E0003", "E0001"}), 1);
+    std::vector<std::string> copied;
+    for (const kx::LogActivity& a : kx::activitiesOfMachine("E0002")) copied.push_back(a.code + a.serial);
+    EXPECT_EQ(copied, (std::vector<std::string>{"F0001101", "F0002102", "F0003103", "F0005104", "F0004201"}));
+    EXPECT_TRUE(kx::activitiesOfMachine("E0003").empty());
+}
+
+// Two nodes fixing the same activities for one machine at once: each activity is stored once (the
+// check that the machine has it already is made under the table lock), and the copies onto the
+// other machine leave it the rows of one copy.
+TEST_F(Logbook, TwoNodesFixingActivitiesAtOnceStoreEachOnce) {
+    markMachines();
+    logtest::addArea("F0006", xb::padr("GREASING", 20) + "N052", "");
+    logtest::addArea("F0007", xb::padr("CLEANING", 20) + "N052", "");
+    xb::dbCloseAll();
+    kxtest::runNodes(
+        2, [&](int) { openLogTables(); },
+        [&](int) {
+            for (const char* code : {"F0006", "F0007"}) {
+                kx::LogActivity a;
+                a.code = code;
+                a.serial = kx::storedActivitySerial("0", code[4] - '0');
+                const std::string why = kx::storeMachineActivity("E0001", a);
+                EXPECT_TRUE(why.empty() || why == "Activity already fixed for this machine") << why;
+            }
+            EXPECT_EQ(kx::copyMachineActivities("E0001", {"E0002"}), 1);
+        });
+    openLogTables();
+    std::vector<std::string> codes, copied;
+    for (const kx::LogActivity& a : kx::activitiesOfMachine("E0001")) codes.push_back(a.code);
+    for (const kx::LogActivity& a : kx::activitiesOfMachine("E0002")) copied.push_back(a.code);
+    EXPECT_EQ(codes, (std::vector<std::string>{"F0001", "F0002", "F0003", "F0005", "F0006", "F0007", "F0004"}));
+    EXPECT_EQ(copied, codes);
+}
+
 // The due report printed through a user format of report "033": the machines in name order, each
 // job with its due and cumulative values; a code-list row not marked as a machine is left out.
 class LogbookDuePrint : public Logbook {
@@ -223,17 +327,7 @@ protected:
             if (xb::areaOf(t) == 0) open(t);
         kxtest::startFormatPrinting();
         kx::registerBackofficeProcs();
-        // E0001 marked as a machine; E0002, a second machine named before it, and E0003 not one.
-        xb::dbSelectArea(std::string_view("area"));
-        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
-            if (xb::alltrim(xb::fieldGet("ACE").s()) == "E0001") {
-                ASSERT_TRUE(xb::dbRLock());
-                xb::fieldPut("ANE1", Value::str("      1"));
-                xb::dbCommit();
-                xb::dbUnlock();
-            }
-        logtest::addArea("E0002", "BORER-2", "      1");
-        logtest::addArea("E0003", "ANVIL", "");
+        markMachines();
         logtest::addActivity("E0002", "F0004", "201", "1", "F0002", 0.05);
         logtest::addActivity("E0003", "F0004", "201", "1", "F0002", 0.05);
     }
@@ -265,6 +359,65 @@ TEST_F(LogbookDuePrint, JobsPrintByMachineWithTheirDueValues) {
                            "DUE 30/06/" + y, "Y1 BORER-2 1 OIL CHANGE RUN HOURS      5.00      0.00 No      0.00",
                            "Y2 CRUSHER-1 1 OIL CHANGE METER    200.00    250.00 Yes   1200.00", "END"}))
         << term->dump();
+}
+
+// The logbook print (report "032") date-wise: readings and numbers added, times added as
+// hours.minutes, one row a date; the footer totals the five columns of the machine's activities in
+// B021-B025 and leaves B026-B040 blank; a machine whose serials differ is named.
+TEST_F(LogbookDuePrint, TheLogbookPrintsDateWiseWithItsColumnTotals) {
+    logtest::addArea("F0006", xb::padr("FUEL", 20) + "N062", "");
+    logtest::addActivity("E0001", "F0006", "105", "0", "", 0);
+    logtest::addActivity("E0002", "F0001", "102", "0", "", 0);
+    for (const auto& [d, values] : std::vector<std::pair<std::string, std::map<std::string, std::string>>>{
+             {"0605", {{"F0001", "1200"}, {"F0002", "3"}, {"F0003", "2.30"}}},
+             {"0605", {{"F0002", "4.5"}, {"F0003", "1.45"}}},
+             {"0620", {{"F0001", "1450"}, {"F0002", "2"}}}}) {
+        kx::LogEntry e = entry(day(d), "0", values);
+        ASSERT_TRUE(kx::saveLogEntry(e).why.empty());
+    }
+    kx::LogPrintChoice c{day("0601"), day("0630"), 1, {"E0001"}};
+    EXPECT_EQ(kx::logPrintRows({day("0601"), day("0630"), 1, {"E0001", "E0002"}}).differing,
+              (std::vector<std::string>{"E0002"}));
+    const kx::LogPrint rows = kx::logPrintRows(c);
+    ASSERT_EQ(rows.columns.size(), 5u);
+    EXPECT_EQ(rows.columns[3].code, "F0006");
+    designertest::writeFormat("032A", "'LOG '+H006+'-'+H007+' '+H008+H014",
+                              "C001+C003+C004+' '+C008+'|'+C021+'|'+C022+'|'+C023",
+                              "'T'+B021+'|'+B022+'|'+B023+'|'+B024+'|'+B025+'|'+B026+'|'+B040+'|'");
+    kx::chooseLogPrint(c);
+    std::vector<std::string> printed = designertest::printThroughEngine(root, "032A");
+    kx::chooseLogPrint({});
+    // The widths are the format's business (its variables' sizes): compared without blanks.
+    for (std::string& l : printed) std::erase(l, ' ');
+    const std::string y = day("").substr(0, 4);
+    auto n = [](double v, int) { return xb::alltrim(xb::strNum(v, 12, 2)); };
+    EXPECT_EQ(printed,
+              (std::vector<std::string>{
+                  "LOG01/06/" + y + "-30/06/" + y + "METERFUEL",
+                  "Y1105/06/" + y + "|" + n(1200, 8) + "|" + n(7.5, 5) + "|" + n(4.15, 5),
+                  "N1220/06/" + y + "|" + n(1450, 8) + "|" + n(2, 5) + "|" + n(0, 5),
+                  "T" + n(2650, 10) + "|" + n(9.5, 7) + "|" + n(4.15, 6) + "|" + n(0, 8) + "|" + n(0, 10) + "|||"}))
+        << term->dump();
+}
+
+TEST(LogbookFilter, SelectionsJoinedWithAnd) {
+    struct Case {
+        const char* what;
+        kx::LogSelection s;
+        std::string filter;
+    };
+    const Case cases[] = {
+        {"nothing chosen", {}, ""},
+        {"dates", {"20260601", "20260630", "", {}, {}}, "BDE>=\"20260601\" .and. BDE<=\"20260630\""},
+        {"series letters", {"", "", "ab", {}, {}}, "VTYPE$\"AB\""},
+        {"machines", {"", "", "", {"E0001", "E0002"}, {}}, "(BSC==\"E0001\" .or. BSC==\"E0002\")"},
+        {"an operator in any of the three places",
+         {"", "", "", {}, {"S0001"}},
+         "((BSM==\"S0001\") .or. (BSM1==\"S0001\") .or. (BSM2==\"S0001\"))"},
+        {"a code with a quote stays a literal", {"", "", "", {"E\"001"}, {}}, "(BSC=='E\"001')"},
+        {"a code with both quotes is dropped", {"x", "", "", {"E\"0'1"}, {}}, ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(kx::logFilter(c.s), c.filter) << c.what;
 }
 
 }  // namespace

@@ -23,6 +23,25 @@ namespace {
 
 using xb::Value;
 
+// A sub-detail section (HDR4) of one line added to the format key.
+void addSubDetail(const std::string& key, const std::string& line) {
+    xb::dbSelectArea("crforms");
+    for (xb::dbGoTop(); !xb::eof() && xb::fieldGet("FCO").s() + xb::fieldGet("FNO").s() != key;) xb::dbSkip();
+    ASSERT_FALSE(xb::eof());
+    ASSERT_TRUE(xb::dbRLock());
+    xb::fieldPut("FHD4", Value::str("S"));
+    xb::dbCommit();
+    xb::dbUnlock();
+    xb::dbSelectArea("chforms");
+    ASSERT_TRUE(xb::dbAppend());
+    xb::fieldPut("NN", Value::str(key + "S"));
+    xb::fieldPut("SEQ", Value::num(5));
+    xb::fieldPut("NR", Value::num(1));
+    xb::fieldPut("ND1", Value::str(line));
+    xb::dbCommit();
+    xb::dbUnlock();
+}
+
 class DealerListPrint : public kxtest::DemoFirm {
 protected:
     void SetUp() override {
@@ -64,23 +83,7 @@ protected:
         xb::dbUnlock();
     }
     // A sub detail (the group footer) of one line in the format 015A.
-    static void subDetail(const std::string& line) {
-        xb::dbSelectArea("crforms");
-        for (xb::dbGoTop(); !xb::eof() && xb::fieldGet("FCO").s() + xb::fieldGet("FNO").s() != "015A";) xb::dbSkip();
-        ASSERT_FALSE(xb::eof());
-        ASSERT_TRUE(xb::dbRLock());
-        xb::fieldPut("FHD4", Value::str("S"));
-        xb::dbCommit();
-        xb::dbUnlock();
-        xb::dbSelectArea("chforms");
-        ASSERT_TRUE(xb::dbAppend());
-        xb::fieldPut("NN", Value::str("015AS"));
-        xb::fieldPut("SEQ", Value::num(5));
-        xb::fieldPut("NR", Value::num(1));
-        xb::fieldPut("ND1", Value::str(line));
-        xb::dbCommit();
-        xb::dbUnlock();
-    }
+    static void subDetail(const std::string& line) { addSubDetail("015A", line); }
     std::vector<std::string> print() {
         std::vector<std::string> out = designertest::printThroughEngine(root, "015A");
         for (std::string& l : out) l = xb::alltrim(l);
@@ -293,13 +296,17 @@ protected:
         term.reset();
         DemoFirm::TearDown();
     }
-    std::vector<std::string> print(const kx::PriceListChoice& c, const std::string& detail) {
+    std::vector<std::string> print(const kx::PriceListChoice& c, const std::string& detail,
+                                   const std::string& sub = {}) {
         EXPECT_TRUE(kx::writePriceListRows(kx::priceListRows(c)));
         kx::PriceListHeading h;
         h.percent = c.percent;
         h.godownWise = c.godownWise();
         kx::setPriceListHeading(h);
-        if (!formatWritten) designertest::writeFormat("018A", "'P'+H003", detail, "'T '+ALLTRIM(B047)");
+        if (!formatWritten) {
+            designertest::writeFormat("018A", "'P'+H003", detail, "'T '+ALLTRIM(B047)");
+            if (!sub.empty()) addSubDetail("018A", sub);
+        }
         formatWritten = true;
         std::vector<std::string> out = designertest::printThroughEngine(root, "018A");
         for (std::string& l : out) l = xb::alltrim(l);
@@ -357,6 +364,67 @@ TEST_F(PriceListPrint, RowsByKeyGodownAndSpecialGroup) {
         if (!got.empty()) got.pop_back();  // the footer
         EXPECT_EQ(got, want) << c.what << term->dump();
     }
+}
+
+// A format naming the supplier's variables prints the item's purchase history: one entry a
+// supplier with its last bill and cost (a line without a cost and a return left out), the last entry on the
+// line and valuing the reorder, each entry in the sub detail.
+TEST_F(PriceListPrint, PurchaseHistoryBySupplier) {
+    open("pbills");
+    xb::dbSelectArea("pbills");
+    struct Line {
+        const char *bbn, *date, *supplier;
+        double qty, amount;
+    };
+    for (const Line& l : {Line{"z000901", "20260405", "S0001", 10, 9000}, Line{"z000902", "20260410", "C0001", 5, 4750},
+                          Line{"z000903", "20260420", "S0001", 4, 3700}, Line{"z000904", "20260425", "C0001", 2, 0},
+                          Line{"z000905", "20260428", "C0001", -1, -1000}}) {
+        ASSERT_TRUE(xb::dbAppend());
+        for (const auto& [name, v] : {std::pair{"BBN", l.bbn}, {"BDE", l.date}, {"BSC", l.supplier}, {"BIC", "00003"}})
+            xb::fieldPut(name, Value::str(v));
+        xb::fieldPut("BQY", Value::num(l.qty, 3));
+        xb::fieldPut("BAT", Value::num(l.amount, 2));
+        xb::dbCommit();
+        xb::dbUnlock();
+    }
+    const std::vector<kx::SupplierCost> history = kx::purchaseHistory("00003");
+    ASSERT_EQ(history.size(), 2u);
+    EXPECT_EQ(history[0].supplier + history[0].date, "S000120260420");
+    EXPECT_DOUBLE_EQ(history[0].cost, 925);
+    EXPECT_EQ(history[1].supplier + history[1].date, "C000120260410");
+    EXPECT_DOUBLE_EQ(history[1].cost, 950);
+    kx::PriceListChoice c;
+    c.items = {"00003"};
+    c.sortKeys = {6};
+    const std::vector<std::string> want = {"P1", "DECCAN SUPPLIERS 950.00 10/04/2026 28500.00",
+                                           "S SHREE GANESH STORES 20/04/2026 925.00",
+                                           "S DECCAN SUPPLIERS 10/04/2026 950.00", "T 28500.00"};
+    EXPECT_EQ(print(c, "ALLTRIM(C040)+' '+ALLTRIM(C042)+' '+C038+' '+ALLTRIM(C047)",
+                    "'S '+ALLTRIM(D003)+' '+D001+' '+ALLTRIM(D005)"),
+              want)
+        << term->dump();
+}
+
+// The selection of the item and account lists (their F7) narrows the price list's items, also the
+// members of a special group, and the dealer list's accounts.
+TEST_F(PriceListPrint, TheListsFollowTheSelectionOfTheirLists) {
+    kx::ItemPart member{"d", "W0001", "00004", "", "", "", 0, 0};
+    ASSERT_TRUE(kx::storeItemPart(member));
+    member.part = "00003";
+    ASSERT_TRUE(kx::storeItemPart(member));
+    xb::assignMemvar("ITEM_S", Value::str("00003"));
+    xb::assignMemvar("CUST_S", Value::str("S0002"));
+    std::vector<std::string> items, groupItems, accounts;
+    for (const kx::PriceListRow& r : kx::priceListRows({{"00004", "00003"}, {}, {6}, 0, "", {}}))
+        items.push_back(r.item);
+    for (const kx::PriceListRow& r : kx::priceListRows({{}, {"W0001"}, {}, 0, "", {}})) groupItems.push_back(r.item);
+    for (const kx::DealerListRow& r : kx::dealerListRows({"S0001", "S0002"}, {0})) accounts.push_back(r.code);
+    xb::assignMemvar("ITEM_S", Value::str(""));
+    xb::assignMemvar("CUST_S", Value::str(""));
+    EXPECT_EQ(items, (std::vector<std::string>{"00003"}));
+    EXPECT_EQ(groupItems, (std::vector<std::string>{"00003"}));
+    EXPECT_EQ(accounts, (std::vector<std::string>{"S0002"}));
+    EXPECT_EQ(kx::priceListRows({{"00004", "00003"}, {}, {6}, 0, "", {}}).size(), 2u);
 }
 
 }  // namespace
