@@ -76,7 +76,9 @@ TEST_F(SchemeKeysScreen, F9AppliesTheSchemeTableToTheLines) {
         if (c.rows) keys.push_back({"scheme question", "N"});
         keys.insert(keys.end(), {{"list", "{Esc}"}, {"billing date", "{Esc}"}});
         run(lineThen(keys));
-        if (*c.told) EXPECT_TRUE(shown(c.told)) << h.dump();
+        if (*c.told) {
+            EXPECT_TRUE(shown(c.told)) << h.dump();
+        }
         EXPECT_EQ(shown("Press <Y> to activate scheme table"), c.rows);
         std::string key;
         for (const std::string& k : billKeys())
