@@ -42,10 +42,12 @@ protected:
     static std::vector<kxtest::Answer> lineThen(const std::vector<kxtest::Answer>& keys) {
         std::vector<kxtest::Answer> s = toTheGrid("S0001");
         if (kx::rs::MVL0.text() == "A") s.push_back({"members at the table", "{Enter}"});
-        s.insert(s.end(), {{"grid: a new item", "{Home}{Enter}"}, {"item", "00004"}});
+        s.insert(s.end(), {{"grid: a new item", "{Home}{Enter}"},
+                           {"item", "00004"},
+                           {"goods, quantity", "{Enter}3{Enter}"},
+                           {"rate, master rate kept, discount", "{Enter}N{Enter}"}});
+        // At the counter the box asks the KOT after the amount.
         if (kx::rs::MVL0.text() == "A") s.push_back({"KOT as offered", "{Enter}"});
-        s.insert(s.end(),
-                 {{"goods, quantity", "{Enter}3{Enter}"}, {"rate, master rate kept, discount", "{Enter}N{Enter}"}});
         s.insert(s.end(), keys.begin(), keys.end());
         return s;
     }
