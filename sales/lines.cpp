@@ -1220,6 +1220,7 @@ void placeGridBar(ViewCall& c, int count) {
     c.gch = 1;
     if (place.place == linefield::NextPlace::kNewEntry) return;
     const std::vector<uint32_t> lines = billLines();
+    xb::dbGoTop();  // the grid starts at the top but for a line further down
     const auto at = std::find(lines.begin(), lines.end(), place.line);
     if (at == lines.end()) return;
     size_t n = size_t(at - lines.begin());  // 0-based among the bill's lines
