@@ -528,10 +528,10 @@ TEST_F(SavingCases, FreeUnitsOfBothKindsLeaveTheStock) {
         kx::recalculateBill("s", kWork);
         ASSERT_TRUE(save());
         EXPECT_DOUBLE_EQ(itemOut("stock1", "0", "00004", day).first, c.out);
-        kx::MoveQuery q;
+        kx::stock::MoveQuery q;
         q.items = {"00004"};
         double recounted = 0;
-        for (const kx::Move& m : kx::gatherMoves(q)["00004"])
+        for (const kx::stock::Move& m : kx::stock::gatherMoves(q)["00004"])
             if (m.kind == 'S') recounted -= m.qty;
         EXPECT_DOUBLE_EQ(recounted, c.out);
         const std::string key = xb::rtrim(kx::rs::SBBN.text());
