@@ -103,7 +103,7 @@ std::vector<Line> readLines(const std::string& key) {
         l.amount = fnum("BAT");
         l.taxes = fnum("BAX") + fnum("BAX1");
         l.mrp = fnum("MRP") * l.qty;
-        l.free = fnum("FREE") * l.rate;
+        l.free = (fnum("FREE") + fnum("FREE1")) * l.rate;
         l.bags = std::strtod(ftext("BED").c_str(), nullptr);
         l.skipped = ftext("EVST") == "1";
         out.push_back(l);

@@ -553,6 +553,14 @@ std::string postConsignment(const std::string& key, const std::string& date, con
     return xb::rtrim(vtext(rs::STVR));
 }
 
+// The stock a sale line of the selected table moves: its quantity (the gross one under MVL00 "G")
+// with the free units of the scheme and of replacement.
+namespace {
+double saleStockQuantity() {
+    return (rs::MVL00.text() == "G" ? fnum("BQY1") : fnum("BQY")) + fnum("FREE") + fnum("FREE1");
+}
+}  // namespace
+
 // What the lines of a saved sale posted: amount (with their taxes) and quantity.
 struct LinesPosted {
     double amount = 0, qty = 0;
@@ -584,7 +592,7 @@ LinesPosted postSavedSale(uint32_t head, const std::vector<uint32_t>& lines, boo
         const std::string item = ftext("BIC"), goods = ftext("BGC"), kindType = ftext("PTYPE");
         const std::string btc = ftext("BTC"), btc1 = ftext("BTC1"), bed = ftext("BED");
         const double bat = fnum("BAT"), bax = fnum("BAX"), bax1 = fnum("BAX1"), exqt = fnum("EXQT");
-        const double qty = (rs::MVL00.text() == "G" ? fnum("BQY1") : fnum("BQY")) + fnum("FREE");
+        const double qty = saleStockQuantity();
         const std::string stock = ftext("STOCK"), chld = ftextRtrim("CHLD");
         out.qty += fnum("BQY");
         if (!pending) {
@@ -989,7 +997,7 @@ bool ETBILL(std::optional<double> keptTotal) {
         const std::string ent = numberLine(bEnt);
         const std::string item = ftext("BIC"), goods = ftext("BGC");
         const double bat = fnum("BAT"), bax = fnum("BAX"), bax1 = fnum("BAX1");
-        const double qty = (rs::MVL00.text() == "G" ? fnum("BQY1") : fnum("BQY")) + fnum("FREE");
+        const double qty = saleStockQuantity();
         std::string chld = ftextRtrim("CHLD");
         if (chld.empty() || chld > date) chld = date;
         if (rs::MVL0.text() == "G" || fnum("CHLN") == 0) chld = date;

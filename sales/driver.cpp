@@ -134,7 +134,7 @@ bool grid(bool isNew) {
         c.fl = "5";
         c.mes1 = std::string(isNew ? "NEW BILL " : "MODIFY BILL ") + gridTitle(rs::SBBN.text());
         c.mes2 = "New Item";
-        c.gch = count + 1;
+        placeGridBar(c, count);
         // F8 picks the price table; at the counter F7 gives every line one discount; "/" adds
         // several items at once, "#" lines from challans, "@" lines of other bills, "\" a special
         // item group and, away from the counter, F9 applies the party's scheme table.

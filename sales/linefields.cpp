@@ -389,6 +389,19 @@ Step freeReplacement() {
     return freeQuantity(line::MFREE1, kLineRow + 5, "Enter free units of item for replacement purpose");
 }
 
+NextPlace nextPlace() {
+    if (!boxEntry()) return NextPlace::kGrid;
+    const double o = screenOption(24);
+    if (o == 1 || o == 2) return NextPlace::kNewEntry;
+    if (o == 9) return NextPlace::kGrid;
+    std::string choice = "0";
+    bool back = false;
+    if (!kit::askOption(kLineRow + 5, "Next", "Pick up option to move curser for next entry, &e= To select",
+                        {"New Entry", "This Item", "Next Item"}, choice, back))
+        return NextPlace::kGrid;
+    return choice == "1" ? NextPlace::kThisItem : choice == "2" ? NextPlace::kNextItem : NextPlace::kNewEntry;
+}
+
 Step particularsText(const xb::Var& v, int option, int width, std::string_view label) {
     if (const double o = screenOption(option); o == 1 || o == 2) return kit::kSkip;
     std::string text = xb::rtrim(v.text());

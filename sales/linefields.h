@@ -85,6 +85,12 @@ kit::Step costPrice();
 kit::Step extraUnit();
 // The packing particulars (business "F"): under MVLX1 "s" a new line's next serial.
 kit::Step packing(bool fresh);
+// Where the grid's bar goes after a line: the box's last choice "New Entry" (the new-item line),
+// "This Item" (the line just entered), "Next Item" (the line after it; the new-item line after the
+// last). The series' option 24 at 1 or 2 takes "New Entry" unasked; at 9, on Esc and in the
+// scrolling row the bar goes where the grid always put it (kGrid).
+enum class NextPlace { kGrid, kNewEntry, kThisItem, kNextItem };
+NextPlace nextPlace();
 
 }  // namespace linefield
 

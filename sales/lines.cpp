@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "accounts/godown.h"
@@ -42,6 +43,7 @@
 #include "sales/gridview.h"
 #include "sales/linefields.h"
 #include "sales/units.h"
+#include "ui/browse.h"
 #include "ui/picklist.h"
 #include "ui/ui.h"
 
@@ -882,6 +884,20 @@ kit::Step lineGodown(bool saleRates, bool fresh) {
     return kit::kNext;
 }
 
+namespace {
+
+// The line last entered and where the operator sent the grid's bar after it.
+struct LinePlace {
+    linefield::NextPlace place = linefield::NextPlace::kGrid;
+    uint32_t line = 0;
+};
+LinePlace& lastPlace() {
+    static LinePlace p;
+    return p;
+}
+
+}  // namespace
+
 bool KLINE(uint32_t rec) {
     MPASSH();
     loadLine(rec);
@@ -1193,7 +1209,28 @@ bool KLINE(uint32_t rec) {
     const uint32_t stored = storeLine(rec);
     settlePendingLots(stored);
     if (!lotLine()) dropLineLots(stored);
+    lastPlace() = {linefield::nextPlace(), stored};
     return true;
+}
+
+void placeGridBar(ViewCall& c, int count) {
+    const LinePlace place = std::exchange(lastPlace(), LinePlace{});
+    c.gch = count + 1;
+    if (place.place == linefield::NextPlace::kGrid) return;
+    c.gch = 1;
+    if (place.place == linefield::NextPlace::kNewEntry) return;
+    const std::vector<uint32_t> lines = billLines();
+    xb::dbGoTop();  // the grid starts at the top but for a line further down
+    const auto at = std::find(lines.begin(), lines.end(), place.line);
+    if (at == lines.end()) return;
+    size_t n = size_t(at - lines.begin());  // 0-based among the bill's lines
+    if (place.place == linefield::NextPlace::kNextItem && ++n == lines.size()) return;
+    // The grid shows kGridRows lines from its top record: the line wanted stands on the last of
+    // them when it lies further down.
+    constexpr size_t kGridRows = 16;
+    const size_t top = n < kGridRows ? 0 : n - kGridRows + 1;
+    xb::dbGoTo(lines[top]);
+    c.gch = int(n - top) + 2;
 }
 
 std::vector<uint32_t> billLines() {

@@ -17,6 +17,8 @@
 
 namespace kx {
 
+struct ViewCall;
+
 // The line being entered: "M" + the fields of tbill that the line procedures read and write.
 namespace line {
 inline const xb::Var MBIC{"MBIC"}, MBIN{"MBIN"}, MBOD1{"MBOD1"}, MBGC{"MBGC"}, MBTC{"MBTC"}, MBTC1{"MBTC1"},
@@ -141,6 +143,10 @@ kit::Step lineFits(uint32_t rec);
 // The line entry of the grid through its fields for the line at record rec of tbill (0: a new
 // line). True when the line was written; false when it was left or cancelled.
 bool KLINE(uint32_t rec);
+// The grid's starting bar (and top record) for count lines: where the last line entered sent it
+// ("New Entry", "This Item", "Next Item"), else on the last line as always. Taken once. The grid's
+// table (tbill) is selected and stands on the grid's top record.
+void placeGridBar(ViewCall& c, int count);
 // The line variables (line::M...) from the tbill record rec, or empty for rec 0; written back to
 // tbill (rec 0 appends a new line of the bill SBBN; the record written is returned); the tbill
 // record rec removed with its lot rows.

@@ -986,9 +986,12 @@ void addDemoVoucherHeads(const fs::path& dir) {
 // header's arrival (38), consignee (41), due date (42), bill text (43), G.R. number (44), manual
 // challans (45), truck (46) and loading party (39) stand as they are, so a new bill asks date,
 // document type, party, payment, series and number; a line's particulars (19) stand as they are.
+// The line box's last choice, where the grid's bar goes next (24), is left at 9: the bar goes to
+// the bill's last line.
 void addDemoSeriesOptions(const fs::path& dir) {
     std::string digits(80, '0');
     for (const int option : {19, 38, 39, 41, 42, 43, 44, 45, 46}) digits[size_t(option - 1)] = '1';
+    digits[24 - 1] = '9';
     OpenTable cu(findFile(dir, "customer.dbf"));
     appendRow(
         {{"CCC", "jjs0a"}, {"CA1", digits.substr(0, 35)}, {"CA2", digits.substr(35, 30)}, {"CGM", digits.substr(65)}});

@@ -15,6 +15,7 @@
 #include "sales/linefields.h"
 #include "sales/lines.h"
 #include "sales_fixture.h"
+#include "ui/browse.h"
 
 namespace {
 
@@ -205,6 +206,68 @@ TEST_F(BillLineExtras, TheLineTakesThePartysOrderOfTheItem) {
     xb::dbSelectArea("tbill");
     xb::dbGoTo(1);
     EXPECT_EQ(kx::ftext("OREC1"), "s0000001001");
+}
+
+// The line box's last choice says where the grid's bar goes next: "New Entry" the new-item line,
+// "This Item" the line just entered, "Next Item" the line after it (the new-item line after the
+// last); Esc leaves the bar on the last line as before. The series' option 24 at 1 or 2 takes
+// "New Entry" unasked; at 9 the question is left.
+TEST_F(BillLineExtras, TheLastChoiceSendsTheGridsBar) {
+    const std::vector<kxtest::Answer> typed = {{"goods, quantity", "{Enter}2{Enter}"},
+                                               {"rate, master rate kept, discount", "{Enter}N{Enter}"}};
+    const struct {
+        const char* name;
+        double option;
+        uint32_t line;     // the line changed (0: a third line)
+        const char* keys;  // at the choice ("": not asked)
+        int gch;           // the grid's starting line (1: the new-item line)
+    } cases[] = {
+        {"new line: New Entry", 0, 0, "{Enter}", 1},
+        {"new line: This Item", 0, 0, " {Enter}", 4},
+        {"new line: Next Item, none after it", 0, 0, "  {Enter}", 1},
+        {"new line: Esc", 0, 0, "{Esc}", 4},
+        {"option 1", 1, 0, "", 1},
+        {"option 2", 2, 0, "", 1},
+        {"option 9", 9, 0, "", 4},
+        {"first line changed: New Entry", 0, 1, "{Enter}", 1},
+        {"first line changed: This Item", 0, 1, " {Enter}", 2},
+        {"first line changed: Next Item", 0, 1, "  {Enter}", 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        startBill("S0001", "1");
+        kx::rs::SBBN.set(Value::str("0000999"));
+        xb::dbSelectArea("tbill");
+        xb::dbZap();
+        optionInHand(14, 1);  // the item may stand on several lines unasked
+        optionInHand(24, 9);
+        typeNewLine("00003", typed);
+        typeNewLine("00003", typed);
+        optionInHand(24, c.option);
+        std::vector<kxtest::Answer> keys;
+        if (c.line == 0)
+            keys = kxtest::answersThen({{"item", "00003"}}, typed);
+        else
+            keys = {{"item kept", "{Enter}"},
+                    {"goods, quantity kept", "{Enter}{Enter}"},
+                    {"rate, master rate kept, discount", "{Enter}N{Enter}"}};
+        if (*c.keys) keys.push_back({"the last choice", c.keys});
+        rec.shots.clear();
+        bool written = false;
+        EXPECT_TRUE(h.run(keys, [&] { written = kx::KLINE(c.line); })) << h.stoppedAt() << "\n" << h.dump();
+        EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+        EXPECT_TRUE(written);
+        EXPECT_EQ(shown("Pick up option to move curser for next entry"), *c.keys != 0) << h.dump();
+        kx::ViewCall v;
+        xb::dbSelectArea("tbill");
+        xb::dbGoTop();
+        kx::placeGridBar(v, 3);
+        EXPECT_EQ(v.gch, c.gch);
+        EXPECT_EQ(xb::recNo(), 1u);  // three lines stand on the grid's first page
+        // The choice is taken once: the grid after another key starts on the last line.
+        kx::placeGridBar(v, 3);
+        EXPECT_EQ(v.gch, 4);
+    }
 }
 
 }  // namespace

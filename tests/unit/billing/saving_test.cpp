@@ -20,6 +20,7 @@
 #include "core/runstate.h"
 #include "core/runstate_firm.h"
 #include "masters/chargeheads.h"
+#include "reports/stock_moves.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/value/dates.h"
 #include "runtime/value/strings.h"
@@ -506,6 +507,37 @@ TEST_F(SavingCases, PendingBillPostsStockOnly) {
     }
     EXPECT_EQ(itemOut("stock1", "0", "00002", day), std::make_pair(1.0, 9800.0));
     EXPECT_TRUE(rows("forms").empty());
+}
+
+// Free units of the scheme (FREE) and of replacement (FREE1) leave the stock with the quantity
+// sold: the item's day row takes them on save, as the stock statement's recount of the saved
+// line does, and deleting the bill puts them back.
+TEST_F(SavingCases, FreeUnitsOfBothKindsLeaveTheStock) {
+    const struct {
+        const char* name;
+        double free, free1, out;
+    } cases[] = {{"none", 0, 0, 3}, {"scheme", 2, 0, 5}, {"replacement", 0, 1.5, 4.5}, {"both", 1, 2.5, 6.5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::map<std::string, Rows> was{{"stock1", rows("stock1")}, {"stock2", rows("stock2")}};
+        newBill("S0001");
+        line("00004", 3, 450, "G0002", "001");
+        xb::fieldPut("FREE", Value::num(c.free, 1));
+        xb::fieldPut("FREE1", Value::num(c.free1, 1));
+        xb::dbCommit();
+        kx::recalculateBill("s", kWork);
+        ASSERT_TRUE(save());
+        EXPECT_DOUBLE_EQ(itemOut("stock1", "0", "00004", day).first, c.out);
+        kx::stock::MoveQuery q;
+        q.items = {"00004"};
+        double recounted = 0;
+        for (const kx::stock::Move& m : kx::stock::gatherMoves(q)["00004"])
+            if (m.kind == 'S') recounted -= m.qty;
+        EXPECT_DOUBLE_EQ(recounted, c.out);
+        const std::string key = xb::rtrim(kx::rs::SBBN.text());
+        reverse(key, true);
+        expectBack(was);
+    }
 }
 
 // Three manual challans: three "99" rows, each with its own date's century, found by number.
