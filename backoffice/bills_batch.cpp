@@ -103,7 +103,7 @@ std::vector<StockLine> stockLinesOf(bool purchase, const std::string& key) {
     SETORDER("BBN");
     for (xb::dbSeek(Value::str(key), 0); !xb::eof() && ftext("BBN") == key; xb::dbSkip()) {
         if (xb::deleted() || ftext("STOCK") == "1" || ftextTrim("BIC").empty()) continue;
-        const double qty = (!purchase && rs::MVL00.text() == "G" ? fnum("BQY1") : fnum("BQY")) + fnum("FREE");
+        const double qty = purchase ? fnum("BQY") + fnum("FREE") : saleStockQuantity();
         if (qty == 0) continue;
         out.push_back({ftext("BIC"), ftext("BGC"), ftext("GOD"), qty});
     }

@@ -44,6 +44,10 @@
 
 namespace kx {
 
+double saleStockQuantity() {
+    return (rs::MVL00.text() == "G" ? fnum("BQY1") : fnum("BQY")) + fnum("FREE") + fnum("FREE1");
+}
+
 namespace {
 
 using xb::Value;
@@ -552,14 +556,6 @@ std::string postConsignment(const std::string& key, const std::string& date, con
     emptyBuffer("trans2");
     return xb::rtrim(vtext(rs::STVR));
 }
-
-// The stock a sale line of the selected table moves: its quantity (the gross one under MVL00 "G")
-// with the free units of the scheme and of replacement.
-namespace {
-double saleStockQuantity() {
-    return (rs::MVL00.text() == "G" ? fnum("BQY1") : fnum("BQY")) + fnum("FREE") + fnum("FREE1");
-}
-}  // namespace
 
 // What the lines of a saved sale posted: amount (with their taxes) and quantity.
 struct LinesPosted {

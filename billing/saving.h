@@ -33,6 +33,9 @@ std::vector<std::string> challanLotOwners();
 // empty). cancel: a deletion (the header goes when all its lines went); forced for keys other
 // than SBBN. The reversed bill's consignment voucher key is left in voucher.
 void ERBILL(bool cancel, std::string* voucher = nullptr);
+// The stock a sale line of the selected table moves: its quantity (the gross one under MVL00 "G")
+// with the free units of the scheme and of replacement.
+double saleStockQuantity();
 
 // PNTBILL: saves the purchase bill in hand (lines in tbill, bottom rows "2" and "6" in nara3,
 // header variables; series MVTYPE, number MVNO). A new bill takes the next "z" key; an edited one
