@@ -303,6 +303,7 @@ TEST_F(BillOutput, OnDemandBuiltInLayoutAsksThePaper) {
          "A"},
         {"Esc prints nothing", "K", " ", {{"paper", "{Esc}"}}, true, false, false, " "},
     };
+    const Value insurance = kx::rs::I_FORM.get(), counter = kx::rs::MVL0.get();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         kx::rs::MVL.set(Value::str(c.edition));
@@ -339,6 +340,8 @@ TEST_F(BillOutput, OnDemandBuiltInLayoutAsksThePaper) {
         if (std::string(c.edition) == "K")
             EXPECT_EQ(printed.find("Terms & Conditions:") == std::string::npos, c.sixInch) << printed;
     }
+    kx::rs::I_FORM.set(insurance);
+    kx::rs::MVL0.set(counter);
 }
 
 // Esc in USPRG's own format choice prints nothing and leaves the header as it was.
