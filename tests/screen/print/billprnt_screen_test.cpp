@@ -337,8 +337,9 @@ TEST_F(BillOutput, OnDemandBuiltInLayoutAsksThePaper) {
                   c.sixInch)
             << printed;
         // Edition "K"'s 6-inch bill ends on its own short footer, the 12-inch one on the terms.
-        if (std::string(c.edition) == "K")
+        if (std::string(c.edition) == "K") {
             EXPECT_EQ(printed.find("Terms & Conditions:") == std::string::npos, c.sixInch) << printed;
+        }
     }
     kx::rs::I_FORM.set(insurance);
     kx::rs::MVL0.set(counter);
