@@ -905,6 +905,9 @@ int editionKDocument() {
     return c;
 }
 
+// The built-in layout of the edition: edition "A"'s on the page chosen; edition "K"'s sale bill
+// of kind "1" on the 6-inch page, else of kind "2" (with its document menu where the firm prints
+// insurance declarations).
 bool builtInLayout(bool sale, bool printing, bool open, bool sixInch = false) {
     const bool editionK = xb::alltrim(rs::MVL.text()) != "A";
     // Edition "A"'s layout prints sale bills only; edition "K"'s purchase bills too.
@@ -913,7 +916,8 @@ bool builtInLayout(bool sale, bool printing, bool open, bool sixInch = false) {
         return false;
     }
     // Edition "K" offers the bill's documents where the firm prints insurance declarations.
-    if (sale && editionK && (xb::alltrim(rs::MVL0.text()) == "C" || xb::alltrim(rs::I_FORM.text()) == "1")) {
+    if (sale && editionK && !sixInch &&
+        (xb::alltrim(rs::MVL0.text()) == "C" || xb::alltrim(rs::I_FORM.text()) == "1")) {
         const int c = editionKDocument();
         if (c == 0) return false;
         if (c > 1) {
@@ -924,7 +928,8 @@ bool builtInLayout(bool sale, bool printing, bool open, bool sixInch = false) {
     const int copies = std::max(1, int(bps::PH401.number()));
     if (open) OPRINT("0");
     bool ok = true;
-    for (int c = 0; c < copies && ok; ++c) ok = editionK ? KSPRG("2", printing) : ASPRG(printing, sixInch);
+    for (int c = 0; c < copies && ok; ++c)
+        ok = editionK ? KSPRG(sixInch ? "1" : "2", printing) : ASPRG(printing, sixInch);
     if (open) OPRINT("1");
     return ok;
 }
@@ -1140,6 +1145,16 @@ void FPRINT() {
     const bool builtIn = xb::fieldGet("TACT").s() == "N";
     rs::SBBN.set(Value::str(xb::fieldGet("BBN").s()));
     rs::O_PRG.set(Value::str("1"));
+    // The paper of the built-in layout: edition "A" prints on the 6-inch page; the others ask.
+    bool sixInch = true;
+    if (builtIn && xb::alltrim(rs::MVL.text()) != "A") {
+        std::string size;
+        while (size != "1" && size != "2") {
+            size = BWARN(23, "Press <1>=Paper 10 by 6 inches <2>=Paper 10 by 12 inches");
+            if (xb::lastKey() == xb::K_ESC) return;
+        }
+        sixInch = size == "1";
+    }
     const std::string answer = xb::upper(BWARN(23, "Press <Y>=bill-view <D>=Diskfile <C>=For multiple copies"));
     int copies = 1;
     std::string file;
@@ -1165,8 +1180,7 @@ void FPRINT() {
         rs::SCN1.set(Value::logic(!file.empty()));
         rs::MFNAME.set(Value::str(file));
         bps::YONC.set(Value::str(c == 0 ? "B" : "R"));
-        // Edition "A" prints the bill on demand on the 6-inch page.
-        if (!(builtIn ? builtInLayout(true, file.empty(), true, true) : USPRG(file.empty()))) break;
+        if (!(builtIn ? builtInLayout(true, file.empty(), true, sixInch) : USPRG(file.empty()))) break;
         if (c + 1 < copies && xb::inkey() == xb::K_ESC) break;
     }
     if (!file.empty()) DVIEW(file);

@@ -29,7 +29,8 @@ bool USPRG();
 
 // BILLPRNT: the output choice for the saved sales bill on the current record of btemp.
 void BILLPRNT();
-// FPRINT: prints the current sales bill on demand (view, disk file or copies).
+// FPRINT: prints the current sales bill on demand (view, disk file or copies); a bill of the
+// built-in layout prints on the 6-inch page in edition "A", elsewhere on the paper asked for.
 void FPRINT();
 
 // The QR text of the bill and the vintrel argument that makes its image (exposed for tests).

@@ -1,7 +1,7 @@
 // The output choice after a sales bill is saved, on the demo firm: the series' by-pass entries
 // choosing, confirming and counting copies, Esc in the second copy's format choice, the
-// entry's "next" switch, the disk file with its proposed name and its PDF, and Esc in the format
-// choice of USPRG itself.
+// entry's "next" switch, the disk file with its proposed name and its PDF, Esc in the format
+// choice of USPRG itself, and the paper of the bill on demand on the built-in layout.
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -23,6 +23,7 @@
 #include "screen_harness.h"
 #include "support/demo_firm.h"
 #include "tools/dorvu/billforms.h"
+#include "ui_fixture.h"
 
 namespace {
 
@@ -243,6 +244,105 @@ TEST_F(BillOutput, OnDemandCopiesAfterAPdfGoToThePrinter) {
     ASSERT_TRUE(h.run({{"copies", "C"}, {"one", "1{Enter}"}}, [] { kx::FPRINT(); })) << h.stoppedAt() << h.dump();
     EXPECT_EQ(count(printerFile(), "23128.00"), 1u);
     EXPECT_EQ(header("PFLAG"), "A");
+}
+
+// The bill on demand on the built-in layout: edition "A" asks no paper and prints on the 6-inch
+// page; the others ask for it: option 1 prints kind "1" on the 6-inch page (its page length sent,
+// its own footer), option 2 the sale bill on the 12-inch page (the page length left as set, the
+// document menu where the firm prints insurance declarations), a stray key asks again, Esc
+// prints nothing. Each copy printed moves the print counter on.
+TEST_F(BillOutput, OnDemandBuiltInLayoutAsksThePaper) {
+    struct Case {
+        const char* name;
+        const char* edition;
+        const char* insurance;  // I_FORM
+        std::vector<kxtest::Answer> keys;
+        bool asked, printed, sixInch;
+        const char* flag;
+    };
+    const std::vector<Case> cases = {
+        {"edition A: no question, the 6-inch page",
+         "A",
+         " ",
+         {{"copies", "C"}, {"two", "2{Enter}"}},
+         false,
+         true,
+         true,
+         "B"},
+        {"option 1: the 6-inch page",
+         "K",
+         " ",
+         {{"paper 10 by 6", "1"}, {"copies", "C"}, {"two", "2{Enter}"}},
+         true,
+         true,
+         true,
+         "B"},
+        {"option 1 offers no documents",
+         "K",
+         "1",
+         {{"paper 10 by 6", "1"}, {"copies", "C"}, {"one", "1{Enter}"}},
+         true,
+         true,
+         true,
+         "A"},
+        {"a stray key, then option 2: the 12-inch page",
+         "K",
+         " ",
+         {{"not a choice", "X"}, {"paper 10 by 12", "2"}, {"copies", "C"}, {"one", "1{Enter}"}},
+         true,
+         true,
+         false,
+         "A"},
+        {"option 2 offers the documents: the sale bill",
+         "K",
+         "1",
+         {{"paper 10 by 12", "2"}, {"copies", "C"}, {"one", "1{Enter}"}, {"documents: Sales Bill", "{Enter}"}},
+         true,
+         true,
+         false,
+         "A"},
+        {"Esc prints nothing", "K", " ", {{"paper", "{Esc}"}}, true, false, false, " "},
+    };
+    const Value insurance = kx::rs::I_FORM.get(), counter = kx::rs::MVL0.get();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kx::rs::MVL.set(Value::str(c.edition));
+        kx::rs::MVL0.set(Value::str(" "));
+        kx::rs::I_FORM.set(Value::str(c.insurance));
+        setHeader("TACT", "N");
+        setHeader("PFLAG", " ");
+        const std::string before = header("BNET") + header("BTI") + header("TACT");
+        fs::remove(root / "printer.prn");
+        {
+            kxtest::ScreenHarness h;
+            kxtest::KeyRecorder rec(h.term());
+            onBill();
+            ASSERT_TRUE(h.run(c.keys, [] { kx::FPRINT(); })) << h.stoppedAt() << h.dump();
+            EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+            bool asked = false;
+            for (const kxtest::Shot& s : rec.shots)
+                asked = asked || s.has(23, "Press <1>=Paper 10 by 6 inches <2>=Paper 10 by 12 inches");
+            EXPECT_EQ(asked, c.asked);
+        }
+        EXPECT_EQ(header("PFLAG"), c.flag);
+        EXPECT_EQ(header("BNET") + header("BTI") + header("TACT"), before);
+        if (!c.printed) {
+            EXPECT_FALSE(fs::exists(root / "printer.prn"));
+            continue;
+        }
+        const std::string printed = printerFile();
+        EXPECT_GE(count(printed, "23128.00"), 1u) << printed;
+        EXPECT_EQ(printed.find("\x1b"
+                               "C$") != std::string::npos,
+                  c.sixInch)
+            << printed;
+        // Edition "K"'s 6-inch bill ends on its own short footer, the 12-inch one on the terms.
+        if (std::string(c.edition) == "K") {
+            EXPECT_EQ(printed.find("Terms & Conditions:") == std::string::npos, c.sixInch) << printed;
+        }
+    }
+    kx::rs::I_FORM.set(insurance);
+    kx::rs::MVL0.set(counter);
 }
 
 // Esc in USPRG's own format choice prints nothing and leaves the header as it was.

@@ -251,7 +251,7 @@ TEST_F(BillDocumentsMenu, EditionKOffersTheBillsDocuments) {
         xb::closePrinterFiles();
         kx::rs::PCONTROL.set(Value::str("0"));
         fs::remove(view);
-        std::vector<kxtest::Answer> keys = {{"bill on demand: view", "Y"}};
+        std::vector<kxtest::Answer> keys = {{"paper 10 by 12", "2"}, {"bill on demand: view", "Y"}};
         keys.insert(keys.end(), c.keys.begin(), c.keys.end());
         keys.push_back({"view", "Y"});
         kxtest::ScreenHarness h;
