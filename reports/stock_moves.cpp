@@ -328,7 +328,7 @@ void forEachMove(const MoveQuery& q, const MoveSink& sink) {
         // A stock kept by the second quantity (MVL00 "G") counts BQY1; the voucher's own quantity is
         // then the net quantity.
         // Edition K's bag-weight items add each bag's weight to the quantity.
-        const double bagQty = secondStock ? 0 : factsOf(item).bagQty;
+        const double bagQty = k && !secondStock ? factsOf(item).bagQty : 0;
         const double bags = q.details || bagQty != 0 ? f.num(k ? "BAGS" : "EXQT") : 0;
         v.qty = sign * (secondStock ? f.num("BQY1") : f.num("GQY") + bagQty * bags);
         if (secondStock) v.net = sign * f.num("GQY");
@@ -371,7 +371,7 @@ void forEachMove(const MoveQuery& q, const MoveSink& sink) {
             double qty = f.num("BQY");
             if (sale && !k) qty += f.num("FREE") + f.num("FREE1");
             // Edition K keeps a line's bags in BED; a bag-weight item adds their weight.
-            const double bagQty = secondStock ? 0 : factsOf(item).bagQty;
+            const double bagQty = k && !secondStock ? factsOf(item).bagQty : 0;
             const double bags = k && (q.details || bagQty != 0) ? std::atof(f.trim("BED").c_str()) : 0;
             qty += bagQty * bags;
             // A stock kept by the second quantity (MVL00 "G"): BQY1, a purchase line of type "0"
