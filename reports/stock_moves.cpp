@@ -82,9 +82,10 @@ void eachRowOf(const char* alias, const char* itemField, const char* orderKey, c
                 if (!xb::deleted()) row(item);
     } else {
         xb::dbSetOrder(0);
+        const int itemPos = xb::fieldPos(itemField);  // found once for the whole walk
         for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(1)) {
             if (xb::deleted()) continue;
-            const std::string item = ftext(itemField);
+            const std::string item = ftextAt(itemPos);
             if (items.empty() || items.count(item)) row(item);
         }
     }
@@ -145,8 +146,9 @@ public:
         const std::string filter = xb::dbFilter();
         if (!filter.empty()) xb::dbClearFilter();
         xb::dbSetOrder(0);
+        const int key = xb::fieldPos("BBN"), series = xb::fieldPos(seriesField_), party = xb::fieldPos("BSC");
         for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(1))
-            if (!xb::deleted()) known_[ftext("BBN")] = here();
+            if (!xb::deleted()) known_[ftextAt(key)] = {xb::alltrim(ftextAt(series)), xb::alltrim(ftextAt(party))};
         if (!filter.empty()) xb::dbSetFilter(filter);
     }
     // The header of a bill, nullptr when it has none.
