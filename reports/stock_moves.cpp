@@ -51,6 +51,7 @@ ItemFacts factsHere() {
     f.ipe3 = fnum("IPE3");
     f.ipe1a = k ? 0 : fnum("IPE1A");
     f.bagWeight = k ? fnum("SBAG") : 0;
+    if (k && ftextTrim("BAGWT") == "1") f.bagQty = fnum("BWT") * fnum("KGFU");
     const char* const groups[3] = {k ? "IIG1" : "IGP3", k ? "IIG" : "IGP5", k ? "IIV" : "IVC"};
     for (int i = 0; i < 3; ++i) f.groupCode[i] = ftextTrim(groups[i]);
     f.lotKind = ftextTrim("LOTDTL");
@@ -81,9 +82,10 @@ void eachRowOf(const char* alias, const char* itemField, const char* orderKey, c
                 if (!xb::deleted()) row(item);
     } else {
         xb::dbSetOrder(0);
+        const int itemPos = xb::fieldPos(itemField);  // found once for the whole walk
         for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(1)) {
             if (xb::deleted()) continue;
-            const std::string item = ftext(itemField);
+            const std::string item = ftextAt(itemPos);
             if (items.empty() || items.count(item)) row(item);
         }
     }
@@ -144,8 +146,9 @@ public:
         const std::string filter = xb::dbFilter();
         if (!filter.empty()) xb::dbClearFilter();
         xb::dbSetOrder(0);
+        const int key = xb::fieldPos("BBN"), series = xb::fieldPos(seriesField_), party = xb::fieldPos("BSC");
         for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(1))
-            if (!xb::deleted()) known_[ftext("BBN")] = here();
+            if (!xb::deleted()) known_[ftextAt(key)] = {xb::alltrim(ftextAt(series)), xb::alltrim(ftextAt(party))};
         if (!filter.empty()) xb::dbSetFilter(filter);
     }
     // The header of a bill, nullptr when it has none.
@@ -264,10 +267,14 @@ std::vector<ItemFacts> allItems() {
 }
 
 void forEachMove(const MoveQuery& q, const MoveSink& sink) {
+    // Rows come item by item as often as not: the last item's facts are kept at hand.
     std::map<std::string, ItemFacts> facts;
-    auto factsOf = [&facts](const std::string& item) -> const ItemFacts& {
+    const std::pair<const std::string, ItemFacts>* lastFacts = nullptr;
+    auto factsOf = [&facts, &lastFacts](const std::string& item) -> const ItemFacts& {
+        if (lastFacts && lastFacts->first == item) return lastFacts->second;
         auto it = facts.find(item);
         if (it == facts.end()) it = facts.emplace(item, itemFacts(item)).first;
+        lastFacts = &*it;
         return it->second;
     };
     std::map<std::string, std::string> heads;
@@ -322,10 +329,13 @@ void forEachMove(const MoveQuery& q, const MoveSink& sink) {
         const double sign = m == "1" ? -1 : 1;
         // A stock kept by the second quantity (MVL00 "G") counts BQY1; the voucher's own quantity is
         // then the net quantity.
-        v.qty = sign * f.num(secondStock ? "BQY1" : "GQY");
+        // Edition K's bag-weight items add each bag's weight to the quantity.
+        const double bagQty = k && !secondStock ? factsOf(item).bagQty : 0;
+        const double bags = q.details || bagQty != 0 ? f.num(k ? "BAGS" : "EXQT") : 0;
+        v.qty = sign * (secondStock ? f.num("BQY1") : f.num("GQY") + bagQty * bags);
         if (secondStock) v.net = sign * f.num("GQY");
         if (q.details) v.qty2 = sign * f.num("BQY1");
-        if (q.details) v.bags = f.num(k ? "BAGS" : "EXQT") * (m == "1" ? -1 : 1);
+        if (q.details) v.bags = sign * bags;
         v.rate = f.num("GPE");
         v.number = f.num("VNO");
         const double fatReading = dairy ? f.num("BQY1") : 0, clr = dairy ? f.num("BQY2") : 0;
@@ -362,6 +372,10 @@ void forEachMove(const MoveQuery& q, const MoveSink& sink) {
             const bool counts = (stock.empty() || stock == "0") && factsOf(item).lotKind != "2";
             double qty = f.num("BQY");
             if (sale && !k) qty += f.num("FREE") + f.num("FREE1");
+            // Edition K keeps a line's bags in BED; a bag-weight item adds their weight.
+            const double bagQty = k && !secondStock ? factsOf(item).bagQty : 0;
+            const double bags = k && (q.details || bagQty != 0) ? std::atof(f.trim("BED").c_str()) : 0;
+            qty += bagQty * bags;
             // A stock kept by the second quantity (MVL00 "G"): BQY1, a purchase line of type "0"
             // (sales) and a sale line of type "1" (purchases) turned round; BQY the net quantity.
             double turn = sale ? -1 : 1;
@@ -377,7 +391,7 @@ void forEachMove(const MoveQuery& q, const MoveSink& sink) {
             const double sign = sale ? -1 : 1;
             if (counts && q.details)
                 v.freeQty = v.free ? v.qty : sale && !k ? sign * (f.num("FREE") + f.num("FREE1")) : 0;
-            if (q.details) v.bags = sign * (k ? std::atof(f.trim("BED").c_str()) : f.num("EXQT"));
+            if (q.details) v.bags = sign * (k ? bags : f.num("EXQT"));
             if (!k && q.details) {
                 v.exValue = f.num("EVALUE");
                 v.exDuty = f.num("EXAMT");

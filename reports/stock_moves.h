@@ -86,7 +86,10 @@ struct ItemFacts {
     std::string code, name, userCode, unit1, unitBulk, unit2, saleHead, lotKind, type, type1;
     int decimals = 0;
     double bulk = 1, second = 1, ipe1 = 0, ipe1a = 0, ipe2 = 0, ipe3 = 0;
-    double bagWeight = 0;      // SBAG (edition K)
+    double bagWeight = 0;  // SBAG (edition K)
+    // The weight a bag adds to a movement's quantity: BWT x KGFU of an edition K item kept by bag
+    // weight (BAGWT "1"), else 0.
+    double bagQty = 0;
     std::string groupCode[3];  // GR1 to GR3: edition A IGP3, IGP5, IVC; edition K IIG1, IIG, IIV
     bool found = false;
     // The factor of a reporting unit (1 first, 2 bulk, 3 second): the bulk factor multiplies, the

@@ -913,6 +913,65 @@ TEST_F(StockStatement, AStockKeptByTheSecondQuantity) {
     EXPECT_EQ(plain[0].closing(), 2);
 }
 
+// Edition K's bag-weight items (BAGWT "1") add each bag's weight, BWT x KGFU (25 x 2), to the
+// quantity of a stock voucher (BAGS) and of a bill line (its bags in BED); other items, edition A
+// and a stock kept by the second quantity count the quantity alone; a line without stock (STOCK
+// "2") stays at 0.
+TEST_F(StockStatement, BagWeightItemsAddTheirBagsWeight) {
+    const Value edition = kx::rs::MVL.get(), second = kx::rs::MVL00.get();
+    setItem("00003", "BWT", Value::num(25, 3));
+    setItem("00003", "KGFU", Value::num(2, 3));
+    auto voucherRow = [this](const char* key, int n, const char* movement, const char* activity, double qty,
+                             double bags, double qty1) {
+        add("godown", {{"GVR", Value::str(key)},
+                       {"ENT", Value::str("001")},
+                       {"GDE", Value::str(on(n))},
+                       {"GSH", Value::str("00001")},
+                       {"GPC", Value::str("00003")},
+                       {"GAF", Value::str(movement)},
+                       {"GOC", Value::str(activity)},
+                       {"GQY", Value::num(qty, 3)},
+                       {"BQY1", Value::num(qty1, 3)},
+                       {"BAGS", Value::num(bags)}});
+    };
+    voucherRow("s000091", 2, "0", "R", 10, 2, 7);
+    voucherRow("s000092", 3, "1", "I", 3, 1, 2);
+    line("pbills", "z000001", 5, 4, 100, {{"BED", Value::str("2")}, {"BQY1", Value::num(6)}});
+    line("bills", "x000001", 6, 5, 150, {{"BED", Value::str("1")}, {"BQY1", Value::num(4)}});
+    line("pbills", "z000002", 7, 4, 100, {{"BED", Value::str("2")}, {"STOCK", Value::str("2")}});
+    const char* const docs[] = {"s000091", "s000092", "z000001", "x000001", "z000002"};
+    struct Case {
+        const char *what, *edition, *bagItem, *secondStock;
+        std::vector<double> qty;  // by document above
+        const char *purchases, *sales, *closing;
+    } cases[] = {
+        {"bag-weight item", "K", "1", "", {110, -53, 104, -55, 0}, "104", "55", "106"},
+        {"other item", "K", " ", "", {10, -3, 4, -5, 0}, "4", "5", "6"},
+        {"edition A", "A", "1", "", {10, -3, 4, -5, 0}, "4", "5", "6"},
+        {"second quantity", "K", "1", "G", {7, -2, 6, -4, 0}, "6", "4", "7"},
+    };
+    for (const Case& c : cases) {
+        kx::rs::MVL.set(Value::str(c.edition));
+        kx::rs::MVL00.setPublic(Value::str(c.secondStock));
+        setItem("00003", "BAGWT", Value::str(c.bagItem));
+        kx::stock::MoveQuery q;
+        q.items = {"00003"};
+        const auto moves = kx::stock::gatherMoves(q);
+        ASSERT_EQ(moves.count("00003"), 1u) << c.what;
+        std::vector<double> got(std::size(docs), -999);
+        for (const kx::stock::Move& m : moves.at("00003"))
+            for (size_t i = 0; i < std::size(docs); ++i)
+                if (xb::rtrim(m.doc) == docs[i]) got[i] = m.qty;
+        EXPECT_EQ(got, c.qty) << c.what;
+        kx::stock::StatementOptions o = options(30);
+        o.values = false;
+        print(o, kx::stock::buildStatement(o));
+        expectVars({{"C013", c.purchases}, {"C017", c.sales}, {"C020", c.closing}});
+    }
+    kx::rs::MVL.set(edition);
+    kx::rs::MVL00.setPublic(second);
+}
+
 // A dairy's fat and solids-not-fat units from the item's stored formulas: the statement's CM
 // values and the ledger's opening, line and total values.
 TEST_F(StockStatement, DairyFiguresOfTheStatementAndTheLedger) {
