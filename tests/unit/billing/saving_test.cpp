@@ -531,7 +531,10 @@ TEST_F(SavingCases, FreeUnitsOfBothKindsLeaveTheStock) {
         kx::stock::MoveQuery q;
         q.items = {"00004"};
         double recounted = 0;
-        for (const kx::stock::Move& m : kx::stock::gatherMoves(q)["00004"])
+        // The gathered lists are held here: a loop over a member of the returned map would read it
+        // after the map was gone.
+        auto gathered = kx::stock::gatherMoves(q);
+        for (const kx::stock::Move& m : gathered["00004"])
             if (m.kind == 'S') recounted -= m.qty;
         EXPECT_DOUBLE_EQ(recounted, c.out);
         const std::string key = xb::rtrim(kx::rs::SBBN.text());
