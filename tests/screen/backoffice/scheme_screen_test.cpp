@@ -232,8 +232,8 @@ TEST_F(SchemeScreen, BadInputIsRefusedAndNothingIsWritten) {
     }
 }
 
-// Esc at any field of a new row, or at any list picked from, goes back a step at a time and out of
-// the screen: no scope and no row is written. The cases type a new row up to a field, then Esc.
+// Esc at any field of a new row, or at any list picked from, writes no scope and no row. The cases
+// type a new row up to a field, then Esc over and over.
 TEST_F(SchemeScreen, EscAtAnyFieldOrListWritesNothing) {
     const std::vector<kxtest::Answer> toRows = {
         {"side: sale bills", "{Enter}"}, {"scopes: add", "{Enter}"}, {"scope: All Dealers", "{Enter}"}};
