@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "accounts/ventry.h"
 #include "backoffice/credits.h"
 #include "backoffice/designer_internal.h"
 #include "backoffice/procs.h"
@@ -231,10 +232,16 @@ void VIPRG6() {
     if (recs.empty()) return;
     xb::clearArea(4, 0, 22, xb::kCols - 1);
     std::string series;
-    bool esc = false, back = false;
     xb::dispOutAt(6, 2, "Voucher series :");
-    F10(6, 20, "<Select voucher series>", "", "k", series, esc, back);
-    if (esc || back || xb::alltrim(series).empty()) return;
+    // A letter not in the book, or one the user may not post under, is told and asked again.
+    for (;;) {
+        bool esc = false, back = false;
+        F10(6, 20, "<Select voucher series>", "", "k", series, esc, back);
+        if (esc) return;
+        const std::string why = seriesRefusal(series);
+        if (why.empty()) break;
+        BWARN(23, why + rs::GM.text());
+    }
     Value ok = Value::str("Y");
     if (designer::askField(8, "Confirm ?", "Confirm ?", ok, "'!'") == 0 || ok.s() != "Y") return;
     for (uint32_t rec : recs) {

@@ -9,6 +9,7 @@
 #include "backoffice/credits.h"
 #include "core/fields.h"
 #include "core/runstate_firm.h"
+#include "core/runstate_main.h"
 #include "nodes_fixture.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/value/strings.h"
@@ -95,6 +96,74 @@ TEST_F(CreditScreens, EscAtTheWindowOrTheSeriesLeavesTheNotes) {
     EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
     EXPECT_EQ(note().notes, 1);
     EXPECT_EQ(voucherOfTheNote(), "");
+}
+
+// Esc at any field or window of the notes, an unknown or disallowed voucher series (told, asked
+// again): the note, its lines and the books stay as they were.
+TEST_F(CreditScreens, EscOrABadSeriesLeavesTheNotesAndTheBooks) {
+    ASSERT_TRUE(kx::addBillCredit(kBill, "20260415", nullptr));
+    const Note before = note();
+    auto records = [this] {
+        std::vector<uint32_t> n;
+        for (const char* t : {"trans", "bpaid"}) {
+            if (!xb::areaOf(t)) open(t);
+            xb::dbSelectArea(std::string_view(t));
+            n.push_back(xb::lastRec());
+        }
+        return n;
+    };
+    const std::vector<uint32_t> books = records();
+    const std::vector<kxtest::Answer> toSeries = {{"processing date", "{Ctrl-Y}04152026"},
+                                                  {"the list: vouchers", "{F8}"},
+                                                  {"the window: the note, proceed", "{Enter}G"}};
+    auto then = [](std::vector<kxtest::Answer> a, const std::vector<kxtest::Answer>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    struct Case {
+        const char* what;
+        std::vector<kxtest::Answer> keys;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"Esc at the processing date", {{"processing date: Esc", "{Esc}"}}, ""},
+        {"Esc at the window of notes",
+         {{"processing date", "{Ctrl-Y}04152026"}, {"the list: vouchers", "{F8}"}, {"the window: Esc", "{Esc}"}},
+         ""},
+        {"Esc at the series", then(toSeries, {{"series: Esc", "{Esc}"}}), ""},
+        {"unknown series: told, asked again, Esc",
+         then(toSeries, {{"series: none such", "Q"}, {"told", "x"}, {"series: Esc", "{Esc}"}}),
+         "Voucher series not allowed"},
+        {"series the user may not post under",
+         then(toSeries, {{"series: B, not the user's", "B"}, {"told", "x"}, {"series: Esc", "{Esc}"}}),
+         "Voucher series not allowed"},
+        {"Esc at the confirmation", then(toSeries, {{"series A", "A"}, {"confirm: Esc", "{Esc}"}}), ""},
+        {"Esc at the deletion's questions",
+         {{"processing date", "{Ctrl-Y}04152026"},
+          {"the list: Del on the note", "{Down}{Del}"},
+          {"several? Esc", "{Esc}"},
+          {"with the voucher? Esc", "{Esc}"}},
+         ""},
+        {"Esc at the selection",
+         {{"processing date", "{Ctrl-Y}04152026"}, {"the list: selective", "{F7}"}, {"the criteria: Esc", "{Esc}"}},
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kx::rs::Z_VOU.set(Value::str(std::string(c.what).starts_with("series the user") ? "A" : ""));
+        kxtest::ScreenHarness h;
+        kxtest::KeyRecorder rec{h.term()};
+        ASSERT_TRUE(h.run(then(c.keys, {{"the list: leave", "{Esc}{Esc}{Esc}"}}), [] { kx::AIPRG6(); }))
+            << h.stoppedAt() << h.dump();
+        if (*c.told) EXPECT_TRUE(kxtest::shownAtAKey(rec, c.told)) << h.dump();
+        const Note n = note();
+        EXPECT_EQ(n.notes, before.notes);
+        EXPECT_DOUBLE_EQ(n.total, before.total);
+        EXPECT_EQ(n.lines, before.lines);
+        EXPECT_EQ(voucherOfTheNote(), "");
+        EXPECT_EQ(records(), books);
+    }
+    kx::rs::Z_VOU.set(Value::str(""));
 }
 
 // The print's period: a last date before the start is refused.

@@ -97,4 +97,40 @@ TEST_F(FixChargeScreens, BadInputLeavesNoRule) {
     }
 }
 
+// Esc at any field of a new rule, or at a code list, goes back a field at a time and out of the
+// screen: no rule is stored. The cases type the worked rule up to a field, then Esc.
+TEST_F(FixChargeScreens, EscAtAnyFieldOrListLeavesNoRule) {
+    const bool editionA = kx::fixAllItems() == "6";
+    const std::vector<kxtest::Answer> rule = {{"the list: add", "{Ins}"},
+                                              {"all series", "{Enter}"},
+                                              {"partywise", "{Up 6}{Enter}"},
+                                              {"party code", "S0001"},
+                                              {"all items", "{Enter}"},
+                                              {"all goods heads", "{Enter}"},
+                                              {"the first head, then done", "{Enter}{Esc}"}};
+    struct Case {
+        std::string what;
+        std::vector<kxtest::Answer> keys;
+    };
+    std::vector<Case> cases;
+    for (size_t k = 1; k <= rule.size(); ++k)
+        cases.push_back({"Esc after " + rule[k - 1].label, {rule.begin(), rule.begin() + long(k)}});
+    cases.push_back(
+        {"Esc at the series list", {rule[0], {"selective", "{Up}{Enter}"}, {"series list: Esc", "{F1}{Esc}"}}});
+    cases.push_back({"Esc at the state's code", {rule[0], rule[1], {"state", "{Up 3}{Enter}"}}});
+    cases.push_back(
+        {"Esc at the item group's code",
+         {rule[0], rule[1], rule[2], rule[3], {"group-1 wise", editionA ? "{Up 5}{Enter}" : "{Up 3}{Enter}"}}});
+    std::string escOut;
+    for (int i = 0; i < 20; ++i) escOut += "{Esc}";
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.keys.insert(c.keys.begin(), {"sale bills", "{Enter}"});
+        c.keys.push_back({"Esc, field by field out of the screen", escOut});
+        kxtest::ScreenHarness h;
+        EXPECT_TRUE(h.run(c.keys, [] { kx::FIXBOTM(); })) << h.stoppedAt() << h.dump();
+        EXPECT_TRUE(fixtest::storedRules().empty());
+    }
+}
+
 }  // namespace

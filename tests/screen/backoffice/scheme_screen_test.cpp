@@ -212,6 +212,12 @@ TEST_F(SchemeScreen, BadInputIsRefusedAndNothingIsWritten) {
           {"scope: Dealer-wise", "{Down}{Enter}"},
           {"dealer", "Q9999{Enter}"}},
          "PGDN=Next page"},
+        {"unknown area: asked again",
+         {{"side: sale bills", "{Enter}"},
+          {"scopes: add", "{Enter}"},
+          {"scope: Area-wise", "{Down}{Down}{Enter}"},
+          {"area", "Q9999{Enter}"}},
+         "Enter Area code or search letters"},
         {"unknown stock group: not taken, asked again",
          script({toItem.begin(), toItem.end() - 1},
                 {{{"base: Stock-Group", "{Down}{Enter}"}, {"group", "Q9999{Enter}"}}}),
@@ -222,6 +228,52 @@ TEST_F(SchemeScreen, BadInputIsRefusedAndNothingIsWritten) {
         EXPECT_FALSE(h.run(c.keys, [] { kx::AIPRG5(); })) << c.what << ": " << h.stoppedAt();
         EXPECT_TRUE(shows(h, c.refusal)) << c.what << h.dump();
         EXPECT_TRUE(kx::storedScope("0", "C0000").empty()) << c.what;
+        EXPECT_TRUE(kx::storedScope("0", "Q9999").empty()) << c.what;
+    }
+}
+
+// Esc at any field of a new row, or at any list picked from, writes no scope and no row. The cases
+// type a new row up to a field, then Esc over and over.
+TEST_F(SchemeScreen, EscAtAnyFieldOrListWritesNothing) {
+    const std::vector<kxtest::Answer> toRows = {
+        {"side: sale bills", "{Enter}"}, {"scopes: add", "{Enter}"}, {"scope: All Dealers", "{Enter}"}};
+    const std::vector<kxtest::Answer> row = addRow("10");
+    struct Case {
+        std::string what;
+        std::vector<kxtest::Answer> keys;
+    };
+    std::vector<Case> cases;
+    // The row typed up to each of its fields (the confirmation included), Esc there.
+    for (size_t k = 0; k < row.size(); ++k)
+        cases.push_back({"Esc at " + row[k].label, script(toRows, {{row.begin(), row.begin() + long(k)}})});
+    const std::vector<kxtest::Answer> toLedger(row.begin(), row.begin() + 6);
+    cases.push_back(
+        {"Esc at the item list", script(toRows, {{row.begin(), row.begin() + 3}, {{"item", "99999{Enter}"}}})});
+    cases.push_back({"Esc at the account list", script(toRows, {toLedger, {{"ledger", "Z9999{Enter}"}}})});
+    cases.push_back(
+        {"Esc at the minimum's item list",
+         script(toRows,
+                {{row.begin(), row.begin() + 10},
+                 {{"minimum", "5{Enter}"}, {"minimum base", "{Enter}"}, {"press a key for the item list", "x"}}})});
+    cases.push_back({"Esc at the side", {}});
+    cases.push_back({"Esc at the scope kind", {{"side: sale bills", "{Enter}"}, {"scopes: add", "{Enter}"}}});
+    cases.push_back({"Esc at the dealer list",
+                     {{"side: sale bills", "{Enter}"},
+                      {"scopes: add", "{Enter}"},
+                      {"scope: Dealer-wise", "{Down}{Enter}"},
+                      {"dealer", "Q9999{Enter}"}}});
+    cases.push_back(
+        {"Esc at the area",
+         {{"side: sale bills", "{Enter}"}, {"scopes: add", "{Enter}"}, {"scope: Area-wise", "{Down}{Down}{Enter}"}}});
+    std::string escOut;
+    for (int i = 0; i < 40; ++i) escOut += "{Esc}";
+    for (Case& c : cases) {
+        c.keys.push_back({"Esc, step by step out of the screen", escOut});
+        kxtest::ScreenHarness h;
+        h.run(c.keys, [] { kx::AIPRG5(); });
+        EXPECT_TRUE(kx::storedScope("0", "C0000").empty()) << c.what;
+        EXPECT_TRUE(kx::storedScope("0", "Q9999").empty()) << c.what;
+        EXPECT_TRUE(kx::storedScope("1", "C0000").empty()) << c.what;
     }
 }
 

@@ -129,6 +129,41 @@ TEST_F(CounterSheetScreen, BadInputLeavesTheSheet) {
     }
 }
 
+// Esc at any field of the sheet, at its option list or at the series of the print, then the sheet
+// ignored: no row is kept and no bill is made.
+TEST_F(CounterSheetScreen, EscAtAnyFieldLeavesTheSheet) {
+    const std::vector<kxtest::Answer> row = {{"item", "00003"}, {"quantity", "2{Enter}"}, {"rate", "10{Enter}"}};
+    const std::vector<kxtest::Answer> ignore = {{"item: leave", "{Esc}"}, {"option list: Esc", "{Esc}"}};
+    struct Case {
+        const char* what;
+        std::vector<kxtest::Answer> keys;
+    };
+    const Case cases[] = {
+        {"Esc at the item", ignore},
+        {"Esc at the quantity", {row[0], {"quantity: Esc", "{Esc}"}, ignore[0], ignore[1]}},
+        {"Esc at the rate", {row[0], row[1], {"rate: Esc", "{Esc}"}, ignore[0], ignore[1]}},
+        {"Esc at the option list", {row[0], row[1], row[2], ignore[0], ignore[1]}},
+        {"Esc at the print's series",
+         {row[0],
+          row[1],
+          row[2],
+          ignore[0],
+          {"Print", "{Down}{Enter}"},
+          {"series: Esc", "{Esc}"},
+          ignore[0],
+          ignore[1]}},
+    };
+    const std::string before = newestKey();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<kxtest::Answer> keys = {{"grid: F10", "{F10}"}};
+        keys.insert(keys.end(), c.keys.begin(), c.keys.end());
+        inTheGrid(keys);
+        EXPECT_EQ(retailRows(), 0);
+        EXPECT_EQ(newestKey(), before);
+    }
+}
+
 // "!" in the grid makes the sheet's rows lines of the bill at their rates; the sheet stays.
 TEST_F(CounterSheetScreen, TheSheetsRowsBecomeLines) {
     kx::RetailOpening o;
