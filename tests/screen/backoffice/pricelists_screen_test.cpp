@@ -9,7 +9,6 @@
 #include "core/runstate_firm.h"
 #include "runtime/value/dates.h"
 #include "screen_harness.h"
-#include "select/selection.h"
 #include "support/demo_firm.h"
 #include "unit/backoffice/format_lines.h"
 
@@ -116,8 +115,11 @@ TEST_F(ListScreens, ThePriceListFollowsTheSelectionOfItsItemList) {
           {"criteria: end", "{Esc}"}},
          pattern},
     };
+    const auto clear = [] {
+        for (const char* v : {"ITEM_S", "PAT_S"}) xb::assignMemvar(v, xb::Value::str(""));
+    };
     for (const Case& c : cases) {
-        kx::VR00();
+        clear();
         if (*c.var) xb::assignMemvar(c.var, xb::Value::str(c.value));
         std::vector<kxtest::Answer> keys = {{"items selection", "{Enter}"}};
         keys.insert(keys.end(), c.inList.begin(), c.inList.end());
@@ -127,7 +129,7 @@ TEST_F(ListScreens, ThePriceListFollowsTheSelectionOfItsItemList) {
         EXPECT_FALSE(h.run(keys, [] { kx::AIPRG4(); })) << c.what;
         EXPECT_EQ(shown(h), c.want) << c.what << "\n" << h.stoppedAt() << h.dump();
     }
-    kx::VR00();
+    clear();
 }
 
 // Esc at the choice of items or of the sort keys: nothing is printed.
