@@ -82,6 +82,56 @@ TEST_F(ListScreens, ThePriceListIsViewedWithItsRaisedPrices) {
         << h.dump();
 }
 
+// The item list the price list opens starts its own item selection: the item texts and lists
+// chosen before it (ITEM_S and the like) are emptied as it opens, the other criteria (a name
+// pattern) stay and narrow the list. F7 in the item list chooses a selection that the list and
+// then the price list follow.
+TEST_F(ListScreens, ThePriceListFollowsTheSelectionOfItsItemList) {
+    designertest::writeFormat("018A", "'P'", "TRIM(C002)", "'T'");
+    const std::vector<std::string> all = {"P",
+                                          "LAPTOP 14 INCH",
+                                          "LED MONITOR 24 INCH",
+                                          "OPTICAL MOUSE",
+                                          "WIRELESS KEYBOARD",
+                                          "T"},
+                                   pattern = {"P", "LED MONITOR 24 INCH", "OPTICAL MOUSE", "T"};
+    struct Case {
+        const char* what;
+        const char* var;  // set before the price list opens ("" none)
+        const char* value;
+        std::vector<kxtest::Answer> inList;  // keys typed in the item list before A
+        std::vector<std::string> want;
+    };
+    const std::vector<Case> cases = {
+        {"items listed before: emptied by the item list", "ITEM_S", "00003", {}, all},
+        {"a pattern before: kept", "PAT_S", "MO", {}, pattern},
+        {"a pattern by F7 of the item list",
+         "",
+         "",
+         {{"item list: selective", "{F7}"},
+          {"criteria: pattern search",
+           "{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Enter}"},
+          {"pattern", "MO{Enter}"},
+          {"criteria: end", "{Esc}"}},
+         pattern},
+    };
+    const auto clear = [] {
+        for (const char* v : {"ITEM_S", "PAT_S"}) xb::assignMemvar(v, xb::Value::str(""));
+    };
+    for (const Case& c : cases) {
+        clear();
+        if (*c.var) xb::assignMemvar(c.var, xb::Value::str(c.value));
+        std::vector<kxtest::Answer> keys = {{"items selection", "{Enter}"}};
+        keys.insert(keys.end(), c.inList.begin(), c.inList.end());
+        const std::vector<kxtest::Answer> rest = priceListKeys();
+        keys.insert(keys.end(), rest.begin() + 1, rest.end());
+        kxtest::ScreenHarness h;
+        EXPECT_FALSE(h.run(keys, [] { kx::AIPRG4(); })) << c.what;
+        EXPECT_EQ(shown(h), c.want) << c.what << "\n" << h.stoppedAt() << h.dump();
+    }
+    clear();
+}
+
 // Esc at the choice of items or of the sort keys: nothing is printed.
 TEST_F(ListScreens, ThePriceListLeavesOnEsc) {
     designertest::writeFormat("018A", "'P'+H003", "TRIM(C002)", "'T'");
