@@ -223,15 +223,15 @@ TEST_F(BillLineExtras, TheLastChoiceSendsTheGridsBar) {
         int gch;           // the grid's starting line (1: the new-item line)
     } cases[] = {
         {"new line: New Entry", 0, 0, "{Enter}", 1},
-        {"new line: This Item", 0, 0, " {Enter}", 4},
-        {"new line: Next Item, none after it", 0, 0, "  {Enter}", 1},
+        {"new line: This Item", 0, 0, "{Down}{Enter}", 4},
+        {"new line: Next Item, none after it", 0, 0, "{Down}{Down}{Enter}", 1},
         {"new line: Esc", 0, 0, "{Esc}", 4},
         {"option 1", 1, 0, "", 1},
         {"option 2", 2, 0, "", 1},
         {"option 9", 9, 0, "", 4},
         {"first line changed: New Entry", 0, 1, "{Enter}", 1},
-        {"first line changed: This Item", 0, 1, " {Enter}", 2},
-        {"first line changed: Next Item", 0, 1, "  {Enter}", 3},
+        {"first line changed: This Item", 0, 1, "{Down}{Enter}", 2},
+        {"first line changed: Next Item", 0, 1, "{Down}{Down}{Enter}", 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -257,7 +257,8 @@ TEST_F(BillLineExtras, TheLastChoiceSendsTheGridsBar) {
         EXPECT_TRUE(h.run(keys, [&] { written = kx::KLINE(c.line); })) << h.stoppedAt() << "\n" << h.dump();
         EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
         EXPECT_TRUE(written);
-        EXPECT_EQ(shown("Pick up option to move curser for next entry"), *c.keys != 0) << h.dump();
+        // The list of the three places covers the middle of the help line.
+        EXPECT_EQ(shown("for next entry, &e= To select"), *c.keys != 0) << h.dump();
         kx::ViewCall v;
         xb::dbSelectArea("tbill");
         xb::dbGoTop();
