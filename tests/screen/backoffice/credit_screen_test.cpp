@@ -155,7 +155,9 @@ TEST_F(CreditScreens, EscOrABadSeriesLeavesTheNotesAndTheBooks) {
         kxtest::KeyRecorder rec{h.term()};
         ASSERT_TRUE(h.run(then(c.keys, {{"the list: leave", "{Esc}{Esc}{Esc}"}}), [] { kx::AIPRG6(); }))
             << h.stoppedAt() << h.dump();
-        if (*c.told) EXPECT_TRUE(kxtest::shownAtAKey(rec, c.told)) << h.dump();
+        if (*c.told) {
+            EXPECT_TRUE(kxtest::shownAtAKey(rec, c.told)) << h.dump();
+        }
         const Note n = note();
         EXPECT_EQ(n.notes, before.notes);
         EXPECT_DOUBLE_EQ(n.total, before.total);
