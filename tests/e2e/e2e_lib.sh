@@ -52,7 +52,10 @@ e2e_demo_tree() {
     export KX_STANDIN_LOG="$WORK/standin.log"
     export KX_DATA_DIR="$E2E_SRC/data"
     # The demo without its saved bills unless the journey asks for them (E2E_DEMO_FLAGS="").
-    "$E2E_BUILD/tools/dorvu" demo "$WORK/demo" ${E2E_DEMO_FLAGS---without-bills} >/dev/null
+    # What the tool said is shown only when it failed: a journey must not end without a word.
+    local said
+    said="$("$E2E_BUILD/tools/dorvu" demo "$WORK/demo" ${E2E_DEMO_FLAGS---without-bills} 2>&1)" ||
+        { echo "$said"; echo "FAIL: the demo tree was not made"; exit 1; }
 }
 
 # A firm B (or the letter given second) of its own beside the demo firm, for one year from 1 April,
