@@ -40,24 +40,6 @@ using books::put;
 using books::selectOrder;
 using xb::Value;
 
-// The table lock of the selected table for a scope: let go when the scope ends, also when an
-// error raised on the way (an append that did not take) leaves it.
-class TableLock {
-public:
-    TableLock() : area_(xb::currentArea()) { FILELOCK(); }
-    ~TableLock() {
-        const int here = xb::currentArea();
-        xb::dbSelectArea(area_);
-        UN_LOCK();
-        xb::dbSelectArea(here);
-    }
-    TableLock(const TableLock&) = delete;
-    TableLock& operator=(const TableLock&) = delete;
-
-private:
-    int area_;
-};
-
 // "yyyymmdd" of a date value, else the text itself.
 std::string dateText(const Value& v) {
     if (v.isDate()) return xb::dateToDtos(v.j());

@@ -29,27 +29,6 @@ constexpr const char* kFreedEntry = "0000000";
 
 double minuteRound(double v) { return xb::roundHalfAway(v, 2); }
 
-// Holds the table lock of the table under alias for its lifetime; the caller's area is selected
-// again.
-class TableLock {
-public:
-    explicit TableLock(const char* alias) : alias_(alias) {
-        areas::Keep keep;
-        xb::dbSelectArea(std::string_view(alias_));
-        FILELOCK();
-    }
-    ~TableLock() {
-        areas::Keep keep;
-        xb::dbSelectArea(std::string_view(alias_));
-        UN_LOCK();
-    }
-    TableLock(const TableLock&) = delete;
-    TableLock& operator=(const TableLock&) = delete;
-
-private:
-    const char* alias_;
-};
-
 }  // namespace
 
 // --- durations -----------------------------------------------------------------------------------

@@ -39,26 +39,6 @@ const OrderKind kKinds[] = {
 
 constexpr std::string_view kFreedKey = "00000000";
 
-// Holds the table lock of an order table for its lifetime; the caller's area is selected again.
-class TableLock {
-public:
-    explicit TableLock(const char* alias) : alias_(alias) {
-        areas::Keep keep;
-        xb::dbSelectArea(std::string_view(alias_));
-        FILELOCK();
-    }
-    ~TableLock() {
-        areas::Keep keep;
-        xb::dbSelectArea(std::string_view(alias_));
-        UN_LOCK();
-    }
-    TableLock(const TableLock&) = delete;
-    TableLock& operator=(const TableLock&) = delete;
-
-private:
-    const char* alias_;
-};
-
 // n as width digits with leading zeros.
 std::string zeroFilled(double n, int width) { return xb::padl(xb::alltrim(xb::strNum(n, width, 0)), width, '0'); }
 

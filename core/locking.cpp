@@ -297,4 +297,23 @@ bool MISMATCH(std::string_view alias) {
     return false;
 }
 
+TableLock::TableLock() : area_(xb::currentArea()) { FILELOCK(); }
+
+TableLock::TableLock(std::string_view alias) : alias_(alias) {
+    const int here = xb::currentArea();
+    xb::dbSelectArea(alias_);
+    FILELOCK();
+    xb::dbSelectArea(here);
+}
+
+TableLock::~TableLock() {
+    const int here = xb::currentArea();
+    if (alias_.empty())
+        xb::dbSelectArea(area_);
+    else
+        xb::dbSelectArea(std::string_view(alias_));
+    UN_LOCK();
+    xb::dbSelectArea(here);
+}
+
 }  // namespace kx

@@ -29,6 +29,21 @@ void RECLOCK();
 void FILELOCK();
 // Releases every lock of the current table.
 void UN_LOCK();
+// The table lock (FILELOCK) of a table for a scope: let go when the scope ends, also when an error
+// raised on the way leaves it. Made on the selected table, or on the table open under alias (the
+// caller's area selected again).
+class TableLock {
+public:
+    TableLock();
+    explicit TableLock(std::string_view alias);
+    ~TableLock();
+    TableLock(const TableLock&) = delete;
+    TableLock& operator=(const TableLock&) = delete;
+
+private:
+    std::string alias_;
+    int area_ = 0;
+};
 // Appends one blank record and stands on it. A table that cannot grow raises a run-time error
 // (EG_APPENDLOCK), so that no caller goes on writing into the record it stood on.
 void ADDREC();

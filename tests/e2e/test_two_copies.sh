@@ -88,8 +88,11 @@ e2e_launch four
 e2e_login "Premature previous shutdown :"
 e2e_wait "Execute rebuilding from ZEB64.EXE"
 e2e_type "Y"
-for ((i = 0; i < 1200; i++)); do [ "$(firm_flag)" = "Y" ] && break; e2e_pause 0.1; done
-[ "$(firm_flag)" = "Y" ] || e2e_fail "the rebuild did not clear the flag"
+# The flag is judged by the read that saw it cleared: a second read could meet the index the rebuild
+# is still making.
+cleared=""
+for ((i = 0; i < 1200; i++)); do [ "$(firm_flag)" = "Y" ] && { cleared=1; break; }; e2e_pause 0.1; done
+[ -n "$cleared" ] || e2e_fail "the rebuild did not clear the flag"
 e2e_login
 no_fault "start after the rebuild failed"
 e2e_capture | grep -qF "Premature previous shutdown" && e2e_fail "the flag was not cleared by the rebuild"
