@@ -23,24 +23,7 @@ namespace {
 
 using xb::Value;
 
-// A sub-detail section (HDR4) of one line added to the format key.
-void addSubDetail(const std::string& key, const std::string& line) {
-    xb::dbSelectArea("crforms");
-    for (xb::dbGoTop(); !xb::eof() && xb::fieldGet("FCO").s() + xb::fieldGet("FNO").s() != key;) xb::dbSkip();
-    ASSERT_FALSE(xb::eof());
-    ASSERT_TRUE(xb::dbRLock());
-    xb::fieldPut("FHD4", Value::str("S"));
-    xb::dbCommit();
-    xb::dbUnlock();
-    xb::dbSelectArea("chforms");
-    ASSERT_TRUE(xb::dbAppend());
-    xb::fieldPut("NN", Value::str(key + "S"));
-    xb::fieldPut("SEQ", Value::num(5));
-    xb::fieldPut("NR", Value::num(1));
-    xb::fieldPut("ND1", Value::str(line));
-    xb::dbCommit();
-    xb::dbUnlock();
-}
+using designertest::addSubDetail;
 
 class DealerListPrint : public kxtest::DemoFirm {
 protected:
