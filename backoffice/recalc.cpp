@@ -81,10 +81,10 @@ std::string recalcSale(const RecalcRequest& r) {
     const std::string work = xb::padr(rs::SBBN.text(), 7);
     BILLCALC();
     OTHR1B(work, "3");
-    // Twice: the rows worked out the first time feed the lines they are included in (each pass
-    // works the lines out again first).
-    recalculateBill("s", work);
+    // Twice where the rows worked out the first time feed the lines they are included in (each
+    // pass works the lines out again first); once where a second pass could change nothing.
     std::string why = recalculateBill("s", work).refusal;
+    if (rowsFeedLines("s", work)) why = recalculateBill("s", work).refusal;
     if (k) dropSkippedLines();
     if (why.empty()) why = billRefusal(false);
     if (!why.empty()) {

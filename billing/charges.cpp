@@ -1165,6 +1165,29 @@ bool tdsOffInvoice(const std::string& bbn) {
 
 }  // namespace
 
+namespace {
+
+// Whether a head of the bill's rows is settled in another account.
+bool settledElsewhere(const std::string& bbn) {
+    areas::Keep keep;
+    if (!keep.select("nara3")) return false;
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (!xb::deleted() && ftext("BBN") == bbn && ftext("XVOU") == "3") return true;
+    return false;
+}
+
+}  // namespace
+
+bool rowsFeedLines(std::string_view cch, std::string_view billKey) {
+    const std::string bbn = bottomKey(cch, billKey);
+    if (bottomSide(cch) == '3') {
+        areas::Keep keep;
+        for (const Row& r : readRows(bbn))
+            if (r.totalFlag != '0') return true;
+    }
+    return settledElsewhere(bbn);
+}
+
 BottomTotals recalculateBill(std::string_view cch, std::string_view billKey) {
     const char side = bottomSide(cch);
     ECALC1();
@@ -1175,15 +1198,7 @@ BottomTotals recalculateBill(std::string_view cch, std::string_view billKey) {
     }
     if (side == '2' && tdsOffInvoice(bottomKey(cch, billKey))) t = computeBottomRows(cch, billKey);
     // Heads settled in another account are taken back out of the invoice amount.
-    bool adjusted = false;
-    {
-        areas::Keep keep;
-        if (keep.select("nara3")) {
-            const std::string bbn = bottomKey(cch, billKey);
-            for (xb::dbGoTop(); !xb::eof() && !adjusted; xb::dbSkip())
-                adjusted = !xb::deleted() && ftext("BBN") == bbn && ftext("XVOU") == "3";
-        }
-    }
+    const bool adjusted = settledElsewhere(bottomKey(cch, billKey));
     if (adjusted && rs::MFCODE.text() != "i") {
         bool undefined = false;
         ADJHEAD(undefined);

@@ -85,6 +85,10 @@ void KOTHR1Y(std::string_view cch, std::string_view billKey, std::string_view si
 // One recalculation of the bill as the bottom-row screen runs it after every change: line
 // amounts, rows, the reverse-charge row of a purchase under reverse charge, the adjustment rows.
 BottomTotals recalculateBill(std::string_view cch, std::string_view billKey);
+// Whether a recalculation of the bill can change on a second pass: a sales row included in the
+// lines' amounts (its amount feeds the lines, which feed the rows), or a head settled in another
+// account (taken back out of the invoice after the rows).
+bool rowsFeedLines(std::string_view cch, std::string_view billKey);
 // Business "i" (transport): the adjusting and cash rows "q" and "r" leave the bill and every other
 // row takes the bill's truck (TRUCK) and driver (ADJCODE); with report, undefined "q" or "r" heads
 // are reported.

@@ -149,147 +149,155 @@ std::string sortKey(const Bill& b, Sequence sequence) {
     return sortKeyOf(sequence, p.name, b.party, b.agentName, b.agent, p.areaName, p.area);
 }
 
-// A bill of the period: its record, numbers and where its texts lie in the texts of all the
-// candidates (one buffer, not seven strings a bill: a year holds many).
-struct Candidate {
-    enum Text { Key, Party, Date, Agent, Due, Series, Series1, Texts };
-    uint32_t rec, at;
-    std::array<uint16_t, Texts> len;
-    double total, notes, bags, qty;
-    long number;
-};
-
-class Candidates {
+// Texts numbered in the order first met, kept once in one buffer and found by hashing: a year's
+// bill keys and settlement references without a string each.
+class TextIds {
 public:
-    std::vector<Candidate> rows;
-    // Room for bills bills (memory taken, not yet touched: no copying as the texts grow).
-    void reserve(size_t bills) {
-        rows.reserve(bills);
-        texts_.reserve(bills * 40);
+    static constexpr uint32_t npos = UINT32_MAX;
+    void reserve(size_t n) {
+        at_.reserve(n + 1);
+        texts_.reserve(n * 8);
+        rehash(n);
     }
-    // Adds a bill with its texts (key, party, date, agent, due date, series text, series).
-    void add(uint32_t rec, const std::array<std::string, Candidate::Texts>& texts, double total, double notes,
-             double bags, double qty, long number) {
-        Candidate c{rec, uint32_t(texts_.size()), {}, total, notes, bags, qty, number};
-        for (size_t i = 0; i < texts.size(); ++i) {
-            c.len[i] = uint16_t(texts[i].size());
-            texts_ += texts[i];
+    // The number of the text, given it when it is new.
+    uint32_t add(std::string_view text) {
+        if ((size() + 1) * 2 > slots_.size()) rehash(size() + 1);
+        uint32_t& slot = slotOf(text);
+        if (slot == npos) {
+            slot = uint32_t(size());
+            texts_ += text;
+            at_.push_back(uint32_t(texts_.size()));
         }
-        rows.push_back(c);
+        return slot;
     }
-    std::string_view text(const Candidate& c, Candidate::Text which) const {
-        size_t from = c.at;
-        for (size_t i = 0; i < size_t(which); ++i) from += c.len[i];
-        return std::string_view(texts_).substr(from, c.len[size_t(which)]);
+    // The number of the text; npos when it was never added.
+    uint32_t find(std::string_view text) const {
+        return slots_.empty() ? npos : const_cast<TextIds*>(this)->slotOf(text);
     }
-    std::string key(size_t i) const { return std::string(text(rows[i], Candidate::Key)); }
+    std::string_view text(uint32_t id) const { return std::string_view(texts_).substr(at_[id], at_[id + 1] - at_[id]); }
+    size_t size() const { return at_.size() - 1; }
 
 private:
     std::string texts_;
+    std::vector<uint32_t> at_{0};  // where each text begins, and the end of the last
+    std::vector<uint32_t> slots_;  // the numbers by hash, npos where free (at most half used)
+
+    uint32_t& slotOf(std::string_view text) {
+        const size_t mask = slots_.size() - 1;
+        for (size_t i = std::hash<std::string_view>{}(text)&mask;; i = (i + 1) & mask)
+            if (slots_[i] == npos || this->text(slots_[i]) == text) return slots_[i];
+    }
+    void rehash(size_t n) {
+        size_t want = 16;
+        while (want < n * 2) want *= 2;
+        if (want <= slots_.size()) return;
+        slots_.assign(want, npos);
+        for (uint32_t id = 0; id < size(); ++id) slotOf(text(id)) = id;
+    }
 };
 
-// A settlement row of a candidate bill (its position), in the order the rows are read.
+// A bill of the period: its record, the number of its key and the amount due on it.
+struct Candidate {
+    uint32_t rec, key;
+    double due;
+};
+
+// The bills of the period, each key once (equal keys, never in one year, take the first bill).
+struct Candidates {
+    std::vector<Candidate> rows;
+    TextIds keys;
+    std::vector<uint32_t> firstOf;  // the bill of each key number
+    void add(uint32_t rec, std::string_view key, double due) {
+        const uint32_t id = keys.add(key);
+        if (id == firstOf.size()) firstOf.push_back(uint32_t(rows.size()));
+        rows.push_back({rec, id, due});
+    }
+    std::string key(size_t i) const { return std::string(keys.text(rows[i].key)); }
+};
+
+// A settlement row of a candidate bill (its position) with the number of its reference, in the
+// order the rows are read.
 struct Settlement {
-    uint32_t bill;
-    std::string reference;
+    uint32_t bill, reference;
     double amount;
 };
 
 // Whether a table is best read in one pass for wanted rows out of all: past one row in eight.
 bool onePass(size_t wanted) { return wanted * 8 > size_t(xb::lastRec()); }
 
-// Texts sorted once and found by halving: no allocation per text, as many a hash map makes.
-class SortedTexts {
-public:
-    void reserve(size_t n) { texts_.reserve(n); }
-    void add(std::string text) { texts_.push_back(std::move(text)); }
-    void seal() {
-        std::sort(texts_.begin(), texts_.end());
-        texts_.erase(std::unique(texts_.begin(), texts_.end()), texts_.end());
-    }
-    // The position of the text; npos when absent.
-    size_t find(const std::string& text) const {
-        const auto it = std::lower_bound(texts_.begin(), texts_.end(), text);
-        return it != texts_.end() && *it == text ? size_t(it - texts_.begin()) : std::string::npos;
-    }
-    size_t size() const { return texts_.size(); }
-    const std::string& operator[](size_t i) const { return texts_[i]; }
-
-private:
-    std::vector<std::string> texts_;
-};
+std::string_view rtrimmed(std::string_view s) {
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return s;
+}
 
 // The settlement rows of bill kind code ("A" sales, "B" purchases) of the candidates, each
-// candidate's rows in the order of the table (one pass) or of its index (sought).
-std::vector<Settlement> settlementsOf(const Candidates& found, const std::string& code) {
+// candidate's rows in the order of the table (one pass) or of its index (sought); their
+// references numbered in refs.
+std::vector<Settlement> settlementsOf(const Candidates& found, const std::string& code, TextIds& refs) {
     std::vector<Settlement> out;
     Keep keep;
     if (!keep.select("BPAID")) return out;
     const int order = xb::indexOrd();
-    const std::vector<Candidate>& bills = found.rows;
-    auto keyOf = [&found](uint32_t i) { return found.text(found.rows[i], Candidate::Key); };
-    if (onePass(bills.size())) {
-        // Candidates by key: positions sorted by key, found by halving.
-        std::vector<uint32_t> byKey(bills.size());
-        for (uint32_t i = 0; i < byKey.size(); ++i) byKey[i] = i;
-        std::sort(byKey.begin(), byKey.end(), [&](uint32_t a, uint32_t b) {
-            const std::string_view x = keyOf(a), y = keyOf(b);
-            return x < y || (x == y && a < b);
-        });
+    if (onePass(found.rows.size())) {
         const int billCode = xb::fieldPos("BILLCODE"), bbn = xb::fieldPos("BBN"), tvr = xb::fieldPos("TVR"),
                   tat = xb::fieldPos("TAT");
         out.reserve(size_t(xb::lastRec()));  // taken, not touched: the rows are not copied as they come
+        refs.reserve(size_t(xb::lastRec()));
         xb::dbSetOrder(0);
         for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
-            if (ftextAt(billCode) != code || xb::deleted()) continue;
-            const std::string key = ftextAt(bbn);
-            auto it = std::lower_bound(byKey.begin(), byKey.end(), key,
-                                       [&](uint32_t i, const std::string& k) { return keyOf(i) < k; });
-            // Equal keys (never in one year) take the first candidate, as a map of keys would.
-            if (it != byKey.end() && keyOf(*it) == key) out.push_back({*it, ftextAt(tvr), fnumAt(tat)});
+            if (xb::fieldView(billCode) != code || xb::deleted()) continue;
+            const uint32_t key = found.keys.find(xb::fieldView(bbn));
+            if (key != TextIds::npos) out.push_back({found.firstOf[key], refs.add(xb::fieldView(tvr)), fnumAt(tat)});
         }
     } else {
         SETORDER("BILLCODE");
-        for (size_t i = 0; i < bills.size(); ++i)
-            for (xb::dbSeek(Value::str(code + found.key(i)), 0);
-                 !xb::eof() && ftext("BILLCODE") == code && ftext("BBN") == found.key(i); xb::dbSkip())
-                if (!xb::deleted()) out.push_back({uint32_t(i), ftext("TVR"), fnum("TAT")});
+        for (size_t i = 0; i < found.rows.size(); ++i) {
+            const std::string key = found.key(i);
+            for (xb::dbSeek(Value::str(code + key), 0); !xb::eof() && ftext("BILLCODE") == code && ftext("BBN") == key;
+                 xb::dbSkip())
+                if (!xb::deleted()) out.push_back({uint32_t(i), refs.add(ftext("TVR")), fnum("TAT")});
+        }
     }
     xb::dbSetOrder(order);
     return out;
 }
 
-// The date each reference of the settlement rows counts from (paymentDate), by the position of
-// the reference in refs; the vouchers of many references are read in one pass over trans.
-std::vector<std::string> paymentDates(const SortedTexts& refs) {
-    std::vector<std::string> dates(refs.size());
-    std::vector<size_t> vouchers;
-    for (size_t i = 0; i < refs.size(); ++i) {
-        const std::string& r = refs[i];
+// Whether each reference (by its number) counts by last (the date it counts from, paymentDate,
+// on or before last); the vouchers of many references are read in one pass over trans.
+std::vector<char> referencesCounting(const TextIds& refs, const std::string& last) {
+    std::vector<char> counts(refs.size());
+    auto countsBy = [&last](std::string_view when) { return !when.empty() && when <= last; };
+    std::vector<uint32_t> vouchers;
+    for (uint32_t i = 0; i < refs.size(); ++i) {
+        const std::string_view r = refs.text(i);
         const char kind = r.empty() ? ' ' : r[0];
         if (kind == 'X' || kind == 'Y' || kind == 'x' || kind == 'y')
-            dates[i] = paymentDate(r);
+            counts[i] = countsBy(paymentDate(std::string(r)));
         else if (!r.empty())
             vouchers.push_back(i);
     }
     Keep keep;
-    if (vouchers.empty() || !keep.select("TRANS")) return dates;
+    if (vouchers.empty() || !keep.select("TRANS")) return counts;
     if (!onePass(vouchers.size())) {
-        for (const size_t i : vouchers) dates[i] = paymentDate(refs[i]);
-        return dates;
+        for (const uint32_t i : vouchers) counts[i] = countsBy(paymentDate(std::string(refs.text(i))));
+        return counts;
     }
-    std::vector<bool> voucher(refs.size());
-    for (const size_t i : vouchers) voucher[i] = true;
+    // 1 a voucher's reference not yet dated, 2 dated (its first row with a date counts).
+    std::vector<char> state(refs.size());
+    for (const uint32_t i : vouchers) state[i] = 1;
     const int tvr = xb::fieldPos("TVR"), tde = xb::fieldPos("TDE");
     const int order = xb::indexOrd();
     xb::dbSetOrder(0);
     for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
-        const size_t at = refs.find(ftextAt(tvr));
-        if (at == std::string::npos || !voucher[at] || !dates[at].empty() || xb::deleted()) continue;
-        dates[at] = xb::rtrim(ftextAt(tde));
+        const uint32_t at = refs.find(xb::fieldView(tvr));
+        if (at == TextIds::npos || state[at] != 1 || xb::deleted()) continue;
+        const std::string_view when = rtrimmed(xb::fieldView(tde));
+        if (when.empty()) continue;
+        state[at] = 2;
+        counts[at] = countsBy(when);
     }
     xb::dbSetOrder(order);
-    return dates;
+    return counts;
 }
 
 // The order references of the sale bill key, NARA1 selected on its order BBN+BDC.
@@ -377,70 +385,95 @@ std::vector<Bill> gather(const Options& o) {
     // The balances of the parties (BALS) read the totals tables: open for the whole gathering.
     OpenIfNeeded bp("BPAID", "bpaid2"), tr("TRANS", "tvr"), m("MASTER", "mce"), cu("CUSTOMER", "ccc"),
         ar("AREA", "ace"), c1("CASH1", "cde1"), c2("CASH2", "cde2");
+    const bool editionK = xb::upper(xb::left(rs::MVL.text(), 1)) == "K";
     Candidates found;
     {
         Keep keep;
         if (!keep.select(table)) return out;
-        found.reserve(size_t(xb::lastRec()));
+        found.rows.reserve(size_t(xb::lastRec()));
+        found.keys.reserve(size_t(xb::lastRec()));
         const int order = xb::indexOrd();
-        const bool editionK = xb::upper(xb::left(rs::MVL.text(), 1)) == "K";
         std::unordered_set<uint32_t> picked;
         if (o.picked) picked.insert(o.picked->begin(), o.picked->end());
         // The fields by their places, found once (a field the table lacks reads empty).
         const int bbn = xb::fieldPos("BBN"), bde = xb::fieldPos("BDE"), bce = xb::fieldPos("BCE"),
-                  acts = xb::fieldPos("ACTS"), d6f = xb::fieldPos("D6"),
+                  acts = xb::fieldPos("ACTS"), d6f = xb::fieldPos("D6"), btot = xb::fieldPos("BTOT"),
+                  dbcr = xb::fieldPos("DB_CRAMT");
+        // The table holds one year: read in its own order, one pass, the dates tested on each bill.
+        xb::dbSetOrder(0);
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+            const std::string_view key = xb::fieldView(bbn), date = xb::fieldView(bde);
+            if (key.empty() || key[0] == '*' || key == "0000000" || xb::deleted()) continue;
+            if (date < o.start || date > o.last) continue;
+            if (xb::fieldView(bce) != "0" || xb::fieldView(acts) == "1") continue;
+            const std::string_view d6 = rtrimmed(xb::fieldView(d6f));
+            if (o.due != o.last && (d6.empty() ? date : d6) > o.due) continue;
+            if (o.picked && !picked.count(xb::recNo())) continue;
+            found.add(xb::recNo(), key, areas::round(fnumAt(btot) + fnumAt(dbcr), 2));
+        }
+        xb::dbSetOrder(order);
+    }
+
+    // What the settlement rows pay of each bill by the last credit date. Many bills are served by
+    // one pass over the settlement rows and the vouchers, a few by seeking each.
+    std::vector<double> paid(found.rows.size());
+    {
+        TextIds refs;
+        const std::vector<Settlement> rows = settlementsOf(found, purchase ? "B" : "A", refs);
+        const std::vector<char> counts = referencesCounting(refs, o.lastCr);
+        for (const Settlement& r : rows)
+            if (counts[r.reference]) paid[r.bill] += r.amount;
+    }
+    for (double& p : paid) p = areas::round(p, 2);
+
+    // The bills listed, made in the table's order from their records.
+    std::vector<uint32_t> listed;
+    for (uint32_t ci = 0; ci < found.rows.size(); ++ci)
+        if (paid[ci] < found.rows[ci].due || o.paidToo) listed.push_back(ci);
+    out.reserve(listed.size());
+    {
+        Keep keep;
+        if (!keep.select(table)) return out;
+        const int bbn = xb::fieldPos("BBN"), bde = xb::fieldPos("BDE"), d6f = xb::fieldPos("D6"),
                   agentf = xb::fieldPos(editionK ? "BSC1" : "D14"), bsc = xb::fieldPos("BSC"),
                   bnk2 = xb::fieldPos("BNK2"), bti = xb::fieldPos("BTI"), btot = xb::fieldPos("BTOT"),
                   dbcr = xb::fieldPos("DB_CRAMT"), bag = xb::fieldPos("BAG"), qytot = xb::fieldPos("QYTOT"),
                   bnk = xb::fieldPos("BNK");
-        auto take = [&] {
-            std::string key = ftextAt(bbn), date = ftextAt(bde);
-            if (key.empty() || key[0] == '*' || key == "0000000" || xb::deleted()) return;
-            if (date < o.start || date > o.last) return;
-            if (ftextAt(bce) != "0" || ftextAt(acts) == "1") return;
-            std::string d6 = xb::rtrim(ftextAt(d6f));
-            if (o.due != o.last && (d6.empty() ? date : d6) > o.due) return;
-            if (o.picked && !picked.count(xb::recNo())) return;
-            found.add(xb::recNo(),
-                      {std::move(key), xb::rtrim(ftextAt(bsc)), std::move(date), xb::rtrim(ftextAt(agentf)),
-                       std::move(d6), xb::rtrim(ftextAt(bnk2)), xb::rtrim(ftextAt(bti))},
-                      fnumAt(btot), fnumAt(dbcr), fnumAt(bag), fnumAt(qytot), long(fnumAt(bnk)));
-        };
-        // The table holds one year: read in its own order, one pass, the dates tested on each bill.
-        xb::dbSetOrder(0);
-        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) take();
-        xb::dbSetOrder(order);
+        for (const uint32_t ci : listed) {
+            const Candidate& c = found.rows[ci];
+            xb::dbGoTo(c.rec);
+            Bill& b = out.emplace_back();
+            b.key = xb::fieldView(bbn);
+            b.party = rtrimmed(xb::fieldView(bsc));
+            b.date = xb::fieldView(bde);
+            b.agent = rtrimmed(xb::fieldView(agentf));
+            b.due = rtrimmed(xb::fieldView(d6f));
+            b.series = rtrimmed(xb::fieldView(bnk2));
+            if (!purchase) b.bti = rtrimmed(xb::fieldView(bti));
+            b.total = fnumAt(btot);
+            b.notes = fnumAt(dbcr);
+            b.bags = fnumAt(bag);
+            b.quantity = fnumAt(qytot);
+            b.number = long(fnumAt(bnk));
+            const double payments = paid[ci];
+            const bool settled = payments >= c.due;
+            b.status = settled ? "0" : payments == 0 ? "2" : "1";
+            b.pending = settled ? 0 : areas::round(c.due - payments, 2);
+            b.purchase = purchase;
+            b.refDate = o.dueDateAge && !b.due.empty() ? b.due : b.date;
+            b.days = long(o.today - xb::dateFromDtos(b.refDate));
+        }
     }
 
-    // The settlement rows of the bills, with the date each counts from. Many bills are served by
-    // one pass over the settlement rows and the vouchers, a few by seeking each.
-    const std::vector<Settlement> rows = settlementsOf(found, purchase ? "B" : "A");
-    SortedTexts refs;
-    refs.reserve(rows.size());
-    for (const Settlement& r : rows) refs.add(r.reference);
-    refs.seal();
-    const std::vector<std::string> dates = paymentDates(refs);
-    std::vector<double> paid(found.rows.size());
-    for (const Settlement& r : rows) {
-        const std::string& when = dates[refs.find(r.reference)];
-        if (!when.empty() && when <= o.lastCr) paid[r.bill] += r.amount;
-    }
-    for (double& p : paid) p = areas::round(p, 2);
-
-    std::map<std::string, Party> parties;
-    std::map<std::string, std::string> agentNames, seriesLabels;
     // The order references of the sale bills listed: many read in one pass over nara1, a few
     // sought each on its order BBN+BDC.
-    std::vector<size_t> listed;
-    for (size_t ci = 0; ci < found.rows.size(); ++ci)
-        if (paid[ci] < areas::round(found.rows[ci].total + found.rows[ci].notes, 2) || o.paidToo) listed.push_back(ci);
     std::unordered_map<std::string, std::string> orders;
     if (!purchase) {
         OpenIfNeeded n1("NARA1", "nara1");
         Keep nara;
         if (nara.select("NARA1")) {
             const int order = xb::indexOrd();
-            if (onePass(listed.size())) {
+            if (onePass(out.size())) {
                 xb::dbSetOrder(0);
                 for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
                     if (ftext("BDC") == "98" && !xb::deleted()) {
@@ -449,98 +482,124 @@ std::vector<Bill> gather(const Options& o) {
                     }
             } else {
                 SETORDER("BBN+BDC");
-                for (const size_t ci : listed) orders[xb::padr("s" + found.key(ci), 8)] = refsOfSelected(found.key(ci));
+                for (const Bill& b : out) orders[xb::padr("s" + b.key, 8)] = refsOfSelected(b.key);
             }
             xb::dbSetOrder(order);
         }
     }
-    // Each listed bill's party, agent's name and sort key; the bills sorted by sort key, party,
-    // date and key (ties in the table's order) before their rows are made, so no row moves.
-    struct Place {
-        size_t ci;
+
+    // Each bill's party, agent's name, printed number and sort key, worked out once a party and
+    // agent; the bills then sorted by sort key, party, date and key (ties in the table's order).
+    struct Group {
         const Party* party;
         const std::string* agentName;
         std::string seq;
+        uint32_t rank = 0;  // the place of its sort key and party among all
     };
+    std::unordered_map<std::string, Party> parties;
+    std::unordered_map<std::string, std::string> agentNames, seriesLabels;
+    std::unordered_map<std::string, uint32_t> groupOf;  // by party + "|" + agent
+    std::vector<Group> groups;
+    std::vector<uint32_t> groupOfRow(out.size());
+    std::unordered_map<std::string, double> pendingOf;
     const std::string noAgent;
-    std::vector<Place> places;
-    places.reserve(listed.size());
-    using T = Candidate::Text;
-    for (const size_t ci : listed) {
-        const Candidate& c = found.rows[ci];
-        const std::string party(found.text(c, T::Party)), agent(found.text(c, T::Agent));
-        auto it = parties.find(party);
-        if (it == parties.end()) it = parties.emplace(party, partyOf(party, o)).first;
-        const std::string* agentName = &noAgent;
-        if (!agent.empty()) {
-            auto a = agentNames.find(agent);
-            if (a == agentNames.end()) {
-                const Party ap = partyOf(agent, o.last);
-                a = agentNames.emplace(agent, ap.texts->name + ":" + ap.texts->city).first;
+    for (size_t i = 0; i < out.size(); ++i) {
+        Bill& b = out[i];
+        auto [g, isNew] = groupOf.try_emplace(b.party + "|" + b.agent, uint32_t(groups.size()));
+        if (isNew) {
+            auto it = parties.find(b.party);
+            if (it == parties.end()) it = parties.emplace(b.party, partyOf(b.party, o)).first;
+            const std::string* agentName = &noAgent;
+            if (!b.agent.empty()) {
+                auto a = agentNames.find(b.agent);
+                if (a == agentNames.end()) {
+                    const Party ap = partyOf(b.agent, o.last);
+                    a = agentNames.emplace(b.agent, ap.texts->name + ":" + ap.texts->city).first;
+                }
+                agentName = &a->second;
             }
-            agentName = &a->second;
+            const PartyTexts& p = *it->second.texts;
+            groups.push_back({&it->second, agentName,
+                              sortKeyOf(o.sequence, p.name, b.party, *agentName, b.agent, p.areaName, p.area)});
         }
-        const PartyTexts& p = *it->second.texts;
-        places.push_back(
-            {ci, &it->second, agentName, sortKeyOf(o.sequence, p.name, party, *agentName, agent, p.areaName, p.area)});
-    }
-    std::stable_sort(places.begin(), places.end(), [&found](const Place& x, const Place& y) {
-        const Candidate &a = found.rows[x.ci], &b = found.rows[y.ci];
-        if (x.seq != y.seq) return x.seq < y.seq;
-        for (const T t : {T::Party, T::Date, T::Key})
-            if (const int c = found.text(a, t).compare(found.text(b, t)); c != 0) return c < 0;
-        return false;
-    });
-    out.reserve(places.size());
-    for (Place& at : places) {
-        const Candidate& c = found.rows[at.ci];
-        const std::string key(found.text(c, T::Key)), date(found.text(c, T::Date)), series(found.text(c, T::Series)),
-            bti(found.text(c, T::Series1)), dueDate(found.text(c, T::Due));
-        const double due = areas::round(c.total + c.notes, 2);
-        const double payments = paid[at.ci];
-        const bool settled = payments >= due;
-        Bill& b = out.emplace_back();
-        b.party = found.text(c, T::Party);
-        b.key = key;
-        b.date = date;
-        b.status = settled ? "0" : payments == 0 ? "2" : "1";
-        b.agent = found.text(c, T::Agent);
-        b.due = dueDate;
-        b.total = c.total;
-        b.notes = c.notes;
-        b.pending = settled ? 0 : areas::round(due - payments, 2);
-        b.bags = c.bags;
-        b.quantity = c.qty;
-        b.number = c.number;
-        b.series = series;
-        b.purchase = purchase;
-        if (!purchase)
-            if (const auto text = orders.find(xb::padr("s" + key, 8)); text != orders.end())
+        const Group& group = groups[g->second];
+        groupOfRow[i] = g->second;
+        fillParty(b, *group.party, o);
+        b.agentName = *group.agentName;
+        b.seq = group.seq;
+        if (!orders.empty())
+            if (const auto text = orders.find(xb::padr("s" + b.key, 8)); text != orders.end())
                 b.orders = xb::alltrim(text->second);
-        fillParty(b, *at.party, o);
-        b.agentName = *at.agentName;
         if (purchase) {
-            b.invno = (series.empty() ? std::string() : series + "-") + std::to_string(c.number);
+            b.invno = (b.series.empty() ? std::string() : b.series + "-") + std::to_string(b.number);
         } else {
             // The series part of the printed number, read once a series.
-            b.bti = bti;
-            auto label = seriesLabels.find(bti);
+            auto label = seriesLabels.find(b.bti);
             if (label == seriesLabels.end()) {
-                const std::string whole = GETBILLNO(bti, Value::num(0, 0));
-                label = seriesLabels.emplace(bti, whole.substr(0, whole.rfind('-') + 1)).first;
+                const std::string whole = GETBILLNO(b.bti, Value::num(0, 0));
+                label = seriesLabels.emplace(b.bti, whole.substr(0, whole.rfind('-') + 1)).first;
             }
-            b.invno = xb::alltrim(label->second + xb::alltrim(xb::strNum(double(c.number), 10, 0)));
+            b.invno = xb::left(xb::alltrim(label->second + xb::alltrim(xb::strNum(double(b.number), 10, 0))), 15);
         }
-        b.refDate = o.dueDateAge && !dueDate.empty() ? dueDate : date;
-        b.days = long(o.today - xb::dateFromDtos(b.refDate));
-        b.seq = std::move(at.seq);
+        pendingOf[b.party] += b.pending;
     }
     // Every row of a party carries its balance plus its pending total.
-    std::map<std::string, double> pendingOf;
-    for (const Bill& b : out) pendingOf[b.party] += b.pending;
     for (Bill& b : out) b.fbal = areas::round(b.balance + pendingOf[b.party], 2);
-    for (Bill& b : out)
-        if (!purchase) b.invno = xb::left(b.invno, 15);
+
+    // The groups ranked by sort key and party; the rows by rank, date and key (up to 8 characters
+    // a number, the texts compared where those agree), then by their place in the table.
+    {
+        std::vector<uint32_t> byKey(groups.size());
+        for (uint32_t i = 0; i < byKey.size(); ++i) byKey[i] = i;
+        std::vector<const std::string*> partyOfGroup(groups.size());
+        for (size_t i = 0; i < out.size(); ++i) partyOfGroup[groupOfRow[i]] = &out[i].party;
+        std::sort(byKey.begin(), byKey.end(), [&](uint32_t x, uint32_t y) {
+            if (int c = groups[x].seq.compare(groups[y].seq); c != 0) return c < 0;
+            return *partyOfGroup[x] < *partyOfGroup[y];
+        });
+        for (uint32_t r = 0; r < byKey.size(); ++r) {
+            const bool same = r > 0 && groups[byKey[r]].seq == groups[byKey[r - 1]].seq &&
+                              *partyOfGroup[byKey[r]] == *partyOfGroup[byKey[r - 1]];
+            groups[byKey[r]].rank = same ? groups[byKey[r - 1]].rank : r;
+        }
+    }
+    auto packed = [](const std::string& s) {
+        uint64_t v = 0;
+        for (size_t i = 0; i < 8; ++i) v = v << 8 | (i < s.size() ? uint8_t(s[i]) : 0);
+        return v;
+    };
+    struct SortRow {
+        uint32_t rank, pos;
+        uint64_t date, key;
+    };
+    std::vector<SortRow> order(out.size());
+    for (uint32_t i = 0; i < order.size(); ++i)
+        order[i] = {groups[groupOfRow[i]].rank, i, packed(out[i].date), packed(out[i].key)};
+    std::sort(order.begin(), order.end(), [&out](const SortRow& x, const SortRow& y) {
+        if (x.rank != y.rank) return x.rank < y.rank;
+        if (x.date != y.date) return x.date < y.date;
+        if (int c = out[x.pos].date.compare(out[y.pos].date); c != 0) return c < 0;
+        if (x.key != y.key) return x.key < y.key;
+        if (int c = out[x.pos].key.compare(out[y.pos].key); c != 0) return c < 0;
+        return x.pos < y.pos;
+    });
+    // The rows moved into place along each cycle of the permutation: row i takes row at[i].
+    std::vector<uint32_t> at(out.size());
+    for (uint32_t i = 0; i < at.size(); ++i) at[i] = order[i].pos;
+    std::vector<SortRow>().swap(order);
+    for (uint32_t i = 0; i < at.size(); ++i) {
+        if (at[i] == i) continue;
+        Bill held = std::move(out[i]);
+        uint32_t j = i;
+        while (at[j] != i) {
+            const uint32_t next = at[j];
+            out[j] = std::move(out[next]);
+            at[j] = j;
+            j = next;
+        }
+        out[j] = std::move(held);
+        at[j] = j;
+    }
     return out;
 }
 
