@@ -91,8 +91,13 @@ TEST_F(DbfTable, EveryFieldTypeRoundTrips) {
         EXPECT_EQ(xb::fieldGet("NOTE").type(), xb::Type::Memo);
         EXPECT_EQ(xb::fieldGet("LONGC").s(), std::string(290, 'L') + std::string(10, ' '));
         EXPECT_EQ(xb::fieldGet("HUGE").s(), std::string(2000, 'H'));
+        // The same bytes read in place, by position; a field of another type reads "".
+        EXPECT_EQ(xb::fieldView(1), name);
+        EXPECT_EQ(xb::fieldView(7), std::string(290, 'L') + std::string(10, ' '));
+        for (const int other : {0, 2, 4, 5, 6, 9}) EXPECT_EQ(xb::fieldView(other), "") << other;
     }
     EXPECT_EQ(i, 3);
+    EXPECT_EQ(xb::fieldView(1), std::string(12, ' '));  // the phantom record past the end
 }
 
 TEST_F(DbfTable, BytesOnDiskFollowTheFormat) {
