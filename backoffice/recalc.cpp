@@ -79,7 +79,8 @@ std::string recalcSale(const RecalcRequest& r) {
     if (!r.series.empty()) rs::MBTI.set(Value::str(r.series));
     rs::CCH.setPublic(Value::str("s"));
     const std::string work = xb::padr(rs::SBBN.text(), 7);
-    BILLCALC();
+    // The line amounts are worked out at the start of each pass (ECALC1, by the same rule as
+    // BILLCALC): the tax heads read none of them.
     OTHR1B(work, "3");
     // Twice where the rows worked out the first time feed the lines they are included in (each
     // pass works the lines out again first); once where a second pass could change nothing.
