@@ -7,9 +7,12 @@
 // (bench/no_disk_sync.h: the rows reach the system at each commit, only the wait for the disk is
 // not timed), so that the last figure over the first is the batch's own overhead. Between them the
 // recalculation of each bill alone (no checks, no claim) splits that overhead into working the
-// bill out again and the batch's checks and claim around it.
+// bill out again and the batch's checks and claim around it. Last, the two side by side in slices
+// of 500 bills taking turns: their ratio is the figure to read on a machine whose load changes.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -88,21 +91,24 @@ const std::vector<uint32_t>& savedBills(std::string& why) {
     return recs;
 }
 
-// Straight through the engine: each bill reloaded, reversed and saved again.
+// Straight through the engine: the bill reloaded, reversed and saved again.
+bool reverseAndSave(uint32_t rec) {
+    kx::declareBillVariables(false);
+    xb::dbSelectArea(std::string_view("btemp"));
+    xb::dbGoTo(rec);
+    kx::MODBILL();
+    kx::ERBILL(false);
+    return kx::ETBILL();
+}
+
 void BM_ReverseAndSaveDirectly(benchmark::State& state) {
     std::string why;
     const std::vector<uint32_t>& recs = savedBills(why);
     if (recs.size() != size_t(kBills)) return state.SkipWithError(why.c_str());
     kxbench::NoDiskSync noSync;
     for (auto _ : state)
-        for (uint32_t rec : recs) {
-            kx::declareBillVariables(false);
-            xb::dbSelectArea(std::string_view("btemp"));
-            xb::dbGoTo(rec);
-            kx::MODBILL();
-            kx::ERBILL(false);
-            if (!kx::ETBILL()) state.SkipWithError("a bill was refused");
-        }
+        for (uint32_t rec : recs)
+            if (!reverseAndSave(rec)) state.SkipWithError("a bill was refused");
     state.counters["bills/s"] =
         benchmark::Counter(double(recs.size()) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
@@ -146,5 +152,47 @@ void BM_RecalcSaleBills(benchmark::State& state) {
         benchmark::Counter(double(recs.size()) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_RecalcSaleBills)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// The two side by side: the bills taken in slices of 500, each slice reversed and saved directly
+// and recalculated by the batch, which goes first taking turns, so that a change of the machine's
+// load during the run falls on both. The counter "ratio" is the batch's time over the direct one's.
+void BM_BatchAgainstDirectInSlices(benchmark::State& state) {
+    std::string why;
+    const std::vector<uint32_t>& recs = savedBills(why);
+    if (recs.size() != size_t(kBills)) return state.SkipWithError(why.c_str());
+    kx::BillBatchRequest r;
+    r.op = kx::BillBatchOp::Recalc;
+    r.roundOff = true;
+    kxbench::NoDiskSync noSync;
+    using Clock = std::chrono::steady_clock;
+    double direct = 0, batch = 0;
+    for (auto _ : state)
+        for (size_t from = 0, turn = 0; from < recs.size(); from += 500, ++turn) {
+            const std::vector<uint32_t> slice(recs.begin() + long(from),
+                                              recs.begin() + long(std::min(recs.size(), from + 500)));
+            auto runDirect = [&] {
+                const auto t0 = Clock::now();
+                for (uint32_t rec : slice)
+                    if (!reverseAndSave(rec)) state.SkipWithError("a bill was refused");
+                direct += std::chrono::duration<double>(Clock::now() - t0).count();
+            };
+            auto runBatch = [&] {
+                const auto t0 = Clock::now();
+                if (kx::runBillBatch(r, slice).done != int(slice.size())) state.SkipWithError("a bill was refused");
+                batch += std::chrono::duration<double>(Clock::now() - t0).count();
+            };
+            if (turn % 2) {
+                runBatch();
+                runDirect();
+            } else {
+                runDirect();
+                runBatch();
+            }
+        }
+    state.counters["direct_s"] = direct;
+    state.counters["batch_s"] = batch;
+    state.counters["ratio"] = direct > 0 ? batch / direct : 0;
+}
+BENCHMARK(BM_BatchAgainstDirectInSlices)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
