@@ -9,6 +9,7 @@
 #include <deque>
 #include <numeric>
 #include <optional>
+#include <unordered_map>
 
 #include "accounts/fifo.h"
 #include "accounts/godown.h"
@@ -106,18 +107,27 @@ private:
     int pos(std::string_view name) {
         uint64_t key = 0;
         std::memcpy(&key, name.data(), std::min(name.size(), sizeof key));
-        for (const auto& [k, p] : known_)
-            if (k == key) return p;
+        // Row after row the fields are read in the same order: the one after the last read first.
+        if (next_ < known_.size() && known_[next_].first == key) return known_[next_++].second;
+        for (size_t i = 0; i < known_.size(); ++i)
+            if (known_[i].first == key) {
+                next_ = i + 1;
+                return known_[i].second;
+            }
         const int p = xb::fieldPos(name);
         known_.emplace_back(key, p);
+        next_ = known_.size();
         return p;
     }
     std::vector<std::pair<uint64_t, int>> known_;
+    size_t next_ = 0;
 };
 
 std::string lineDate(ChallanRule rule, PassFields& f) {
-    const std::string bill = f.text("BDE"), challan = f.trim("CHLD");
-    if (challan.empty() || rule == ChallanRule::BillDate) return bill;
+    std::string bill = f.text("BDE");
+    if (rule == ChallanRule::BillDate) return bill;
+    const std::string challan = f.trim("CHLD");
+    if (challan.empty()) return bill;
     if (rule == ChallanRule::EarlierChallan) return challan < bill ? challan : bill;
     return challan;
 }
@@ -147,6 +157,7 @@ public:
         if (!filter.empty()) xb::dbClearFilter();
         xb::dbSetOrder(0);
         const int key = xb::fieldPos("BBN"), series = xb::fieldPos(seriesField_), party = xb::fieldPos("BSC");
+        known_.reserve(xb::lastRec());
         for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(1))
             if (!xb::deleted()) known_[ftextAt(key)] = {xb::alltrim(ftextAt(series)), xb::alltrim(ftextAt(party))};
         if (!filter.empty()) xb::dbSetFilter(filter);
@@ -178,7 +189,7 @@ private:
     Header here() const { return {ftextTrim(seriesField_), ftextTrim("BSC")}; }
     const char *alias_, *seriesField_;
     bool seek_;
-    std::map<std::string, Header> known_;
+    std::unordered_map<std::string, Header> known_;
 };
 
 // The costing's view of the line just read.
@@ -268,7 +279,7 @@ std::vector<ItemFacts> allItems() {
 
 void forEachMove(const MoveQuery& q, const MoveSink& sink) {
     // Rows come item by item as often as not: the last item's facts are kept at hand.
-    std::map<std::string, ItemFacts> facts;
+    std::unordered_map<std::string, ItemFacts> facts;
     const std::pair<const std::string, ItemFacts>* lastFacts = nullptr;
     auto factsOf = [&facts, &lastFacts](const std::string& item) -> const ItemFacts& {
         if (lastFacts && lastFacts->first == item) return lastFacts->second;
@@ -314,18 +325,23 @@ void forEachMove(const MoveQuery& q, const MoveSink& sink) {
         if (dead(key) || (m != "0" && m != "1")) return;
         Move v;
         v.kind = 'V';
-        v.date = v.billDate = f.text("GDE");
+        v.date = f.text("GDE");
         if (!q.last.empty() && v.date > q.last) return;
+        if (q.texts) v.billDate = v.date;
         v.head = v.goods = f.text("GSH");
-        v.doc = key;
-        v.line = f.text("ENT");
+        if (q.texts) {
+            v.doc = key;
+            v.line = f.text("ENT");
+            v.narration = f.rtrim("GNN");
+        }
         v.activity = f.trim("GOC");
         v.opening = v.activity == "N";
-        v.party = f.trim("GSC");
-        v.series = f.trim("VTYPE");
+        if (q.parties) {
+            v.party = f.trim("GSC");
+            v.series = f.trim("VTYPE");
+        }
         v.godown = f.trim(k ? "GOD" : "BED");
         if (v.godown.empty()) v.godown = f.trim("GOD");
-        v.narration = f.rtrim("GNN");
         const double sign = m == "1" ? -1 : 1;
         // A stock kept by the second quantity (MVL00 "G") counts BQY1; the voucher's own quantity is
         // then the net quantity.
@@ -347,7 +363,8 @@ void forEachMove(const MoveQuery& q, const MoveSink& sink) {
 
     // Purchase lines are receipts, sale lines issues (a negative quantity turns either round).
     auto billLines = [&](const char* lines, const char* headerAlias, const char* seriesField, bool sale) {
-        Headers billHeads(headerAlias, seriesField, !q.items.empty() && q.items.size() <= kFewItems);
+        std::optional<Headers> billHeads;
+        if (q.parties) billHeads.emplace(headerAlias, seriesField, !q.items.empty() && q.items.size() <= kFewItems);
         PassFields f;
         eachRowOf(lines, "BIC", "BIC", q.items, [&](const std::string& item) {
             const std::string key = f.text("BBN"), stock = f.trim("STOCK");
@@ -355,17 +372,21 @@ void forEachMove(const MoveQuery& q, const MoveSink& sink) {
             Move v;
             v.kind = sale ? 'S' : 'P';
             v.date = lineDate(q.challan, f);
-            v.billDate = f.text("BDE");
             if (!q.last.empty() && v.date > q.last) return;
             v.goods = f.text("BGC");
             v.head = headOf(v.goods);
-            v.doc = key;
-            v.line = f.text("ENT");
+            if (q.texts) {
+                v.billDate = f.text("BDE");
+                v.doc = key;
+                v.line = f.text("ENT");
+            }
             v.activity.assign(1, sale ? 's' : 'p');
-            const Header* h = billHeads.find(key);
-            if (h) v.series = h->series;
-            v.party = f.trim("BSC");
-            if (v.party.empty() && h) v.party = h->party;
+            if (billHeads) {
+                const Header* h = billHeads->find(key);
+                if (h) v.series = h->series;
+                v.party = f.trim("BSC");
+                if (v.party.empty() && h) v.party = h->party;
+            }
             // The godown of a line: BED (edition K keeps its bag count there), else GOD.
             v.godown = f.trim(k ? "GOD" : "BED");
             if (v.godown.empty()) v.godown = f.trim("GOD");
@@ -437,6 +458,10 @@ FifoEntry costEntry(const Move& m) {
 
 std::vector<std::pair<double, std::string>> valueEntries(std::vector<FifoEntry> entries, int decimals, bool texts) {
     FifoList list;
+    const size_t receipts =
+        size_t(std::count_if(entries.begin(), entries.end(), [](const FifoEntry& e) { return e.receipt; }));
+    list.receipts.reserve(receipts);
+    list.issues.reserve(entries.size() - receipts);
     for (size_t i = 0; i < entries.size(); ++i) {
         entries[i].tag = i;
         (entries[i].receipt ? list.receipts : list.issues).push_back(std::move(entries[i]));

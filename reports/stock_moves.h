@@ -70,6 +70,11 @@ struct MoveQuery {
     bool valueTexts = true;  // with their matching texts
     bool details = true;     // free quantities, bags and excise figures
     bool ordered = true;     // each item's movements in date order (else as read)
+    // The document's texts: key, line number, bill date and narration (left empty without).
+    bool texts = true;
+    // The party and series of each movement (a bill line's from its bill header; left empty
+    // without).
+    bool parties = true;
 };
 
 // The choices a movement must pass (each empty: all): its godown, stock head, party and activity

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 
 #include "accounts/godown.h"
@@ -126,6 +128,8 @@ private:
 // The row key of a godown in a statement with a row a godown: the first 5 characters of its name
 // + its code; "0000000000" otherwise.
 const std::string kNoGodown = "0000000000";
+// The stock head of a statement whose stock heads are consolidated.
+const std::string kAllHeads = "00000";
 
 // Adds a movement's fat and solids-not-fat units into column at of the row, with sign.
 void addMilk(StatementRow& r, size_t at, const Move& m, double sign) {
@@ -201,28 +205,56 @@ std::vector<StatementRow> buildStatement(const StatementOptions& o, StatementBil
     q.values = o.values;
     q.valueTexts = false;
     q.details = o.details;
+    // The statement reads a document's key and line only for its lots and bottom charges, parties
+    // and series only to choose by them.
+    q.texts = o.lots || bills != nullptr;
+    q.parties = !o.choice.parties.empty() || !o.choice.saleSeries.empty() || !o.choice.purchaseSeries.empty() ||
+                !o.choice.stockSeries.empty();
     // A movement to be valued once every movement of its item and stock head is read: its costing
-    // entry and the row value it adds to (with its sign).
+    // entry, the row value it adds to (with its sign) and its list (item and stock head). Kept small
+    // and in one store in the order read: a statement of all items values every movement.
     struct Pending {
         double* target;
-        double sign;
+        double qty, rate, amount;
+        std::array<char, 8> date;
+        uint32_t list;
+        int8_t sign;
         char kind;
         bool receipt;
-        std::array<char, 8> date;
-        double qty, rate, amount;
     };
+    std::deque<Pending> pending;
+    uint32_t lists = 0;
     // Each item's rows by stock head, godown key and date key, added up as the movements are read.
     using RowKey = std::tuple<std::string, std::string, std::string>;
     struct ItemRows {
         std::map<RowKey, StatementRow> rows;
-        std::map<std::string, std::vector<Pending>> pending;  // by the movement's own stock head
+        // The row the last movement went into (an item's movements mostly go on into the same).
+        const RowKey* lastKey = nullptr;
+        StatementRow* lastRow = nullptr;
+        StatementRow& row(const std::string& head, const std::string& god, const std::string& date) {
+            if (lastKey && std::get<2>(*lastKey) == date && std::get<0>(*lastKey) == head &&
+                std::get<1>(*lastKey) == god)
+                return *lastRow;
+            auto it = rows.try_emplace(RowKey{head, god, date}).first;
+            lastKey = &it->first;
+            lastRow = &it->second;
+            return *lastRow;
+        }
+        std::vector<std::pair<std::string, uint32_t>> lists;  // the list of each stock head of the item
+        uint32_t listOf(const std::string& head, uint32_t& count) {
+            for (const auto& [h, l] : lists)
+                if (h == head) return l;
+            lists.emplace_back(head, count);
+            return count++;
+        }
         bool moved = false;
         double factor = 1;
         int decimals = 0;
         bool skip = false;
         bool lotItem = false;
     };
-    std::map<std::string, ItemRows> byItem;
+    std::unordered_map<std::string, ItemRows> byItem;
+    byItem.reserve(o.items.empty() ? 1024 : o.items.size());
     GodownNames godownName;
     const bool godownRows = o.godowns == GodownSplit::AsRows;
     const bool byBusiness = xb::alltrim(rs::MVL0.text()) == "G";
@@ -241,7 +273,7 @@ std::vector<StatementRow> buildStatement(const StatementOptions& o, StatementBil
         }
         ItemRows& mine = found->second;
         if (mine.skip) return;
-        const std::string head = o.consolidate ? "00000" : m.head;
+        const std::string& head = o.consolidate ? kAllHeads : m.head;
         const std::string god = godownRows && !m.godown.empty()
                                     ? xb::padr(xb::left(godownName(m.godown), 5), 5) + xb::padr(m.godown, 5)
                                     : kNoGodown;
@@ -249,9 +281,16 @@ std::vector<StatementRow> buildStatement(const StatementOptions& o, StatementBil
         // The value goes in with the movement's sign (receipts in, issues out).
         auto valued = [&](double* target, double sign) {
             if (!o.values) return;
-            Pending p{target, sign, m.kind, m.costReceipt, {}, m.costQty, m.costRate, m.costAmount};
+            Pending& p = pending.emplace_back(Pending{target,
+                                                      m.costQty,
+                                                      m.costRate,
+                                                      m.costAmount,
+                                                      {},
+                                                      mine.listOf(m.head, lists),
+                                                      int8_t(sign),
+                                                      m.kind,
+                                                      m.costReceipt});
             m.date.copy(p.date.data(), p.date.size());
-            mine.pending[m.head].push_back(p);
         };
         // A movement left out by the choices still takes its place in the first-in first-out list.
         if (!o.choice.passes(m)) {
@@ -261,7 +300,7 @@ std::vector<StatementRow> buildStatement(const StatementOptions& o, StatementBil
         const double sign = m.receipt() ? 1 : -1;
         const double free = m.freeQty * mine.factor;
         if (m.opening || m.date < o.start) {
-            StatementRow& r = mine.rows[{head, god, startKey}];
+            StatementRow& r = mine.row(head, god, startKey);
             if (godownRows) r.godown = m.godown;
             r.opening += qty;
             r.freeOpening += free;
@@ -281,8 +320,9 @@ std::vector<StatementRow> buildStatement(const StatementOptions& o, StatementBil
         }
         mine.moved = true;
         if (bills && m.kind != 'V') (m.kind == 'S' ? bills->sales : bills->purchases).insert(m.doc);
-        mine.rows[{head, god, startKey}].godown = godownRows ? m.godown : std::string();
-        StatementRow& r = mine.rows[{head, god, dateKey(o.period, m.date)}];
+        mine.row(head, god, startKey).godown = godownRows ? m.godown : std::string();
+        StatementRow& r = o.period == Period::Summary ? mine.row(head, god, startKey)
+                                                      : mine.row(head, god, dateKey(o.period, m.date));
         if (godownRows) r.godown = m.godown;
         (free >= 0 ? r.freeIn : r.freeOut) += std::fabs(free);
         if (mine.lotItem)
@@ -330,26 +370,40 @@ std::vector<StatementRow> buildStatement(const StatementOptions& o, StatementBil
             break;
         }
     });
-    // First-in first-out values: one list an item and stock head, from the movements read.
-    for (auto& [item, mine] : byItem) {
-        for (auto& [head, pending] : mine.pending) {
-            std::vector<FifoEntry> entries;
-            entries.reserve(pending.size());
-            for (const Pending& p : pending) {
-                Move m;
-                m.kind = p.kind;
-                m.costReceipt = p.receipt;
-                m.date.assign(p.date.data(), p.date.size());
-                m.costQty = p.qty;
-                m.costRate = p.rate;
-                m.costAmount = p.amount;
-                entries.push_back(costEntry(m));
-            }
-            const auto values = valueEntries(std::move(entries), mine.decimals, false);
-            for (size_t i = 0; i < pending.size(); ++i)
-                if (pending[i].target) *pending[i].target += pending[i].sign * values[i].first;
+    // First-in first-out values: one list an item and stock head, from the movements read (the
+    // movements of a list in the order read, an item's lists in stock-head order).
+    if (!pending.empty()) {
+        std::vector<uint32_t> start(size_t(lists) + 1, 0);
+        for (const Pending& p : pending) ++start[p.list + 1];
+        for (size_t l = 1; l < start.size(); ++l) start[l] += start[l - 1];
+        std::vector<const Pending*> byList(pending.size());
+        {
+            std::vector<uint32_t> at(start.begin(), start.end() - 1);
+            for (const Pending& p : pending) byList[at[p.list]++] = &p;
         }
-        mine.pending.clear();
+        Move m;
+        std::vector<FifoEntry> entries;
+        for (auto& [item, mine] : byItem) {
+            std::sort(mine.lists.begin(), mine.lists.end());
+            for (const auto& [head, list] : mine.lists) {
+                const auto first = byList.begin() + start[list], last = byList.begin() + start[list + 1];
+                entries.clear();
+                entries.reserve(size_t(last - first));
+                for (auto it = first; it != last; ++it) {
+                    const Pending& p = **it;
+                    m.kind = p.kind;
+                    m.costReceipt = p.receipt;
+                    m.date.assign(p.date.data(), p.date.size());
+                    m.costQty = p.qty;
+                    m.costRate = p.rate;
+                    m.costAmount = p.amount;
+                    entries.push_back(costEntry(m));
+                }
+                const auto values = valueEntries(std::move(entries), mine.decimals, false);
+                for (auto it = first; it != last; ++it)
+                    if ((*it)->target) *(*it)->target += (*it)->sign * values[size_t(it - first)].first;
+            }
+        }
     }
 
     std::vector<ItemFacts> items;
@@ -357,8 +411,11 @@ std::vector<StatementRow> buildStatement(const StatementOptions& o, StatementBil
         for (ItemFacts& f : allItems())
             if (o.items.empty() || o.items.count(f.code)) items.push_back(std::move(f));
     } else {
+        std::vector<const std::string*> codes;
         for (const auto& [item, mine] : byItem)
-            if (!mine.skip) items.push_back(itemFacts(item));
+            if (!mine.skip) codes.push_back(&item);
+        std::sort(codes.begin(), codes.end(), [](const std::string* x, const std::string* y) { return *x < *y; });
+        for (const std::string* item : codes) items.push_back(itemFacts(*item));
     }
     std::vector<StatementRow> rows;
     for (const ItemFacts& f : items) {
