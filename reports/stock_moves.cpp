@@ -23,6 +23,7 @@
 #include "print/bodies.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/value/strings.h"
+#include "runtime/vars/memvar.h"
 
 namespace kx::stock {
 
@@ -93,37 +94,7 @@ void eachRowOf(const char* alias, const char* itemField, const char* orderKey, c
     if (!filter.empty()) xb::dbSetFilter(filter);
 }
 
-// The fields of one pass over a table by their positions, each position found on the field's
-// first read (a pass reads some twenty fields of hundreds of thousands of rows). Names of up to 8
-// characters.
-class PassFields {
-public:
-    std::string text(std::string_view name) { return ftextAt(pos(name)); }
-    std::string trim(std::string_view name) { return xb::alltrim(text(name)); }
-    std::string rtrim(std::string_view name) { return xb::rtrim(text(name)); }
-    double num(std::string_view name) { return fnumAt(pos(name)); }
-
-private:
-    int pos(std::string_view name) {
-        uint64_t key = 0;
-        std::memcpy(&key, name.data(), std::min(name.size(), sizeof key));
-        // Row after row the fields are read in the same order: the one after the last read first.
-        if (next_ < known_.size() && known_[next_].first == key) return known_[next_++].second;
-        for (size_t i = 0; i < known_.size(); ++i)
-            if (known_[i].first == key) {
-                next_ = i + 1;
-                return known_[i].second;
-            }
-        const int p = xb::fieldPos(name);
-        known_.emplace_back(key, p);
-        next_ = known_.size();
-        return p;
-    }
-    std::vector<std::pair<uint64_t, int>> known_;
-    size_t next_ = 0;
-};
-
-std::string lineDate(ChallanRule rule, PassFields& f) {
+std::string lineDate(ChallanRule rule, WalkFields& f) {
     std::string bill = f.text("BDE");
     if (rule == ChallanRule::BillDate) return bill;
     const std::string challan = f.trim("CHLD");
@@ -318,9 +289,9 @@ void forEachMove(const MoveQuery& q, const MoveSink& sink) {
     areas::OpenIfNeeded g("GODOWN", "gpc"), pb("PBILLS", "pbbn", "pbic"), ph("PBTEMP", "pbbn1"),
         b("BILLS", "bbn", "bic"), bh("BTEMP", "bbn1"), p("PRODUCT", itemIndex());
 
-    PassFields vouchers;
+    WalkFields vouchers;
     eachRowOf("GODOWN", "GPC", "GPC", q.items, [&](const std::string& item) {
-        PassFields& f = vouchers;
+        WalkFields& f = vouchers;
         const std::string key = f.text("GVR"), m = f.trim("GAF");
         if (dead(key) || (m != "0" && m != "1")) return;
         Move v;
@@ -356,7 +327,7 @@ void forEachMove(const MoveQuery& q, const MoveSink& sink) {
         v.number = f.num("VNO");
         const double fatReading = dairy ? f.num("BQY1") : 0, clr = dairy ? f.num("BQY2") : 0;
         v.rec = xb::recNo();
-        if (q.values) costOf(voucherCostEntry(factsOf(item).ipe2, q.valueTexts), v);
+        if (q.values) costOf(voucherCostEntry(factsOf(item).ipe2, q.valueTexts, &f), v);
         if (dairy) milk(item, v, v.qty, fatReading, clr);
         sink(item, v);
     });
@@ -365,7 +336,7 @@ void forEachMove(const MoveQuery& q, const MoveSink& sink) {
     auto billLines = [&](const char* lines, const char* headerAlias, const char* seriesField, bool sale) {
         std::optional<Headers> billHeads;
         if (q.parties) billHeads.emplace(headerAlias, seriesField, !q.items.empty() && q.items.size() <= kFewItems);
-        PassFields f;
+        WalkFields f;
         eachRowOf(lines, "BIC", "BIC", q.items, [&](const std::string& item) {
             const std::string key = f.text("BBN"), stock = f.trim("STOCK");
             if (dead(key) || stock == "1") return;
@@ -433,7 +404,7 @@ void forEachMove(const MoveQuery& q, const MoveSink& sink) {
             }
             v.rec = xb::recNo();
             if (q.values) {
-                costOf(sale ? saleCostEntry(byChallan) : purchaseCostEntry(byChallan), v);
+                costOf(sale ? saleCostEntry(byChallan, &f) : purchaseCostEntry(byChallan, &f), v);
                 if (!sale && q.valueTexts) v.costText = purchaseInvoice(key).text;
             }
             if (dairy) milk(item, v, qty, fatReading, clr);
@@ -442,6 +413,24 @@ void forEachMove(const MoveQuery& q, const MoveSink& sink) {
     };
     billLines("PBILLS", "PBTEMP", "VTYPE", false);
     billLines("BILLS", "BTEMP", "BTI", true);
+}
+
+void setLineVar(std::string_view name, const std::string& text) {
+    if (name.size() > 8) return body::setVar(std::string(name), text);
+    static std::unordered_map<uint64_t, xb::Var> known;
+    uint64_t key = 0;
+    std::memcpy(&key, name.data(), name.size());
+    auto it = known.find(key);
+    if (it == known.end()) it = known.emplace(key, xb::Var(name)).first;
+    it->second.setPublic(xb::Value::str(text));
+}
+
+size_t rowsToRead() {
+    areas::Keep keep;
+    size_t rows = 0;
+    for (const char* alias : {"GODOWN", "PBILLS", "BILLS"})
+        if (keep.select(alias)) rows += xb::lastRec();
+    return rows;
 }
 
 FifoEntry costEntry(const Move& m) {

@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -134,6 +135,15 @@ std::map<std::string, std::vector<Move>> gatherMoves(const MoveQuery& q);
 // Streams the movements of the items asked as they are read (no order, no values) to sink.
 using MoveSink = std::function<void(const std::string& item, Move& m)>;
 void forEachMove(const MoveQuery& q, const MoveSink& sink);
+
+// Sets a print variable of a statement or ledger line: each name is resolved once a run (a line
+// sets a hundred or more of them, and a report prints thousands of lines). Names of up to 8
+// characters are known by their bytes.
+void setLineVar(std::string_view name, const std::string& text);
+
+// The rows forEachMove reads at most: every row of the stock-voucher, purchase and sale tables
+// open (0 for one not open).
+size_t rowsToRead();
 
 // The first-in first-out costing entry of a movement read with values asked.
 FifoEntry costEntry(const Move& m);

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
 #include <functional>
 #include <optional>
 #include <tuple>
@@ -222,7 +221,7 @@ std::vector<StatementRow> buildStatement(const StatementOptions& o, StatementBil
         char kind;
         bool receipt;
     };
-    std::deque<Pending> pending;
+    std::vector<Pending> pending;
     uint32_t lists = 0;
     // Each item's rows by stock head, godown key and date key, added up as the movements are read.
     using RowKey = std::tuple<std::string, std::string, std::string>;
@@ -260,6 +259,11 @@ std::vector<StatementRow> buildStatement(const StatementOptions& o, StatementBil
     const bool byBusiness = xb::alltrim(rs::MVL0.text()) == "G";
     std::optional<areas::OpenIfNeeded> packing;
     if (o.lots) packing.emplace("PACKING", "pack1");
+    if (o.values) {
+        // Reserved once: the store of every movement of the tables read.
+        areas::OpenIfNeeded g("GODOWN", "gpc"), pb("PBILLS", "pbbn", "pbic"), b("BILLS", "bbn", "bic");
+        pending.reserve(rowsToRead());
+    }
     forEachMove(q, [&](const std::string& item, Move& m) {
         auto found = byItem.find(item);
         if (found == byItem.end()) {
@@ -376,10 +380,10 @@ std::vector<StatementRow> buildStatement(const StatementOptions& o, StatementBil
         std::vector<uint32_t> start(size_t(lists) + 1, 0);
         for (const Pending& p : pending) ++start[p.list + 1];
         for (size_t l = 1; l < start.size(); ++l) start[l] += start[l - 1];
-        std::vector<const Pending*> byList(pending.size());
+        std::vector<uint32_t> byList(pending.size());
         {
             std::vector<uint32_t> at(start.begin(), start.end() - 1);
-            for (const Pending& p : pending) byList[at[p.list]++] = &p;
+            for (size_t i = 0; i < pending.size(); ++i) byList[at[pending[i].list]++] = uint32_t(i);
         }
         Move m;
         std::vector<FifoEntry> entries;
@@ -390,7 +394,7 @@ std::vector<StatementRow> buildStatement(const StatementOptions& o, StatementBil
                 entries.clear();
                 entries.reserve(size_t(last - first));
                 for (auto it = first; it != last; ++it) {
-                    const Pending& p = **it;
+                    const Pending& p = pending[*it];
                     m.kind = p.kind;
                     m.costReceipt = p.receipt;
                     m.date.assign(p.date.data(), p.date.size());
@@ -401,7 +405,8 @@ std::vector<StatementRow> buildStatement(const StatementOptions& o, StatementBil
                 }
                 const auto values = valueEntries(std::move(entries), mine.decimals, false);
                 for (auto it = first; it != last; ++it)
-                    if ((*it)->target) *(*it)->target += (*it)->sign * values[size_t(it - first)].first;
+                    if (const Pending& p = pending[*it]; p.target)
+                        p.target[0] += p.sign * values[size_t(it - first)].first;
             }
         }
     }
@@ -485,8 +490,16 @@ std::string UNIT1XX(double qty, double factorArg) {
 
 namespace {
 
-std::string qtyText(double v, int dec) { return MAKESTR(v, 12, dec); }
-std::string amountText(double v) { return MAKESTR(v, 12, 2); }
+// A figure 12 wide; most figures of a statement line are 0, whose text is made once for its decimals.
+std::string figureText(double v, int dec) {
+    if (v != 0 || std::signbit(v) || dec < 0 || dec > 9) return MAKESTR(v, 12, dec);
+    static std::array<std::string, 10> zeros;
+    std::string& zero = zeros[size_t(dec)];
+    if (zero.empty()) zero = MAKESTR(0.0, 12, dec);
+    return zero;
+}
+std::string qtyText(double v, int dec) { return figureText(v, dec); }
+std::string amountText(double v) { return figureText(v, 2); }
 // value / |quantity| with 2 decimals, blank when the quantity is 0.
 std::string rateText(double value, double qty) {
     return std::fabs(qty) < 0.0000005 ? std::string() : MAKESTR(value / std::fabs(qty), 12, 2);
@@ -494,10 +507,16 @@ std::string rateText(double value, double qty) {
 std::string marginText(double margin, double cost) {
     return std::fabs(cost) < 0.005 ? std::string() : xb::alltrim(MAKESTR(margin * 100 / cost, 12, 2)) + "%";
 }
-std::string var3(char letter, int n) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%c%03d", letter, n);
-    return buf;
+// The name of a print variable: the letter and 3 digits (each name made once).
+const std::string& var3(char letter, int n) {
+    static std::map<char, std::array<std::string, 1000>> known;
+    std::string& name = known[letter][size_t(n)];
+    if (name.empty()) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%c%03d", letter, n);
+        name = buf;
+    }
+    return name;
 }
 
 std::string headName(const std::string& head) {
@@ -616,46 +635,46 @@ Sums sumsOf(const StatementRow& r) {
 void putSums(char letter, const Sums& s, int dec, double bulk, double second, bool mixed = false) {
     auto qty = [&](double v) { return mixed ? UNIT1XX(v, bulk) : qtyText(v, dec); };
     for (int i = 0; i < 9; ++i) {
-        setVar(var3(letter, 12 + i), qty(s.q[i]));
-        setVar(var3(letter, 63 + i), qty(s.q[i] * (bulk == 0 ? 1 : bulk)));
-        setVar(var3(letter, letter == 'C' ? 180 + i : 280 + i), qtyText(s.q[i] / (second == 0 ? 1 : second), dec));
-        setVar(var3(letter, 251 + i), amountText(s.v[i]));
-        setVar(var3(letter, 261 + i), rateText(s.v[i], s.q[i]));
+        setLineVar(var3(letter, 12 + i), qty(s.q[i]));
+        setLineVar(var3(letter, 63 + i), qty(s.q[i] * (bulk == 0 ? 1 : bulk)));
+        setLineVar(var3(letter, letter == 'C' ? 180 + i : 280 + i), qtyText(s.q[i] / (second == 0 ? 1 : second), dec));
+        setLineVar(var3(letter, 251 + i), amountText(s.v[i]));
+        setLineVar(var3(letter, 261 + i), rateText(s.v[i], s.q[i]));
     }
-    setVar(var3(letter, 22), amountText(s.costValue));
-    setVar(var3(letter, 23), amountText(s.sales));
-    setVar(var3(letter, 24), amountText(s.purchases));
+    setLineVar(var3(letter, 22), amountText(s.costValue));
+    setLineVar(var3(letter, 23), amountText(s.sales));
+    setLineVar(var3(letter, 24), amountText(s.purchases));
     for (size_t i = 0; i < s.act.size(); ++i) {
-        setVar(var3(letter, 28 + int(i)), qty(s.act[i]));
-        setVar(var3(letter, 73 + int(i)), qty(s.act[i] * (bulk == 0 ? 1 : bulk)));
+        setLineVar(var3(letter, 28 + int(i)), qty(s.act[i]));
+        setLineVar(var3(letter, 73 + int(i)), qty(s.act[i] * (bulk == 0 ? 1 : bulk)));
     }
-    for (int i = 0; i < 4; ++i) setVar(var3(letter, 111 + i), qty(s.free[i]));
+    for (int i = 0; i < 4; ++i) setLineVar(var3(letter, 111 + i), qty(s.free[i]));
     for (int i = 0; i < 8; ++i) {
-        setVar(var3(letter, 117 + i), qtyText(s.bags[i], 0));
-        setVar(var3(letter, 149 + i), qtyText(s.bags[i], dec));
+        setLineVar(var3(letter, 117 + i), qtyText(s.bags[i], 0));
+        setLineVar(var3(letter, 149 + i), qtyText(s.bags[i], dec));
     }
-    setVar(var3(letter, 127), qtyText(s.bagWeight, dec));
-    setVar(var3(letter, 128), qtyText(s.q[8] - s.bagWeight, dec));
-    setVar(var3(letter, 157), qtyText(s.bagWeight, dec));
+    setLineVar(var3(letter, 127), qtyText(s.bagWeight, dec));
+    setLineVar(var3(letter, 128), qtyText(s.q[8] - s.bagWeight, dec));
+    setLineVar(var3(letter, 157), qtyText(s.bagWeight, dec));
     for (int i = 0; i < 6; ++i)
-        if (letter == 'C' || i != 4) setVar(var3(letter, 131 + i), amountText(s.excise[i]));
-    setVar(var3(letter, 146), amountText(s.excise[6]));
-    setVar(var3(letter, 147), amountText(s.addDuty));
-    setVar(var3(letter, 148), qty(s.businessReceipts));
+        if (letter == 'C' || i != 4) setLineVar(var3(letter, 131 + i), amountText(s.excise[i]));
+    setLineVar(var3(letter, 146), amountText(s.excise[6]));
+    setLineVar(var3(letter, 147), amountText(s.addDuty));
+    setLineVar(var3(letter, 148), qty(s.businessReceipts));
     for (int i = 0; i < 12; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "%cM%02d", letter, i + 1);
-        setVar(name, MAKESTR(s.milk[i], 12, 3));
+        setLineVar(name, MAKESTR(s.milk[i], 12, 3));
     }
-    for (int i = 0; i < 9; ++i) setVar(var3(letter, 137 + i), qtyText(s.cum[i], dec));
+    for (int i = 0; i < 9; ++i) setLineVar(var3(letter, 137 + i), qtyText(s.cum[i], dec));
     for (int i = 0; i < 4; ++i)
-        if (letter == 'C' || i % 2 == 1) setVar(var3(letter, 158 + i), amountText(s.price[i]));
-    setVar(var3(letter, 162), rateText(s.sales, s.q[5]));
-    setVar(var3(letter, 166), amountText(s.ipe1));
-    setVar(var3(letter, 167), amountText(s.ipe1a));
-    setVar(var3(letter, 168), amountText(s.ipe3));
-    setVar(var3(letter, 274), amountText(s.sales - s.v[5]));
-    setVar(var3(letter, 275), marginText(s.sales - s.v[5], s.v[5]));
+        if (letter == 'C' || i % 2 == 1) setLineVar(var3(letter, 158 + i), amountText(s.price[i]));
+    setLineVar(var3(letter, 162), rateText(s.sales, s.q[5]));
+    setLineVar(var3(letter, 166), amountText(s.ipe1));
+    setLineVar(var3(letter, 167), amountText(s.ipe1a));
+    setLineVar(var3(letter, 168), amountText(s.ipe3));
+    setLineVar(var3(letter, 274), amountText(s.sales - s.v[5]));
+    setLineVar(var3(letter, 275), marginText(s.sales - s.v[5], s.v[5]));
 }
 
 void heads(const StatementOptions& o) {
@@ -1007,7 +1026,7 @@ void printStatement(body::Frame& frame, const std::vector<StatementRow>& rows, c
     auto subTotal = [&](const Placed& p) {
         if (!o.subTotals || p.group.empty()) return;
         putSums('B', groupTotal, groupDecimals, 1, 1);
-        setVar("B135", p.groupName);
+        setLineVar("B135", p.groupName);
         frame.footer();
         if (o.eject) {
             frame.newPage();
@@ -1026,29 +1045,29 @@ void printStatement(body::Frame& frame, const std::vector<StatementRow>& rows, c
             lineRows.push_back(placed[i].row);
         }
         const int dec = groupLines ? 2 : f.decimals;
-        setVar("C001", std::to_string(++serial));
-        setVar("C002", groupLines ? groups.name(f, o.contents - 1) : f.name);
-        setVar("C003", f.unit1);
-        setVar("C004", f.userCode);
-        setVar("C005", xb::rtrim(f.code));
-        setVar("C006", f.unitBulk);
-        setVar("C007", f.unit2);
-        setVar("C008", MAKESTR(f.bulk, 12, 5));
-        setVar("C009", MAKESTR(f.second, 12, 5));
-        setVar("C010", headName(r.head));
-        setVar("C021", amountText(f.ipe2));
-        setVar("C163", amountText(f.ipe3));
-        setVar("C164", amountText(f.ipe1));
-        setVar("C165", amountText(f.ipe1a));
-        setVar("C108", o.period == Period::DateWise    ? xb::dtoc(xb::dateFromDtos(r.date))
-                       : o.period == Period::MonthWise ? monthText(r.date)
-                                                       : std::string());
-        setVar("C125", r.godownName);
-        setVar("C126", r.item != lastItem ? "Y" : "N");
+        setLineVar("C001", std::to_string(++serial));
+        setLineVar("C002", groupLines ? groups.name(f, o.contents - 1) : f.name);
+        setLineVar("C003", f.unit1);
+        setLineVar("C004", f.userCode);
+        setLineVar("C005", xb::rtrim(f.code));
+        setLineVar("C006", f.unitBulk);
+        setLineVar("C007", f.unit2);
+        setLineVar("C008", MAKESTR(f.bulk, 12, 5));
+        setLineVar("C009", MAKESTR(f.second, 12, 5));
+        setLineVar("C010", headName(r.head));
+        setLineVar("C021", amountText(f.ipe2));
+        setLineVar("C163", amountText(f.ipe3));
+        setLineVar("C164", amountText(f.ipe1));
+        setLineVar("C165", amountText(f.ipe1a));
+        setLineVar("C108", o.period == Period::DateWise    ? xb::dtoc(xb::dateFromDtos(r.date))
+                           : o.period == Period::MonthWise ? monthText(r.date)
+                                                           : std::string());
+        setLineVar("C125", r.godownName);
+        setLineVar("C126", r.item != lastItem ? "Y" : "N");
         if (!groupLines || o.gstCodes) gstCodes(f);
         lastItem = r.item;
         putSums('C', s, dec, f.bulk, f.second, o.unit == 4 && !groupLines);
-        for (int j = 0; j < 9; ++j) setVar(var3('C', 171 + j), UNIT1XX(s.q[j], f.bulk));
+        for (int j = 0; j < 9; ++j) setLineVar(var3('C', 171 + j), UNIT1XX(s.q[j], f.bulk));
         total.add(s);
         groupTotal.add(s);
         decimals = std::max(decimals, dec);
@@ -1063,7 +1082,7 @@ void printStatement(body::Frame& frame, const std::vector<StatementRow>& rows, c
         }
     }
     putSums('B', total, decimals, 1, 1);
-    setVar("B135", "");
+    setLineVar("B135", "");
     // At the year start the opening value is each stock head's stored opening, counted once.
     const int32_t yearStart = ask::runDate(rs::DATE1);
     if (o.priceTable && yearStart && o.start <= xb::dateToDtos(yearStart)) {
@@ -1071,7 +1090,7 @@ void printStatement(body::Frame& frame, const std::vector<StatementRow>& rows, c
         for (const StatementRow& r : rows) heads.insert(r.head);
         double opening = 0;
         for (const std::string& h : heads) opening += headOpeningValue(h == "00000" ? "" : h, dayBefore(o.start));
-        setVar("B159", amountText(opening));
+        setLineVar("B159", amountText(opening));
     }
     REPO025A(bills);
     frame.footer();
