@@ -249,16 +249,18 @@ std::vector<ItemFacts> allItems() {
 }
 
 void forEachMove(const MoveQuery& q, const MoveSink& sink) {
-    // Rows come item by item as often as not: the last item's facts are kept at hand.
-    std::unordered_map<std::string, ItemFacts> facts;
-    const std::pair<const std::string, ItemFacts>* lastFacts = nullptr;
-    auto factsOf = [&facts, &lastFacts](const std::string& item) -> const ItemFacts& {
+    // Each item's facts and its number (in the order the items are first read), found once a row.
+    // Rows come item by item as often as not: the last item is kept at hand.
+    std::unordered_map<std::string, std::pair<ItemFacts, size_t>> facts;
+    const std::pair<const std::string, std::pair<ItemFacts, size_t>>* lastFacts = nullptr;
+    auto itemOf = [&facts, &lastFacts](const std::string& item) -> const std::pair<ItemFacts, size_t>& {
         if (lastFacts && lastFacts->first == item) return lastFacts->second;
         auto it = facts.find(item);
-        if (it == facts.end()) it = facts.emplace(item, itemFacts(item)).first;
+        if (it == facts.end()) it = facts.emplace(item, std::make_pair(itemFacts(item), facts.size())).first;
         lastFacts = &*it;
         return it->second;
     };
+    auto factsOf = [&itemOf](const std::string& item) -> const ItemFacts& { return itemOf(item).first; };
     std::map<std::string, std::string> heads;
     auto headOf = [&heads](const std::string& goods) -> const std::string& {
         auto it = heads.find(goods);
@@ -329,7 +331,7 @@ void forEachMove(const MoveQuery& q, const MoveSink& sink) {
         v.rec = xb::recNo();
         if (q.values) costOf(voucherCostEntry(factsOf(item).ipe2, q.valueTexts, &f), v);
         if (dairy) milk(item, v, v.qty, fatReading, clr);
-        sink(item, v);
+        sink(item, itemOf(item).second, v);
     });
 
     // Purchase lines are receipts, sale lines issues (a negative quantity turns either round).
@@ -408,7 +410,7 @@ void forEachMove(const MoveQuery& q, const MoveSink& sink) {
                 if (!sale && q.valueTexts) v.costText = purchaseInvoice(key).text;
             }
             if (dairy) milk(item, v, qty, fatReading, clr);
-            sink(item, v);
+            sink(item, itemOf(item).second, v);
         });
     };
     billLines("PBILLS", "PBTEMP", "VTYPE", false);
@@ -466,7 +468,7 @@ std::map<std::string, std::vector<Move>> gatherMoves(const MoveQuery& q) {
     // Read into lists that never move their movements (a movement is large to move about), then
     // each moved once into its place in the item's list.
     std::map<std::string, std::deque<Move>> read;
-    forEachMove(q, [&read](const std::string& item, Move& m) { read[item].push_back(std::move(m)); });
+    forEachMove(q, [&read](const std::string& item, size_t, Move& m) { read[item].push_back(std::move(m)); });
     std::map<std::string, std::vector<Move>> out;
     for (auto& [item, moves] : read) {
         if (q.values) {

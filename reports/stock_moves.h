@@ -132,8 +132,9 @@ std::vector<ItemFacts> allItems();
 // freed rows are left out.
 std::map<std::string, std::vector<Move>> gatherMoves(const MoveQuery& q);
 
-// Streams the movements of the items asked as they are read (no order, no values) to sink.
-using MoveSink = std::function<void(const std::string& item, Move& m)>;
+// Streams the movements of the items asked as they are read (no order, no values) to sink, with
+// the item's number (0, 1, ... in the order the items are first read).
+using MoveSink = std::function<void(const std::string& item, size_t itemNumber, Move& m)>;
 void forEachMove(const MoveQuery& q, const MoveSink& sink);
 
 // Sets a print variable of a statement or ledger line: each name is resolved once a run (a line

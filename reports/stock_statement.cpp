@@ -264,18 +264,24 @@ std::vector<StatementRow> buildStatement(const StatementOptions& o, StatementBil
         areas::OpenIfNeeded g("GODOWN", "gpc"), pb("PBILLS", "pbbn", "pbic"), b("BILLS", "bbn", "bic");
         pending.reserve(rowsToRead());
     }
-    forEachMove(q, [&](const std::string& item, Move& m) {
-        auto found = byItem.find(item);
-        if (found == byItem.end()) {
-            const ItemFacts f = itemFacts(item);
-            ItemRows fresh;
-            fresh.skip = !f.found || f.type == "3";
-            fresh.factor = f.factor(o.unit);
-            fresh.decimals = f.decimals;
-            fresh.lotItem = o.lots && (f.lotKind == "1" || f.lotKind == "3");
-            found = byItem.emplace(item, std::move(fresh)).first;
+    std::vector<ItemRows*> byNumber;  // each item's rows by the item's number in the walk
+    forEachMove(q, [&](const std::string& item, size_t number, Move& m) {
+        if (number >= byNumber.size()) byNumber.resize(number + 1, nullptr);
+        ItemRows*& known = byNumber[number];
+        if (!known) {
+            auto found = byItem.find(item);
+            if (found == byItem.end()) {
+                const ItemFacts f = itemFacts(item);
+                ItemRows fresh;
+                fresh.skip = !f.found || f.type == "3";
+                fresh.factor = f.factor(o.unit);
+                fresh.decimals = f.decimals;
+                fresh.lotItem = o.lots && (f.lotKind == "1" || f.lotKind == "3");
+                found = byItem.emplace(item, std::move(fresh)).first;
+            }
+            known = &found->second;
         }
-        ItemRows& mine = found->second;
+        ItemRows& mine = *known;
         if (mine.skip) return;
         const std::string& head = o.consolidate ? kAllHeads : m.head;
         const std::string god = godownRows && !m.godown.empty()
