@@ -429,6 +429,12 @@ std::vector<StatementRow> buildStatement(const StatementOptions& o, StatementBil
         for (const std::string* item : codes) items.push_back(itemFacts(*item));
     }
     std::vector<StatementRow> rows;
+    {
+        // Reserved once (a row is large to move about).
+        size_t count = 0;
+        for (const auto& [item, mine] : byItem) count += mine.rows.size();
+        rows.reserve(std::max(count, items.size()));
+    }
     for (const ItemFacts& f : items) {
         if (!f.found || f.type == "3") continue;
         ItemRows& mine = byItem[f.code];
