@@ -74,7 +74,7 @@ void eachRowOf(const char* alias, const char* itemField, const char* orderKey, c
     const std::string filter = xb::dbFilter();
     if (!filter.empty()) xb::dbClearFilter();
     bool seek = false;
-    if (!items.empty() && items.size() <= 200) {
+    if (!items.empty() && items.size() <= kSeekItems) {
         SETORDER(orderKey);
         seek = xb::upper(xb::alltrim(xb::indexKey(0))).rfind(orderKey, 0) == 0;
     }

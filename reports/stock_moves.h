@@ -3,6 +3,7 @@
 // asked, its first-in first-out value.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -141,6 +142,10 @@ void forEachMove(const MoveQuery& q, const MoveSink& sink);
 // sets a hundred or more of them, and a report prints thousands of lines). Names of up to 8
 // characters are known by their bytes.
 void setLineVar(std::string_view name, const std::string& text);
+
+// Up to this many items asked, the walk seeks each item's rows by the item order (where the table
+// has it); more, and it reads every row.
+constexpr size_t kSeekItems = 200;
 
 // The rows forEachMove reads at most: every row of the stock-voucher, purchase and sale tables
 // open (0 for one not open).

@@ -259,8 +259,8 @@ std::vector<StatementRow> buildStatement(const StatementOptions& o, StatementBil
     const bool byBusiness = xb::alltrim(rs::MVL0.text()) == "G";
     std::optional<areas::OpenIfNeeded> packing;
     if (o.lots) packing.emplace("PACKING", "pack1");
-    if (o.values) {
-        // Reserved once: the store of every movement of the tables read.
+    if (o.values && (o.items.empty() || o.items.size() > kSeekItems)) {
+        // Reserved once: the store of every movement of the tables read through.
         areas::OpenIfNeeded g("GODOWN", "gpc"), pb("PBILLS", "pbbn", "pbic"), b("BILLS", "bbn", "bic");
         pending.reserve(rowsToRead());
     }
