@@ -154,13 +154,27 @@ bool earlier(const FifoEntry& a, const FifoEntry& b) {
     return a.kind < b.kind;
 }
 
+// Puts entries in date order (ties by kind letter, then as given): their places are sorted and each
+// entry moved once (an entry is large to move about), nothing moved when they are in order already.
+void dateOrder(std::vector<FifoEntry>& entries) {
+    if (std::is_sorted(entries.begin(), entries.end(), earlier)) return;
+    std::vector<size_t> order(entries.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&entries](size_t a, size_t b) { return earlier(entries[a], entries[b]); });
+    std::vector<FifoEntry> sorted;
+    sorted.reserve(entries.size());
+    for (size_t i : order) sorted.push_back(std::move(entries[i]));
+    entries = std::move(sorted);
+}
+
 }  // namespace
 
 // Values every issue from the receipts in date order, the oldest still available first. A receipt
 // dated after the issue is reached only when every earlier one is used up (the stock ran short).
 void matchFifo(FifoList& list, int decimals, bool texts) {
-    std::stable_sort(list.receipts.begin(), list.receipts.end(), earlier);
-    std::stable_sort(list.issues.begin(), list.issues.end(), earlier);
+    dateOrder(list.receipts);
+    dateOrder(list.issues);
     size_t first = 0;  // receipts before it are used up
     for (FifoEntry& issue : list.issues) {
         double need = issue.qty;
@@ -187,47 +201,67 @@ void matchFifo(FifoList& list, int decimals, bool texts) {
     }
 }
 
-FifoEntry voucherCostEntry(double ipe2, bool texts) {
+FifoEntry voucherCostEntry(double ipe2, bool texts, WalkFields* walk) {
+    WalkFields byName;
+    WalkFields& f = walk ? *walk : byName;
     FifoEntry e;
     e.kind = 's';
-    e.receipt = ftextTrim("GAF") == "0";
-    e.date = ftext("GDE");
-    e.doc = ftext("GVR").substr(1, 7);
-    e.line = ftext("ENT");
-    e.qty1 = e.qty = fnum("GQY");
-    if (texts) e.docText = ftextTrim("VTYPE") + "-" + numberText(fnum("VNO"));
+    e.receipt = f.trim("GAF") == "0";
+    e.date = f.text("GDE");
+    e.doc = f.text("GVR").substr(1, 7);
+    e.line = f.text("ENT");
+    e.qty1 = e.qty = f.num("GQY");
+    if (texts) e.docText = f.trim("VTYPE") + "-" + numberText(f.num("VNO"));
     e.docDate = e.date;
     if (e.receipt) {
-        e.rate = fnum("GPE") != 0 ? fnum("GPE") : ipe2;
+        const double rate = f.num("GPE");
+        e.rate = rate != 0 ? rate : ipe2;
         e.value = e.rate * e.qty;
     }
     return e;
 }
 
-FifoEntry purchaseCostEntry(bool byChallan) {
+namespace {
+
+// The date of a bill line: the challan date by byChallan when it has one, else the bill date.
+std::string billLineDate(bool byChallan, WalkFields& f) {
+    if (byChallan) {
+        std::string challan = f.text("CHLD");
+        if (!xb::alltrim(challan).empty()) return challan;
+    }
+    return f.text("BDE");
+}
+
+}  // namespace
+
+FifoEntry purchaseCostEntry(bool byChallan, WalkFields* walk) {
+    WalkFields byName;
+    WalkFields& f = walk ? *walk : byName;
     FifoEntry e;
     e.kind = 'y';
-    const double q = fnum("BQY");
+    const double q = f.num("BQY");
     e.receipt = q >= 0;
-    e.date = byChallan && !xb::alltrim(ftext("CHLD")).empty() ? ftext("CHLD") : ftext("BDE");
-    e.doc = ftext("BBN");
-    e.line = ftext("ENT");
+    e.date = billLineDate(byChallan, f);
+    e.doc = f.text("BBN");
+    e.line = f.text("ENT");
     e.qty1 = e.qty = std::fabs(q);
-    e.value = fnum("BAT");
-    if (e.receipt) e.rate = q != 0 ? (fnum("BAT") + fnum("NRATE")) / q : 0;
+    e.value = f.num("BAT");
+    if (e.receipt) e.rate = q != 0 ? (e.value + f.num("NRATE")) / q : 0;
     return e;
 }
 
-FifoEntry saleCostEntry(bool byChallan) {
+FifoEntry saleCostEntry(bool byChallan, WalkFields* walk) {
+    WalkFields byName;
+    WalkFields& f = walk ? *walk : byName;
     FifoEntry e;
     e.kind = 'x';
-    const double q = fnum("BQY");
+    const double q = f.num("BQY");
     e.receipt = q < 0;
-    e.date = byChallan && !xb::alltrim(ftext("CHLD")).empty() ? ftext("CHLD") : ftext("BDE");
-    e.doc = ftext("BBN");
-    e.line = ftext("ENT");
+    e.date = billLineDate(byChallan, f);
+    e.doc = f.text("BBN");
+    e.line = f.text("ENT");
     e.qty1 = e.qty = std::fabs(q);
-    e.value = std::fabs(fnum("BAT"));
+    e.value = std::fabs(f.num("BAT"));
     if (e.receipt) {
         e.rate = e.qty != 0 ? e.value / e.qty : 0;
         e.docText = "sales";

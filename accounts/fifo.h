@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/fields.h"
 #include "runtime/vars/procs.h"
 
 namespace kx {
@@ -46,9 +47,10 @@ FifoList buildFifo(std::string_view item, std::string_view stockHead, std::strin
 // at its rate GPE, else at the item's cost price ipe2; texts: its series-number as the document
 // text), a purchase line of pbills or a sale line of bills (dated by the challan date when
 // byChallan and there is one). A purchase's document text is left to purchaseInvoice.
-FifoEntry voucherCostEntry(double ipe2, bool texts);
-FifoEntry purchaseCostEntry(bool byChallan);
-FifoEntry saleCostEntry(bool byChallan);
+// walk: the fields of a walk over the table that reads the entries row after row (none: by name).
+FifoEntry voucherCostEntry(double ipe2, bool texts, WalkFields* walk = nullptr);
+FifoEntry purchaseCostEntry(bool byChallan, WalkFields* walk = nullptr);
+FifoEntry saleCostEntry(bool byChallan, WalkFields* walk = nullptr);
 
 // Puts the receipts and issues of a list in date order (ties by kind letter, then as given) and
 // values every issue from the oldest receipts still available; texts: the matching texts too.

@@ -1,6 +1,9 @@
 // Fields of the current record by name.
 #include "core/fields.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "core/workareas.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/value/strings.h"
@@ -24,6 +27,24 @@ std::string ftextAt(int pos) {
 }
 
 double fnumAt(int pos) { return xb::fieldGet(pos).n(); }
+
+std::string WalkFields::trim(std::string_view name) { return xb::alltrim(text(name)); }
+std::string WalkFields::rtrim(std::string_view name) { return xb::rtrim(text(name)); }
+
+int WalkFields::pos(std::string_view name) {
+    uint64_t key = 0;
+    std::memcpy(&key, name.data(), std::min(name.size(), sizeof key));
+    if (next_ < known_.size() && known_[next_].first == key) return known_[next_++].second;
+    for (size_t i = 0; i < known_.size(); ++i)
+        if (known_[i].first == key) {
+            next_ = i + 1;
+            return known_[i].second;
+        }
+    const int p = xb::fieldPos(name);
+    known_.emplace_back(key, p);
+    next_ = known_.size();
+    return p;
+}
 
 namespace {
 

@@ -2,8 +2,11 @@
 // reads as "" (text) or 0 (number).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace kx {
 
@@ -19,6 +22,22 @@ double fnum(std::string_view field);
 // for position 0, a field the table lacks.
 std::string ftextAt(int pos);
 double fnumAt(int pos);
+
+// The fields of one walk over a table by name, each position found on the field's first read
+// (row after row the fields are read in the same order, so the next is looked at first): for
+// walks reading many fields of many rows of the one table. Names of up to 8 characters.
+class WalkFields {
+public:
+    std::string text(std::string_view name) { return ftextAt(pos(name)); }
+    std::string trim(std::string_view name);
+    std::string rtrim(std::string_view name);
+    double num(std::string_view name) { return fnumAt(pos(name)); }
+
+private:
+    int pos(std::string_view name);
+    std::vector<std::pair<uint64_t, int>> known_;
+    size_t next_ = 0;
+};
 
 // The field of the row whose first-order key is exactly key, in the table open under alias,
 // trimmed; "" when the key is empty or not found or no area holds the alias. The table's order

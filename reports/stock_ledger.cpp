@@ -300,19 +300,6 @@ struct ActivityNames {
     }
 };
 
-// Sets a print variable of a ledger line: each name is resolved once a run (a ledger sets about a
-// hundred of them a line, and a busy item has tens of thousands of lines). Names of up to 8
-// characters are known by their bytes.
-void setLineVar(std::string_view name, const std::string& text) {
-    if (name.size() > 8) return setVar(std::string(name), text);
-    static std::unordered_map<uint64_t, xb::Var> known;
-    uint64_t key = 0;
-    std::memcpy(&key, name.data(), name.size());
-    auto it = known.find(key);
-    if (it == known.end()) it = known.emplace(key, xb::Var(name)).first;
-    it->second.setPublic(xb::Value::str(text));
-}
-
 void lineValues(const Ledger& l, const LedgerLine& line, bool first, bool k, Totals& t, ActivityNames& activities) {
     const Move& m = line.move;
     const int dec = l.facts.decimals;

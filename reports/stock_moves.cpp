@@ -9,6 +9,7 @@
 #include <deque>
 #include <numeric>
 #include <optional>
+#include <unordered_map>
 
 #include "accounts/fifo.h"
 #include "accounts/godown.h"
@@ -22,6 +23,7 @@
 #include "print/bodies.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/value/strings.h"
+#include "runtime/vars/memvar.h"
 
 namespace kx::stock {
 
@@ -72,7 +74,7 @@ void eachRowOf(const char* alias, const char* itemField, const char* orderKey, c
     const std::string filter = xb::dbFilter();
     if (!filter.empty()) xb::dbClearFilter();
     bool seek = false;
-    if (!items.empty() && items.size() <= 200) {
+    if (!items.empty() && items.size() <= kSeekItems) {
         SETORDER(orderKey);
         seek = xb::upper(xb::alltrim(xb::indexKey(0))).rfind(orderKey, 0) == 0;
     }
@@ -92,32 +94,11 @@ void eachRowOf(const char* alias, const char* itemField, const char* orderKey, c
     if (!filter.empty()) xb::dbSetFilter(filter);
 }
 
-// The fields of one pass over a table by their positions, each position found on the field's
-// first read (a pass reads some twenty fields of hundreds of thousands of rows). Names of up to 8
-// characters.
-class PassFields {
-public:
-    std::string text(std::string_view name) { return ftextAt(pos(name)); }
-    std::string trim(std::string_view name) { return xb::alltrim(text(name)); }
-    std::string rtrim(std::string_view name) { return xb::rtrim(text(name)); }
-    double num(std::string_view name) { return fnumAt(pos(name)); }
-
-private:
-    int pos(std::string_view name) {
-        uint64_t key = 0;
-        std::memcpy(&key, name.data(), std::min(name.size(), sizeof key));
-        for (const auto& [k, p] : known_)
-            if (k == key) return p;
-        const int p = xb::fieldPos(name);
-        known_.emplace_back(key, p);
-        return p;
-    }
-    std::vector<std::pair<uint64_t, int>> known_;
-};
-
-std::string lineDate(ChallanRule rule, PassFields& f) {
-    const std::string bill = f.text("BDE"), challan = f.trim("CHLD");
-    if (challan.empty() || rule == ChallanRule::BillDate) return bill;
+std::string lineDate(ChallanRule rule, WalkFields& f) {
+    std::string bill = f.text("BDE");
+    if (rule == ChallanRule::BillDate) return bill;
+    const std::string challan = f.trim("CHLD");
+    if (challan.empty()) return bill;
     if (rule == ChallanRule::EarlierChallan) return challan < bill ? challan : bill;
     return challan;
 }
@@ -147,6 +128,7 @@ public:
         if (!filter.empty()) xb::dbClearFilter();
         xb::dbSetOrder(0);
         const int key = xb::fieldPos("BBN"), series = xb::fieldPos(seriesField_), party = xb::fieldPos("BSC");
+        known_.reserve(xb::lastRec());
         for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(1))
             if (!xb::deleted()) known_[ftextAt(key)] = {xb::alltrim(ftextAt(series)), xb::alltrim(ftextAt(party))};
         if (!filter.empty()) xb::dbSetFilter(filter);
@@ -178,7 +160,7 @@ private:
     Header here() const { return {ftextTrim(seriesField_), ftextTrim("BSC")}; }
     const char *alias_, *seriesField_;
     bool seek_;
-    std::map<std::string, Header> known_;
+    std::unordered_map<std::string, Header> known_;
 };
 
 // The costing's view of the line just read.
@@ -267,16 +249,18 @@ std::vector<ItemFacts> allItems() {
 }
 
 void forEachMove(const MoveQuery& q, const MoveSink& sink) {
-    // Rows come item by item as often as not: the last item's facts are kept at hand.
-    std::map<std::string, ItemFacts> facts;
-    const std::pair<const std::string, ItemFacts>* lastFacts = nullptr;
-    auto factsOf = [&facts, &lastFacts](const std::string& item) -> const ItemFacts& {
+    // Each item's facts and its number (in the order the items are first read), found once a row.
+    // Rows come item by item as often as not: the last item is kept at hand.
+    std::unordered_map<std::string, std::pair<ItemFacts, size_t>> facts;
+    const std::pair<const std::string, std::pair<ItemFacts, size_t>>* lastFacts = nullptr;
+    auto itemOf = [&facts, &lastFacts](const std::string& item) -> const std::pair<ItemFacts, size_t>& {
         if (lastFacts && lastFacts->first == item) return lastFacts->second;
         auto it = facts.find(item);
-        if (it == facts.end()) it = facts.emplace(item, itemFacts(item)).first;
+        if (it == facts.end()) it = facts.emplace(item, std::make_pair(itemFacts(item), facts.size())).first;
         lastFacts = &*it;
         return it->second;
     };
+    auto factsOf = [&itemOf](const std::string& item) -> const ItemFacts& { return itemOf(item).first; };
     std::map<std::string, std::string> heads;
     auto headOf = [&heads](const std::string& goods) -> const std::string& {
         auto it = heads.find(goods);
@@ -307,25 +291,30 @@ void forEachMove(const MoveQuery& q, const MoveSink& sink) {
     areas::OpenIfNeeded g("GODOWN", "gpc"), pb("PBILLS", "pbbn", "pbic"), ph("PBTEMP", "pbbn1"),
         b("BILLS", "bbn", "bic"), bh("BTEMP", "bbn1"), p("PRODUCT", itemIndex());
 
-    PassFields vouchers;
+    WalkFields vouchers;
     eachRowOf("GODOWN", "GPC", "GPC", q.items, [&](const std::string& item) {
-        PassFields& f = vouchers;
+        WalkFields& f = vouchers;
         const std::string key = f.text("GVR"), m = f.trim("GAF");
         if (dead(key) || (m != "0" && m != "1")) return;
         Move v;
         v.kind = 'V';
-        v.date = v.billDate = f.text("GDE");
+        v.date = f.text("GDE");
         if (!q.last.empty() && v.date > q.last) return;
+        if (q.texts) v.billDate = v.date;
         v.head = v.goods = f.text("GSH");
-        v.doc = key;
-        v.line = f.text("ENT");
+        if (q.texts) {
+            v.doc = key;
+            v.line = f.text("ENT");
+            v.narration = f.rtrim("GNN");
+        }
         v.activity = f.trim("GOC");
         v.opening = v.activity == "N";
-        v.party = f.trim("GSC");
-        v.series = f.trim("VTYPE");
+        if (q.parties) {
+            v.party = f.trim("GSC");
+            v.series = f.trim("VTYPE");
+        }
         v.godown = f.trim(k ? "GOD" : "BED");
         if (v.godown.empty()) v.godown = f.trim("GOD");
-        v.narration = f.rtrim("GNN");
         const double sign = m == "1" ? -1 : 1;
         // A stock kept by the second quantity (MVL00 "G") counts BQY1; the voucher's own quantity is
         // then the net quantity.
@@ -340,32 +329,37 @@ void forEachMove(const MoveQuery& q, const MoveSink& sink) {
         v.number = f.num("VNO");
         const double fatReading = dairy ? f.num("BQY1") : 0, clr = dairy ? f.num("BQY2") : 0;
         v.rec = xb::recNo();
-        if (q.values) costOf(voucherCostEntry(factsOf(item).ipe2, q.valueTexts), v);
+        if (q.values) costOf(voucherCostEntry(factsOf(item).ipe2, q.valueTexts, &f), v);
         if (dairy) milk(item, v, v.qty, fatReading, clr);
-        sink(item, v);
+        sink(item, itemOf(item).second, v);
     });
 
     // Purchase lines are receipts, sale lines issues (a negative quantity turns either round).
     auto billLines = [&](const char* lines, const char* headerAlias, const char* seriesField, bool sale) {
-        Headers billHeads(headerAlias, seriesField, !q.items.empty() && q.items.size() <= kFewItems);
-        PassFields f;
+        std::optional<Headers> billHeads;
+        if (q.parties) billHeads.emplace(headerAlias, seriesField, !q.items.empty() && q.items.size() <= kFewItems);
+        WalkFields f;
         eachRowOf(lines, "BIC", "BIC", q.items, [&](const std::string& item) {
             const std::string key = f.text("BBN"), stock = f.trim("STOCK");
             if (dead(key) || stock == "1") return;
             Move v;
             v.kind = sale ? 'S' : 'P';
             v.date = lineDate(q.challan, f);
-            v.billDate = f.text("BDE");
             if (!q.last.empty() && v.date > q.last) return;
             v.goods = f.text("BGC");
             v.head = headOf(v.goods);
-            v.doc = key;
-            v.line = f.text("ENT");
+            if (q.texts) {
+                v.billDate = f.text("BDE");
+                v.doc = key;
+                v.line = f.text("ENT");
+            }
             v.activity.assign(1, sale ? 's' : 'p');
-            const Header* h = billHeads.find(key);
-            if (h) v.series = h->series;
-            v.party = f.trim("BSC");
-            if (v.party.empty() && h) v.party = h->party;
+            if (billHeads) {
+                const Header* h = billHeads->find(key);
+                if (h) v.series = h->series;
+                v.party = f.trim("BSC");
+                if (v.party.empty() && h) v.party = h->party;
+            }
             // The godown of a line: BED (edition K keeps its bag count there), else GOD.
             v.godown = f.trim(k ? "GOD" : "BED");
             if (v.godown.empty()) v.godown = f.trim("GOD");
@@ -412,15 +406,33 @@ void forEachMove(const MoveQuery& q, const MoveSink& sink) {
             }
             v.rec = xb::recNo();
             if (q.values) {
-                costOf(sale ? saleCostEntry(byChallan) : purchaseCostEntry(byChallan), v);
+                costOf(sale ? saleCostEntry(byChallan, &f) : purchaseCostEntry(byChallan, &f), v);
                 if (!sale && q.valueTexts) v.costText = purchaseInvoice(key).text;
             }
             if (dairy) milk(item, v, qty, fatReading, clr);
-            sink(item, v);
+            sink(item, itemOf(item).second, v);
         });
     };
     billLines("PBILLS", "PBTEMP", "VTYPE", false);
     billLines("BILLS", "BTEMP", "BTI", true);
+}
+
+void setLineVar(std::string_view name, const std::string& text) {
+    if (name.size() > 8) return body::setVar(std::string(name), text);
+    static std::unordered_map<uint64_t, xb::Var> known;
+    uint64_t key = 0;
+    std::memcpy(&key, name.data(), name.size());
+    auto it = known.find(key);
+    if (it == known.end()) it = known.emplace(key, xb::Var(name)).first;
+    it->second.setPublic(xb::Value::str(text));
+}
+
+size_t rowsToRead() {
+    areas::Keep keep;
+    size_t rows = 0;
+    for (const char* alias : {"GODOWN", "PBILLS", "BILLS"})
+        if (keep.select(alias)) rows += xb::lastRec();
+    return rows;
 }
 
 FifoEntry costEntry(const Move& m) {
@@ -437,6 +449,10 @@ FifoEntry costEntry(const Move& m) {
 
 std::vector<std::pair<double, std::string>> valueEntries(std::vector<FifoEntry> entries, int decimals, bool texts) {
     FifoList list;
+    const size_t receipts =
+        size_t(std::count_if(entries.begin(), entries.end(), [](const FifoEntry& e) { return e.receipt; }));
+    list.receipts.reserve(receipts);
+    list.issues.reserve(entries.size() - receipts);
     for (size_t i = 0; i < entries.size(); ++i) {
         entries[i].tag = i;
         (entries[i].receipt ? list.receipts : list.issues).push_back(std::move(entries[i]));
@@ -452,7 +468,7 @@ std::map<std::string, std::vector<Move>> gatherMoves(const MoveQuery& q) {
     // Read into lists that never move their movements (a movement is large to move about), then
     // each moved once into its place in the item's list.
     std::map<std::string, std::deque<Move>> read;
-    forEachMove(q, [&read](const std::string& item, Move& m) { read[item].push_back(std::move(m)); });
+    forEachMove(q, [&read](const std::string& item, size_t, Move& m) { read[item].push_back(std::move(m)); });
     std::map<std::string, std::vector<Move>> out;
     for (auto& [item, moves] : read) {
         if (q.values) {

@@ -3,11 +3,13 @@
 // asked, its first-in first-out value.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -70,6 +72,11 @@ struct MoveQuery {
     bool valueTexts = true;  // with their matching texts
     bool details = true;     // free quantities, bags and excise figures
     bool ordered = true;     // each item's movements in date order (else as read)
+    // The document's texts: key, line number, bill date and narration (left empty without).
+    bool texts = true;
+    // The party and series of each movement (a bill line's from its bill header; left empty
+    // without).
+    bool parties = true;
 };
 
 // The choices a movement must pass (each empty: all): its godown, stock head, party and activity
@@ -126,9 +133,23 @@ std::vector<ItemFacts> allItems();
 // freed rows are left out.
 std::map<std::string, std::vector<Move>> gatherMoves(const MoveQuery& q);
 
-// Streams the movements of the items asked as they are read (no order, no values) to sink.
-using MoveSink = std::function<void(const std::string& item, Move& m)>;
+// Streams the movements of the items asked as they are read (no order, no values) to sink, with
+// the item's number (0, 1, ... in the order the items are first read).
+using MoveSink = std::function<void(const std::string& item, size_t itemNumber, Move& m)>;
 void forEachMove(const MoveQuery& q, const MoveSink& sink);
+
+// Sets a print variable of a statement or ledger line: each name is resolved once a run (a line
+// sets a hundred or more of them, and a report prints thousands of lines). Names of up to 8
+// characters are known by their bytes.
+void setLineVar(std::string_view name, const std::string& text);
+
+// Up to this many items asked, the walk seeks each item's rows by the item order (where the table
+// has it); more, and it reads every row.
+constexpr size_t kSeekItems = 200;
+
+// The rows forEachMove reads at most: every row of the stock-voucher, purchase and sale tables
+// open (0 for one not open).
+size_t rowsToRead();
 
 // The first-in first-out costing entry of a movement read with values asked.
 FifoEntry costEntry(const Move& m);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 
 #include "accounts/godown.h"
@@ -126,6 +127,8 @@ private:
 // The row key of a godown in a statement with a row a godown: the first 5 characters of its name
 // + its code; "0000000000" otherwise.
 const std::string kNoGodown = "0000000000";
+// The stock head of a statement whose stock heads are consolidated.
+const std::string kAllHeads = "00000";
 
 // Adds a movement's fat and solids-not-fat units into column at of the row, with sign.
 void addMilk(StatementRow& r, size_t at, const Move& m, double sign) {
@@ -201,47 +204,86 @@ std::vector<StatementRow> buildStatement(const StatementOptions& o, StatementBil
     q.values = o.values;
     q.valueTexts = false;
     q.details = o.details;
+    // The statement reads a document's key and line only for its lots and bottom charges, parties
+    // and series only to choose by them.
+    q.texts = o.lots || bills != nullptr;
+    q.parties = !o.choice.parties.empty() || !o.choice.saleSeries.empty() || !o.choice.purchaseSeries.empty() ||
+                !o.choice.stockSeries.empty();
     // A movement to be valued once every movement of its item and stock head is read: its costing
-    // entry and the row value it adds to (with its sign).
+    // entry, the row value it adds to (with its sign) and its list (item and stock head). Kept small
+    // and in one store in the order read: a statement of all items values every movement.
     struct Pending {
         double* target;
-        double sign;
+        double qty, rate, amount;
+        std::array<char, 8> date;
+        uint32_t list;
+        int8_t sign;
         char kind;
         bool receipt;
-        std::array<char, 8> date;
-        double qty, rate, amount;
     };
+    std::vector<Pending> pending;
+    uint32_t lists = 0;
     // Each item's rows by stock head, godown key and date key, added up as the movements are read.
     using RowKey = std::tuple<std::string, std::string, std::string>;
     struct ItemRows {
         std::map<RowKey, StatementRow> rows;
-        std::map<std::string, std::vector<Pending>> pending;  // by the movement's own stock head
+        // The row the last movement went into (an item's movements mostly go on into the same).
+        const RowKey* lastKey = nullptr;
+        StatementRow* lastRow = nullptr;
+        StatementRow& row(const std::string& head, const std::string& god, const std::string& date) {
+            if (lastKey && std::get<2>(*lastKey) == date && std::get<0>(*lastKey) == head &&
+                std::get<1>(*lastKey) == god)
+                return *lastRow;
+            auto it = rows.try_emplace(RowKey{head, god, date}).first;
+            lastKey = &it->first;
+            lastRow = &it->second;
+            return *lastRow;
+        }
+        std::vector<std::pair<std::string, uint32_t>> lists;  // the list of each stock head of the item
+        uint32_t listOf(const std::string& head, uint32_t& count) {
+            for (const auto& [h, l] : lists)
+                if (h == head) return l;
+            lists.emplace_back(head, count);
+            return count++;
+        }
         bool moved = false;
         double factor = 1;
         int decimals = 0;
         bool skip = false;
         bool lotItem = false;
     };
-    std::map<std::string, ItemRows> byItem;
+    std::unordered_map<std::string, ItemRows> byItem;
+    byItem.reserve(o.items.empty() ? 1024 : o.items.size());
     GodownNames godownName;
     const bool godownRows = o.godowns == GodownSplit::AsRows;
     const bool byBusiness = xb::alltrim(rs::MVL0.text()) == "G";
     std::optional<areas::OpenIfNeeded> packing;
     if (o.lots) packing.emplace("PACKING", "pack1");
-    forEachMove(q, [&](const std::string& item, Move& m) {
-        auto found = byItem.find(item);
-        if (found == byItem.end()) {
-            const ItemFacts f = itemFacts(item);
-            ItemRows fresh;
-            fresh.skip = !f.found || f.type == "3";
-            fresh.factor = f.factor(o.unit);
-            fresh.decimals = f.decimals;
-            fresh.lotItem = o.lots && (f.lotKind == "1" || f.lotKind == "3");
-            found = byItem.emplace(item, std::move(fresh)).first;
+    if (o.values && (o.items.empty() || o.items.size() > kSeekItems)) {
+        // Reserved once: the store of every movement of the tables read through.
+        areas::OpenIfNeeded g("GODOWN", "gpc"), pb("PBILLS", "pbbn", "pbic"), b("BILLS", "bbn", "bic");
+        pending.reserve(rowsToRead());
+    }
+    std::vector<ItemRows*> byNumber;  // each item's rows by the item's number in the walk
+    forEachMove(q, [&](const std::string& item, size_t number, Move& m) {
+        if (number >= byNumber.size()) byNumber.resize(number + 1, nullptr);
+        ItemRows*& known = byNumber[number];
+        if (!known) {
+            auto found = byItem.find(item);
+            if (found == byItem.end()) {
+                const ItemFacts f = itemFacts(item);
+                ItemRows fresh;
+                fresh.skip = !f.found || f.type == "3";
+                fresh.factor = f.factor(o.unit);
+                fresh.decimals = f.decimals;
+                fresh.lotItem = o.lots && (f.lotKind == "1" || f.lotKind == "3");
+                found = byItem.emplace(item, std::move(fresh)).first;
+            }
+            known = &found->second;
         }
-        ItemRows& mine = found->second;
+        ItemRows& mine = *known;
         if (mine.skip) return;
-        const std::string head = o.consolidate ? "00000" : m.head;
+        const std::string& head = o.consolidate ? kAllHeads : m.head;
         const std::string god = godownRows && !m.godown.empty()
                                     ? xb::padr(xb::left(godownName(m.godown), 5), 5) + xb::padr(m.godown, 5)
                                     : kNoGodown;
@@ -249,9 +291,16 @@ std::vector<StatementRow> buildStatement(const StatementOptions& o, StatementBil
         // The value goes in with the movement's sign (receipts in, issues out).
         auto valued = [&](double* target, double sign) {
             if (!o.values) return;
-            Pending p{target, sign, m.kind, m.costReceipt, {}, m.costQty, m.costRate, m.costAmount};
+            Pending& p = pending.emplace_back(Pending{target,
+                                                      m.costQty,
+                                                      m.costRate,
+                                                      m.costAmount,
+                                                      {},
+                                                      mine.listOf(m.head, lists),
+                                                      int8_t(sign),
+                                                      m.kind,
+                                                      m.costReceipt});
             m.date.copy(p.date.data(), p.date.size());
-            mine.pending[m.head].push_back(p);
         };
         // A movement left out by the choices still takes its place in the first-in first-out list.
         if (!o.choice.passes(m)) {
@@ -261,7 +310,7 @@ std::vector<StatementRow> buildStatement(const StatementOptions& o, StatementBil
         const double sign = m.receipt() ? 1 : -1;
         const double free = m.freeQty * mine.factor;
         if (m.opening || m.date < o.start) {
-            StatementRow& r = mine.rows[{head, god, startKey}];
+            StatementRow& r = mine.row(head, god, startKey);
             if (godownRows) r.godown = m.godown;
             r.opening += qty;
             r.freeOpening += free;
@@ -281,8 +330,9 @@ std::vector<StatementRow> buildStatement(const StatementOptions& o, StatementBil
         }
         mine.moved = true;
         if (bills && m.kind != 'V') (m.kind == 'S' ? bills->sales : bills->purchases).insert(m.doc);
-        mine.rows[{head, god, startKey}].godown = godownRows ? m.godown : std::string();
-        StatementRow& r = mine.rows[{head, god, dateKey(o.period, m.date)}];
+        mine.row(head, god, startKey).godown = godownRows ? m.godown : std::string();
+        StatementRow& r = o.period == Period::Summary ? mine.row(head, god, startKey)
+                                                      : mine.row(head, god, dateKey(o.period, m.date));
         if (godownRows) r.godown = m.godown;
         (free >= 0 ? r.freeIn : r.freeOut) += std::fabs(free);
         if (mine.lotItem)
@@ -330,26 +380,41 @@ std::vector<StatementRow> buildStatement(const StatementOptions& o, StatementBil
             break;
         }
     });
-    // First-in first-out values: one list an item and stock head, from the movements read.
-    for (auto& [item, mine] : byItem) {
-        for (auto& [head, pending] : mine.pending) {
-            std::vector<FifoEntry> entries;
-            entries.reserve(pending.size());
-            for (const Pending& p : pending) {
-                Move m;
-                m.kind = p.kind;
-                m.costReceipt = p.receipt;
-                m.date.assign(p.date.data(), p.date.size());
-                m.costQty = p.qty;
-                m.costRate = p.rate;
-                m.costAmount = p.amount;
-                entries.push_back(costEntry(m));
-            }
-            const auto values = valueEntries(std::move(entries), mine.decimals, false);
-            for (size_t i = 0; i < pending.size(); ++i)
-                if (pending[i].target) *pending[i].target += pending[i].sign * values[i].first;
+    // First-in first-out values: one list an item and stock head, from the movements read (the
+    // movements of a list in the order read, an item's lists in stock-head order).
+    if (!pending.empty()) {
+        std::vector<uint32_t> start(size_t(lists) + 1, 0);
+        for (const Pending& p : pending) ++start[p.list + 1];
+        for (size_t l = 1; l < start.size(); ++l) start[l] += start[l - 1];
+        std::vector<uint32_t> byList(pending.size());
+        {
+            std::vector<uint32_t> at(start.begin(), start.end() - 1);
+            for (size_t i = 0; i < pending.size(); ++i) byList[at[pending[i].list]++] = uint32_t(i);
         }
-        mine.pending.clear();
+        Move m;
+        std::vector<FifoEntry> entries;
+        for (auto& [item, mine] : byItem) {
+            std::sort(mine.lists.begin(), mine.lists.end());
+            for (const auto& [head, list] : mine.lists) {
+                const auto first = byList.begin() + start[list], last = byList.begin() + start[list + 1];
+                entries.clear();
+                entries.reserve(size_t(last - first));
+                for (auto it = first; it != last; ++it) {
+                    const Pending& p = pending[*it];
+                    m.kind = p.kind;
+                    m.costReceipt = p.receipt;
+                    m.date.assign(p.date.data(), p.date.size());
+                    m.costQty = p.qty;
+                    m.costRate = p.rate;
+                    m.costAmount = p.amount;
+                    entries.push_back(costEntry(m));
+                }
+                const auto values = valueEntries(std::move(entries), mine.decimals, false);
+                for (auto it = first; it != last; ++it)
+                    if (const Pending& p = pending[*it]; p.target)
+                        p.target[0] += p.sign * values[size_t(it - first)].first;
+            }
+        }
     }
 
     std::vector<ItemFacts> items;
@@ -357,10 +422,19 @@ std::vector<StatementRow> buildStatement(const StatementOptions& o, StatementBil
         for (ItemFacts& f : allItems())
             if (o.items.empty() || o.items.count(f.code)) items.push_back(std::move(f));
     } else {
+        std::vector<const std::string*> codes;
         for (const auto& [item, mine] : byItem)
-            if (!mine.skip) items.push_back(itemFacts(item));
+            if (!mine.skip) codes.push_back(&item);
+        std::sort(codes.begin(), codes.end(), [](const std::string* x, const std::string* y) { return *x < *y; });
+        for (const std::string* item : codes) items.push_back(itemFacts(*item));
     }
     std::vector<StatementRow> rows;
+    {
+        // Reserved once (a row is large to move about).
+        size_t count = 0;
+        for (const auto& [item, mine] : byItem) count += mine.rows.size();
+        rows.reserve(std::max(count, items.size()));
+    }
     for (const ItemFacts& f : items) {
         if (!f.found || f.type == "3") continue;
         ItemRows& mine = byItem[f.code];
@@ -428,8 +502,16 @@ std::string UNIT1XX(double qty, double factorArg) {
 
 namespace {
 
-std::string qtyText(double v, int dec) { return MAKESTR(v, 12, dec); }
-std::string amountText(double v) { return MAKESTR(v, 12, 2); }
+// A figure 12 wide; most figures of a statement line are 0, whose text is made once for its decimals.
+std::string figureText(double v, int dec) {
+    if (v != 0 || std::signbit(v) || dec < 0 || dec > 9) return MAKESTR(v, 12, dec);
+    static std::array<std::string, 10> zeros;
+    std::string& zero = zeros[size_t(dec)];
+    if (zero.empty()) zero = MAKESTR(0.0, 12, dec);
+    return zero;
+}
+std::string qtyText(double v, int dec) { return figureText(v, dec); }
+std::string amountText(double v) { return figureText(v, 2); }
 // value / |quantity| with 2 decimals, blank when the quantity is 0.
 std::string rateText(double value, double qty) {
     return std::fabs(qty) < 0.0000005 ? std::string() : MAKESTR(value / std::fabs(qty), 12, 2);
@@ -437,10 +519,16 @@ std::string rateText(double value, double qty) {
 std::string marginText(double margin, double cost) {
     return std::fabs(cost) < 0.005 ? std::string() : xb::alltrim(MAKESTR(margin * 100 / cost, 12, 2)) + "%";
 }
-std::string var3(char letter, int n) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%c%03d", letter, n);
-    return buf;
+// The name of a print variable: the letter and 3 digits (each name made once).
+const std::string& var3(char letter, int n) {
+    static std::map<char, std::array<std::string, 1000>> known;
+    std::string& name = known[letter][size_t(n)];
+    if (name.empty()) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%c%03d", letter, n);
+        name = buf;
+    }
+    return name;
 }
 
 std::string headName(const std::string& head) {
@@ -559,46 +647,46 @@ Sums sumsOf(const StatementRow& r) {
 void putSums(char letter, const Sums& s, int dec, double bulk, double second, bool mixed = false) {
     auto qty = [&](double v) { return mixed ? UNIT1XX(v, bulk) : qtyText(v, dec); };
     for (int i = 0; i < 9; ++i) {
-        setVar(var3(letter, 12 + i), qty(s.q[i]));
-        setVar(var3(letter, 63 + i), qty(s.q[i] * (bulk == 0 ? 1 : bulk)));
-        setVar(var3(letter, letter == 'C' ? 180 + i : 280 + i), qtyText(s.q[i] / (second == 0 ? 1 : second), dec));
-        setVar(var3(letter, 251 + i), amountText(s.v[i]));
-        setVar(var3(letter, 261 + i), rateText(s.v[i], s.q[i]));
+        setLineVar(var3(letter, 12 + i), qty(s.q[i]));
+        setLineVar(var3(letter, 63 + i), qty(s.q[i] * (bulk == 0 ? 1 : bulk)));
+        setLineVar(var3(letter, letter == 'C' ? 180 + i : 280 + i), qtyText(s.q[i] / (second == 0 ? 1 : second), dec));
+        setLineVar(var3(letter, 251 + i), amountText(s.v[i]));
+        setLineVar(var3(letter, 261 + i), rateText(s.v[i], s.q[i]));
     }
-    setVar(var3(letter, 22), amountText(s.costValue));
-    setVar(var3(letter, 23), amountText(s.sales));
-    setVar(var3(letter, 24), amountText(s.purchases));
+    setLineVar(var3(letter, 22), amountText(s.costValue));
+    setLineVar(var3(letter, 23), amountText(s.sales));
+    setLineVar(var3(letter, 24), amountText(s.purchases));
     for (size_t i = 0; i < s.act.size(); ++i) {
-        setVar(var3(letter, 28 + int(i)), qty(s.act[i]));
-        setVar(var3(letter, 73 + int(i)), qty(s.act[i] * (bulk == 0 ? 1 : bulk)));
+        setLineVar(var3(letter, 28 + int(i)), qty(s.act[i]));
+        setLineVar(var3(letter, 73 + int(i)), qty(s.act[i] * (bulk == 0 ? 1 : bulk)));
     }
-    for (int i = 0; i < 4; ++i) setVar(var3(letter, 111 + i), qty(s.free[i]));
+    for (int i = 0; i < 4; ++i) setLineVar(var3(letter, 111 + i), qty(s.free[i]));
     for (int i = 0; i < 8; ++i) {
-        setVar(var3(letter, 117 + i), qtyText(s.bags[i], 0));
-        setVar(var3(letter, 149 + i), qtyText(s.bags[i], dec));
+        setLineVar(var3(letter, 117 + i), qtyText(s.bags[i], 0));
+        setLineVar(var3(letter, 149 + i), qtyText(s.bags[i], dec));
     }
-    setVar(var3(letter, 127), qtyText(s.bagWeight, dec));
-    setVar(var3(letter, 128), qtyText(s.q[8] - s.bagWeight, dec));
-    setVar(var3(letter, 157), qtyText(s.bagWeight, dec));
+    setLineVar(var3(letter, 127), qtyText(s.bagWeight, dec));
+    setLineVar(var3(letter, 128), qtyText(s.q[8] - s.bagWeight, dec));
+    setLineVar(var3(letter, 157), qtyText(s.bagWeight, dec));
     for (int i = 0; i < 6; ++i)
-        if (letter == 'C' || i != 4) setVar(var3(letter, 131 + i), amountText(s.excise[i]));
-    setVar(var3(letter, 146), amountText(s.excise[6]));
-    setVar(var3(letter, 147), amountText(s.addDuty));
-    setVar(var3(letter, 148), qty(s.businessReceipts));
+        if (letter == 'C' || i != 4) setLineVar(var3(letter, 131 + i), amountText(s.excise[i]));
+    setLineVar(var3(letter, 146), amountText(s.excise[6]));
+    setLineVar(var3(letter, 147), amountText(s.addDuty));
+    setLineVar(var3(letter, 148), qty(s.businessReceipts));
     for (int i = 0; i < 12; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "%cM%02d", letter, i + 1);
-        setVar(name, MAKESTR(s.milk[i], 12, 3));
+        setLineVar(name, MAKESTR(s.milk[i], 12, 3));
     }
-    for (int i = 0; i < 9; ++i) setVar(var3(letter, 137 + i), qtyText(s.cum[i], dec));
+    for (int i = 0; i < 9; ++i) setLineVar(var3(letter, 137 + i), qtyText(s.cum[i], dec));
     for (int i = 0; i < 4; ++i)
-        if (letter == 'C' || i % 2 == 1) setVar(var3(letter, 158 + i), amountText(s.price[i]));
-    setVar(var3(letter, 162), rateText(s.sales, s.q[5]));
-    setVar(var3(letter, 166), amountText(s.ipe1));
-    setVar(var3(letter, 167), amountText(s.ipe1a));
-    setVar(var3(letter, 168), amountText(s.ipe3));
-    setVar(var3(letter, 274), amountText(s.sales - s.v[5]));
-    setVar(var3(letter, 275), marginText(s.sales - s.v[5], s.v[5]));
+        if (letter == 'C' || i % 2 == 1) setLineVar(var3(letter, 158 + i), amountText(s.price[i]));
+    setLineVar(var3(letter, 162), rateText(s.sales, s.q[5]));
+    setLineVar(var3(letter, 166), amountText(s.ipe1));
+    setLineVar(var3(letter, 167), amountText(s.ipe1a));
+    setLineVar(var3(letter, 168), amountText(s.ipe3));
+    setLineVar(var3(letter, 274), amountText(s.sales - s.v[5]));
+    setLineVar(var3(letter, 275), marginText(s.sales - s.v[5], s.v[5]));
 }
 
 void heads(const StatementOptions& o) {
@@ -950,7 +1038,7 @@ void printStatement(body::Frame& frame, const std::vector<StatementRow>& rows, c
     auto subTotal = [&](const Placed& p) {
         if (!o.subTotals || p.group.empty()) return;
         putSums('B', groupTotal, groupDecimals, 1, 1);
-        setVar("B135", p.groupName);
+        setLineVar("B135", p.groupName);
         frame.footer();
         if (o.eject) {
             frame.newPage();
@@ -969,29 +1057,29 @@ void printStatement(body::Frame& frame, const std::vector<StatementRow>& rows, c
             lineRows.push_back(placed[i].row);
         }
         const int dec = groupLines ? 2 : f.decimals;
-        setVar("C001", std::to_string(++serial));
-        setVar("C002", groupLines ? groups.name(f, o.contents - 1) : f.name);
-        setVar("C003", f.unit1);
-        setVar("C004", f.userCode);
-        setVar("C005", xb::rtrim(f.code));
-        setVar("C006", f.unitBulk);
-        setVar("C007", f.unit2);
-        setVar("C008", MAKESTR(f.bulk, 12, 5));
-        setVar("C009", MAKESTR(f.second, 12, 5));
-        setVar("C010", headName(r.head));
-        setVar("C021", amountText(f.ipe2));
-        setVar("C163", amountText(f.ipe3));
-        setVar("C164", amountText(f.ipe1));
-        setVar("C165", amountText(f.ipe1a));
-        setVar("C108", o.period == Period::DateWise    ? xb::dtoc(xb::dateFromDtos(r.date))
-                       : o.period == Period::MonthWise ? monthText(r.date)
-                                                       : std::string());
-        setVar("C125", r.godownName);
-        setVar("C126", r.item != lastItem ? "Y" : "N");
+        setLineVar("C001", std::to_string(++serial));
+        setLineVar("C002", groupLines ? groups.name(f, o.contents - 1) : f.name);
+        setLineVar("C003", f.unit1);
+        setLineVar("C004", f.userCode);
+        setLineVar("C005", xb::rtrim(f.code));
+        setLineVar("C006", f.unitBulk);
+        setLineVar("C007", f.unit2);
+        setLineVar("C008", MAKESTR(f.bulk, 12, 5));
+        setLineVar("C009", MAKESTR(f.second, 12, 5));
+        setLineVar("C010", headName(r.head));
+        setLineVar("C021", amountText(f.ipe2));
+        setLineVar("C163", amountText(f.ipe3));
+        setLineVar("C164", amountText(f.ipe1));
+        setLineVar("C165", amountText(f.ipe1a));
+        setLineVar("C108", o.period == Period::DateWise    ? xb::dtoc(xb::dateFromDtos(r.date))
+                           : o.period == Period::MonthWise ? monthText(r.date)
+                                                           : std::string());
+        setLineVar("C125", r.godownName);
+        setLineVar("C126", r.item != lastItem ? "Y" : "N");
         if (!groupLines || o.gstCodes) gstCodes(f);
         lastItem = r.item;
         putSums('C', s, dec, f.bulk, f.second, o.unit == 4 && !groupLines);
-        for (int j = 0; j < 9; ++j) setVar(var3('C', 171 + j), UNIT1XX(s.q[j], f.bulk));
+        for (int j = 0; j < 9; ++j) setLineVar(var3('C', 171 + j), UNIT1XX(s.q[j], f.bulk));
         total.add(s);
         groupTotal.add(s);
         decimals = std::max(decimals, dec);
@@ -1006,7 +1094,7 @@ void printStatement(body::Frame& frame, const std::vector<StatementRow>& rows, c
         }
     }
     putSums('B', total, decimals, 1, 1);
-    setVar("B135", "");
+    setLineVar("B135", "");
     // At the year start the opening value is each stock head's stored opening, counted once.
     const int32_t yearStart = ask::runDate(rs::DATE1);
     if (o.priceTable && yearStart && o.start <= xb::dateToDtos(yearStart)) {
@@ -1014,7 +1102,7 @@ void printStatement(body::Frame& frame, const std::vector<StatementRow>& rows, c
         for (const StatementRow& r : rows) heads.insert(r.head);
         double opening = 0;
         for (const std::string& h : heads) opening += headOpeningValue(h == "00000" ? "" : h, dayBefore(o.start));
-        setVar("B159", amountText(opening));
+        setLineVar("B159", amountText(opening));
     }
     REPO025A(bills);
     frame.footer();
