@@ -135,14 +135,20 @@ void BM_RecalculateEachBill(benchmark::State& state) {
 }
 BENCHMARK(BM_RecalculateEachBill)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
+// The batch's operation 3 with "RoundOff".
+kx::BillBatchRequest recalcRoundOff() {
+    kx::BillBatchRequest r;
+    r.op = kx::BillBatchOp::Recalc;
+    r.roundOff = true;
+    return r;
+}
+
 // The batch's operation 3 over the same bills.
 void BM_RecalcSaleBills(benchmark::State& state) {
     std::string why;
     const std::vector<uint32_t>& recs = savedBills(why);
     if (recs.size() != size_t(kBills)) return state.SkipWithError(why.c_str());
-    kx::BillBatchRequest r;
-    r.op = kx::BillBatchOp::Recalc;
-    r.roundOff = true;
+    kx::BillBatchRequest r = recalcRoundOff();
     kxbench::NoDiskSync noSync;
     for (auto _ : state) {
         const kx::BillBatchOutcome o = kx::runBillBatch(r, recs);
@@ -160,9 +166,7 @@ void BM_BatchAgainstDirectInSlices(benchmark::State& state) {
     std::string why;
     const std::vector<uint32_t>& recs = savedBills(why);
     if (recs.size() != size_t(kBills)) return state.SkipWithError(why.c_str());
-    kx::BillBatchRequest r;
-    r.op = kx::BillBatchOp::Recalc;
-    r.roundOff = true;
+    kx::BillBatchRequest r = recalcRoundOff();
     kxbench::NoDiskSync noSync;
     using Clock = std::chrono::steady_clock;
     double direct = 0, batch = 0;
