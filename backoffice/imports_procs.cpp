@@ -43,9 +43,18 @@ Load& load() {
     return l;
 }
 
-std::string memText(std::string_view name) {
-    const Value* v = xb::findMemvar(name);
-    return v && v->isStr() ? xb::alltrim(v->s()) : std::string();
+// The variables the stored import formulas set and read.
+const xb::Var VAL_LINK{"VAL_LINK"}, VAL_FLD{"VAL_FLD"}, VAL_FLD1{"VAL_FLD1"}, RPL_FLD{"RPL_FLD"}, MRECFILT{"MRECFILT"},
+    MRECTYPE{"MRECTYPE"}, MFLDNO{"MFLDNO"}, MKEY{"MKEY"};
+const xb::Var kMappingFiles[] = {xb::Var("MAINFILE"), xb::Var("SUBFILE1"), xb::Var("SUBFILE2"), xb::Var("SUBFILE3"),
+                                 xb::Var("SUBFILE4"), xb::Var("SUBFILE5"), xb::Var("MIXFILE")};
+const xb::Var kMappingKeys[] = {xb::Var("KEYMAIN"), xb::Var("KEYSUB1"), xb::Var("KEYSUB2"),
+                                xb::Var("KEYSUB3"), xb::Var("KEYSUB4"), xb::Var("KEYSUB5")};
+
+// A text variable trimmed; "" when it is not made or holds no text.
+std::string memText(const xb::Var& var) {
+    const Value& v = var.value();
+    return v.isStr() ? xb::alltrim(v.s()) : std::string();
 }
 
 // A value written into field of the current record as the field holds it.
@@ -127,18 +136,18 @@ Value getvalueProc(xb::Args& a) {
     CellAsk ask;
     ask.numeric = xb::upper(xb::alltrim(a.text(7))) == "N";
     ask.master = {xb::alltrim(a.text(2)), xb::alltrim(a.text(3)), xb::alltrim(a.text(4)), xb::alltrim(a.text(5))};
-    ask.link = memText("VAL_LINK");
+    ask.link = memText(VAL_LINK);
     CellResult r;
     std::string error;
     if (!importCellValue(xb::alltrim(a.text(6)), ask, r, error)) {
         WARN(23, error);
         return Value::logic(false);
     }
-    xb::setPublic("VAL_FLD", r.value);
-    xb::setPublic("VAL_FLD1", Value::str(r.linked));
-    const Value* replace = xb::findMemvar("RPL_FLD");
+    VAL_FLD.setPublic(r.value);
+    VAL_FLD1.setPublic(Value::str(r.linked));
+    const Value& replace = RPL_FLD.value();
     const std::string file = xb::alltrim(a.text(0));
-    if (replace && replace->isLogic() && replace->l() && !file.empty()) {
+    if (replace.isLogic() && replace.l() && !file.empty()) {
         areas::Keep keep;
         if (keep.select(file) && !xb::eof()) {
             const std::vector<std::string> fields = split(xb::alltrim(a.text(1)), load().rows.delim);
@@ -168,18 +177,16 @@ Value qopt16bProc(xb::Args& a) {
 // MRECFILT, MRECTYPE and the cells MFLDNO (an array of texts, or one text joined by ",").
 Value sExtsubProc(xb::Args&) {
     ImportMapping m;
-    const char* const files[] = {"MAINFILE", "SUBFILE1", "SUBFILE2", "SUBFILE3", "SUBFILE4", "SUBFILE5", "MIXFILE"};
-    for (size_t i = 0; i < m.files.size(); ++i) m.files[i] = memText(files[i]);
-    const char* const keys[] = {"KEYMAIN", "KEYSUB1", "KEYSUB2", "KEYSUB3", "KEYSUB4", "KEYSUB5"};
-    for (size_t i = 0; i < m.keys.size(); ++i) m.keys[i] = memText(keys[i]);
-    m.recFilt = memText("MRECFILT");
-    m.recType = memText("MRECTYPE");
-    const Value* cells = xb::findMemvar("MFLDNO");
+    for (size_t i = 0; i < m.files.size(); ++i) m.files[i] = memText(kMappingFiles[i]);
+    for (size_t i = 0; i < m.keys.size(); ++i) m.keys[i] = memText(kMappingKeys[i]);
+    m.recFilt = memText(MRECFILT);
+    m.recType = memText(MRECTYPE);
+    const Value& cells = MFLDNO.value();
     std::vector<std::string> list;
-    if (cells && cells->isArray()) {
-        for (const Value& c : cells->a().items) list.push_back(c.isStr() ? xb::alltrim(c.s()) : std::string());
-    } else if (cells && cells->isStr()) {
-        list = split(xb::rtrim(cells->s()), ',');
+    if (cells.isArray()) {
+        for (const Value& c : cells.a().items) list.push_back(c.isStr() ? xb::alltrim(c.s()) : std::string());
+    } else if (cells.isStr()) {
+        list = split(xb::rtrim(cells.s()), ',');
     }
     if (list.size() > m.cells.size()) {
         BWARN(23, "More than " + std::to_string(kImportCells) + " cells: nothing saved");
@@ -187,7 +194,7 @@ Value sExtsubProc(xb::Args&) {
     }
     for (size_t i = 0; i < list.size(); ++i) m.cells[i] = xb::alltrim(list[i]);
     // Only the mapping of an import format of the code book is saved.
-    const std::string key = memText("MKEY");
+    const std::string key = memText(MKEY);
     ImportFormat f;
     if (key.size() < 3 || !readImportFormat(key.substr(0, 1), f) || mappingKey(f, key.substr(1, 2)) != key) {
         BWARN(23, "No external data format of key " + key);
