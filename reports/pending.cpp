@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -162,7 +163,7 @@ public:
     // The number of the text, given it when it is new.
     uint32_t add(std::string_view text) {
         if ((size() + 1) * 2 > slots_.size()) rehash(size() + 1);
-        uint32_t& slot = slotOf(text);
+        uint32_t& slot = slots_[slotOf(text)];
         if (slot == npos) {
             slot = uint32_t(size());
             texts_ += text;
@@ -171,9 +172,7 @@ public:
         return slot;
     }
     // The number of the text; npos when it was never added.
-    uint32_t find(std::string_view text) const {
-        return slots_.empty() ? npos : const_cast<TextIds*>(this)->slotOf(text);
-    }
+    uint32_t find(std::string_view text) const { return slots_.empty() ? npos : slots_[slotOf(text)]; }
     std::string_view text(uint32_t id) const { return std::string_view(texts_).substr(at_[id], at_[id + 1] - at_[id]); }
     size_t size() const { return at_.size() - 1; }
 
@@ -182,17 +181,18 @@ private:
     std::vector<uint32_t> at_{0};  // where each text begins, and the end of the last
     std::vector<uint32_t> slots_;  // the numbers by hash, npos where free (at most half used)
 
-    uint32_t& slotOf(std::string_view text) {
+    // The slot holding the text's number, or the free slot where it goes.
+    size_t slotOf(std::string_view text) const {
         const size_t mask = slots_.size() - 1;
         for (size_t i = std::hash<std::string_view>{}(text)&mask;; i = (i + 1) & mask)
-            if (slots_[i] == npos || this->text(slots_[i]) == text) return slots_[i];
+            if (slots_[i] == npos || this->text(slots_[i]) == text) return i;
     }
     void rehash(size_t n) {
         size_t want = 16;
         while (want < n * 2) want *= 2;
         if (want <= slots_.size()) return;
         slots_.assign(want, npos);
-        for (uint32_t id = 0; id < size(); ++id) slotOf(text(id)) = id;
+        for (uint32_t id = 0; id < size(); ++id) slots_[slotOf(text(id))] = id;
     }
 };
 
@@ -491,9 +491,11 @@ std::vector<Bill> gather(const Options& o) {
     // Each bill's party, agent's name, printed number and sort key, worked out once a party and
     // agent; the bills then sorted by sort key, party, date and key (ties in the table's order).
     struct Group {
+        const std::string* code;  // the party's
         const Party* party;
         const std::string* agentName;
         std::string seq;
+        double* pending;    // the party's pending total
         uint32_t rank = 0;  // the place of its sort key and party among all
     };
     std::unordered_map<std::string, Party> parties;
@@ -519,8 +521,9 @@ std::vector<Bill> gather(const Options& o) {
                 agentName = &a->second;
             }
             const PartyTexts& p = *it->second.texts;
-            groups.push_back({&it->second, agentName,
-                              sortKeyOf(o.sequence, p.name, b.party, *agentName, b.agent, p.areaName, p.area)});
+            groups.push_back({&it->first, &it->second, agentName,
+                              sortKeyOf(o.sequence, p.name, b.party, *agentName, b.agent, p.areaName, p.area),
+                              &pendingOf[b.party]});
         }
         const Group& group = groups[g->second];
         groupOfRow[i] = g->second;
@@ -541,25 +544,21 @@ std::vector<Bill> gather(const Options& o) {
             }
             b.invno = xb::left(xb::alltrim(label->second + xb::alltrim(xb::strNum(double(b.number), 10, 0))), 15);
         }
-        pendingOf[b.party] += b.pending;
+        *group.pending += b.pending;
     }
     // Every row of a party carries its balance plus its pending total.
-    for (Bill& b : out) b.fbal = areas::round(b.balance + pendingOf[b.party], 2);
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i].fbal = areas::round(out[i].balance + *groups[groupOfRow[i]].pending, 2);
 
     // The groups ranked by sort key and party; the rows by rank, date and key (up to 8 characters
     // a number, the texts compared where those agree), then by their place in the table.
     {
         std::vector<uint32_t> byKey(groups.size());
         for (uint32_t i = 0; i < byKey.size(); ++i) byKey[i] = i;
-        std::vector<const std::string*> partyOfGroup(groups.size());
-        for (size_t i = 0; i < out.size(); ++i) partyOfGroup[groupOfRow[i]] = &out[i].party;
-        std::sort(byKey.begin(), byKey.end(), [&](uint32_t x, uint32_t y) {
-            if (int c = groups[x].seq.compare(groups[y].seq); c != 0) return c < 0;
-            return *partyOfGroup[x] < *partyOfGroup[y];
-        });
+        auto rankKey = [&groups](uint32_t g) { return std::tie(groups[g].seq, *groups[g].code); };
+        std::sort(byKey.begin(), byKey.end(), [&](uint32_t x, uint32_t y) { return rankKey(x) < rankKey(y); });
         for (uint32_t r = 0; r < byKey.size(); ++r) {
-            const bool same = r > 0 && groups[byKey[r]].seq == groups[byKey[r - 1]].seq &&
-                              *partyOfGroup[byKey[r]] == *partyOfGroup[byKey[r - 1]];
+            const bool same = r > 0 && rankKey(byKey[r]) == rankKey(byKey[r - 1]);
             groups[byKey[r]].rank = same ? groups[byKey[r - 1]].rank : r;
         }
     }
