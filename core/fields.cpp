@@ -1,7 +1,6 @@
 // Fields of the current record by name.
 #include "core/fields.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "core/workareas.h"
@@ -33,7 +32,8 @@ std::string WalkFields::rtrim(std::string_view name) { return xb::rtrim(text(nam
 
 int WalkFields::pos(std::string_view name) {
     uint64_t key = 0;
-    std::memcpy(&key, name.data(), std::min(name.size(), sizeof key));
+    if (name.size() > sizeof key) return xb::fieldPos(name);  // not kept: its first 8 are not the name
+    std::memcpy(&key, name.data(), name.size());
     if (next_ < known_.size() && known_[next_].first == key) return known_[next_++].second;
     for (size_t i = 0; i < known_.size(); ++i)
         if (known_[i].first == key) {

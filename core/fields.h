@@ -25,7 +25,8 @@ double fnumAt(int pos);
 
 // The fields of one walk over a table by name, each position found on the field's first read
 // (row after row the fields are read in the same order, so the next is looked at first): for
-// walks reading many fields of many rows of the one table. Names of up to 8 characters.
+// walks reading many fields of many rows of the one table. Names longer than 8 characters are
+// looked up at each read.
 class WalkFields {
 public:
     std::string text(std::string_view name) { return ftextAt(pos(name)); }

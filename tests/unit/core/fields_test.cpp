@@ -1,0 +1,38 @@
+// Fields read by name through one walk over a table.
+#include <gtest/gtest.h>
+
+#include "core/fields.h"
+#include "table_fixture.h"
+
+namespace {
+
+using xb::Value;
+
+class WalkFieldsTest : public kxtest::TableTest {};
+
+// Row after row, in and out of the usual order, each name reads its own field: names of up to 8
+// characters and longer ones that share their first 8.
+TEST_F(WalkFieldsTest, EachNameReadsItsOwnField) {
+    makeOddTable("walk",
+                 {{"CODE", 'C', 5, 0}, {"GROSSAMT1", 'N', 8, 2}, {"GROSSAMT2", 'N', 8, 2}, {"NAME", 'C', 10, 0}}, {});
+    addRow({{"CODE", Value::str("A1")},
+            {"GROSSAMT1", Value::num(1, 2)},
+            {"GROSSAMT2", Value::num(2, 2)},
+            {"NAME", Value::str("ONE")}});
+    addRow({{"CODE", Value::str("B2")},
+            {"GROSSAMT1", Value::num(3, 2)},
+            {"GROSSAMT2", Value::num(4, 2)},
+            {"NAME", Value::str("TWO")}});
+    kx::WalkFields f;
+    std::vector<std::string> seen;
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+        const double first = f.num("GROSSAMT1"), second = f.num("GROSSAMT2");
+        seen.push_back(f.trim("CODE") + ":" + f.rtrim("NAME") + ":" + std::to_string(int(first)) + "," +
+                       std::to_string(int(second)));
+        EXPECT_EQ(f.text("NOPE"), "");          // a field the table lacks
+        EXPECT_EQ(f.num("GROSSAMT2"), second);  // read again, out of order
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"A1:ONE:1,2", "B2:TWO:3,4"}));
+}
+
+}  // namespace
