@@ -25,7 +25,7 @@ std::string ftextAt(int pos) {
     return v.isStr() ? v.s() : std::string();
 }
 
-double fnumAt(int pos) { return xb::fieldGet(pos).n(); }
+double fnumAt(int pos) { return xb::fieldNumber(pos); }
 
 std::string WalkFields::trim(std::string_view name) { return xb::alltrim(text(name)); }
 std::string WalkFields::rtrim(std::string_view name) { return xb::rtrim(text(name)); }

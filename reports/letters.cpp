@@ -136,7 +136,7 @@ bool billsLetter(const std::string& party, const std::vector<pending::Bill>& all
     const double balance = BALS(party);
     double before = balance;
     for (const pending::Bill* b : listed) before += b->total;
-    const std::string first = listed.empty() ? run.start : listed.front()->date;
+    const std::string first = listed.empty() ? run.start : listed.front()->date.str();
     double row = 0;
     heading("p26", row);
     auto line = [&](const std::string& date, const std::string& no, const std::string& amt, const std::string& ref) {

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <tuple>
 #include <unordered_map>
@@ -26,6 +28,7 @@
 #include "print/words.h"
 #include "reports/pending_internal.h"
 #include "runtime/dbf/dbf.h"
+#include "runtime/sys/memory.h"
 #include "runtime/value/dates.h"
 #include "runtime/value/numbers.h"
 #include "runtime/value/strings.h"
@@ -78,7 +81,7 @@ std::string lookUp(const char* alias, const char* orderKey, const std::string& k
 struct Party {
     std::shared_ptr<PartyTexts> texts = std::make_shared<PartyTexts>();
     double balance = 0;
-    std::string line;
+    xb::SharedText line;  // held once, shared by the party's rows
 };
 
 Party partyOf(const std::string& code, const std::string& last) {
@@ -150,49 +153,105 @@ std::string sortKey(const Bill& b, Sequence sequence) {
     return sortKeyOf(sequence, p.name, b.party, b.agentName, b.agent, p.areaName, p.area);
 }
 
-// Texts numbered in the order first met, kept once in one buffer and found by hashing: a year's
-// bill keys and settlement references without a string each.
+// Texts numbered in the order first met and found by hashing: a year's bill keys and settlement
+// references without a string each. A text of up to 8 bytes is held in the 8 bytes of its number
+// (a longer one in one buffer), and each slot of the table carries the text's length beside its
+// number, so a probe of another text's slot reads at most those 8 bytes.
 class TextIds {
 public:
     static constexpr uint32_t npos = UINT32_MAX;
     void reserve(size_t n) {
-        at_.reserve(n + 1);
-        texts_.reserve(n * 8);
+        heads_.reserve(n);
+        lens_.reserve(n);
         rehash(n);
     }
     // The number of the text, given it when it is new.
     uint32_t add(std::string_view text) {
-        if ((size() + 1) * 2 > slots_.size()) rehash(size() + 1);
-        uint32_t& slot = slots_[slotOf(text)];
+        if ((size() + 1) * 4 > slots_.size() * 3) rehash(size() + 1);
+        const uint64_t head = headOf(text);
+        uint32_t& slot = slots_[slotOf(text, head)];
         if (slot == npos) {
-            slot = uint32_t(size());
-            texts_ += text;
-            at_.push_back(uint32_t(texts_.size()));
+            const uint32_t id = uint32_t(size());
+            if (text.size() <= sizeof head) {
+                heads_.push_back(head);
+                lens_.push_back(uint8_t(text.size()));
+            } else {
+                heads_.push_back(uint64_t(longs_.size()) << 32 | text.size());
+                lens_.push_back(kLong);
+                longs_ += text;
+            }
+            slot = id | uint32_t(lens_.back() & 15) << kTagShift;
         }
-        return slot;
+        return slot & kIdMask;
     }
-    // The number of the text; npos when it was never added.
-    uint32_t find(std::string_view text) const { return slots_.empty() ? npos : slots_[slotOf(text)]; }
-    std::string_view text(uint32_t id) const { return std::string_view(texts_).substr(at_[id], at_[id + 1] - at_[id]); }
-    size_t size() const { return at_.size() - 1; }
+    // The number of the text; npos when it was never added. Texts met in the order they were
+    // added (a table's rows by key) are found beside the last one found, without hashing.
+    uint32_t find(std::string_view text) const {
+        if (slots_.empty()) return npos;
+        const uint64_t head = headOf(text);
+        for (uint32_t near = near_; near < near_ + 3 && near < size(); ++near)
+            if (same(near, text, head)) return near_ = near;
+        const uint32_t slot = slots_[slotOf(text, head)];
+        if (slot == npos) return npos;
+        return near_ = slot & kIdMask;
+    }
+    std::string_view text(uint32_t id) const {
+        if (lens_[id] != kLong) return std::string_view(reinterpret_cast<const char*>(&heads_[id]), lens_[id]);
+        return std::string_view(longs_).substr(heads_[id] >> 32, heads_[id] & 0xFFFFFFFF);
+    }
+    size_t size() const { return lens_.size(); }
 
 private:
-    std::string texts_;
-    std::vector<uint32_t> at_{0};  // where each text begins, and the end of the last
-    std::vector<uint32_t> slots_;  // the numbers by hash, npos where free (at most half used)
+    static constexpr uint8_t kLong = 255;  // lens_ of a text past 8 bytes
+    static constexpr int kTagShift = 28;   // a slot: the number, and above it the length (15 long)
+    static constexpr uint32_t kIdMask = (1u << kTagShift) - 1;
+    std::vector<uint64_t> heads_;  // a short text's bytes, zero padded; a long one's place and length
+    std::vector<uint8_t> lens_;
+    std::string longs_;
+    std::vector<uint32_t> slots_;  // the tagged numbers by hash, npos where free (at most 3/4 used)
+    mutable uint32_t near_ = 0;    // the last number found
 
+    static uint64_t headOf(std::string_view text) {
+        uint64_t head = 0;
+        std::memcpy(&head, text.data(), std::min(text.size(), sizeof head));
+        return head;
+    }
+    static uint32_t tagOf(std::string_view text) {
+        return text.size() <= sizeof(uint64_t) ? uint32_t(text.size()) : 15;
+    }
+    static uint64_t hashOf(std::string_view text, uint64_t head) {
+        uint64_t h = text.size() <= sizeof head ? head ^ text.size() : std::hash<std::string_view>{}(text);
+        h ^= h >> 33;
+        h *= 0xff51afd7ed558ccdULL;
+        h ^= h >> 33;
+        h *= 0xc4ceb9fe1a85ec53ULL;
+        return h ^ (h >> 33);
+    }
+    // Whether number id is the text's.
+    bool same(uint32_t id, std::string_view text, uint64_t head) const {
+        if (text.size() > sizeof head) return lens_[id] == kLong && this->text(id) == text;
+        return lens_[id] == text.size() && heads_[id] == head;
+    }
+    bool holds(uint32_t slot, std::string_view text, uint64_t head) const {
+        if (slot >> kTagShift != tagOf(text)) return false;
+        const uint32_t id = slot & kIdMask;
+        return text.size() <= sizeof head ? heads_[id] == head : this->text(id) == text;
+    }
     // The slot holding the text's number, or the free slot where it goes.
-    size_t slotOf(std::string_view text) const {
+    size_t slotOf(std::string_view text, uint64_t head) const {
         const size_t mask = slots_.size() - 1;
-        for (size_t i = std::hash<std::string_view>{}(text)&mask;; i = (i + 1) & mask)
-            if (slots_[i] == npos || this->text(slots_[i]) == text) return i;
+        for (size_t i = hashOf(text, head) & mask;; i = (i + 1) & mask)
+            if (slots_[i] == npos || holds(slots_[i], text, head)) return i;
     }
     void rehash(size_t n) {
         size_t want = 16;
-        while (want < n * 2) want *= 2;
+        while (want * 3 < n * 4) want *= 2;
         if (want <= slots_.size()) return;
         slots_.assign(want, npos);
-        for (uint32_t id = 0; id < size(); ++id) slots_[slotOf(text(id))] = id;
+        for (uint32_t id = 0; id < size(); ++id) {
+            const std::string_view t = text(id);
+            slots_[slotOf(t, headOf(t))] = id | tagOf(t) << kTagShift;
+        }
     }
 };
 
@@ -239,16 +298,16 @@ std::vector<Settlement> settlementsOf(const Candidates& found, const std::string
     if (!keep.select("BPAID")) return out;
     const int order = xb::indexOrd();
     if (onePass(found.rows.size())) {
-        const int billCode = xb::fieldPos("BILLCODE"), bbn = xb::fieldPos("BBN"), tvr = xb::fieldPos("TVR"),
-                  tat = xb::fieldPos("TAT");
+        const xb::FieldSlice billCode = xb::fieldSlice("BILLCODE"), bbn = xb::fieldSlice("BBN"),
+                             tvr = xb::fieldSlice("TVR"), tat = xb::fieldSlice("TAT");
         out.reserve(size_t(xb::lastRec()));  // taken, not touched: the rows are not copied as they come
         refs.reserve(size_t(xb::lastRec()));
-        xb::dbSetOrder(0);
-        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
-            if (xb::fieldView(billCode) != code || xb::deleted()) continue;
-            const uint32_t key = found.keys.find(xb::fieldView(bbn));
-            if (key != TextIds::npos) out.push_back({found.firstOf[key], refs.add(xb::fieldView(tvr)), fnumAt(tat)});
-        }
+        xb::scanRecords([&](uint32_t, std::string_view r) {
+            if (billCode.in(r) != code || r[0] == '*') return true;
+            const uint32_t key = found.keys.find(bbn.in(r));
+            if (key != TextIds::npos) out.push_back({found.firstOf[key], refs.add(tvr.in(r)), tat.num(r)});
+            return true;
+        });
     } else {
         SETORDER("BILLCODE");
         for (size_t i = 0; i < found.rows.size(); ++i) {
@@ -285,18 +344,16 @@ std::vector<char> referencesCounting(const TextIds& refs, const std::string& las
     // 1 a voucher's reference not yet dated, 2 dated (its first row with a date counts).
     std::vector<char> state(refs.size());
     for (const uint32_t i : vouchers) state[i] = 1;
-    const int tvr = xb::fieldPos("TVR"), tde = xb::fieldPos("TDE");
-    const int order = xb::indexOrd();
-    xb::dbSetOrder(0);
-    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
-        const uint32_t at = refs.find(xb::fieldView(tvr));
-        if (at == TextIds::npos || state[at] != 1 || xb::deleted()) continue;
-        const std::string_view when = rtrimmed(xb::fieldView(tde));
-        if (when.empty()) continue;
+    const xb::FieldSlice tvr = xb::fieldSlice("TVR"), tde = xb::fieldSlice("TDE");
+    xb::scanRecords([&](uint32_t, std::string_view r) {
+        const uint32_t at = refs.find(tvr.in(r));
+        if (at == TextIds::npos || state[at] != 1 || r[0] == '*') return true;
+        const std::string_view when = rtrimmed(tde.in(r));
+        if (when.empty()) return true;
         state[at] = 2;
         counts[at] = countsBy(when);
-    }
-    xb::dbSetOrder(order);
+        return true;
+    });
     return counts;
 }
 
@@ -392,26 +449,25 @@ std::vector<Bill> gather(const Options& o) {
         if (!keep.select(table)) return out;
         found.rows.reserve(size_t(xb::lastRec()));
         found.keys.reserve(size_t(xb::lastRec()));
-        const int order = xb::indexOrd();
+        found.firstOf.reserve(size_t(xb::lastRec()));
         std::unordered_set<uint32_t> picked;
         if (o.picked) picked.insert(o.picked->begin(), o.picked->end());
         // The fields by their places, found once (a field the table lacks reads empty).
-        const int bbn = xb::fieldPos("BBN"), bde = xb::fieldPos("BDE"), bce = xb::fieldPos("BCE"),
-                  acts = xb::fieldPos("ACTS"), d6f = xb::fieldPos("D6"), btot = xb::fieldPos("BTOT"),
-                  dbcr = xb::fieldPos("DB_CRAMT");
+        const xb::FieldSlice bbn = xb::fieldSlice("BBN"), bde = xb::fieldSlice("BDE"), bce = xb::fieldSlice("BCE"),
+                             acts = xb::fieldSlice("ACTS"), d6f = xb::fieldSlice("D6"), btot = xb::fieldSlice("BTOT"),
+                             dbcr = xb::fieldSlice("DB_CRAMT");
         // The table holds one year: read in its own order, one pass, the dates tested on each bill.
-        xb::dbSetOrder(0);
-        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
-            const std::string_view key = xb::fieldView(bbn), date = xb::fieldView(bde);
-            if (key.empty() || key[0] == '*' || key == "0000000" || xb::deleted()) continue;
-            if (date < o.start || date > o.last) continue;
-            if (xb::fieldView(bce) != "0" || xb::fieldView(acts) == "1") continue;
-            const std::string_view d6 = rtrimmed(xb::fieldView(d6f));
-            if (o.due != o.last && (d6.empty() ? date : d6) > o.due) continue;
-            if (o.picked && !picked.count(xb::recNo())) continue;
-            found.add(xb::recNo(), key, areas::round(fnumAt(btot) + fnumAt(dbcr), 2));
-        }
-        xb::dbSetOrder(order);
+        xb::scanRecords([&](uint32_t rec, std::string_view r) {
+            const std::string_view key = bbn.in(r), date = bde.in(r);
+            if (key.empty() || key[0] == '*' || key == "0000000" || r[0] == '*') return true;
+            if (date < o.start || date > o.last) return true;
+            if (bce.in(r) != "0" || acts.in(r) == "1") return true;
+            const std::string_view d6 = rtrimmed(d6f.in(r));
+            if (o.due != o.last && (d6.empty() ? date : d6) > o.due) return true;
+            if (o.picked && !picked.count(rec)) return true;
+            found.add(rec, key, areas::round(btot.num(r) + dbcr.num(r), 2));
+            return true;
+        });
     }
 
     // What the settlement rows pay of each bill by the last credit date. Many bills are served by
@@ -430,31 +486,30 @@ std::vector<Bill> gather(const Options& o) {
     std::vector<uint32_t> listed;
     for (uint32_t ci = 0; ci < found.rows.size(); ++ci)
         if (paid[ci] < found.rows[ci].due || o.paidToo) listed.push_back(ci);
-    out.reserve(listed.size());
+    xb::reserveLarge(out, listed.size());
     {
         Keep keep;
         if (!keep.select(table)) return out;
-        const int bbn = xb::fieldPos("BBN"), bde = xb::fieldPos("BDE"), d6f = xb::fieldPos("D6"),
-                  agentf = xb::fieldPos(editionK ? "BSC1" : "D14"), bsc = xb::fieldPos("BSC"),
-                  bnk2 = xb::fieldPos("BNK2"), bti = xb::fieldPos("BTI"), btot = xb::fieldPos("BTOT"),
-                  dbcr = xb::fieldPos("DB_CRAMT"), bag = xb::fieldPos("BAG"), qytot = xb::fieldPos("QYTOT"),
-                  bnk = xb::fieldPos("BNK");
-        for (const uint32_t ci : listed) {
+        const xb::FieldSlice bbn = xb::fieldSlice("BBN"), bde = xb::fieldSlice("BDE"), d6f = xb::fieldSlice("D6"),
+                             agentf = xb::fieldSlice(editionK ? "BSC1" : "D14"), bsc = xb::fieldSlice("BSC"),
+                             bnk2 = xb::fieldSlice("BNK2"), bti = xb::fieldSlice("BTI"), btot = xb::fieldSlice("BTOT"),
+                             dbcr = xb::fieldSlice("DB_CRAMT"), bag = xb::fieldSlice("BAG"),
+                             qytot = xb::fieldSlice("QYTOT"), bnk = xb::fieldSlice("BNK");
+        auto fill = [&](uint32_t ci, std::string_view r) {
             const Candidate& c = found.rows[ci];
-            xb::dbGoTo(c.rec);
             Bill& b = out.emplace_back();
-            b.key = xb::fieldView(bbn);
-            b.party = rtrimmed(xb::fieldView(bsc));
-            b.date = xb::fieldView(bde);
-            b.agent = rtrimmed(xb::fieldView(agentf));
-            b.due = rtrimmed(xb::fieldView(d6f));
-            b.series = rtrimmed(xb::fieldView(bnk2));
-            if (!purchase) b.bti = rtrimmed(xb::fieldView(bti));
-            b.total = fnumAt(btot);
-            b.notes = fnumAt(dbcr);
-            b.bags = fnumAt(bag);
-            b.quantity = fnumAt(qytot);
-            b.number = long(fnumAt(bnk));
+            b.key = bbn.in(r);
+            b.party = rtrimmed(bsc.in(r));
+            b.date = bde.in(r);
+            b.agent = rtrimmed(agentf.in(r));
+            b.due = rtrimmed(d6f.in(r));
+            b.series = rtrimmed(bnk2.in(r));
+            if (!purchase) b.bti = rtrimmed(bti.in(r));
+            b.total = btot.num(r);
+            b.notes = dbcr.num(r);
+            b.bags = bag.num(r);
+            b.quantity = qytot.num(r);
+            b.number = long(bnk.num(r));
             const double payments = paid[ci];
             const bool settled = payments >= c.due;
             b.status = settled ? "0" : payments == 0 ? "2" : "1";
@@ -462,6 +517,21 @@ std::vector<Bill> gather(const Options& o) {
             b.purchase = purchase;
             b.refDate = o.dueDateAge && !b.due.empty() ? b.due : b.date;
             b.days = long(o.today - xb::dateFromDtos(b.refDate));
+        };
+        // The listed bills' records lie in the table's order: many read in one pass, a few each.
+        if (onePass(listed.size())) {
+            size_t next = 0;
+            xb::scanRecords([&](uint32_t rec, std::string_view r) {
+                // (a record another node removed since the first pass is passed over)
+                while (next < listed.size() && found.rows[listed[next]].rec < rec) ++next;
+                if (next < listed.size() && found.rows[listed[next]].rec == rec) fill(listed[next++], r);
+                return next < listed.size();
+            });
+        } else {
+            for (const uint32_t ci : listed) {
+                xb::dbGoTo(found.rows[ci].rec);
+                fill(ci, xb::recordView());
+            }
         }
     }
 
@@ -493,30 +563,36 @@ std::vector<Bill> gather(const Options& o) {
     struct Group {
         const std::string* code;  // the party's
         const Party* party;
-        const std::string* agentName;
-        std::string seq;
+        const xb::SharedText* agentName;
+        xb::SharedText seq;
         double* pending;    // the party's pending total
         uint32_t rank = 0;  // the place of its sort key and party among all
     };
     std::unordered_map<std::string, Party> parties;
-    std::unordered_map<std::string, std::string> agentNames, seriesLabels;
-    std::unordered_map<std::string, uint32_t> groupOf;  // by party + "|" + agent
+    std::unordered_map<std::string, xb::SharedText> agentNames;
+    TextIds groupOf;  // the groups numbered by party + "|" + agent, in the order first met
+    std::string groupKey;
     std::vector<Group> groups;
     std::vector<uint32_t> groupOfRow(out.size());
     std::unordered_map<std::string, double> pendingOf;
-    const std::string noAgent;
+    const xb::SharedText noAgent;
+    // The series part of the printed number (leading blanks off), read once a series.
+    std::string lastBti = "\x01", label;
     for (size_t i = 0; i < out.size(); ++i) {
         Bill& b = out[i];
-        auto [g, isNew] = groupOf.try_emplace(b.party + "|" + b.agent, uint32_t(groups.size()));
-        if (isNew) {
+        groupKey.assign(b.party.view());
+        groupKey += '|';
+        groupKey += b.agent.view();
+        const uint32_t g = groupOf.add(groupKey);
+        if (g == groups.size()) {
             auto it = parties.find(b.party);
             if (it == parties.end()) it = parties.emplace(b.party, partyOf(b.party, o)).first;
-            const std::string* agentName = &noAgent;
+            const xb::SharedText* agentName = &noAgent;
             if (!b.agent.empty()) {
                 auto a = agentNames.find(b.agent);
                 if (a == agentNames.end()) {
                     const Party ap = partyOf(b.agent, o.last);
-                    a = agentNames.emplace(b.agent, ap.texts->name + ":" + ap.texts->city).first;
+                    a = agentNames.emplace(b.agent, xb::SharedText(ap.texts->name + ":" + ap.texts->city)).first;
                 }
                 agentName = &a->second;
             }
@@ -525,24 +601,31 @@ std::vector<Bill> gather(const Options& o) {
                               sortKeyOf(o.sequence, p.name, b.party, *agentName, b.agent, p.areaName, p.area),
                               &pendingOf[b.party]});
         }
-        const Group& group = groups[g->second];
-        groupOfRow[i] = g->second;
+        const Group& group = groups[g];
+        groupOfRow[i] = g;
         fillParty(b, *group.party, o);
         b.agentName = *group.agentName;
         b.seq = group.seq;
         if (!orders.empty())
             if (const auto text = orders.find(xb::padr("s" + b.key, 8)); text != orders.end())
                 b.orders = xb::alltrim(text->second);
+        char digits[24];
+        const std::string_view number(digits,
+                                      size_t(std::to_chars(digits, digits + sizeof digits, b.number).ptr - digits));
         if (purchase) {
-            b.invno = (b.series.empty() ? std::string() : b.series + "-") + std::to_string(b.number);
+            b.invno = (b.series.empty() ? std::string() : b.series + "-") + std::string(number);
         } else {
-            // The series part of the printed number, read once a series.
-            auto label = seriesLabels.find(b.bti);
-            if (label == seriesLabels.end()) {
-                const std::string whole = GETBILLNO(b.bti, Value::num(0, 0));
-                label = seriesLabels.emplace(b.bti, whole.substr(0, whole.rfind('-') + 1)).first;
+            if (b.bti != lastBti) {
+                lastBti = b.bti;
+                const std::string whole = GETBILLNO(lastBti, Value::num(0, 0));
+                label = xb::ltrim(whole.substr(0, whole.rfind('-') + 1));
             }
-            b.invno = xb::left(xb::alltrim(label->second + xb::alltrim(xb::strNum(double(b.number), 10, 0))), 15);
+            // The label and the number, at most 15 characters.
+            char text[40];
+            const size_t n = std::min(label.size(), sizeof text - number.size());
+            std::memcpy(text, label.data(), n);
+            std::memcpy(text + n, number.data(), number.size());
+            b.invno = std::string_view(text, std::min<size_t>(n + number.size(), 15));
         }
         *group.pending += b.pending;
     }
@@ -562,7 +645,7 @@ std::vector<Bill> gather(const Options& o) {
             groups[byKey[r]].rank = same ? groups[byKey[r - 1]].rank : r;
         }
     }
-    auto packed = [](const std::string& s) {
+    auto packed = [](std::string_view s) {
         uint64_t v = 0;
         for (size_t i = 0; i < 8; ++i) v = v << 8 | (i < s.size() ? uint8_t(s[i]) : 0);
         return v;
@@ -637,23 +720,23 @@ bool writeUnpaid(const std::vector<Bill>& bills, bool keep) {
         if (b.key.empty()) continue;  // a party listed for its balance alone holds no bill
         if (!xb::dbAppend()) return false;
         auto put = [](const char* f, Value v) { xb::fieldPut(f, std::move(v)); };
-        put("BSC", Value::str(b.party));
-        put("BBN", Value::str(b.key));
-        put("BDE", Value::str(b.date));
-        put("BTE", Value::str(b.status));
+        put("BSC", Value::str(b.party.view()));
+        put("BBN", Value::str(b.key.view()));
+        put("BDE", Value::str(b.date.view()));
+        put("BTE", Value::str(b.status.view()));
         put("BTOT", Value::num(b.total, 2));
         put("DB_CRAMT", Value::num(b.notes, 2));
         put("BTOT1", Value::num(b.pending, 2));
         put("BAG", Value::num(b.bags, 0));
-        put("BSC1", Value::str(b.agent));
-        put("D6", Value::str(b.due));
+        put("BSC1", Value::str(b.agent.view()));
+        put("D6", Value::str(b.due.view()));
         put("QYTOT", Value::num(b.quantity, 3));
         put("BNAME", Value::str(b.name));
         put("EFLAG", Value::str(b.purchase ? "P" : "S"));
         put("BNK", Value::num(double(b.number), 0));
-        put("BNK2", Value::str(b.series));
+        put("BNK2", Value::str(b.series.view()));
         put("SEQ", Value::str(b.seq));
-        put("INVNO", Value::str(b.invno));
+        put("INVNO", Value::str(b.invno.view()));
         const PartyTexts& p = b.texts();
         put("CA2", Value::str(p.city));
         put("ADD1", Value::str(p.address[0]));
@@ -667,9 +750,9 @@ bool writeUnpaid(const std::vector<Bill>& bills, bool keep) {
         put("CBAL", Value::num(b.balance, 2));
         put("FBAL", Value::num(b.fbal, 2));
         put("NDAYS", Value::num(double(b.days), 0));
-        put("DUEDT", Value::str(b.refDate));
+        put("DUEDT", Value::str(b.refDate.view()));
         put("CUCODE", Value::str(p.cucode));
-        put("BCE", Value::str(b.firm));
+        put("BCE", Value::str(b.firm.view()));
         put("ORDNO", Value::str(b.orders));
     }
     xb::dbCommit();
@@ -837,7 +920,7 @@ std::vector<Bill> readUnpaid() {
 // The party's name as unpaid holds it, without the ":" + city that BNAME ends with.
 std::string nameOnly(const Bill& b) {
     const std::string tail = ":" + b.texts().city;
-    return b.name.ends_with(tail) ? b.name.substr(0, b.name.size() - tail.size()) : b.name;
+    return b.name.ends_with(tail) ? b.name.substr(0, b.name.size() - tail.size()) : b.name.str();
 }
 
 std::string statusWord(const std::string& s) { return s == "2" ? "Unpaid" : s == "1" ? "P.Paid" : "Paid"; }
@@ -880,7 +963,7 @@ void REPO019() {
         setVar("C001", nameOnly(f));
         const PartyTexts& p = f.texts();
         setVar("C002", p.city);
-        setVar("C003", p.cucode.empty() ? f.party : p.cucode);
+        setVar("C003", p.cucode.empty() ? f.party.str() : p.cucode);
         setVar("C004", drCr(f.balance));
         for (size_t k = 0; k < 4; ++k) setVar("C00" + std::to_string(5 + k), p.address[k]);
         setVar("C009", num2(p.opening));
@@ -892,7 +975,7 @@ void REPO019() {
         setVar("C015", num2(0));
         setVar("C016", f.agentName);
         setVar("C018", p.areaName);
-        setVar("C019", f.agent.empty() ? p.areaName : f.agentName);
+        setVar("C019", f.agent.empty() ? p.areaName : f.agentName.str());
         setVar("C017", changed ? "Y" : "N");
         frame.breakIfFull();
         frame.detail();
@@ -956,7 +1039,7 @@ void REPO020() {
         setVar("H007", nameOnly(f));
         const PartyTexts& p = f.texts();
         setVar("H008", p.city);
-        setVar("H009", p.cucode.empty() ? f.party : p.cucode);
+        setVar("H009", p.cucode.empty() ? f.party.str() : p.cucode);
         setVar("H010", drCr(f.balance));
         setVar("H016", drCr(f.fbal));
         for (size_t k = 0; k < 4; ++k) setVar("H01" + std::to_string(1 + k), p.address[k]);
@@ -983,7 +1066,7 @@ void REPO020() {
             if (withLines && keep.select("BILLS")) {
                 SETORDER("BBN");
                 int serial = 0;
-                for (xb::dbSeek(Value::str(b.key), 1); !xb::eof() && ftext("BBN") == b.key; xb::dbSkip()) {
+                for (xb::dbSeek(Value::str(b.key.view()), 1); !xb::eof() && ftext("BBN") == b.key; xb::dbSkip()) {
                     const std::string item = ftextRtrim("BIC");
                     const double qty = fnum("BQY"), rate = fnum("BPE");
                     setVar("D001", std::to_string(++serial));

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/value/short_text.h"
 #include "runtime/vars/procs.h"
 
 namespace kx {
@@ -62,11 +63,15 @@ struct PartyTexts {
     double opening = 0;
 };
 
-// One row of unpaid.
+// One row of unpaid. A year's list holds tens of thousands: the bill's own texts are kept in the
+// row (codes, key, dates), those its party and agent share are held once for all their rows.
 struct Bill {
-    std::string party, key, date, status, agent, due, name, seq, invno, agentName, firm, refDate, series,
+    using Short = xb::ShortText<8>;
+    Short party, key, date, status, agent, due, firm, refDate, series,
         bti;                               // bti: the sale bill's series
-    std::string orders;                    // the order references of the bill
+    xb::ShortText<16> invno;               // the printed bill number
+    xb::SharedText name, seq, agentName;   // the party's line, the sort key, the agent's name
+    xb::SharedText orders;                 // the order references of the bill
     std::shared_ptr<const PartyTexts> of;  // the party's texts (none: all blank)
     bool purchase = false;                 // a purchase bill (payables)
     double total = 0, notes = 0, pending = 0, balance = 0, fbal = 0, bags = 0, quantity = 0;

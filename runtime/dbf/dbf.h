@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,28 @@ Value fieldGet(int pos);
 // without a copy: valid until the record pointer moves or a field is written. "" for position 0,
 // a field of another type, or a record that cannot be read.
 std::string_view fieldView(int pos);
+// Where a field lies in a record's stored bytes (the deletion flag is byte 0), found once by name
+// in the selected table; a field the table lacks reads "" and 0.
+struct FieldSlice {
+    uint32_t off = 0, len = 0;
+    char type = ' ';
+    std::string_view in(std::string_view record) const {
+        return len && off + len <= record.size() ? record.substr(off, len) : std::string_view();
+    }
+    // A number field's value as fieldGet gives it; 0 for a field of another type.
+    double num(std::string_view record) const;
+};
+FieldSlice fieldSlice(std::string_view name);
+// The stored bytes of the current record (blank at the phantom record), read without a copy:
+// valid until the record pointer moves or a field is written.
+std::string_view recordView();
+// Visits the records of the selected table in their order, as dbGoTop and dbSkip in natural order
+// would (SET DELETED and the filter observed), each as its stored bytes, read a block at a time
+// without moving the record pointer or copying a record. visit returning false ends the walk.
+void scanRecords(const std::function<bool(uint32_t rec, std::string_view bytes)>& visit);
+// The number field pos of the current record holds, as fieldGet(pos).n() gives it, read without
+// making a value (fields of other types through fieldGet).
+double fieldNumber(int pos);
 bool fieldPut(int pos, const Value& v);
 Value fieldGet(std::string_view name);
 bool fieldPut(std::string_view name, const Value& v);

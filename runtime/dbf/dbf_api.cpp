@@ -413,6 +413,97 @@ std::string_view fieldView(int pos) {
         std::string_view());
 }
 
+double FieldSlice::num(std::string_view record) const {
+    return type == 'N' && len && off + len <= record.size() ? dbf::parseNumber(record.data() + off, int(len)) : 0;
+}
+
+FieldSlice fieldSlice(std::string_view name) {
+    FieldSlice f;
+    Area* a = cur();
+    const int pos = fieldPos(name);
+    if (!a || pos < 1) return f;
+    const dbf::FieldInfo& i = a->fields[size_t(pos - 1)];
+    f.off = uint32_t(i.offset);
+    f.len = uint32_t(i.len);
+    f.type = i.type;
+    return f;
+}
+
+std::string_view recordView() {
+    Area* a = cur();
+    if (!a) return {};
+    return guarded(
+        [&] {
+            a->loadRecord();
+            return std::string_view(a->rec);
+        },
+        std::string_view());
+}
+
+void scanRecords(const std::function<bool(uint32_t rec, std::string_view bytes)>& visit) {
+    Area* a = cur();
+    if (!a) return;
+    guarded(
+        [&] {
+            a->goCold();  // a record being written goes to the table first
+            a->refreshCount();
+            const uint32_t count = a->recCount;
+            const size_t len = a->recLen;
+            if (count == 0 || len == 0) return 0;
+            if (a->filter.valid()) {
+                // A filter is an expression on the current record: each record made current.
+                const uint32_t here = a->recno;
+                for (uint32_t r = 1; r <= count; ++r) {
+                    a->gotoRec(r);
+                    if (!a->visible()) continue;
+                    a->loadRecord();
+                    if (!visit(r, a->rec)) break;
+                }
+                a->gotoRec(here);
+                return 0;
+            }
+            const bool hideDeleted = settings().deleted;
+            auto each = [&](const char* p, uint32_t first, uint32_t n) {
+                for (uint32_t i = 0; i < n; ++i, p += len)
+                    if (!(hideDeleted && *p == '*') && !visit(first + i, std::string_view(p, len))) return false;
+                return true;
+            };
+            if (a->shared) {
+                // Read where the table's pages are mapped: no copy.
+                if (const uint8_t* p = a->dbf.view(a->recOffset(1), size_t(count) * len)) {
+                    each(reinterpret_cast<const char*>(p), 1, count);
+                    return 0;
+                }
+            } else {
+                a->flushChunk();  // records this process holds unwritten reach the file first
+            }
+            const uint32_t block = std::max<uint32_t>(1, uint32_t((256 * 1024) / len));
+            std::vector<char> buf(size_t(block) * len);
+            for (uint32_t first = 1; first <= count; first += block) {
+                const uint32_t n = std::min(block, count - first + 1);
+                if (a->dbf.readAt(buf.data(), size_t(n) * len, a->recOffset(first)) < size_t(n) * len)
+                    dbf::fail(EG_CORRUPTION, 1012, "Corruption detected: record past the end of the file", a->hostPath,
+                              "READ");
+                if (!each(buf.data(), first, n)) break;
+            }
+            return 0;
+        },
+        0);
+}
+
+double fieldNumber(int pos) {
+    Area* a = cur();
+    if (!a || pos < 1 || pos > int(a->fields.size())) return 0;
+    const dbf::FieldInfo& f = a->fields[size_t(pos - 1)];
+    if (f.type != 'N') return fieldGet(pos).n();
+    return guarded(
+        [&] {
+            a->loadRecord();
+            return dbf::parseNumber(a->rec.data() + f.offset, f.len);
+        },
+        0.0);
+}
+
 bool fieldPut(int pos, const Value& v) {
     Area* a = cur();
     if (!a || pos < 1 || pos > int(a->fields.size())) return false;

@@ -647,7 +647,9 @@ void Area::readRaw(uint32_t r, char* out) {
     flushChunk();
     uint32_t cap = std::max<uint32_t>(1, 65536 / recLen);
     uint32_t first = r, count = 1;
-    if (lastRead && r == lastRead + 1) {
+    if (lastRead && r > lastRead && r - lastRead <= cap) {
+        // Reading on through the table, record by record or skipping a few (a filtered pass
+        // going to its records in order): the records ahead come in one read.
         count = std::min<uint32_t>(cap, recCount - r + 1);
     } else if (lastRead && r + 1 == lastRead) {
         count = std::min<uint32_t>(cap, r);

@@ -95,9 +95,79 @@ TEST_F(DbfTable, EveryFieldTypeRoundTrips) {
         EXPECT_EQ(xb::fieldView(1), name);
         EXPECT_EQ(xb::fieldView(7), std::string(290, 'L') + std::string(10, ' '));
         for (const int other : {0, 2, 4, 5, 6, 9}) EXPECT_EQ(xb::fieldView(other), "") << other;
+        // Numbers read without a value: as the value reads, for every field and out of range.
+        for (int pos = 0; pos <= 10; ++pos) EXPECT_EQ(xb::fieldNumber(pos), xb::fieldGet(pos).n()) << pos;
+        EXPECT_DOUBLE_EQ(xb::fieldNumber(2), r.amt);
     }
     EXPECT_EQ(i, 3);
     EXPECT_EQ(xb::fieldView(1), std::string(12, ' '));  // the phantom record past the end
+    EXPECT_EQ(xb::fieldNumber(2), 0.0);
+}
+
+// A scan sees the records a walk in natural order sees (SET DELETED and the filter observed),
+// each as its stored bytes, records written but not yet flushed included, for a table held alone
+// and one held shared (read through its mapping), across several read blocks; the record pointer
+// stays where it was.
+TEST_F(DbfTable, ScanSeesTheRecordsAWalkSees) {
+    ASSERT_TRUE(xb::dbCreate("C:\\T9", {{"CODE", 'C', 4, 0}, {"AMT", 'N', 8, 2}}));
+    ASSERT_TRUE(xb::dbUseArea(false, "C:\\T9", "", 0));
+    constexpr int kRows = 45000;  // past two blocks of 256 KB of 13-byte records
+    for (int n = 1; n <= kRows; ++n) {
+        ASSERT_TRUE(xb::dbAppend());
+        xb::fieldPut("CODE", Value::str("C" + std::to_string(n % 7)));
+        xb::fieldPut("AMT", Value::num(n * 0.5, 2));
+    }
+    for (const uint32_t r : {2u, 25000u}) {
+        xb::dbGoTo(r);
+        xb::dbDelete();
+    }
+    xb::dbGoTo(5);
+    xb::fieldPut("CODE", Value::str("HOT"));  // held in memory, not yet written
+    struct Seen {
+        uint32_t rec;
+        std::string code;
+        double amt;
+        bool operator==(const Seen&) const = default;
+    };
+    const xb::FieldSlice code = xb::fieldSlice("CODE"), amt = xb::fieldSlice("AMT"), none = xb::fieldSlice("NOPE");
+    EXPECT_EQ(code.len, 4u);
+    EXPECT_EQ(amt.type, 'N');
+    EXPECT_EQ(none.len, 0u);
+    for (const bool shared : {false, true}) {
+        if (shared) {
+            xb::dbCloseArea();
+            ASSERT_TRUE(xb::dbUseArea(false, "C:\\T9", "", 1));
+        }
+        const struct {
+            bool deleted;
+            const char* filter;
+        } cases[] = {{false, ""}, {true, ""}, {false, "AMT < 10 .OR. CODE = 'HOT'"}, {true, "CODE = 'C3'"}};
+        for (const auto& c : cases) {
+            xb::settings().deleted = c.deleted;
+            ASSERT_TRUE(xb::dbSetFilter(c.filter));
+            std::vector<Seen> walked, scanned;
+            for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+                walked.push_back({xb::recNo(), xb::fieldGet("CODE").s(), xb::fieldGet("AMT").n()});
+            xb::dbGoTo(17);
+            xb::scanRecords([&](uint32_t rec, std::string_view r) {
+                EXPECT_EQ(none.in(r), "");
+                EXPECT_EQ(none.num(r), 0.0);
+                scanned.push_back({rec, std::string(code.in(r)), amt.num(r)});
+                return true;
+            });
+            EXPECT_EQ(xb::recNo(), 17u);
+            EXPECT_GT(walked.size(), 2u) << c.filter;
+            EXPECT_TRUE(scanned == walked) << shared << " " << c.deleted << " " << c.filter << ": " << scanned.size()
+                                           << " against " << walked.size();
+            // The walk ends when the visitor says so.
+            int visits = 0;
+            xb::scanRecords([&](uint32_t, std::string_view) { return ++visits < 3; });
+            EXPECT_EQ(visits, 3);
+        }
+        ASSERT_TRUE(xb::dbSetFilter(""));
+        xb::dbGoTo(5);
+        EXPECT_EQ(code.in(xb::recordView()), "HOT ");
+    }
 }
 
 TEST_F(DbfTable, BytesOnDiskFollowTheFormat) {

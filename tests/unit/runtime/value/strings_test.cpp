@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "runtime/value/short_text.h"
 #include "runtime/value/strings.h"
 #include "value_test_util.h"
 
@@ -121,6 +122,52 @@ TEST(Strings, MemoLines) {
     EXPECT_EQ(xb::hardcr(soft), "one\r\ntwo");
     EXPECT_EQ(xb::mlcount(xb::hardcr(soft), 20), 2);
     EXPECT_EQ(xb::memoline("a\tb", 10, 1, 4), "a   b     ");
+}
+
+// Row texts: a short text kept inline up to its size and on the heap past it, never cut, through
+// copies, moves and assignments between lengths; a shared text held once by every copy. Both
+// compare and join as the std::string of the same text does.
+TEST(RowTexts, ReadAndCompareAsTheirStrings) {
+    const std::string texts[] = {"", "A", "S0001", "20261215", "123456789", std::string(40, 'x') + "end"};
+    for (const std::string& s : texts) {
+        xb::ShortText<8> t = s;
+        EXPECT_EQ(t.view(), s);
+        EXPECT_EQ(t.size(), s.size());
+        EXPECT_EQ(t.empty(), s.empty());
+        xb::ShortText<8> copy = t, moved = std::move(copy);
+        EXPECT_EQ(moved.str(), s);
+        for (const std::string& other : texts) {
+            xb::ShortText<8> u = other;
+            u = t;  // over a text of any length
+            EXPECT_EQ(u.str(), s);
+            u = std::string_view(other);
+            EXPECT_EQ(u.str(), other);
+            u = std::move(moved);
+            EXPECT_EQ(u.str(), s);
+            moved = u;
+            EXPECT_EQ(t == other, s == other);
+            EXPECT_EQ(t < other, s < other);
+            EXPECT_EQ(other < t, other < s);
+            EXPECT_EQ(t + other, s + other);
+            EXPECT_EQ(other + t, other + s);
+            EXPECT_EQ(t + "|" + xb::ShortText<8>(other), s + "|" + other);
+        }
+        const xb::SharedText shared(s), again = shared;
+        EXPECT_EQ(again.str(), s);
+        EXPECT_EQ(again.empty(), s.empty());
+        if (!s.empty()) {
+            EXPECT_EQ(again.c_str(), shared.c_str());  // one text, held once
+        }
+        EXPECT_TRUE(shared == t);
+        EXPECT_EQ(shared + "-", s + "-");
+    }
+    xb::SharedText owner("kept");
+    {
+        const xb::SharedText a = owner;
+        owner = xb::SharedText("other");
+        EXPECT_EQ(a.str(), "kept");  // a copy outlives the one it was taken from
+    }
+    EXPECT_EQ(owner.str(), "other");
 }
 
 }  // namespace
