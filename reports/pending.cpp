@@ -255,29 +255,9 @@ private:
     }
 };
 
-// A bill of the period: its record, the number of its key and the amount due on it.
-struct Candidate {
-    uint32_t rec, key;
-    double due;
-};
-
-// The bills of the period, each key once (equal keys, never in one year, take the first bill).
-struct Candidates {
-    std::vector<Candidate> rows;
-    TextIds keys;
-    std::vector<uint32_t> firstOf;  // the bill of each key number
-    void add(uint32_t rec, std::string_view key, double due) {
-        const uint32_t id = keys.add(key);
-        if (id == firstOf.size()) firstOf.push_back(uint32_t(rows.size()));
-        rows.push_back({rec, id, due});
-    }
-    std::string key(size_t i) const { return std::string(keys.text(rows[i].key)); }
-};
-
-// A settlement row of a candidate bill (its position) with the number of its reference, in the
-// order the rows are read.
+// A settlement row: the numbers of the bill key and the reference it names, and its amount.
 struct Settlement {
-    uint32_t bill, reference;
+    uint32_t key, reference;
     double amount;
 };
 
@@ -289,35 +269,21 @@ std::string_view rtrimmed(std::string_view s) {
     return s;
 }
 
-// The settlement rows of bill kind code ("A" sales, "B" purchases) of the candidates, each
-// candidate's rows in the order of the table (one pass) or of its index (sought); their
-// references numbered in refs.
-std::vector<Settlement> settlementsOf(const Candidates& found, const std::string& code, TextIds& refs) {
+// The settlement rows of bill kind code ("A" sales, "B" purchases) in the table's order, the bill
+// keys and the references they name numbered in keys and refs.
+std::vector<Settlement> settlementRows(const std::string& code, TextIds& keys, TextIds& refs) {
     std::vector<Settlement> out;
     Keep keep;
     if (!keep.select("BPAID")) return out;
-    const int order = xb::indexOrd();
-    if (onePass(found.rows.size())) {
-        const xb::FieldSlice billCode = xb::fieldSlice("BILLCODE"), bbn = xb::fieldSlice("BBN"),
-                             tvr = xb::fieldSlice("TVR"), tat = xb::fieldSlice("TAT");
-        out.reserve(size_t(xb::lastRec()));  // taken, not touched: the rows are not copied as they come
-        refs.reserve(size_t(xb::lastRec()));
-        xb::scanRecords([&](uint32_t, std::string_view r) {
-            if (billCode.in(r) != code || r[0] == '*') return true;
-            const uint32_t key = found.keys.find(bbn.in(r));
-            if (key != TextIds::npos) out.push_back({found.firstOf[key], refs.add(tvr.in(r)), tat.num(r)});
-            return true;
-        });
-    } else {
-        SETORDER("BILLCODE");
-        for (size_t i = 0; i < found.rows.size(); ++i) {
-            const std::string key = found.key(i);
-            for (xb::dbSeek(Value::str(code + key), 0); !xb::eof() && ftext("BILLCODE") == code && ftext("BBN") == key;
-                 xb::dbSkip())
-                if (!xb::deleted()) out.push_back({uint32_t(i), refs.add(ftext("TVR")), fnum("TAT")});
-        }
-    }
-    xb::dbSetOrder(order);
+    const xb::FieldSlice billCode = xb::fieldSlice("BILLCODE"), bbn = xb::fieldSlice("BBN"),
+                         tvr = xb::fieldSlice("TVR"), tat = xb::fieldSlice("TAT");
+    out.reserve(size_t(xb::lastRec()));  // taken, not touched: the rows are not copied as they come
+    refs.reserve(size_t(xb::lastRec()));
+    xb::scanRecords([&](uint32_t, std::string_view r) {
+        if (billCode.in(r) == code && r[0] != '*')
+            out.push_back({keys.add(bbn.in(r)), refs.add(tvr.in(r)), tat.num(r)});
+        return true;
+    });
     return out;
 }
 
@@ -443,20 +409,36 @@ std::vector<Bill> gather(const Options& o) {
     OpenIfNeeded bp("BPAID", "bpaid2"), tr("TRANS", "tvr"), m("MASTER", "mce"), cu("CUSTOMER", "ccc"),
         ar("AREA", "ace"), c1("CASH1", "cde1"), c2("CASH2", "cde2");
     const bool editionK = xb::upper(xb::left(rs::MVL.text(), 1)) == "K";
-    Candidates found;
+    // What the settlement rows pay of each bill key by the last credit date: the rows read in one
+    // pass, their vouchers in one pass over trans (or sought, when few).
+    TextIds keys;
+    std::vector<double> paid;
+    {
+        TextIds refs;
+        const std::vector<Settlement> rows = settlementRows(purchase ? "B" : "A", keys, refs);
+        const std::vector<char> counts = referencesCounting(refs, o.lastCr);
+        paid.assign(keys.size(), 0);
+        for (const Settlement& r : rows)
+            if (counts[r.reference]) paid[r.key] += r.amount;
+        for (double& p : paid) p = areas::round(p, 2);
+    }
+
+    // The bills of the period, read in the table's order in one pass (the table holds one year);
+    // a bill not paid in full (with paidToo every bill) made a row. A key met again (never in one
+    // year) counts no payment: they went to the first bill of the key.
     {
         Keep keep;
         if (!keep.select(table)) return out;
-        found.rows.reserve(size_t(xb::lastRec()));
-        found.keys.reserve(size_t(xb::lastRec()));
-        found.firstOf.reserve(size_t(xb::lastRec()));
+        xb::reserveLarge(out, size_t(xb::lastRec()));
+        std::vector<char> taken(keys.size());
         std::unordered_set<uint32_t> picked;
         if (o.picked) picked.insert(o.picked->begin(), o.picked->end());
         // The fields by their places, found once (a field the table lacks reads empty).
         const xb::FieldSlice bbn = xb::fieldSlice("BBN"), bde = xb::fieldSlice("BDE"), bce = xb::fieldSlice("BCE"),
                              acts = xb::fieldSlice("ACTS"), d6f = xb::fieldSlice("D6"), btot = xb::fieldSlice("BTOT"),
-                             dbcr = xb::fieldSlice("DB_CRAMT");
-        // The table holds one year: read in its own order, one pass, the dates tested on each bill.
+                             dbcr = xb::fieldSlice("DB_CRAMT"), agentf = xb::fieldSlice(editionK ? "BSC1" : "D14"),
+                             bsc = xb::fieldSlice("BSC"), bnk2 = xb::fieldSlice("BNK2"), bti = xb::fieldSlice("BTI"),
+                             bag = xb::fieldSlice("BAG"), qytot = xb::fieldSlice("QYTOT"), bnk = xb::fieldSlice("BNK");
         xb::scanRecords([&](uint32_t rec, std::string_view r) {
             const std::string_view key = bbn.in(r), date = bde.in(r);
             if (key.empty() || key[0] == '*' || key == "0000000" || r[0] == '*') return true;
@@ -465,44 +447,20 @@ std::vector<Bill> gather(const Options& o) {
             const std::string_view d6 = rtrimmed(d6f.in(r));
             if (o.due != o.last && (d6.empty() ? date : d6) > o.due) return true;
             if (o.picked && !picked.count(rec)) return true;
-            found.add(rec, key, areas::round(btot.num(r) + dbcr.num(r), 2));
-            return true;
-        });
-    }
-
-    // What the settlement rows pay of each bill by the last credit date. Many bills are served by
-    // one pass over the settlement rows and the vouchers, a few by seeking each.
-    std::vector<double> paid(found.rows.size());
-    {
-        TextIds refs;
-        const std::vector<Settlement> rows = settlementsOf(found, purchase ? "B" : "A", refs);
-        const std::vector<char> counts = referencesCounting(refs, o.lastCr);
-        for (const Settlement& r : rows)
-            if (counts[r.reference]) paid[r.bill] += r.amount;
-    }
-    for (double& p : paid) p = areas::round(p, 2);
-
-    // The bills listed, made in the table's order from their records.
-    std::vector<uint32_t> listed;
-    for (uint32_t ci = 0; ci < found.rows.size(); ++ci)
-        if (paid[ci] < found.rows[ci].due || o.paidToo) listed.push_back(ci);
-    xb::reserveLarge(out, listed.size());
-    {
-        Keep keep;
-        if (!keep.select(table)) return out;
-        const xb::FieldSlice bbn = xb::fieldSlice("BBN"), bde = xb::fieldSlice("BDE"), d6f = xb::fieldSlice("D6"),
-                             agentf = xb::fieldSlice(editionK ? "BSC1" : "D14"), bsc = xb::fieldSlice("BSC"),
-                             bnk2 = xb::fieldSlice("BNK2"), bti = xb::fieldSlice("BTI"), btot = xb::fieldSlice("BTOT"),
-                             dbcr = xb::fieldSlice("DB_CRAMT"), bag = xb::fieldSlice("BAG"),
-                             qytot = xb::fieldSlice("QYTOT"), bnk = xb::fieldSlice("BNK");
-        auto fill = [&](uint32_t ci, std::string_view r) {
-            const Candidate& c = found.rows[ci];
+            const double due = areas::round(btot.num(r) + dbcr.num(r), 2);
+            double payments = 0;
+            if (const uint32_t k = keys.find(key); k != TextIds::npos && !taken[k]) {
+                taken[k] = 1;
+                payments = paid[k];
+            }
+            const bool settled = payments >= due;
+            if (settled && !o.paidToo) return true;
             Bill& b = out.emplace_back();
-            b.key = bbn.in(r);
+            b.key = key;
             b.party = rtrimmed(bsc.in(r));
-            b.date = bde.in(r);
+            b.date = date;
             b.agent = rtrimmed(agentf.in(r));
-            b.due = rtrimmed(d6f.in(r));
+            b.due = d6;
             b.series = rtrimmed(bnk2.in(r));
             if (!purchase) b.bti = rtrimmed(bti.in(r));
             b.total = btot.num(r);
@@ -510,29 +468,13 @@ std::vector<Bill> gather(const Options& o) {
             b.bags = bag.num(r);
             b.quantity = qytot.num(r);
             b.number = long(bnk.num(r));
-            const double payments = paid[ci];
-            const bool settled = payments >= c.due;
             b.status = settled ? "0" : payments == 0 ? "2" : "1";
-            b.pending = settled ? 0 : areas::round(c.due - payments, 2);
+            b.pending = settled ? 0 : areas::round(due - payments, 2);
             b.purchase = purchase;
             b.refDate = o.dueDateAge && !b.due.empty() ? b.due : b.date;
             b.days = long(o.today - xb::dateFromDtos(b.refDate));
-        };
-        // The listed bills' records lie in the table's order: many read in one pass, a few each.
-        if (onePass(listed.size())) {
-            size_t next = 0;
-            xb::scanRecords([&](uint32_t rec, std::string_view r) {
-                // (a record another node removed since the first pass is passed over)
-                while (next < listed.size() && found.rows[listed[next]].rec < rec) ++next;
-                if (next < listed.size() && found.rows[listed[next]].rec == rec) fill(listed[next++], r);
-                return next < listed.size();
-            });
-        } else {
-            for (const uint32_t ci : listed) {
-                xb::dbGoTo(found.rows[ci].rec);
-                fill(ci, xb::recordView());
-            }
-        }
+            return true;
+        });
     }
 
     // The order references of the sale bills listed: many read in one pass over nara1, a few

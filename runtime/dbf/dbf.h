@@ -46,10 +46,6 @@ int fieldPos(std::string_view name);  // 1 up; 0 when missing
 std::string fieldName(int pos);
 FieldDef fieldInfo(int pos);  // type ' ' when out of range
 Value fieldGet(int pos);
-// The bytes of character field pos of the current record as stored (trailing blanks kept), read
-// without a copy: valid until the record pointer moves or a field is written. "" for position 0,
-// a field of another type, or a record that cannot be read.
-std::string_view fieldView(int pos);
 // Where a field lies in a record's stored bytes (the deletion flag is byte 0), found once by name
 // in the selected table; a field the table lacks reads "" and 0.
 struct FieldSlice {
@@ -62,12 +58,10 @@ struct FieldSlice {
     double num(std::string_view record) const;
 };
 FieldSlice fieldSlice(std::string_view name);
-// The stored bytes of the current record (blank at the phantom record), read without a copy:
-// valid until the record pointer moves or a field is written.
-std::string_view recordView();
 // Visits the records of the selected table in their order, as dbGoTop and dbSkip in natural order
-// would (SET DELETED and the filter observed), each as its stored bytes, read a block at a time
-// without moving the record pointer or copying a record. visit returning false ends the walk.
+// would (SET DELETED and the filter observed), each as its stored bytes: a block of records read
+// at a time (a shared table's where its pages are mapped), the record pointer left where it was.
+// visit returning false ends the walk; it must not write the table.
 void scanRecords(const std::function<bool(uint32_t rec, std::string_view bytes)>& visit);
 // The number field pos of the current record holds, as fieldGet(pos).n() gives it, read without
 // making a value (fields of other types through fieldGet).

@@ -400,19 +400,6 @@ Value fieldGet(int pos) {
     return guarded([&] { return a->getField(pos - 1); }, Value());
 }
 
-std::string_view fieldView(int pos) {
-    Area* a = cur();
-    if (!a || pos < 1 || pos > int(a->fields.size())) return {};
-    const dbf::FieldInfo& f = a->fields[size_t(pos - 1)];
-    if (f.type != 'C') return {};
-    return guarded(
-        [&] {
-            a->loadRecord();
-            return std::string_view(a->rec.data() + f.offset, size_t(f.len));
-        },
-        std::string_view());
-}
-
 double FieldSlice::num(std::string_view record) const {
     return type == 'N' && len && off + len <= record.size() ? dbf::parseNumber(record.data() + off, int(len)) : 0;
 }
@@ -427,17 +414,6 @@ FieldSlice fieldSlice(std::string_view name) {
     f.len = uint32_t(i.len);
     f.type = i.type;
     return f;
-}
-
-std::string_view recordView() {
-    Area* a = cur();
-    if (!a) return {};
-    return guarded(
-        [&] {
-            a->loadRecord();
-            return std::string_view(a->rec);
-        },
-        std::string_view());
 }
 
 void scanRecords(const std::function<bool(uint32_t rec, std::string_view bytes)>& visit) {
