@@ -2,8 +2,8 @@
 // 100,000 credit sale bills of 2,000 parties settled by 150,000 receipt rows, gathered as the
 // pending-bill report gathers them, against one plain pass over the bills and the settlement rows
 // in the same run. The counter "ratio" is the list's time over the plain pass's; "rows_ms" the time
-// of making as many empty result rows alone, which on a machine where memory first touched is dear
-// (a virtual machine giving its free memory back to the host) is most of the list's time.
+// of making as many empty result rows alone in memory not used before, dear on a machine where
+// memory first touched is (a virtual machine giving its free memory back to the host).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
