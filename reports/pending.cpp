@@ -213,7 +213,7 @@ private:
 
     static uint64_t headOf(std::string_view text) {
         uint64_t head = 0;
-        std::memcpy(&head, text.data(), std::min(text.size(), sizeof head));
+        if (!text.empty()) std::memcpy(&head, text.data(), std::min(text.size(), sizeof head));
         return head;
     }
     static uint32_t tagOf(std::string_view text) {

@@ -83,7 +83,7 @@ private:
     }
     void assign(std::string_view s) {
         if (s.size() <= N) {
-            std::memmove(buf_, s.data(), s.size());
+            if (!s.empty()) std::memmove(buf_, s.data(), s.size());
             len_ = uint8_t(s.size());
             return;
         }

@@ -161,6 +161,7 @@ TEST(RowTexts, ReadAndCompareAsTheirStrings) {
         EXPECT_TRUE(shared == t);
         EXPECT_EQ(shared + "-", s + "-");
     }
+    EXPECT_TRUE(xb::ShortText<8>(std::string_view()).empty());  // a view of nothing at all
     xb::SharedText owner("kept");
     {
         const xb::SharedText a = owner;
