@@ -99,7 +99,7 @@ std::string recalcSale(const RecalcRequest& r) {
     if (k) engine.emplace();
     ERBILL(false);
     const bool saved = ETBILL(r.roundOff ? std::optional<double>(stored) : std::nullopt);
-    emptyBillWork();
+    if (!r.leaveWork) emptyBillWork();
     return saved ? std::string() : std::string("Bill could not be saved again");
 }
 
@@ -146,7 +146,7 @@ std::string recalcPurchase(const RecalcRequest& r) {
     if (k) engine.emplace();
     PNRBILL(false);
     const bool saved = PNTBILL(r.roundOff ? std::optional<double>(stored) : std::nullopt);
-    emptyBillWork();
+    if (!r.leaveWork) emptyBillWork();
     return saved ? std::string() : std::string("Bill could not be saved again");
 }
 

@@ -225,13 +225,18 @@ Row readRow() {
     return r;
 }
 
-// The bill's bottom rows in processing order (side letter, then sequence).
-std::vector<Row> readRows(const std::string& bbn) {
+// The bill's bottom rows in processing order (side letter, then sequence); spreadOnly: only the
+// rows whose total flag is other than "0" (on a sale, included in the line amounts).
+std::vector<Row> readRows(const std::string& bbn, bool spreadOnly = false) {
     std::vector<Row> out;
     if (!selectBottomRows(kBottomRowOrder)) return out;
     xb::dbSeek(Value::str(bbn), 1);
-    for (; !xb::eof() && ftext("BBN") == bbn; xb::dbSkip())
-        if (!xb::deleted() && ftext("BDC")[0] != '6') out.push_back(readRow());
+    for (; !xb::eof() && ftext("BBN") == bbn; xb::dbSkip()) {
+        if (xb::deleted()) continue;
+        const std::string bdc = ftext("BDC");
+        if (bdc[0] == '6' || (spreadOnly && flag(at(ftext("BOA"), 10)) == '0')) continue;
+        out.push_back(readRow());
+    }
     return out;
 }
 
@@ -437,10 +442,9 @@ void ECALC1() {
     }
     rs::B_ENT.setPublic(Value::num(highest, 0));
     // Rows included in the lines' amounts (sales "Sale Incl").
-    const std::vector<Row> rows = readRows(bottomKey(cch, key));
+    const std::vector<Row> rows = bottomSide(cch) == '3' ? readRows(bottomKey(cch, key), true) : std::vector<Row>();
     keep.select("tbill");
     for (const Row& r : rows) {
-        if (r.totalFlag == '0' || bottomSide(cch) != '3') continue;
         areas::select("nara3");
         xb::dbGoTo(r.rec);
         const double amount = fnum("BNET");
@@ -475,11 +479,13 @@ constexpr std::string_view kRowFigures[] = {"BNET", "FNET", "EXBASE", "P_AMT", "
 // what a row appended for the head would hold: every other field blank (figures aside when the
 // rows' computation follows and writes them).
 bool onlyHeadFields(const FieldValues& written, bool figuresFollow) {
-    for (int i = 1, n = xb::fieldCount(); i <= n; ++i) {
-        const std::string name = xb::fieldName(i);
-        if (std::any_of(written.begin(), written.end(), [&](const auto& w) { return w.first == name; })) continue;
-        if (figuresFollow && std::find(std::begin(kRowFigures), std::end(kRowFigures), name) != std::end(kRowFigures))
-            continue;
+    const int n = xb::fieldCount();
+    std::vector<char> set(size_t(n) + 1, 0);
+    for (const auto& w : written) set[size_t(xb::fieldPos(w.first))] = 1;
+    if (figuresFollow)
+        for (std::string_view f : kRowFigures) set[size_t(xb::fieldPos(f))] = 1;
+    for (int i = 1; i <= n; ++i) {
+        if (set[size_t(i)]) continue;
         if (xb::fieldInfo(i).type == 'C') {
             if (xb::fieldView(i).find_first_not_of(' ') != std::string_view::npos) return false;
             continue;
@@ -855,7 +861,9 @@ BottomTotals computeBottomRows(std::string_view cch, std::string_view billKey) {
     rs::INV_AMT.setPublic(Value::num(invoice, 2));
     // The party's cumulative figures of the heads that keep them, by head or by group.
     std::map<std::string, std::pair<double, double>> byCode;  // this bill, the saved copy
-    const std::map<char, double> saved = savedRowAmounts(bbn, side);
+    const bool anyCumulative =
+        std::any_of(heads.begin(), heads.end(), [](const ChargeHead& h) { return !cumulativeCode(h).empty(); });
+    const std::map<char, double> saved = anyCumulative ? savedRowAmounts(bbn, side) : std::map<char, double>();
     for (size_t i = 0; i < rows.size(); ++i) {
         const std::string code = cumulativeCode(heads[i]);
         if (code.empty()) continue;
@@ -1315,8 +1323,7 @@ bool rowsFeedLines(std::string_view cch, std::string_view billKey) {
     const std::string bbn = bottomKey(cch, billKey);
     if (bottomSide(cch) == '3') {
         areas::Keep keep;
-        for (const Row& r : readRows(bbn))
-            if (r.totalFlag != '0') return true;
+        if (!readRows(bbn, true).empty()) return true;
     }
     return settledElsewhere(bbn);
 }
