@@ -89,7 +89,8 @@ std::string recalcSale(const RecalcRequest& r) {
     if (rowsFeedLines("s", work)) why = recalculateBill("s", work).refusal;
     lookups.reset();
     if (k) dropSkippedLines();
-    if (why.empty()) why = billRefusal(false);
+    // Checked before anything is erased: the lots the saved copy draws on count as given back.
+    if (why.empty()) why = billRefusal(false, true);
     if (!why.empty()) {
         emptyBillWork();
         return why;

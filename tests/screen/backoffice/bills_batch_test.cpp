@@ -224,6 +224,50 @@ TEST_F(BillBatch, RecalculationWorkedExample) {
     EXPECT_NEAR(before - batchBalance("S0001"), 168.00, 0.001);
 }
 
+// A bill drawing 6 of a lot of 10 is recalculated: what its saved copy draws is given back by the
+// reversal, so the check before anything is erased does not count it twice; the lot keeps one
+// issue of 6 and its balance of 4.
+TEST_F(BillBatch, RecalculationOfABillDrawingMostOfALot) {
+    const std::string key = dorvu::saveSaleBill("S0001", day(5), {{"00004", 6, 20, "G0002"}});
+    ASSERT_FALSE(key.empty());
+    xb::dbSelectArea("product");
+    kx::SETORDER("IIC");
+    ASSERT_TRUE(xb::dbSeek(Value::str("00004"), 0));
+    kx::RECLOCK();
+    xb::fieldPut("LOTDTL", Value::str("1"));
+    xb::dbCommit();
+    kx::UN_LOCK();
+    ASSERT_NE(xb::areaOf("packing"), 0);
+    xb::dbSelectArea("packing");
+    const std::pair<const char*, Value> receipt[] = {
+        {"ROEN", Value::str("s0000001001")}, {"LOTNO", Value::str("00000001")}, {"ACT", Value::str("R")},
+        {"IIC", Value::str("00004")},        {"IQY", Value::num(10)},           {"IBAL", Value::num(4)}};
+    const std::pair<const char*, Value> issue[] = {{"ROEN", Value::str("q" + key + "001")},
+                                                   {"LOTNO", Value::str("00000001")},
+                                                   {"ACT", Value::str("I")},
+                                                   {"IIC", Value::str("00004")},
+                                                   {"IQY", Value::num(6)}};
+    for (const auto& row :
+         {std::vector(std::begin(receipt), std::end(receipt)), std::vector(std::begin(issue), std::end(issue))}) {
+        ASSERT_TRUE(xb::dbAppend());
+        for (const auto& [f, v] : row) xb::fieldPut(f, v);
+        xb::dbCommit();
+        xb::dbUnlock();
+    }
+    const auto o = batchRun(kx::BillBatchOp::Recalc, {key});
+    ASSERT_EQ(o.done, 1) << (o.refused.empty() ? "" : o.refused[0].second);
+    std::vector<std::string> lot;
+    xb::dbSelectArea("packing");
+    for (uint32_t r = 1; r <= xb::lastRec(); ++r) {
+        xb::dbGoTo(r);
+        if (!xb::deleted() && ftext("LOTNO") == "00000001")
+            lot.push_back(xb::rtrim(ftext("ACT")) + "/" + xb::rtrim(ftext("ROEN")) + "/" +
+                          std::to_string(int(fnum("IQY"))) + "/" + std::to_string(int(fnum("IBAL"))));
+    }
+    std::sort(lot.begin(), lot.end());
+    EXPECT_EQ(lot, (std::vector<std::string>{"I/q" + key + "001/6/0", "R/s0000001001/10/4"}));
+}
+
 // The line amount of 10 x 20.00 by discount kind: percent, flat, per unit, per bulk unit (12 a
 // bulk unit).
 TEST_F(BillBatch, LineAmountsByDiscountKind) {
