@@ -165,16 +165,19 @@ protected:
             }
         }
     }
-    static void batchItemHead(const std::string& item, const std::string& head) {
+    static void batchItemPut(const std::string& item, const char* field, const Value& v) {
         xb::dbSelectArea("product");
         xb::dbSetOrder(1);
         for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
             if (ftext("IIC") == item) {
                 kx::RECLOCK();
-                xb::fieldPut("SGSTSALE", Value::str(head));
+                xb::fieldPut(field, v);
                 xb::dbCommit();
                 kx::UN_LOCK();
             }
+    }
+    static void batchItemHead(const std::string& item, const std::string& head) {
+        batchItemPut(item, "SGSTSALE", Value::str(head));
     }
 };
 
@@ -230,13 +233,7 @@ TEST_F(BillBatch, RecalculationWorkedExample) {
 TEST_F(BillBatch, RecalculationOfABillDrawingMostOfALot) {
     const std::string key = dorvu::saveSaleBill("S0001", day(5), {{"00004", 6, 20, "G0002"}});
     ASSERT_FALSE(key.empty());
-    xb::dbSelectArea("product");
-    kx::SETORDER("IIC");
-    ASSERT_TRUE(xb::dbSeek(Value::str("00004"), 0));
-    kx::RECLOCK();
-    xb::fieldPut("LOTDTL", Value::str("1"));
-    xb::dbCommit();
-    kx::UN_LOCK();
+    batchItemPut("00004", "LOTDTL", Value::str("1"));
     ASSERT_NE(xb::areaOf("packing"), 0);
     xb::dbSelectArea("packing");
     const std::pair<const char*, Value> receipt[] = {
