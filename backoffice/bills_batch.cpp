@@ -247,6 +247,7 @@ std::string oneBill(BillBatchRequest& r, BillBatchOutcome& o) {
     case BillBatchOp::Series: {
         RecalcRequest q;
         q.purchase = r.purchase;
+        q.leaveWork = true;  // the next bill's load empties them, the batch's end the last
         q.heads = r.op == BillBatchOp::Heads;
         if (r.op == BillBatchOp::Series) {
             WARN(23, "Changing series of  bill no.:" + ftextTrim(r.purchase ? "VTYPE" : "BTI") + "-" + number);
@@ -374,6 +375,7 @@ BillBatchOutcome runBillBatch(BillBatchRequest& r, const std::vector<uint32_t>& 
         else
             o.refused.emplace_back(key, why);
     }
+    if (r.op == BillBatchOp::Recalc || r.op == BillBatchOp::Heads || r.op == BillBatchOp::Series) emptyBillWork();
     return o;
 }
 

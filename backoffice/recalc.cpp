@@ -79,15 +79,18 @@ std::string recalcSale(const RecalcRequest& r) {
     if (!r.series.empty()) rs::MBTI.set(Value::str(r.series));
     rs::CCH.setPublic(Value::str("s"));
     const std::string work = xb::padr(rs::SBBN.text(), 7);
+    std::optional<BillLookups> lookups(std::in_place);  // the masters read once for the working out
     // The line amounts are worked out at the start of each pass (ECALC1, by the same rule as
     // BILLCALC): the tax heads read none of them.
-    OTHR1B(work, "3");
+    OTHR1B(work, "3", true);
     // Twice where the rows worked out the first time feed the lines they are included in (each
     // pass works the lines out again first); once where a second pass could change nothing.
     std::string why = recalculateBill("s", work).refusal;
     if (rowsFeedLines("s", work)) why = recalculateBill("s", work).refusal;
+    lookups.reset();
     if (k) dropSkippedLines();
-    if (why.empty()) why = billRefusal(false);
+    // Checked before anything is erased: the lots the saved copy draws on count as given back.
+    if (why.empty()) why = billRefusal(false, true);
     if (!why.empty()) {
         emptyBillWork();
         return why;
@@ -97,7 +100,7 @@ std::string recalcSale(const RecalcRequest& r) {
     if (k) engine.emplace();
     ERBILL(false);
     const bool saved = ETBILL(r.roundOff ? std::optional<double>(stored) : std::nullopt);
-    emptyBillWork();
+    if (!r.leaveWork) emptyBillWork();
     return saved ? std::string() : std::string("Bill could not be saved again");
 }
 
@@ -127,9 +130,12 @@ std::string recalcPurchase(const RecalcRequest& r) {
             xb::dbCommit();
         }
     }
-    BILLCALC();
     std::string why;
-    if (!workOutPurchase(true, why) && why.empty()) why = "No item entered";
+    {
+        BillLookups lookups;  // the masters read once for the working out
+        BILLCALC();
+        if (!workOutPurchase(true, why) && why.empty()) why = "No item entered";
+    }
     if (k) dropSkippedLines();
     if (why.empty()) why = billRefusal(true);
     if (!why.empty()) {
@@ -141,7 +147,7 @@ std::string recalcPurchase(const RecalcRequest& r) {
     if (k) engine.emplace();
     PNRBILL(false);
     const bool saved = PNTBILL(r.roundOff ? std::optional<double>(stored) : std::nullopt);
-    emptyBillWork();
+    if (!r.leaveWork) emptyBillWork();
     return saved ? std::string() : std::string("Bill could not be saved again");
 }
 

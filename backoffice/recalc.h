@@ -21,6 +21,9 @@ struct RecalcRequest {
     bool roundOff = true;
     bool heads = false;  // the lines' tax heads re-derived first (HDCHANGE)
     std::string series;  // a new series for the bill (its number stays); "" keeps it
+    // The work tables are left as the save leaves them, for the next bill's load to empty (a batch
+    // empties them once at its end); false: emptied after the save.
+    bool leaveWork = false;
 };
 
 // Recalculates the bill of the current btemp (purchase: pbtemp) row. "" when it was saved again;

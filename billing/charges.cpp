@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "core/fields.h"
@@ -76,14 +77,51 @@ double lineAmount(double qty, double rate, double disc, char kind, double bulk, 
 
 namespace {
 
+// --- look-ups kept for one bill ------------------------------------------------------------------
+
+struct Account {
+    bool found = false;
+    std::string taxSystem, taxHeads, ca2, bottom, gstHead, taxv;
+    double rate = 0, abate = 0;
+};
+
+// What the working out of one bill has read of the masters, while a BillLookups lives.
+struct Lookups {
+    std::map<std::string, Account> accounts;
+    std::map<std::pair<char, char>, ChargeHead> heads;
+    std::map<std::string, double> bulk;
+};
+std::unique_ptr<Lookups>& lookups() {
+    static std::unique_ptr<Lookups> l;
+    return l;
+}
+
+// Reads through read once a bill while look-ups are kept, every time when not.
+template <class Key, class T, class Read>
+T kept(std::map<Key, T> Lookups::*store, const Key& key, Read read) {
+    Lookups* l = lookups().get();
+    if (!l) return read();
+    auto& m = (*l).*store;
+    if (auto it = m.find(key); it != m.end()) return it->second;
+    return m.emplace(key, read()).first->second;
+}
+
+// The charging head of the side kind and letter.
+ChargeHead chargeHead(char kind, char letter) {
+    return kept(&Lookups::heads, std::make_pair(kind, letter), [&] { return readChargeHead(kind, letter); });
+}
+
 // The bulk factor of an item (IGP6, 1 when 0).
-double bulkFactor(const std::string& item) {
+double readBulkFactor(const std::string& item) {
     areas::Keep keep;
     if (!keep.select("product")) return 1;
     xb::dbSetOrder(1);
     if (!xb::dbSeek(Value::str(item), 0)) return 1;
     const double f = fnum("IGP6");
     return f == 0 ? 1 : f;
+}
+double bulkFactor(const std::string& item) {
+    return kept(&Lookups::bulk, item, [&] { return readBulkFactor(item); });
 }
 
 std::vector<Line> readLines(const std::string& key) {
@@ -114,13 +152,7 @@ std::vector<Line> readLines(const std::string& key) {
 
 // --- accounts ------------------------------------------------------------------------------------
 
-struct Account {
-    bool found = false;
-    std::string taxSystem, taxHeads, ca2, bottom, gstHead, taxv;
-    double rate = 0, abate = 0;
-};
-
-Account readAccount(const std::string& code) {
+Account lookUpAccount(const std::string& code) {
     Account a;
     areas::Keep keep;
     if (xb::rtrim(code).empty() || !keep.select("master")) return a;
@@ -136,6 +168,9 @@ Account readAccount(const std::string& code) {
     a.rate = fnum("MTR");
     a.abate = fnum("MTR2");
     return a;
+}
+Account readAccount(const std::string& code) {
+    return kept(&Lookups::accounts, code, [&] { return lookUpAccount(code); });
 }
 
 std::vector<std::string> splitHeads(const std::string& list) {
@@ -190,13 +225,18 @@ Row readRow() {
     return r;
 }
 
-// The bill's bottom rows in processing order (side letter, then sequence).
-std::vector<Row> readRows(const std::string& bbn) {
+// The bill's bottom rows in processing order (side letter, then sequence); spreadOnly: only the
+// rows whose total flag is other than "0" (on a sale, included in the line amounts).
+std::vector<Row> readRows(const std::string& bbn, bool spreadOnly = false) {
     std::vector<Row> out;
     if (!selectBottomRows(kBottomRowOrder)) return out;
     xb::dbSeek(Value::str(bbn), 1);
-    for (; !xb::eof() && ftext("BBN") == bbn; xb::dbSkip())
-        if (!xb::deleted() && ftext("BDC")[0] != '6') out.push_back(readRow());
+    for (; !xb::eof() && ftext("BBN") == bbn; xb::dbSkip()) {
+        if (xb::deleted()) continue;
+        const std::string bdc = ftext("BDC");
+        if (bdc[0] == '6' || (spreadOnly && flag(at(ftext("BOA"), 10)) == '0')) continue;
+        out.push_back(readRow());
+    }
     return out;
 }
 
@@ -242,19 +282,43 @@ double formulaValue(const ChargeHead& h) {
 
 }  // namespace
 
+BillLookups::BillLookups() : outer_(!lookups()) {
+    if (outer_) lookups() = std::make_unique<Lookups>();
+}
+BillLookups::~BillLookups() {
+    if (outer_) lookups().reset();
+}
+
 char bottomSide(std::string_view cch) { return chargeSideOfPrefix(cch).kind; }
+
+namespace {
+
+// The fields of head h's row of the bill bbn, in the order they are written.
+FieldValues headRowValues(const ChargeHead& h, const std::string& bbn, bool itemWise) {
+    const double rate = h.less == '1' ? -h.rate : h.rate;
+    FieldValues v = {{"BBN", Value::str(bbn)},
+                     {"BDC", Value::str(one(h.kind) + h.letter)},
+                     {"BGC", Value::str(h.account)},
+                     {"BOA", Value::str(xb::strNum(rate, 10, h.unit == '1' ? 4 : 2) + one(h.status) + one(h.unit))}};
+    for (auto& f : headRowFields(h)) v.push_back(std::move(f));
+    v.emplace_back("SEQ", Value::num(h.seq));
+    v.emplace_back("SITEM", Value::str(itemWise ? "1" : "0"));
+    v.emplace_back("DESC", Value::str(h.name));
+    return v;
+}
+
+// The fields of a GST row: the head's row, item-wise, in the GST group given.
+FieldValues gstRowValues(const ChargeHead& h, const std::string& bbn, const std::string& group) {
+    FieldValues v = headRowValues(h, bbn, true);
+    v.emplace_back("GSTGROUP", Value::str(group));
+    return v;
+}
+
+}  // namespace
 
 void appendHeadRow(const ChargeHead& h, const std::string& bbn, bool itemWise) {
     xb::dbAppend();
-    xb::fieldPut("BBN", Value::str(bbn));
-    xb::fieldPut("BDC", Value::str(one(h.kind) + h.letter));
-    xb::fieldPut("BGC", Value::str(h.account));
-    const double rate = h.less == '1' ? -h.rate : h.rate;
-    xb::fieldPut("BOA", Value::str(xb::strNum(rate, 10, h.unit == '1' ? 4 : 2) + one(h.status) + one(h.unit)));
-    putFields(headRowFields(h));
-    xb::fieldPut("SEQ", Value::num(h.seq));
-    xb::fieldPut("SITEM", Value::str(itemWise ? "1" : "0"));
-    xb::fieldPut("DESC", Value::str(h.name));
+    putFields(headRowValues(h, bbn, itemWise));
 }
 
 // --- cumulative figures --------------------------------------------------------------------------
@@ -378,10 +442,9 @@ void ECALC1() {
     }
     rs::B_ENT.setPublic(Value::num(highest, 0));
     // Rows included in the lines' amounts (sales "Sale Incl").
-    const std::vector<Row> rows = readRows(bottomKey(cch, key));
+    const std::vector<Row> rows = bottomSide(cch) == '3' ? readRows(bottomKey(cch, key), true) : std::vector<Row>();
     keep.select("tbill");
     for (const Row& r : rows) {
-        if (r.totalFlag == '0' || bottomSide(cch) != '3') continue;
         areas::select("nara3");
         xb::dbGoTo(r.rec);
         const double amount = fnum("BNET");
@@ -407,27 +470,72 @@ void ECALC1() {
 
 // --- OTHR1B --------------------------------------------------------------------------------------
 
-bool OTHR1B(std::string_view billKey, std::string_view side) {
+namespace {
+
+// The figure fields of a bottom row, which the computation of the rows writes over.
+constexpr std::string_view kRowFigures[] = {"BNET", "FNET", "EXBASE", "P_AMT", "WBOA"};
+
+// Whether the current nara3 row, its head's fields just written over it (putHeadRow), now holds
+// what a row appended for the head would hold: every other field blank (figures aside when the
+// rows' computation follows and writes them).
+bool onlyHeadFields(const FieldValues& written, bool figuresFollow) {
+    const int n = xb::fieldCount();
+    std::vector<char> set(size_t(n) + 1, 0);
+    for (const auto& w : written) set[size_t(xb::fieldPos(w.first))] = 1;
+    if (figuresFollow)
+        for (std::string_view f : kRowFigures) set[size_t(xb::fieldPos(f))] = 1;
+    for (int i = 1; i <= n; ++i) {
+        if (set[size_t(i)]) continue;
+        if (xb::fieldInfo(i).type == 'C') {
+            if (xb::fieldView(i).find_first_not_of(' ') != std::string_view::npos) return false;
+            continue;
+        }
+        const Value v = xb::fieldGet(i);
+        const bool blank = v.isNum()     ? v.n() == 0
+                           : v.isStr()   ? xb::rtrim(v.s()).empty()
+                           : v.isDate()  ? v.j() == 0
+                           : v.isLogic() ? !v.l()
+                                         : false;
+        if (!blank) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool OTHR1B(std::string_view billKey, std::string_view side, bool figuresFollow) {
     const char s = side.empty() ? '3' : side[0];
     const ChargeSide cs = chargeSideOfKind(s);
     const std::string cch = s == '2' ? std::string("x") : rs::CCH.text().empty() ? std::string("s") : rs::CCH.text();
     const std::string key = xb::padr(std::string(billKey), 7), bbn = bottomKey(cch, key);
     areas::Keep keep;
     bool complete = true;
-    // The old GST rows go, and their letters leave the lines.
+    // The rows of the table in record order (the order the save copies them in): the bill's GST
+    // rows go, and their letters leave the lines.
+    struct Held {
+        uint32_t rec;
+        char letter;
+        bool ours, gst;
+    };
+    std::vector<Held> held;
     std::string removed;
     if (!selectBottomRows(kBottomRowOrder)) return false;
     keep.keep(xb::currentArea());
+    xb::dbSetOrder(0);
     for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
-        if (xb::deleted() || ftext("BBN") != bbn || at(ftext("BDC"), 0) != s) continue;
-        const std::string account = xb::rtrim(ftext("BGC"));
-        const char g = at(ftext("GSTGROUP"), 0);
-        const bool gstRow = (!account.empty() && account[0] == 'T' && g != ' ' &&
-                             std::string_view("012345ABCD").find(g) != std::string_view::npos) ||
-                            account == "TG019";
-        if (!gstRow) continue;
-        removed += at(ftext("BDC"), 1);
-        xb::dbDelete();
+        if (xb::deleted()) continue;
+        const std::string bdc = ftext("BDC");
+        const bool ours = ftext("BBN") == bbn && at(bdc, 0) == s;
+        bool gstRow = false;
+        if (ours) {
+            const std::string account = xb::rtrim(ftext("BGC"));
+            const char g = at(ftext("GSTGROUP"), 0);
+            gstRow = (!account.empty() && account[0] == 'T' && g != ' ' &&
+                      std::string_view("012345ABCD").find(g) != std::string_view::npos) ||
+                     account == "TG019";
+            if (gstRow) removed += at(bdc, 1);
+        }
+        held.push_back({xb::recNo(), at(bdc, 1), ours, gstRow});
     }
     std::vector<Line> lines = readLines(key);
     // The letters each line gets, and each letter's tax account.
@@ -469,22 +577,53 @@ bool OTHR1B(std::string_view billKey, std::string_view side) {
         }
         xb::dbCommit();
     }
-    // One row for each letter, from its charging head.
-    areas::select("nara3");
+    // One row for each letter, from its charging head, in the order of the letters after every
+    // other row; a head of the list already on the bill under another account is replaced.
+    std::vector<std::pair<ChargeHead, std::string>> wanted;  // head, GST group
     for (char letter : letters) {
-        const ChargeHead h = readChargeHead(s, letter);
+        const ChargeHead h = chargeHead(s, letter);
         if (!h.settled) {
             BWARN(23, "Charging head undefined " + std::string(cs.settings) + letter);
             complete = false;
             continue;
         }
-        areas::select("nara3");
-        // A head of the list already on the bill under another account is replaced.
-        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
-            if (!xb::deleted() && ftext("BBN") == bbn && ftext("BDC") == one(s) + letter) xb::dbDelete();
-        appendHeadRow(h, bbn);
-        xb::fieldPut("GSTGROUP", Value::str(accountOf[letter].empty() ? one(h.gst) : accountOf[letter].substr(0, 1)));
+        wanted.emplace_back(h, accountOf[letter].empty() ? one(h.gst) : accountOf[letter].substr(0, 1));
     }
+    auto replaced = [&](const Held& r) {
+        return r.ours && (r.gst || std::any_of(wanted.begin(), wanted.end(),
+                                               [&](const auto& w) { return w.first.letter == r.letter; }));
+    };
+    // The rows that already end the table as the first rows wanted would be appended stay where
+    // they are, made over into those rows (unchanged when they were so already).
+    areas::select("nara3");
+    size_t stay = std::min(wanted.size(), held.size()), from = held.size() - stay;
+    auto fits = [&] {
+        for (size_t i = 0; i < stay; ++i)
+            if (!replaced(held[from + i]) || held[from + i].letter != wanted[i].first.letter) return false;
+        return true;
+    };
+    for (; stay > 0 && !fits(); --stay) ++from;
+    for (size_t i = 0; i < stay; ++i) {
+        xb::dbGoTo(held[from + i].rec);
+        const FieldValues fields = gstRowValues(wanted[i].first, bbn, wanted[i].second);
+        putFields(fields);
+        // A sales row included in the line amounts gives them its amount before it is worked out.
+        const bool spread = s == '3' && flag(wanted[i].first.status) != '0';
+        if (!onlyHeadFields(fields, figuresFollow && !spread)) {
+            stay = i;
+            break;
+        }
+    }
+    for (size_t i = 0; i < held.size(); ++i)
+        if ((i < from || i >= from + stay) && replaced(held[i])) {
+            xb::dbGoTo(held[i].rec);
+            xb::dbDelete();
+        }
+    for (size_t i = stay; i < wanted.size(); ++i) {
+        xb::dbAppend();
+        putFields(gstRowValues(wanted[i].first, bbn, wanted[i].second));
+    }
+    xb::dbSetOrder(1);
     xb::dbCommit();
     return complete;
 }
@@ -501,7 +640,7 @@ BottomTotals computeBottomRows(std::string_view cch, std::string_view billKey) {
     std::vector<Line> lines = readLines(key);
     std::vector<Row> rows = readRows(bbn);
     std::vector<ChargeHead> heads;
-    for (const Row& r : rows) heads.push_back(readChargeHead(side, r.letter));
+    for (const Row& r : rows) heads.push_back(chargeHead(side, r.letter));
     double lineAmounts = 0;
     for (const Line& l : lines) {
         t.lines += l.amount + l.taxes;
@@ -722,7 +861,9 @@ BottomTotals computeBottomRows(std::string_view cch, std::string_view billKey) {
     rs::INV_AMT.setPublic(Value::num(invoice, 2));
     // The party's cumulative figures of the heads that keep them, by head or by group.
     std::map<std::string, std::pair<double, double>> byCode;  // this bill, the saved copy
-    const std::map<char, double> saved = savedRowAmounts(bbn, side);
+    const bool anyCumulative =
+        std::any_of(heads.begin(), heads.end(), [](const ChargeHead& h) { return !cumulativeCode(h).empty(); });
+    const std::map<char, double> saved = anyCumulative ? savedRowAmounts(bbn, side) : std::map<char, double>();
     for (size_t i = 0; i < rows.size(); ++i) {
         const std::string code = cumulativeCode(heads[i]);
         if (code.empty()) continue;
@@ -1182,8 +1323,7 @@ bool rowsFeedLines(std::string_view cch, std::string_view billKey) {
     const std::string bbn = bottomKey(cch, billKey);
     if (bottomSide(cch) == '3') {
         areas::Keep keep;
-        for (const Row& r : readRows(bbn))
-            if (r.totalFlag != '0') return true;
+        if (!readRows(bbn, true).empty()) return true;
     }
     return settledElsewhere(bbn);
 }

@@ -30,6 +30,21 @@ struct BottomTotals {
     std::string refusal;
 };
 
+// While one lives, the working out of the bill in hand reads each goods or tax account, charging
+// head and item bulk factor it needs once, not once a line, row or pass: the masters as they
+// stood at the first read. For one bill's working out, between which no master is written; the
+// first one made holds the reads until it ends.
+class BillLookups {
+public:
+    BillLookups();
+    ~BillLookups();
+    BillLookups(const BillLookups&) = delete;
+    BillLookups& operator=(const BillLookups&) = delete;
+
+private:
+    bool outer_;
+};
+
 // The party's total of a head kept with cumulative figures (cash1 kind "8" sales, "6" purchase):
 // code is the side letter + head letter, or "v" + group letter; from and to are "yyyymmdd" (from
 // blank: since the first).
@@ -58,7 +73,11 @@ double BILLCALC();
 void ECALC1();
 // OTHR1B: rebuilds the GST rows of the bill from its lines' goods accounts. Returns false when a
 // line's goods account keeps no tax heads or a head is undefined (each reported, the rest built).
-bool OTHR1B(std::string_view billKey, std::string_view side);
+// The rows come after every other row of the table, in the order of their letters; rows that
+// already end the table so are kept where they are, not deleted and appended again.
+// figuresFollow: the rows' computation (computeBottomRows) runs next and writes their figures,
+// so a kept row's old figures do not matter.
+bool OTHR1B(std::string_view billKey, std::string_view side, bool figuresFollow = false);
 // KOTHR1X: computes every bottom row of the bill (CCH + billKey) line by line and per row, writes
 // the lines' GST fields and the rows' amounts, and sets INV_AMT.
 BottomTotals computeBottomRows(std::string_view cch, std::string_view billKey);

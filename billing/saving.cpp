@@ -790,7 +790,7 @@ std::string seriesDocumentRefusal() {
     return {};
 }
 
-std::string billRefusal(bool purchase) {
+std::string billRefusal(bool purchase, bool savedCopy) {
     areas::Keep keep;
     if (!purchase)
         if (std::string why = seriesDocumentRefusal(); !why.empty()) return why;
@@ -822,6 +822,7 @@ std::string billRefusal(bool purchase) {
         std::vector<Value> owners;
         if (!purchase)
             for (const std::string& o : challanLotOwners()) owners.push_back(Value::str(o));
+        if (!purchase && savedCopy) owners.push_back(Value::str("q" + xb::padr(rs::SBBN.text(), 7)));
         const Value why = xb::callProc("LOTCHECK", {Value::num(0), Value::array(owners)});
         if (why.isStr() && !why.s().empty()) return why.s();
     }

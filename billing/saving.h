@@ -56,8 +56,10 @@ bool purchaseTakesChallans();
 void consumePurchaseChallans();
 
 // The refusal of the bill in hand ("" when it may be saved): the checks made before the key is
-// taken, billFigureRefusal among them (purchase: the bill is a purchase).
-std::string billRefusal(bool purchase = false);
+// taken, billFigureRefusal among them (purchase: the bill is a purchase). savedCopy: a sale about
+// to be reversed and saved again (SBBN its key), what its saved copy draws on its lots being given
+// back by the reversal before the save draws on them again.
+std::string billRefusal(bool purchase = false, bool savedCopy = false);
 // Why the sale's document type MDOCTYPE contradicts its series MBTI ("" when it does not): the
 // series row of the code book (kind "8") must have that document type (blank: "0"), and a credit
 // note ("1") needs a return series (type CH1 "1", whose lines come back in with negated

@@ -785,6 +785,12 @@ void Area::putField(int i, const Value& v) {
     default:
         return;
     }
+    // A field written with the bytes it holds changes nothing: the record stays as it was read,
+    // not written back (nor its keys looked at) for a write that would leave the file the same.
+    if (!hot && !isMemo) {
+        loadRecord();
+        if (std::memcmp(rec.data() + f.offset, buf, size_t(f.len)) == 0) return;
+    }
     makeHot();
     if (isMemo) {
         if (!memo) fail(EG_OPEN, 1001, "Memo file missing", hostPath, f.name);

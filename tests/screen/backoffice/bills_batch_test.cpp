@@ -165,16 +165,19 @@ protected:
             }
         }
     }
-    static void batchItemHead(const std::string& item, const std::string& head) {
+    static void batchItemPut(const std::string& item, const char* field, const Value& v) {
         xb::dbSelectArea("product");
         xb::dbSetOrder(1);
         for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
             if (ftext("IIC") == item) {
                 kx::RECLOCK();
-                xb::fieldPut("SGSTSALE", Value::str(head));
+                xb::fieldPut(field, v);
                 xb::dbCommit();
                 kx::UN_LOCK();
             }
+    }
+    static void batchItemHead(const std::string& item, const std::string& head) {
+        batchItemPut(item, "SGSTSALE", Value::str(head));
     }
 };
 
@@ -222,6 +225,44 @@ TEST_F(BillBatch, RecalculationWorkedExample) {
     EXPECT_EQ(batchGstRows(key), (std::multiset<double>{9.00, 9.00}));
     EXPECT_EQ(batchPosting("0", "EZ100", day(5)), std::make_pair(0.00, 0.00));
     EXPECT_NEAR(before - batchBalance("S0001"), 168.00, 0.001);
+}
+
+// A bill drawing 6 of a lot of 10 is recalculated: what its saved copy draws is given back by the
+// reversal, so the check before anything is erased does not count it twice; the lot keeps one
+// issue of 6 and its balance of 4.
+TEST_F(BillBatch, RecalculationOfABillDrawingMostOfALot) {
+    const std::string key = dorvu::saveSaleBill("S0001", day(5), {{"00004", 6, 20, "G0002"}});
+    ASSERT_FALSE(key.empty());
+    batchItemPut("00004", "LOTDTL", Value::str("1"));
+    ASSERT_NE(xb::areaOf("packing"), 0);
+    xb::dbSelectArea("packing");
+    const std::pair<const char*, Value> receipt[] = {
+        {"ROEN", Value::str("s0000001001")}, {"LOTNO", Value::str("00000001")}, {"ACT", Value::str("R")},
+        {"IIC", Value::str("00004")},        {"IQY", Value::num(10)},           {"IBAL", Value::num(4)}};
+    const std::pair<const char*, Value> issue[] = {{"ROEN", Value::str("q" + key + "001")},
+                                                   {"LOTNO", Value::str("00000001")},
+                                                   {"ACT", Value::str("I")},
+                                                   {"IIC", Value::str("00004")},
+                                                   {"IQY", Value::num(6)}};
+    for (const auto& row :
+         {std::vector(std::begin(receipt), std::end(receipt)), std::vector(std::begin(issue), std::end(issue))}) {
+        ASSERT_TRUE(xb::dbAppend());
+        for (const auto& [f, v] : row) xb::fieldPut(f, v);
+        xb::dbCommit();
+        xb::dbUnlock();
+    }
+    const auto o = batchRun(kx::BillBatchOp::Recalc, {key});
+    ASSERT_EQ(o.done, 1) << (o.refused.empty() ? "" : o.refused[0].second);
+    std::vector<std::string> lot;
+    xb::dbSelectArea("packing");
+    for (uint32_t r = 1; r <= xb::lastRec(); ++r) {
+        xb::dbGoTo(r);
+        if (!xb::deleted() && ftext("LOTNO") == "00000001")
+            lot.push_back(xb::rtrim(ftext("ACT")) + "/" + xb::rtrim(ftext("ROEN")) + "/" +
+                          std::to_string(int(fnum("IQY"))) + "/" + std::to_string(int(fnum("IBAL"))));
+    }
+    std::sort(lot.begin(), lot.end());
+    EXPECT_EQ(lot, (std::vector<std::string>{"I/q" + key + "001/6/0", "R/s0000001001/10/4"}));
 }
 
 // The line amount of 10 x 20.00 by discount kind: percent, flat, per unit, per bulk unit (12 a
