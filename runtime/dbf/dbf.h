@@ -46,6 +46,10 @@ int fieldPos(std::string_view name);  // 1 up; 0 when missing
 std::string fieldName(int pos);
 FieldDef fieldInfo(int pos);  // type ' ' when out of range
 Value fieldGet(int pos);
+// The bytes of character field pos of the current record as stored (trailing blanks kept), read
+// without a copy: valid until the record pointer moves or a field is written. "" for position 0,
+// a field of another type, or a record that cannot be read.
+std::string_view fieldView(int pos);
 // Where a field lies in a record's stored bytes (the deletion flag is byte 0), found once by name
 // in the selected table; a field the table lacks reads "" and 0.
 struct FieldSlice {

@@ -400,6 +400,19 @@ Value fieldGet(int pos) {
     return guarded([&] { return a->getField(pos - 1); }, Value());
 }
 
+std::string_view fieldView(int pos) {
+    Area* a = cur();
+    if (!a || pos < 1 || pos > int(a->fields.size())) return {};
+    const dbf::FieldInfo& f = a->fields[size_t(pos - 1)];
+    if (f.type != 'C') return {};
+    return guarded(
+        [&] {
+            a->loadRecord();
+            return std::string_view(a->rec.data() + f.offset, size_t(f.len));
+        },
+        std::string_view());
+}
+
 double FieldSlice::num(std::string_view record) const {
     return type == 'N' && len && off + len <= record.size() ? dbf::parseNumber(record.data() + off, int(len)) : 0;
 }

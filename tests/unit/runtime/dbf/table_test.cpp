@@ -91,11 +91,16 @@ TEST_F(DbfTable, EveryFieldTypeRoundTrips) {
         EXPECT_EQ(xb::fieldGet("NOTE").type(), xb::Type::Memo);
         EXPECT_EQ(xb::fieldGet("LONGC").s(), std::string(290, 'L') + std::string(10, ' '));
         EXPECT_EQ(xb::fieldGet("HUGE").s(), std::string(2000, 'H'));
+        // The same bytes read in place, by position; a field of another type reads "".
+        EXPECT_EQ(xb::fieldView(1), name);
+        EXPECT_EQ(xb::fieldView(7), std::string(290, 'L') + std::string(10, ' '));
+        for (const int other : {0, 2, 4, 5, 6, 9}) EXPECT_EQ(xb::fieldView(other), "") << other;
         // Numbers read without a value: as the value reads, for every field and out of range.
         for (int pos = 0; pos <= 10; ++pos) EXPECT_EQ(xb::fieldNumber(pos), xb::fieldGet(pos).n()) << pos;
         EXPECT_DOUBLE_EQ(xb::fieldNumber(2), r.amt);
     }
     EXPECT_EQ(i, 3);
+    EXPECT_EQ(xb::fieldView(1), std::string(12, ' '));  // the phantom record past the end
     EXPECT_EQ(xb::fieldNumber(2), 0.0);
 }
 
