@@ -79,15 +79,17 @@ std::string recalcSale(const RecalcRequest& r) {
     if (!r.series.empty()) rs::MBTI.set(Value::str(r.series));
     rs::CCH.setPublic(Value::str("s"));
     const std::string work = xb::padr(rs::SBBN.text(), 7);
-    std::optional<BillLookups> lookups(std::in_place);  // the masters read once for the working out
-    // The line amounts are worked out at the start of each pass (ECALC1, by the same rule as
-    // BILLCALC): the tax heads read none of them.
-    OTHR1B(work, "3", true);
-    // Twice where the rows worked out the first time feed the lines they are included in (each
-    // pass works the lines out again first); once where a second pass could change nothing.
-    std::string why = recalculateBill("s", work).refusal;
-    if (rowsFeedLines("s", work)) why = recalculateBill("s", work).refusal;
-    lookups.reset();
+    std::string why;
+    {
+        BillLookups lookups;  // the masters read once for the working out
+        // The line amounts are worked out at the start of each pass (ECALC1, by the same rule as
+        // BILLCALC): the tax heads read none of them.
+        OTHR1B(work, "3", true);
+        // Twice where the rows worked out the first time feed the lines they are included in (each
+        // pass works the lines out again first); once where a second pass could change nothing.
+        why = recalculateBill("s", work).refusal;
+        if (rowsFeedLines("s", work)) why = recalculateBill("s", work).refusal;
+    }
     if (k) dropSkippedLines();
     // Checked before anything is erased: the lots the saved copy draws on count as given back.
     if (why.empty()) why = billRefusal(false, true);

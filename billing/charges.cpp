@@ -490,13 +490,7 @@ bool onlyHeadFields(const FieldValues& written, bool figuresFollow) {
             if (xb::fieldView(i).find_first_not_of(' ') != std::string_view::npos) return false;
             continue;
         }
-        const Value v = xb::fieldGet(i);
-        const bool blank = v.isNum()     ? v.n() == 0
-                           : v.isStr()   ? xb::rtrim(v.s()).empty()
-                           : v.isDate()  ? v.j() == 0
-                           : v.isLogic() ? !v.l()
-                                         : false;
-        if (!blank) return false;
+        if (!xb::isEmpty(xb::fieldGet(i))) return false;
     }
     return true;
 }

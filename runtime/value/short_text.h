@@ -32,9 +32,8 @@ public:
     ~ShortText() { drop(); }
     ShortText& operator=(const ShortText& o) {
         if (this != &o) {
-            const std::string keep(o.view());
             drop();
-            assign(keep);
+            assign(o.view());
         }
         return *this;
     }
