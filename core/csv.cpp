@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "core/xlsx.h"
-#include "runtime/term/cp437.h"
+#include "runtime/value/codepage.h"
 #include "runtime/value/strings.h"
 
 namespace kx {
@@ -63,37 +63,6 @@ bool readRecord(std::string_view text, size_t& pos, std::vector<std::string>& ce
     return !quoted;
 }
 
-// Code page 437 by Unicode character, for the characters above ASCII.
-struct Cp437Back {
-    std::array<std::pair<wchar_t, char>, 128> byChar{};
-    Cp437Back() {
-        for (size_t i = 0; i < 128; ++i) byChar[i] = {xb::kCp437[128 + i], char(128 + i)};
-    }
-    bool find(uint32_t u, char& out) const {
-        for (const auto& [w, c] : byChar)
-            if (uint32_t(w) == u) {
-                out = c;
-                return true;
-            }
-        return false;
-    }
-};
-
-// The length of the UTF-8 sequence at s[i] and its character; 0 when the bytes are no UTF-8.
-size_t utf8At(std::string_view s, size_t i, uint32_t& u) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    size_t n = b >= 0xF0 && b < 0xF5 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 && b < 0xE0 ? 2 : 0;
-    if (b >= 0xF5) n = 0;
-    if (n == 0 || i + n > s.size()) return 0;
-    u = b & (0x7Fu >> n);
-    for (size_t k = 1; k < n; ++k) {
-        const auto c = static_cast<unsigned char>(s[i + k]);
-        if ((c & 0xC0) != 0x80) return 0;
-        u = u << 6 | (c & 0x3Fu);
-    }
-    return n;
-}
-
 }  // namespace
 
 bool splitCsvLine(std::string_view line, std::vector<std::string>& cells, char delim) {
@@ -113,29 +82,6 @@ std::vector<std::vector<std::string>> readCsvText(std::string_view text, bool* o
     return out;
 }
 
-std::string utf8ToCp437(std::string_view text) {
-    static const Cp437Back back;
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size();) {
-        if (static_cast<unsigned char>(text[i]) < 0x80) {
-            out += text[i++];
-            continue;
-        }
-        uint32_t u = 0;
-        const size_t n = utf8At(text, i, u);
-        if (n == 0) {
-            out += text[i++];
-            continue;
-        }
-        char c = '?';
-        back.find(u, c);
-        out += c;
-        i += n;
-    }
-    return out;
-}
-
 bool importLines(std::string_view text, std::vector<std::string>& lines, size_t& tooLong) {
     lines.clear();
     tooLong = 0;
@@ -145,7 +91,7 @@ bool importLines(std::string_view text, std::vector<std::string>& lines, size_t&
         if (end == std::string_view::npos) end = text.size();
         std::string_view line = text.substr(pos, end - pos);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        std::string cp = utf8ToCp437(line);
+        std::string cp = xb::utf8ToCp437(line);
         if (cp.size() > kImportLineMax) {
             tooLong = lines.size() + 1;
             lines.clear();

@@ -25,10 +25,6 @@ bool splitCsvLine(std::string_view line, std::vector<std::string>& cells, char d
 // when given, is set when the last quote is left open.
 std::vector<std::vector<std::string>> readCsvText(std::string_view text, bool* open = nullptr);
 
-// UTF-8 text in code page 437, the character set of the tables: a character the page lacks
-// becomes "?"; bytes that are no UTF-8 (a file already in the page) are kept as they are.
-std::string utf8ToCp437(std::string_view text);
-
 // The longest line an import reads: the five 254-character fields of its work-table row.
 inline constexpr size_t kImportLineMax = 5 * 254;
 

@@ -9,7 +9,7 @@
 
 #include "core/fields.h"
 #include "runtime/dbf/dbf.h"
-#include "runtime/term/cp437.h"
+#include "runtime/value/codepage.h"
 #include "runtime/value/strings.h"
 
 namespace kx {
@@ -177,24 +177,7 @@ void JsonTable::set(size_t row, int field, std::string value) {
         rows_[row][static_cast<size_t>(field)] = std::move(value);
 }
 
-std::string jsonUtf8(std::string_view s) {
-    std::string out;
-    out.reserve(s.size());
-    for (unsigned char ch : s) {
-        const auto u = static_cast<unsigned>(ch < 0x80 ? ch : static_cast<unsigned>(xb::kCp437[ch]));
-        if (u < 0x80) {
-            out += char(u);
-        } else if (u < 0x800) {
-            out += char(0xC0 | (u >> 6));
-            out += char(0x80 | (u & 0x3F));
-        } else {
-            out += char(0xE0 | (u >> 12));
-            out += char(0x80 | ((u >> 6) & 0x3F));
-            out += char(0x80 | (u & 0x3F));
-        }
-    }
-    return out;
-}
+std::string jsonUtf8(std::string_view s) { return xb::cp437ToUtf8(s); }
 
 // ---------------------------------------------------------------------------------------------
 // Template expressions

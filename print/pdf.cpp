@@ -16,7 +16,8 @@
 #include <vector>
 
 #include "runtime/sys/paths.h"
-#include "runtime/term/cp437.h"
+#include "runtime/value/cp437.h"
+#include "runtime/value/codepage.h"
 
 namespace kx {
 
@@ -72,19 +73,6 @@ struct Page {
     }
 };
 
-void appendUtf8(std::string& out, unsigned cp) {
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
-}
-
 // The printer's defined graphic characters (ESC letter ESC) as the box-drawing byte they stand for.
 int graphicByte(char letter) {
     static const char kLetters[] = "QRSTUVWXYZ[";
@@ -132,7 +120,7 @@ private:
         if (runs.empty() || !runs.back().style.sameLook(style_) || runs.back().x + runs.back().width() != x_) {
             runs.push_back(Run{x_, style_, {}, 0});
         }
-        appendUtf8(runs.back().text, unsigned(xb::kCp437[c]));
+        xb::appendUtf8(runs.back().text, unsigned(xb::kCp437[c]));
         ++runs.back().count;
         x_ += style_.cell();
     }

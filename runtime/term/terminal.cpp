@@ -10,7 +10,7 @@
 #include <deque>
 #include <string>
 
-#include "runtime/term/cp437.h"
+#include "runtime/value/cp437.h"
 #include "runtime/term/keys.h"
 #include "runtime/term/screen.h"
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/csv.h"
+#include "runtime/value/codepage.h"
 
 namespace {
 
@@ -77,8 +78,17 @@ TEST(Csv, ImportLinesDropTheMarkAndMapUtf8ToTheCodePage) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.utf8);
-        EXPECT_EQ(kx::utf8ToCp437(c.utf8), c.cp437);
+        EXPECT_EQ(xb::utf8ToCp437(c.utf8), c.cp437);
     }
+    // Every byte of the page goes out and comes back; a character the page lacks is counted.
+    std::string page;
+    for (int b = 0x20; b < 0x100; ++b) page += char(b);
+    size_t missing = 0;
+    EXPECT_EQ(xb::utf8ToCp437(xb::cp437ToUtf8(page), &missing), page);
+    EXPECT_EQ(missing, 0u);
+    EXPECT_EQ(xb::cp437ToUtf8("CAF\x90 M\x9ALLER"), "CAF\xC3\x89 M\xC3\x9CLLER");
+    EXPECT_EQ(xb::utf8ToCp437("\xE2\x82\xB9 5 \xF0\x9F\x98\x80", &missing), "? 5 ?");
+    EXPECT_EQ(missing, 2u);
 }
 
 TEST(Csv, ImportLineLongerThanFiveFieldsIsRefusedWithItsNumber) {
