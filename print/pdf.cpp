@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "runtime/sys/paths.h"
-#include "runtime/value/cp437.h"
 #include "runtime/value/codepage.h"
+#include "runtime/value/cp437.h"
 
 namespace kx {
 

@@ -10,9 +10,9 @@
 #include <deque>
 #include <string>
 
-#include "runtime/value/cp437.h"
 #include "runtime/term/keys.h"
 #include "runtime/term/screen.h"
+#include "runtime/value/cp437.h"
 
 // After the runtime's headers: curses defines macros such as scroll() and refresh().
 #define NCURSES_WIDECHAR 1
