@@ -74,8 +74,10 @@ LockProbe::LockProbe(const std::string& table) {
     if (pid == 0) {
         for (int fd = 3; fd < 1024; ++fd)
             if (fd != ask[0] && fd != answer[1]) ::close(fd);
-        if (!xb::dbUseArea(true, table, "lockprobe", 1)) ::_exit(3);
-        char c = 0;
+        char c = xb::dbUseArea(true, table, "lockprobe", 1) ? 'r' : 'x';
+        // The node says it has the table open before it is asked anything, so that its
+        // opening never meets what the test does next.
+        if (::write(answer[1], &c, 1) != 1 || c != 'r') ::_exit(3);
         while (::read(ask[0], &c, 1) == 1) {
             const bool got = xb::fLock();
             if (got) xb::dbUnlock();
@@ -89,6 +91,8 @@ LockProbe::LockProbe(const std::string& table) {
     ask_ = ask[1];
     answer_ = answer[0];
     pid_ = pid;
+    char c = 0;
+    if (::read(answer_, &c, 1) != 1 || c != 'r') ADD_FAILURE() << "the other node could not open " << table;
 }
 
 LockProbe::~LockProbe() {
