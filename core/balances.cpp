@@ -12,6 +12,7 @@
 #include "core/locking.h"
 #include "core/runstate_firm.h"
 #include "core/runstate_main.h"
+#include "core/screenkit.h"
 #include "core/taxheads.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/sys/files.h"
@@ -335,26 +336,19 @@ void CASHTRAN(std::string_view account, double cashTotal, bool& proceed) {
     if (!xb::dbSeek(xb::Value::str(key5(account)), 0) || !xb::alltrim(ftext("CTX")).empty()) return;
     proceed = false;
     const std::string saved = xb::saveScreen(12, 10, 15, 69), saved23 = xb::saveScreen(23, 0, 23, 79);
-    if (xb::findProc("BOX"))
-        xb::callProc("BOX", {xb::Value::num(12), xb::Value::num(10), xb::Value::num(15), xb::Value::num(69)});
+    ScreenKit* kit = screenKit();
+    if (kit)
+        kit->frame(12, 10, 15, 69);
     else
         xb::dispBox(12, 10, 15, 69);
     xb::say(13, 12, "Total Cash Transanction: " + xb::strNum(cashTotal, 12, 2));
     xb::say(14, 12, "Enter PAN              : ");
     firm::message(23, "Enter PAN of the customer");
     xb::Value pan = xb::Value::str(std::string(10, ' '));
-    xb::Value back = xb::Value::logic(false), esc = xb::Value::logic(false);
-    if (xb::findProc("GETS")) {
-        xb::ArgList a;
-        a.add(xb::Value::num(14));
-        a.add(xb::Value::num(37));
-        a.addRef(pan);
-        a.addRef(back);
-        a.addRef(esc);
-        xb::callProc("GETS", std::move(a));
-    }
+    bool back = false, esc = false;
+    if (kit) kit->get(14, 37, pan, back, esc);
     const std::string typed = xb::alltrim(pan.s());
-    if (!typed.empty() && !esc.l()) {
+    if (!typed.empty() && !esc) {
         RECLOCK();
         xb::fieldPut("CTX", xb::Value::str(typed));
         xb::dbCommit();

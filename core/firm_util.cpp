@@ -5,6 +5,7 @@
 #include "core/screenkit.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/err/error.h"
+#include "runtime/term/screen.h"
 
 namespace kx {
 
@@ -14,6 +15,13 @@ ScreenKit* g_kit = nullptr;
 
 void setScreenKit(ScreenKit* kit) { g_kit = kit; }
 ScreenKit* screenKit() { return g_kit; }
+
+void ScreenKit::frame(int top, int left, int bottom, int right) { xb::dispBox(top, left, bottom, right); }
+
+void ScreenKit::get(int, int, xb::Value&, bool& back, bool& esc) {
+    back = false;
+    esc = true;
+}
 
 namespace firm {
 

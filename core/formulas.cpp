@@ -5,6 +5,7 @@
 #include "core/firm_internal.h"
 #include "core/formulas_areas.h"
 #include "core/runstate_main.h"
+#include "core/screenkit.h"
 #include "core/taxheads.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/expr/expr.h"
@@ -155,28 +156,19 @@ bool entryTypesValid(std::string_view answer) {
 void F11() {
     const std::string saved = xb::saveScreen(12, 29, 14, 50);
     const std::string saved23 = xb::saveScreen(23, 0, 23, 79);
-    if (xb::findProc("BOX"))
-        xb::callProc("BOX", {xb::Value::num(12), xb::Value::num(29), xb::Value::num(14), xb::Value::num(50)});
+    ScreenKit* kit = screenKit();
+    if (kit)
+        kit->frame(12, 29, 14, 50);
     else
         xb::dispBox(12, 29, 14, 50);
     firm::message(23, "Define entry type combination of <0,1,2> <Space>=All entries");
     xb::Value answer = xb::Value::str(xb::padr(rs::DENTRY.text(), 3));
     for (;;) {
         xb::say(13, 31, "Entry type:");
-        xb::Value back = xb::Value::logic(false), esc = xb::Value::logic(false);
-        if (xb::findProc("GETS")) {
-            xb::ArgList a;
-            a.add(xb::Value::num(13));
-            a.add(xb::Value::num(43));
-            a.addRef(answer);
-            a.addRef(back);
-            a.addRef(esc);
-            xb::callProc("GETS", std::move(a));
-        } else {
-            esc = xb::Value::logic(true);
-        }
-        if (esc.l()) break;
-        if (back.l()) continue;
+        bool back = false, esc = true;
+        if (kit) kit->get(13, 43, answer, back, esc);
+        if (esc) break;
+        if (back) continue;
         if (!entryTypesValid(answer.s())) {
             firm::box(12, "Invalid entry-type,Allow only the combination of 0,1,2");
             continue;

@@ -48,6 +48,9 @@ public:
         if (outer_) outer_->message(row, text);
     }
     std::string box(int, std::string_view text) override { throw Refused{xb::alltrim(text)}; }
+    void frame(int top, int left, int bottom, int right) override {
+        if (outer_) outer_->frame(top, left, bottom, right);
+    }
 
 private:
     ScreenKit* outer_;

@@ -9,11 +9,23 @@ namespace kx {
 
 namespace {
 
-// The message line and the warning box as the layers below the kit reach them.
+// The message line, the warning box, a frame and a typed field as the layers below the kit
+// reach them.
 class Kit : public ScreenKit {
 public:
     void message(int row, std::string_view text) override { WARN(row, text); }
     std::string box(int row, std::string_view text) override { return BWARN(row, text); }
+    void frame(int top, int left, int bottom, int right) override { BOX(top, left, bottom, right); }
+    void get(int row, int col, xb::Value& value, bool& back, bool& esc) override {
+        GetsField f;
+        f.row = row;
+        f.col = col;
+        for (int i = 0; i < 5; ++i) f.cond[i] = f.msg[i] = "";
+        f.lookup = "";
+        GETS(value, f);
+        back = f.back;
+        esc = f.esc;
+    }
 };
 
 }  // namespace

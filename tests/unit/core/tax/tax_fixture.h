@@ -28,31 +28,30 @@ struct Kit {
     }
 };
 
-inline Value stubGETS(xb::Args& a) {
-    Kit& k = Kit::get();
-    ++k.getsCalls;
-    if (k.gets.empty() || k.gets.front() == "<esc>") {
-        if (!k.gets.empty()) k.gets.pop_front();
-        a[4] = Value::logic(true);
-        return Value();
+// The kit's typed field answers from Kit::gets ("<esc>" leaves); its frame draws nothing.
+class TaxKit : public kxtest::RecordingKit {
+public:
+    using RecordingKit::RecordingKit;
+    void frame(int, int, int, int) override {}
+    void get(int, int, Value& value, bool& back, bool& esc) override {
+        Kit& k = Kit::get();
+        ++k.getsCalls;
+        back = false;
+        esc = k.gets.empty() || k.gets.front() == "<esc>";
+        if (!k.gets.empty()) {
+            if (!esc) value = Value::str(k.gets.front());
+            k.gets.pop_front();
+        }
     }
-    std::string v = k.gets.front();
-    k.gets.pop_front();
-    a[2] = Value::str(v);
-    a[4] = Value::logic(false);
-    return Value();
-}
-inline Value stubBOX(xb::Args&) { return Value(); }
+};
 
 class TaxTest : public kxtest::TableTest {
 protected:
     void SetUp() override {
         TableTest::SetUp();
         xb::registerProcs(kx::kTaxProcs);
-        static kxtest::RecordingKit kit(Kit::get().warns, Kit::get().boxes, Kit::get().boxAnswers);
+        static TaxKit kit(Kit::get().warns, Kit::get().boxes, Kit::get().boxAnswers);
         kx::setScreenKit(&kit);
-        xb::registerProc("GETS", stubGETS);
-        xb::registerProc("BOX", stubBOX);
         Kit::get() = Kit{};
         set("F_GSTSYS", "1");
         set("MVL", "A");
