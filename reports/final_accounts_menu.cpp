@@ -268,6 +268,7 @@ namespace {
 // the trading account, the output and the format (code), then the built columns.
 struct Statement {
     const char* question;
+    const char* notRun;  // said when the question is not answered Y
     const char* format;
     const char* file;
     const char* head;
@@ -281,7 +282,10 @@ void runStatement(const Statement& st) {
         std::string s;
         ~Back() { xb::restScreen(0, 0, 24, 79, s); }
     } back{screen};
-    if (xb::upper(BWARN(23, st.question)) != "Y") return;
+    if (xb::upper(BWARN(23, st.question)) != "Y") {
+        BWARN(23, std::string(st.notRun) + ":Press any key to acknowledge");
+        return;
+    }
     const Stored s = storedResults();
     if (s.date.empty()) {
         BWARN(23, "Trading a/c has not been executed for ALL accounts:Press any key to acknowledge");
@@ -308,13 +312,14 @@ void runStatement(const Statement& st) {
 }  // namespace
 
 void MRPRG15() {
-    runStatement({"Have you executed the Trading a/c option for ALL ? Press <Y> if 'Yes'", "022", "PANDL", "P34",
+    runStatement({"Have you executed the Trading a/c option for ALL ? Press <Y> if 'Yes'",
+                  "Execute the Trading a/c option first", "022", "PANDL", "P34",
                   "P.& L. A/c  As on:", [](const Stored& s) { return buildProfitAndLoss(s.date, s.gross); }});
 }
 
 void MRPRG16() {
-    runStatement({"Have you executed Trading A/c/P. & L. option first, Press <Y>:Press any key to acknowledge", "023",
-                  "BALSHEET", "P35",
+    runStatement({"Have you executed Trading A/c/P. & L. option first, Press <Y>:Press any key to acknowledge",
+                  "Execute the Trading a/c and P. & L. options first", "023", "BALSHEET", "P35",
                   "Balance Sheet as on:", [](const Stored& s) { return buildBalanceSheet(s.date, s.net); }});
 }
 

@@ -162,6 +162,22 @@ TEST_F(FinalScreens, ProfitAndLossAndBalanceSheetRefuseWithoutTheTradingAccount)
     EXPECT_DOUBLE_EQ(firmNumber("CHC"), 0) << "nothing stored";
 }
 
+// Any answer but Y at the question says what to run first instead of leaving without a word.
+TEST_F(FinalScreens, ProfitAndLossAndBalanceSheetSayWhatToRunFirst) {
+    const struct {
+        void (*proc)();
+        const char* said;
+    } cases[] = {{kx::finals::MRPRG15, "Execute the Trading a/c option first"},
+                 {kx::finals::MRPRG16, "Execute the Trading a/c and P. & L. options first"}};
+    for (const auto& c : cases) {
+        const bool ran = run({{"executed: Enter", "{Enter}"}, {"told", "x"}}, c.proc);
+        EXPECT_TRUE(ran) << h.stoppedAt();
+        EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+        EXPECT_TRUE(seen(c.said)) << c.said;
+    }
+    EXPECT_DOUBLE_EQ(firmNumber("CHC"), 0) << "nothing stored";
+}
+
 // Processing shows what it counts and a counter n/total at the bottom right: three item and
 // account pairs of WIDGET, then its one stock4 row valued.
 TEST_F(FinalScreens, ClosingProcessShowsItsCounter) {
