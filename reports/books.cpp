@@ -483,7 +483,7 @@ void Books::bills(const std::string& date, bool purchase, std::vector<Entry>& ou
 
 void Books::dayEntries(const std::string& date, std::vector<Entry>& out, int& found) {
     // The narrations stay open for the day rather than a call each.
-    areas::OpenIfNeeded t("TRANS", "tde1"), m("MASTER", "mce"), n("NARA", "nara");
+    areas::OpenIfNeeded t("TRANS", "tde1"), n("NARA", "nara");
     vouchers(date, out, found);
     const bool withBills = o_.registers || o_.book == Book::Cash || o_.book == Book::Bank || o_.book == Book::Mandi;
     if (withBills) {
@@ -607,6 +607,8 @@ bool Books::next(Day& day) {
         at_ = nextDay(at_);
         std::vector<Entry> entries;
         int found = 0;
+        // The masters stay open from the entries to their rows, which read the accounts' names.
+        areas::OpenIfNeeded masters("MASTER", "mce");
         dayEntries(date, entries, found);
         // A weekly holiday is stepped over only when nothing is dated on it.
         if (found == 0 && holiday(date)) continue;

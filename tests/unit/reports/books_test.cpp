@@ -1,4 +1,5 @@
 // The account books on a small firm: the worked example of 10 April and the cases around it.
+#include <cctype>
 #include <cmath>
 #include <functional>
 
@@ -121,6 +122,20 @@ TEST_F(AccountBooks, DayBookTakesEveryEntry) {
     EXPECT_TRUE(row(d, "BANK"));
     EXPECT_TRUE(row(d, "FREIGHT"));
     EXPECT_DOUBLE_EQ(row(d, "SUNDRY CUSTOMERS")->amount, -2360);
+}
+
+// The report opens the masters itself: the rows carry the accounts' names, not their codes.
+TEST_F(AccountBooks, NamesWhenTheMastersAreNotOpen) {
+    ASSERT_TRUE(xb::dbSelectArea(std::string_view("MASTER")));
+    xb::dbCloseArea();
+    Options o = book(Book::Day);
+    o.registers = true;
+    const Day d = oneDay(o);
+    EXPECT_TRUE(row(d, "SALES 18%"));
+    EXPECT_TRUE(row(d, "FREIGHT"));
+    EXPECT_TRUE(row(d, "SUNDRY CUSTOMERS"));
+    for (const auto& [text, amount] : accounts(d))
+        EXPECT_FALSE(text.size() == 5 && std::isdigit(static_cast<unsigned char>(text[1]))) << "a code: " << text;
 }
 
 TEST_F(AccountBooks, BankBookTakesTheBankVoucher) {
