@@ -33,6 +33,7 @@
 #include "runtime/value/dates.h"
 #include "runtime/value/numbers.h"
 #include "runtime/value/strings.h"
+#include "ui/entry.h"
 #include "ui/pickers.h"
 #include "ui/ui.h"
 #include "ui/viewcode.h"
@@ -128,6 +129,58 @@ Lines readLines() {
     }
     l.sum = areas::round(l.sum, 2);
     return l;
+}
+
+// The voucher's kind as its lines make it: an edited voucher keeps its own; a new one with a line
+// on a goods head is sales ("1") when that line's amount is positive, purchase ("2") otherwise,
+// else miscellaneous ("0"). goods tells whether any line is on a goods head.
+std::string presetKind(bool edit, bool& goods) {
+    std::vector<std::pair<std::string, double>> lines;
+    std::string kept;
+    {
+        areas::Keep keep;
+        if (!keep.select("TRANS2")) return "0";
+        xb::dbSetOrder(0);
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(1)) {
+            lines.emplace_back(ftext("TCE"), fnum("TAT"));
+            if (kept.empty()) kept = ftextTrim("TTE");
+        }
+    }
+    goods = false;
+    std::string kind = "0";
+    for (const auto& [account, amount] : lines)
+        if (accountOf(account).groupKind == "0") {
+            if (!goods) kind = amount > 0 ? "1" : "2";
+            goods = true;
+        }
+    if (edit && !kept.empty() && kept[0] >= '0' && kept[0] <= '2') return kept.substr(0, 1);
+    return kind;
+}
+
+// The kind picked at the end of a voucher ("Misc.", "Sales", "Purchase"): false to go back to the
+// lines (Esc, or a kind its lines do not bear out).
+bool pickKind(bool edit, std::string& kind) {
+    bool goods = false;
+    kind = presetKind(edit, goods);
+    SpcCall c;
+    c.options = {"Misc.   ", "Sales   ", "Purchase"};
+    c.row = 19;
+    c.col = 18;
+    c.count = 3;
+    c.choice = kind;
+    const std::string under = xb::saveScreen(19, 0, 19, 17);
+    xb::dispOutAt(19, 1, "Voucher type:");
+    SPC(c);
+    xb::restScreen(19, 0, 19, 17, under);
+    if (c.esc) return false;
+    kind = c.choice;
+    if (kind != "0" && !goods)
+        return xb::upper(BWARN(23, "Voucher may be wrong:Please check:Press <A> to accept anyway")) == "A";
+    if (kind == "0" && goods) {
+        BWARN(23, "Voucher may be wrong:Please check");
+        return false;
+    }
+    return true;
 }
 
 void showLines(double cash) {
@@ -722,7 +775,17 @@ bool enterLines(const std::string& date, const std::string& series, const std::s
         int pressed = xb::inkey(0);
         const bool lineKey = pressed == xb::K_F3 || pressed == xb::K_F9 || pressed == xb::K_UP || pressed == xb::K_F6;
         if (!lineKey) xb::keyPut(pressed);
-        const bool left = !lineKey && fieldEscaped(code, row, 5, "X");
+        // The account as a code, a user code or the letters of its name (the list opens at the
+        // first name they begin); F1 opens the list from the start.
+        bool left = false, listAsked = false;
+        if (!lineKey) {
+            GetsField f;
+            f.row = row;
+            f.col = 5;
+            f.mode = "X";
+            listAsked = getsWithList(code, f);
+            left = f.esc;
+        }
         if (left) {
             if (answeredYes("Press <Y> if you really wish to exit without save")) return false;
             continue;
@@ -740,7 +803,13 @@ bool enterLines(const std::string& date, const std::string& series, const std::s
             if (chequeIssue(date, series, key, edit, savedAs)) return true;
             continue;
         }
-        const std::string account = books::key5(code.s());
+        std::string account = books::key5(code.s());
+        if (listAsked || (!xb::alltrim(account).empty() && pressed != xb::K_F3 && !accountOf(account).found)) {
+            std::string typed = listAsked ? std::string() : xb::alltrim(code.s());
+            const LookUp found = lookUpIn("MASTER", "E", typed, 5);
+            if (found == LookUp::Left) continue;
+            if (found == LookUp::Taken) account = books::key5(typed);
+        }
         if (xb::alltrim(account).empty() || pressed == xb::K_F3) {
             if (l.count == 0) continue;
             // Finishing.
@@ -760,12 +829,15 @@ bool enterLines(const std::string& date, const std::string& series, const std::s
                     continue;
                 }
             }
+            std::string kind;
+            if (!pickKind(edit, kind)) continue;
             // A voucher whose figures cannot be stored stays open; a saved one is not reversed.
             if (const std::string why = voucherFigureRefusal(); !why.empty()) {
                 BWARN(23, why);
                 continue;
             }
             postingState(date, series, key);
+            put(rs::MTTE, Value::str(kind));
             if (!edit) put(rs::MVNO, Value::num(0));
             saveVoucher(edit);
             if (!edit) {
@@ -827,7 +899,7 @@ void DISCHEAD() {
 
 void KTPRG1() {
     FirmTable trans("TRANS", {"tde1", "tvr", "tce", "tde0", "tte1", "tvno", "rno"});
-    FirmTable master("MASTER", {"mce", "mne"});
+    FirmTable master("MASTER", {"mce", "mne", "mce1", "mce2", "ca3", "cucode"});
     FirmTable cash1("CASH1", {"cde1"}), cash2("CASH2", {"cde2"}), nara("NARA", {"nara"});
     FirmTable bpaid("BPAID", {"bpaid1", "bpaid2"});
     FirmTable btemp("BTEMP", {"bde", "bbn1", "bsc", "bte1", "bnk", "bti", "f_bti"});

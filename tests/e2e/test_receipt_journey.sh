@@ -90,6 +90,8 @@ e2e_wait "Enter account code"
 e2e_keys Enter                  # finish
 e2e_wait "If Cash Voucher pickup <Yes>"
 e2e_keys Enter                  # YES: a cash receipt
+e2e_wait "Voucher type:"
+e2e_keys Enter                  # as its lines make it: Misc.
 e2e_wait "Enter voucher date, <Esc> to leave"
 
 LINE="$(rows trans TCE S0002 TVR ENT TAT)"

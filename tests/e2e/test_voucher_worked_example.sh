@@ -84,6 +84,8 @@ finish() {
     step Enter
     e2e_wait "If Cash Voucher pickup <Yes>"
     step Enter
+    e2e_wait "Voucher type:"
+    step Enter
     e2e_wait "Enter voucher date, <Esc> to leave"
 }
 

@@ -55,6 +55,7 @@ protected:
         keys.push_back({"narration", "RECEIVED{Enter}"});
         keys.push_back({"blank account: finish", "{Enter}"});
         keys.push_back({"Diff: YES, a cash voucher", "{Enter}"});
+        keys.push_back({"voucher type: as its lines make it", "{Enter}"});
         keys.push_back({"date: leave", "{Esc}"});
         return keys;
     }
@@ -148,6 +149,7 @@ TEST_F(VoucherBills, AHundiSeriesLineOpensNoBills) {
                        {"narration: no window before it", "HUNDI{Enter}"},
                        {"blank account: finish", "{Enter}"},
                        {"Diff: YES, a cash voucher", "{Enter}"},
+                       {"voucher type: as its lines make it", "{Enter}"},
                        {"date: leave", "{Esc}"}},
                       [] { kx::KTPRG1(); }))
         << h.stoppedAt();
@@ -174,6 +176,7 @@ TEST_F(VoucherBills, AnEditedReceiptKeepsTheStatusOnItsRows) {
            {"edit", "E"},
            {"blank account: finish", "{Enter}"},
            {"Diff: YES", "{Enter}"},
+           {"voucher type: as its lines make it", "{Enter}"},
            {"date: leave", "{Esc}"}},
           [] { kx::KTPRG1(); });
     EXPECT_EQ(e.keysLeft(), 0u) << e.stoppedAt();
@@ -208,6 +211,7 @@ TEST_F(VoucherBills, UnpaidBillsWithDifferencesMakeTheirLines) {
                             {"narration", "RECEIVED{Enter}"},
                             {"blank account: finish", "{Enter}"},
                             {"Diff: YES, a cash voucher", "{Enter}"},
+                            {"voucher type: as its lines make it", "{Enter}"},
                             {"date: leave", "{Esc}"}},
                            [] { kx::KTPRG1(); });
     EXPECT_TRUE(ran) << h.stoppedAt();
@@ -248,6 +252,7 @@ TEST_F(VoucherBills, TheBillWindowHandsBackTheDifferences) {
                             {"narration", "RECEIVED{Enter}"},
                             {"blank account: finish", "{Enter}"},
                             {"Diff: YES, a cash voucher", "{Enter}"},
+                            {"voucher type: as its lines make it", "{Enter}"},
                             {"date: leave", "{Esc}"}},
                            [] { kx::KTPRG1(); });
     EXPECT_TRUE(ran) << h.stoppedAt();

@@ -45,6 +45,7 @@ TEST_F(VoucherEntry, ACashReceiptIsKeyedAndSaved) {
     auto keys = receiptLine();
     keys.push_back({"blank account: finish", "{Enter}"});
     keys.push_back({"Diff: YES, a cash voucher", "{Enter}"});
+    keys.push_back({"voucher type: as its lines make it", "{Enter}"});
     keys.push_back({"date: leave", "{Esc}"});
     const bool ran = h.run(keys, [] { kx::KTPRG1(); });
     EXPECT_TRUE(ran) << h.stoppedAt();
@@ -109,6 +110,87 @@ TEST_F(VoucherEntry, RefusalsOfRightsAndAccounts) {
                {"leave", "{Esc}"}},
               [] { kx::KTPRG1(); });
         EXPECT_EQ(s.keysLeft(), 0u) << message << " " << s.stoppedAt();
+    }
+}
+
+// The kind is picked at the end, proposed as the lines make it; a kind the lines do not bear out
+// is questioned (sales or purchase without a goods line may be accepted with A; miscellaneous
+// with a goods line goes back to the lines).
+TEST_F(VoucherEntry, TheKindIsPickedAtTheEnd) {
+    add("sysfirm", {{"VN", Value::str("gG")}, {"CH1", Value::str("0")}});
+    add("master", {{"MCE", Value::str("G9001")}, {"MNE", Value::str("SALES OF GOODS")}});
+    const struct {
+        const char* account;
+        const char* pick;
+        std::vector<kxtest::Answer> after;
+        const char* said;
+        const char* kind;  // the saved voucher's TTE, nullptr when nothing is saved
+    } cases[] = {
+        {"G9001", "{Enter}", {}, "", "1"},
+        {"P9001",
+         "{Down}{Enter}",
+         {{"accepted anyway", "A"}},
+         "Voucher may be wrong:Please check:Press <A> to accept anyway",
+         "1"},
+        {"G9001",
+         "{Up}{Enter}",
+         {{"told", "x"}, {"leave the lines", "{Esc}"}, {"exit without save", "Y"}},
+         "Voucher may be wrong:Please check",
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.account) + " " + c.pick);
+        const size_t before = where("trans", "TCE", c.account).size();
+        std::vector<kxtest::Answer> keys = {{"date: today", "{Enter}"},
+                                            {"series", "{Enter}"},
+                                            {"the list: <Add Voucher>", "{Enter}"},
+                                            {"account", c.account},
+                                            {"credit", "{Enter}"},
+                                            {"amount", "100{Enter}"},
+                                            {"narration", "SOLD{Enter}"},
+                                            {"blank account: finish", "{Enter}"},
+                                            {"Diff: YES, a cash voucher", "{Enter}"},
+                                            {"voucher type", c.pick}};
+        keys.insert(keys.end(), c.after.begin(), c.after.end());
+        keys.push_back({"date: leave", "{Esc}"});
+        kxtest::ScreenHarness h;
+        kxtest::KeyRecorder rec(h.term());
+        EXPECT_TRUE(h.run(keys, [] { kx::KTPRG1(); })) << h.stoppedAt();
+        EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+        if (*c.said) EXPECT_TRUE(kxtest::shownAtAKey(rec, c.said));
+        const auto lines = where("trans", "TCE", c.account);
+        if (!c.kind) {
+            EXPECT_EQ(lines.size(), before) << "nothing saved";
+            continue;
+        }
+        ASSERT_EQ(lines.size(), before + 1);
+        EXPECT_EQ(lines.back().text("TTE"), c.kind);
+    }
+}
+
+// The account field takes a user code or the first letters of a name, as the bill's party does.
+TEST_F(VoucherEntry, TheAccountIsFoundByUserCodeOrName) {
+    ASSERT_TRUE(userCode("P9001", "PAR"));
+    for (const std::vector<kxtest::Answer>& account :
+         {std::vector<kxtest::Answer>{{"the user code", "PAR{Enter}"}},
+          std::vector<kxtest::Answer>{{"letters of the name", "PART{Enter}"}, {"the list: take it", "{Enter}"}}}) {
+        SCOPED_TRACE(account.front().label);
+        const size_t before = where("trans", "TCE", "P9001").size();
+        std::vector<kxtest::Answer> keys = {
+            {"date: today", "{Enter}"}, {"series", "{Enter}"}, {"the list: <Add Voucher>", "{Enter}"}};
+        keys.insert(keys.end(), account.begin(), account.end());
+        for (const kxtest::Answer& a : std::vector<kxtest::Answer>{{"credit", "{Enter}"},
+                                                                   {"amount", "100{Enter}"},
+                                                                   {"narration", "RECEIVED{Enter}"},
+                                                                   {"blank account: finish", "{Enter}"},
+                                                                   {"Diff: YES, a cash voucher", "{Enter}"},
+                                                                   {"voucher type", "{Enter}"},
+                                                                   {"date: leave", "{Esc}"}})
+            keys.push_back(a);
+        kxtest::ScreenHarness h;
+        EXPECT_TRUE(h.run(keys, [] { kx::KTPRG1(); })) << h.stoppedAt();
+        EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+        EXPECT_EQ(where("trans", "TCE", "P9001").size(), before + 1);
     }
 }
 

@@ -32,6 +32,7 @@ protected:
     static void cashFinish(std::vector<kxtest::Answer>& keys) {
         keys.push_back({"blank account: finish", "{Enter}"});
         keys.push_back({"Diff: YES", "{Enter}"});
+        keys.push_back({"voucher type: as its lines make it", "{Enter}"});
     }
 };
 
@@ -95,6 +96,7 @@ TEST_F(VoucherLines, TheDeductionOfAnExpenseLineMakesItsPairAndAMadeLineCannotBe
                                                                {"refused", "x"},
                                                                {"back", "{Esc}"},
                                                                {"blank account: a journal", "{Enter}"},
+                                                               {"voucher type: as its lines make it", "{Enter}"},
                                                                {"date: leave", "{Esc}"}})
         keys.push_back(a);
     kxtest::ScreenHarness h;
@@ -129,6 +131,7 @@ TEST_F(VoucherLines, CostCentresAndThePendingMarkAreAskedInsideTheEntry) {
     keys.push_back({"Mark as pending: Yes", "{Down}{Enter}"});
     keyed(keys, "P9001", true, "500", "FUNDS");
     keys.push_back({"blank account: a journal", "{Enter}"});
+    keys.push_back({"voucher type: as its lines make it", "{Enter}"});
     keys.push_back({"date: leave", "{Esc}"});
     kxtest::ScreenHarness h;
     EXPECT_TRUE(h.run(keys, [] { kx::KTPRG1(); })) << h.stoppedAt();
@@ -259,6 +262,7 @@ TEST_F(VoucherLines, AnInsuranceLineKeepsItsPolicyAndBudget) {
         keys.push_back(a);
     keyed(keys, "P9001", true, "500", "PREMIUM PAID BY PARTY");
     keys.push_back({"blank account: a journal", "{Enter}"});
+    keys.push_back({"voucher type: as its lines make it", "{Enter}"});
     keys.push_back({"date: leave", "{Esc}"});
     kxtest::ScreenHarness h;
     kxtest::KeyRecorder rec(h.term());
@@ -363,6 +367,7 @@ TEST_F(VoucherLines, AHundiPaymentLineSettlesTheHundiPicked) {
                                         {"amount", "500{Enter}"},
                                         {"narration", "HUNDI PAID{Enter}"},
                                         {"blank account: a journal", "{Enter}"},
+                                        {"voucher type: as its lines make it", "{Enter}"},
                                         {"date: leave", "{Esc}"}};
     kxtest::ScreenHarness h;
     EXPECT_TRUE(h.run(keys, [] { kx::KTPRG1(); })) << h.stoppedAt();

@@ -213,6 +213,7 @@ TEST_F(LedgerScreen, HotKeyInVoucherEntryKeepsTheTypedLines) {
                             {"months", "{Esc}"},
                             {"blank account: finish", "{Enter}"},
                             {"Diff: YES, a cash voucher", "{Enter}"},
+                            {"voucher type: as its lines make it", "{Enter}"},
                             {"date: leave", "{Esc}"}},
                            [] { kx::KTPRG1(); });
     EXPECT_TRUE(ran) << h.stoppedAt();
