@@ -200,39 +200,43 @@ double GETDIFRATE(std::string_view goodsHead, std::string_view table) {
     return 100 - (hs.empty() ? 0 : hs.back().abate);
 }
 
-void GETTAXALL(std::string_view goodsHead, std::string_view table, double& gst, double& cessPct, double& cessUnit) {
-    gst = cessPct = cessUnit = 0;
-    for (const TaxHead& h : taxHeads(goodsHead, table)) {
-        if (h.part == '0' || h.part == '1' || h.part == '2')
-            gst += h.rate;
-        else if (h.part == '5')
-            cessPct += h.rate;
-        else if (h.part == '3')
-            cessUnit += h.rate;
-    }
-}
-
-std::string EWAYTAX(std::string_view goodsHead, std::string_view table) {
-    double central = 0, state = 0, integrated = 0, cess = 0;
+GstRates gstRates(std::string_view goodsHead, std::string_view table) {
+    GstRates r;
     for (const TaxHead& h : taxHeads(goodsHead, table)) {
         switch (h.part) {
+        case '0':
+            r.integrated += h.rate;
+            break;
         case '1':
-            central += h.rate;
+            r.state += h.rate;
             break;
         case '2':
-            state += h.rate;
+            r.central += h.rate;
             break;
-        case '0':
-            integrated += h.rate;
+        case '3':
+            r.cessUnit += h.rate;
             break;
         case '5':
-            cess += h.rate;
+            r.cessPct += h.rate;
             break;
         default:
             break;
         }
     }
-    std::string s = rateText(central) + "+" + rateText(state) + "+" + rateText(integrated) + "+" + rateText(cess);
+    return r;
+}
+
+void GETTAXALL(std::string_view goodsHead, std::string_view table, double& gst, double& cessPct, double& cessUnit) {
+    const GstRates r = gstRates(goodsHead, table);
+    gst = r.integrated + r.central + r.state;
+    cessPct = r.cessPct;
+    cessUnit = r.cessUnit;
+}
+
+std::string EWAYTAX(std::string_view goodsHead, std::string_view table) {
+    const GstRates r = gstRates(goodsHead, table);
+    std::string s =
+        rateText(r.central) + "+" + rateText(r.state) + "+" + rateText(r.integrated) + "+" + rateText(r.cessPct);
     return s.substr(0, 25);
 }
 

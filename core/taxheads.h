@@ -32,6 +32,13 @@ struct GstAmounts {
     // "5" cess by percent; other groups are no GST of the line.
     void add(char part, double tax);
 };
+// The GST rates of a goods head by the group of its tax heads (master GSTHEAD): "0" integrated,
+// "2" central, "1" state, "5" cess by percent, "3" cess by quantity. The e-way bill's rate text and
+// the bill printer's rates of a line read them here.
+struct GstRates {
+    double integrated = 0, central = 0, state = 0, cessPct = 0, cessUnit = 0;
+};
+GstRates gstRates(std::string_view goodsHead, std::string_view table = {});
 // The GST group (GSTHEAD) of a tax head in master, ' ' when it has none.
 char gstPartOf(std::string_view head);
 
@@ -47,6 +54,7 @@ double GETTAXRATE(std::string_view goodsHead, std::string_view table = {});
 double GETDIFRATE(std::string_view goodsHead, std::string_view table = {});
 // {GST rate, cess percent, cess per unit}
 void GETTAXALL(std::string_view goodsHead, std::string_view table, double& gst, double& cessPct, double& cessUnit);
+// Central, state, integrated and cess rates joined by "+" (at most 25 characters).
 std::string EWAYTAX(std::string_view goodsHead, std::string_view table = {});
 std::string GETTAXSTR(std::string_view goodsHead, std::string_view table = {});
 double GETTAXAMT(std::string_view goodsHead, double amount, double qty, double extra);

@@ -80,6 +80,16 @@ struct Charge {
 // What a format names, by section.
 using Switches = FormatNames;
 
+// A detail line as it prints: one bill line, or a run of lines printed as one.
+struct Shown {
+    Row row;                        // the fields of the first line, its numbers summed over the run
+    double amount = 0;              // quantity x rate, summed line by line
+    int lines = 1;                  // the bill lines of the run
+    int first = 0, last = 0;        // their serials in the bill
+    bool mixedRates = false;        // the run's lines have different rates
+    std::vector<std::string> ents;  // their line numbers (ENT)
+};
+
 const char* const kWalkIn[] = {"*CAS", "*CRE", "**CAS", "**CRE", "***"};
 
 struct Printer;
@@ -110,12 +120,13 @@ struct Printer {
     std::set<std::string> unknownReported;
     // The detail line and the bottom row being printed, for the group procedures a format calls.
     struct Current {
-        const Row* line = nullptr;
+        const Shown* line = nullptr;
         int serial = 0;
         bool last = false;
     } current;
     const Charge* currentCharge = nullptr;
     int printedPage = 1;
+    int qrLines = 0;  // the print lines the QR image takes
 
     std::string side() const { return sale ? "3" : "2"; }
     std::string billPrefix() const { return sale ? "s" : "x"; }
@@ -399,6 +410,7 @@ struct Printer {
     // The QR image of the bill, when the format names H291: vintrel writes it in the work folder,
     // and the line that prints H291 carries the image code, so the PDF shows the image there.
     void makeQrImage() {
+        qrLines = 0;
         if (sw.all.find("H291") == std::string::npos) return;
         const std::string file = folders::ydi() + "\\BillPng.PNG";
         put("H291", printImageCode(file));
@@ -441,7 +453,9 @@ struct Printer {
         if (!runOutside("vintrel.exe", {vintrelArgument(qr, file, width, height)}, &why, true)) {
             WARN(23, "QR image not made: " + why);
             put("H291", " ");
+            return;
         }
+        qrLines = printImageLines(printImageCode(file), printPageLength());
     }
 
     // The item's HSN code: its HSNCODE names a row of the coded list area ("%" + 4 digits).
@@ -483,9 +497,26 @@ struct Printer {
 
     double lineRate(const Row& l) const { return GETTAXRATE(text(l, "BGC")); }
 
+    // Detail sections naming a variable of the same-item summary: consecutive lines of one item,
+    // whatever their rates, print as one.
+    bool sameItemSummary() const {
+        for (const char* n : {"C053", "C054", "C055", "C056", "C069", "C070"})
+            if (sw.has(sw.detail, n)) return true;
+        return false;
+    }
+    // Rates worked back from amounts (C013, C056) with four decimals instead of two.
+    bool fourDecimalRates() const { return sw.has(sw.detail, "C164") || sw.has(sw.detail, "C323"); }
+    std::string workedRate(double r) const {
+        const int dec = fourDecimalRates() ? 4 : 2;
+        return xb::strNum(xb::roundHalfAway(r, dec), 10, dec);
+    }
+    // A weighbridge-hall or business "f" format: its header alone prints (H200 "H").
+    bool headerOnly() const { return sw.has(sw.header, "H199") && xb::alltrim(rs::MFCODE.text()) == "f"; }
+
     // The line's variables; last: the bill's last detail line.
-    void fillLine(const Row& l, int serial, bool last) {
-        current = {&l, serial, last};
+    void fillLine(const Shown& s, int serial, bool last) {
+        current = {&s, serial, last};
+        const Row& l = s.row;
         const Row item = Tables::seek("product", "IIC", text(l, "BIC"));
         fillFromSources('l', l);
         fillFromSources('i', item);
@@ -502,11 +533,21 @@ struct Printer {
         std::string desc = xb::rtrim(text(item, "D1"));
         if (desc.empty()) desc = xb::rtrim(text(item, "IIN"));
         put("C002", desc);
-        const double q = num(l, "BQY"), rate = num(l, "BPE"), bat = num(l, "BAT");
+        const double q = num(l, "BQY"), bat = num(l, "BAT");
+        // A run of lines at different rates shows the rate its amount works out to.
+        const double rate = s.mixedRates && q != 0 ? s.amount / q : num(l, "BPE");
         put("C011", quantity(q));
         put("C014", rateText(rate));
-        put("C021", amount(round2(q * rate)));
-        put("C013", q == 0 ? std::string() : rateText(round2((bat + num(l, "BAX") + num(l, "BAX1")) / q * 100) / 100));
+        put("C021", amount(round2(s.amount)));
+        put("C013", q == 0 ? std::string() : workedRate((bat + num(l, "BAX") + num(l, "BAX1")) / q));
+        // The same-item summary: the lines of the run, their quantity and amount, the amount a unit
+        // and the serials of its first and last lines.
+        put("C053", std::to_string(s.lines));
+        put("C054", quantity(q));
+        put("C055", amount(round2(s.amount)));
+        put("C056", q == 0 ? std::string() : workedRate(s.amount / q));
+        put("C069", std::to_string(s.first));
+        put("C070", std::to_string(s.last));
         const double tr = lineRate(l);
         put("C019", xb::strNum(tr, 6, 2));
         put("C018", tr == 0 ? xb::left(xb::alltrim(text(Tables::seek("master", "MCE", text(l, "BTC")), "BREIF")), 6)
@@ -537,20 +578,13 @@ struct Printer {
     // percent, CG16 cess per unit), its total GST (CG17), its value with GST (CG18), the HSN's
     // description (CG19) and the unit quantity code (CG20).
     void fillLineGst(const Row& l) const {
-        double igst = 0, cgst = 0, sgst = 0, cessPct = 0, cessUnit = 0;
-        for (const TaxHead& h : taxHeads(text(l, "BGC"))) {
-            if (h.part == '0') igst += h.rate;
-            if (h.part == '2') cgst += h.rate;
-            if (h.part == '1') sgst += h.rate;
-            if (h.part == '5') cessPct += h.rate;
-            if (h.part == '3') cessUnit += h.rate;
-        }
-        const auto rate = [](double r) { return r == 0 ? std::string() : xb::strNum(r, 6, 2); };
-        put("CG08", rate(igst));
-        put("CG09", rate(cgst));
-        put("CG10", rate(sgst));
-        put("CG15", rate(cessPct));
-        put("CG16", rate(cessUnit));
+        const GstRates r = gstRates(text(l, "BGC"));
+        const auto rate = [](double v) { return v == 0 ? std::string() : xb::strNum(v, 6, 2); };
+        put("CG08", rate(r.integrated));
+        put("CG09", rate(r.central));
+        put("CG10", rate(r.state));
+        put("CG15", rate(r.cessPct));
+        put("CG16", rate(r.cessUnit));
         const GstAmounts g = lineGst(l);
         const double gst = round2(g.igst + g.cgst + g.sgst + g.cess);
         put("CG17", amount(gst));
@@ -560,33 +594,50 @@ struct Printer {
     }
 
     // The lines as they print: merged by item, rate and bag size (C172), consecutive lines of
-    // one item and rate summed (C114).
-    std::vector<Row> printedLines() const {
-        std::vector<Row> out;
-        const bool merge = sw.has(sw.detail, "C172"), same = sw.has(sw.detail, "C114");
-        auto add = [](Row& into, const Row& from) {
-            for (const auto& [f, v] : from)
+    // one item and rate summed (C114), consecutive lines of one item at any rate summed (the
+    // same-item summary).
+    std::vector<Shown> printedLines() const {
+        std::vector<Shown> out;
+        const bool merge = sw.has(sw.detail, "C172"), same = sw.has(sw.detail, "C114"), summary = sameItemSummary();
+        auto add = [](Shown& into, const Shown& from) {
+            for (const auto& [f, v] : from.row)
                 if (v.isNum() && f != "BPE" && f != "BSD" && f != "BIL" && f != "MRP")
-                    into[f] = Value::num(num(into, f) + v.n());
+                    into.row[f] = Value::num(num(into.row, f) + v.n());
+            into.mixedRates = into.mixedRates || from.mixedRates || num(into.row, "BPE") != num(from.row, "BPE");
+            into.amount += from.amount;
+            into.lines += from.lines;
+            into.first = std::min(into.first, from.first);
+            into.last = std::max(into.last, from.last);
+            into.ents.insert(into.ents.end(), from.ents.begin(), from.ents.end());
         };
         auto sameKey = [&](const Row& a, const Row& b) {
             return text(a, "BIC") == text(b, "BIC") && num(a, "BPE") == num(b, "BPE") &&
                    (!merge || text(a, "BBH") == text(b, "BBH"));
         };
-        for (const Row& l : lines) {
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const Row& l = lines[i];
+            Shown one{l, round2(num(l, "BQY") * num(l, "BPE")), 1, int(i + 1), int(i + 1), false, {text(l, "ENT")}};
             if (merge) {
-                auto it = std::find_if(out.begin(), out.end(), [&](const Row& o) { return sameKey(o, l); });
+                auto it = std::find_if(out.begin(), out.end(), [&](const Shown& o) { return sameKey(o.row, l); });
                 if (it != out.end()) {
-                    add(*it, l);
+                    add(*it, one);
                     continue;
                 }
-            } else if (same && !out.empty() && sameKey(out.back(), l)) {
-                add(out.back(), l);
+            } else if (same && !out.empty() && sameKey(out.back().row, l)) {
+                add(out.back(), one);
                 continue;
             }
-            out.push_back(l);
+            out.push_back(std::move(one));
         }
-        return out;
+        if (!summary) return out;
+        std::vector<Shown> runs;
+        for (Shown& s : out) {
+            if (!runs.empty() && text(runs.back().row, "BIC") == text(s.row, "BIC"))
+                add(runs.back(), s);
+            else
+                runs.push_back(std::move(s));
+        }
+        return runs;
     }
 
     void fillCharge(const Charge& c) {
@@ -734,8 +785,13 @@ struct Printer {
         fillFirm();
         fillHeader(page);
         makeQrImage();
+        if (headerOnly()) {
+            put("H200", "H");
+            section(headerKey);
+            return;
+        }
         section(headerKey);
-        const std::vector<Row> shown = printedLines();
+        const std::vector<Shown> shown = printedLines();
         double running = 0;
         const bool specials = sw.has(sw.detail, "C342") || sw.has(sw.detail, "C343") || sw.has(sw.detail, "C344") ||
                               sw.has(sw.detail, "C345");
@@ -744,11 +800,12 @@ struct Printer {
             fillLine(shown[i], int(i + 1), i + 1 == shown.size());
             section(detailKey);
             put("H095", "N");
-            running += round2(num(shown[i], "BQY") * num(shown[i], "BPE"));
-            printExtraRows(shown[i], page, running);
+            running += shown[i].amount;
+            printExtraRows(shown[i].row, page, running);
+            printPackingRows(shown[i], page, running);
             if (specials) {
                 // One extra detail line per special detail ("~"-separated values of the line's BBH1).
-                const std::vector<std::string> values = SPLIT0(xb::rtrim(text(shown[i], "BBH1")), "~");
+                const std::vector<std::string> values = SPLIT0(xb::rtrim(text(shown[i].row, "BBH1")), "~");
                 for (const std::string& v : values) {
                     if (xb::alltrim(v).empty()) continue;
                     if (breakDue()) pageBreak(page, running);
@@ -776,9 +833,25 @@ struct Printer {
         }
         prs::MFVX2.set(Value::str(""));
         fillBottom();
+        printFooter(page, running);
+    }
+
+    // The footer starts at the page-break row (not when the format names B158, nor on a page
+    // without breaks). A footer that shows the QR image starts early enough for the image to end
+    // inside the page, on the next page when this one has no room left for it.
+    void printFooter(int& page, double running) {
+        const bool image = qrLines > 1 && sw.has(sw.footer, "H291");
+        // The last printer row the footer may start after: its lines and the image's end on the
+        // page's last line.
+        const int room = image ? printPageLength() - 1 - sectionLines(footerKey) - (qrLines - 1) : 1 << 20;
+        if (image && xb::prow() > room) pageBreak(page, running);
         if (!sw.has(sw.footer, "B158") && mfbr < 72)
-            while (xb::prow() < mfbr - 1) xb::qout("");
+            while (xb::prow() < std::min<double>(mfbr - 1, room)) xb::qout("");
+        // The section printer brings a fixed footer down to the page-break row: no further.
+        const double br = prs::MFBR.number();
+        if (image) prs::MFBR.set(Value::num(std::min<double>(br, room)));
         section(footerKey);
+        prs::MFBR.set(Value::num(br));
     }
 
     // The long description rows (prodn) of the line's item.
@@ -853,6 +926,46 @@ struct Printer {
             }
             putRawRow(nullptr, 0);
         }
+    }
+
+    // The packing rows of a line (owner "q" sale, "p" purchase + bill key + line) as the text C232
+    // prints: the lot and its second description, then the key, coupon and colour, blank parts
+    // left out.
+    std::vector<std::string> packingRowsOf(const Shown& s) const {
+        std::vector<std::string> rows;
+        areas::OpenIfNeeded open("packing", "pack1");
+        areas::Keep keep;
+        if (!keep.select("packing")) return rows;
+        keep.keep(xb::currentArea());
+        SETORDER("ROEN");
+        const auto field = [](const char* f) { return xb::alltrim(xb::fieldGet(f).s()); };
+        for (const std::string& ent : s.ents) {
+            const std::string owner = xb::padr((sale ? "q" : "p") + text(s.row, "BBN") + ent, 11);
+            for (xb::dbSeek(Value::str(owner), 1); !xb::eof() && xb::fieldGet("ROEN").s() == owner; xb::dbSkip()) {
+                if (xb::deleted()) continue;
+                std::string t = field("LOTDS");
+                const std::string second = field("LOTDS1");
+                if (!second.empty()) t += (t.empty() ? "" : " ") + second;
+                for (const auto& [label, f] :
+                     {std::pair{" Key:", "KEYNO"}, {" Coupon:", "COUPEN"}, {" Colour:", "COLOUR1"}})
+                    if (!field(f).empty()) t += label + field(f);
+                rows.push_back(xb::alltrim(t));
+            }
+        }
+        return rows;
+    }
+    // Business "g" formats naming C232: one extra detail line a packing row, with the lines' page
+    // breaks.
+    void printPackingRows(const Shown& s, int& page, double running) {
+        if (!sw.has(sw.detail, "C232") || xb::alltrim(rs::MFCODE.text()) != "g") return;
+        const std::vector<std::string> rows = packingRowsOf(s);
+        for (const std::string& r : rows) {
+            if (breakDue()) pageBreak(page, running);
+            blankLine();
+            put("C232", r);
+            section(detailKey);
+        }
+        if (!rows.empty()) put("C232", " ");
     }
 
     // Blanks the line variables before a special-detail line.
@@ -990,7 +1103,8 @@ bool USPRG(bool printing) {
     const bool openHere = yonc == "R" || yonc == "B";
     // The copies go to one output, each from its own page.
     if (openHere) OPRINT("0");
-    for (int c = 0; c < copies; ++c) {
+    // A header-only format (business "f" under H199) prints its header once.
+    for (int c = 0; c < (p.headerOnly() ? 1 : copies); ++c) {
         if (c > 0) xb::eject();
         p.printCopy();
         if (p.sale && (printing || xb::alltrim(rs::MVL00.text()) == "M")) billrows::advancePrintCounter(p.sale);
@@ -1222,12 +1336,12 @@ void dairyGroup(Printer&) {
 // rows (the printer prints every row as an extra detail line when the format names the group).
 void rawGroup(Printer& p) {
     if (!p.current.line) return;
-    const std::vector<Row> rows = Printer::rawRowsOf(*p.current.line);
+    const std::vector<Row> rows = Printer::rawRowsOf(p.current.line->row);
     Printer::putRawRow(rows.empty() ? nullptr : &rows[0], 1);
 }
 void longGroup(Printer& p) {
     if (!p.current.line) return;
-    const std::vector<std::string> rows = Printer::longRowsOf(*p.current.line);
+    const std::vector<std::string> rows = Printer::longRowsOf(p.current.line->row);
     Printer::putLongRow(rows.empty() ? nullptr : &rows[0]);
 }
 

@@ -306,12 +306,19 @@ void onHpdfError(HPDF_STATUS, HPDF_STATUS, void* data) { *static_cast<bool*>(dat
 
 // --- PNG images ---------------------------------------------------------------------------------
 
+// The size an image prints at, in points.
+struct ImageSize {
+    double width = 0, height = 0;
+};
+
 // A PNG file read whole by libpng before the PDF library sees it: libpng's own handler ends the
 // process on a damaged file, so errors come back here as a message instead.
 struct PngRead {
     const std::string* bytes = nullptr;
     size_t at = 0;
     char why[200] = {};
+    // The image's size in pixels and its pixel density (pixels a metre; 0 when it gives none).
+    png_uint_32 width = 0, height = 0, xDensity = 0, yDensity = 0;
 };
 
 void pngFailed(png_structp png, png_const_charp msg) {
@@ -348,6 +355,14 @@ bool decodePng(PngRead& r) {
         png_set_user_limits(png, kMaxImageSide, kMaxImageSide);
         png_set_read_fn(png, &r, pngBytes);
         png_read_info(png, info);
+        r.width = png_get_image_width(png, info);
+        r.height = png_get_image_height(png, info);
+        png_uint_32 dx = 0, dy = 0;
+        int unit = 0;
+        if (png_get_pHYs(png, info, &dx, &dy, &unit) && unit == PNG_RESOLUTION_METER) {
+            r.xDensity = dx;
+            r.yDensity = dy;
+        }
         const int passes = png_set_interlace_handling(png);
         png_read_update_info(png, info);
         row = static_cast<png_bytep>(png_malloc(png, png_get_rowbytes(png, info)));
@@ -361,17 +376,22 @@ bool decodePng(PngRead& r) {
     return r.why[0] == 0;
 }
 
-// "" when the bytes are a whole PNG image, else what is wrong with them.
-std::string pngFault(const std::string& bytes) {
+// "" when the bytes are a whole PNG image, else what is wrong with them; size: its printed size.
+std::string pngFault(const std::string& bytes, ImageSize& size) {
     if (bytes.size() < 8 || png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes.data()), 0, 8) != 0)
         return "not a PNG image";
     PngRead r;
     r.bytes = &bytes;
-    return decodePng(r) ? std::string() : std::string(r.why);
+    if (!decodePng(r)) return r.why;
+    // An image that gives its pixel density prints at that size, any other a point a pixel.
+    constexpr double kPointsAMetre = 72 / 0.0254;
+    size.width = r.xDensity > 0 ? r.width * kPointsAMetre / r.xDensity : r.width;
+    size.height = r.yDensity > 0 ? r.height * kPointsAMetre / r.yDensity : r.height;
+    return {};
 }
 
-// The bytes of a whole PNG image, or why it cannot be shown.
-bool readImage(const std::string& dosPath, std::string& bytes, std::string& why) {
+// The bytes of a whole PNG image and its printed size, or why it cannot be shown.
+bool readImage(const std::string& dosPath, std::string& bytes, ImageSize& size, std::string& why) {
     const std::filesystem::path host = xb::hostPath(dosPath);
     std::error_code ec;
     if (host.empty() || !std::filesystem::is_regular_file(host, ec)) {
@@ -384,7 +404,7 @@ bool readImage(const std::string& dosPath, std::string& bytes, std::string& why)
         why = "cannot be read";
         return false;
     }
-    why = pngFault(bytes);
+    why = pngFault(bytes, size);
     return why.empty();
 }
 
@@ -392,9 +412,26 @@ constexpr double kPageW = 595.0, kPageH = 842.0;   // A4 in points
 constexpr double kMarginX = 7.2, kMarginY = 18.0;  // the left margin one column of 10 cpi
 constexpr double kAdvance = 1233.0 / 2048.0;       // the font's advance width per unit of size
 
+// The height of a print line on a page laid out for length lines: a sixth of an inch, less when
+// the page's lines would not fit on A4.
+double lineHeight(int length) { return std::min(12.0, (kPageH - 2 * kMarginY) / std::max(length, 1)); }
+
 }  // namespace
 
 std::string printImageCode(const std::string& dosPath) { return std::string("\x1b\x1bI") + dosPath; }
+
+int printImageLines(const std::string& line, int pageLength) {
+    const std::string code = printImageCode("");
+    const size_t at = line.find(code);
+    if (at == std::string::npos) return 0;
+    std::string name = line.substr(at + code.size());
+    name.erase(std::min(name.size(), name.find_first_of("\r\n")));
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    std::string bytes, why;
+    ImageSize size;
+    if (!readImage(name, bytes, size, why)) return 0;
+    return std::max(1, int(std::ceil(size.height / lineHeight(pageLength) - 1e-9)));
+}
 
 PdfResult renderPrintFileToPdf(const std::filesystem::path& in, const std::filesystem::path& out,
                                const std::filesystem::path& fontDir) {
@@ -454,7 +491,7 @@ PdfResult renderPrintFileToPdf(const std::filesystem::path& in, const std::files
         const double avail = kPageW - 2 * kMarginX;
         const double scale = widest * 72 > avail ? avail / (widest * 72) : 1.0;
         const int length = std::max(pg.length, int(pg.lines.size()));
-        const double lineH = std::min(12.0, (kPageH - 2 * kMarginY) / std::max(length, 1));
+        const double lineH = lineHeight(length);
         struct Rule {
             double x, y, w;
         };
@@ -497,8 +534,9 @@ PdfResult renderPrintFileToPdf(const std::filesystem::path& in, const std::files
         // A missing or damaged image leaves its place blank; the PDF is still made.
         for (const ImageMark& im : pg.images) {
             std::string png, why;
+            ImageSize size;
             HPDF_Image img = nullptr;
-            if (readImage(im.file, png, why)) {
+            if (readImage(im.file, png, size, why)) {
                 img = HPDF_LoadPngImageFromMem(pdf, reinterpret_cast<const HPDF_BYTE*>(png.data()),
                                                HPDF_UINT(png.size()));
                 if (!img) {
@@ -511,8 +549,11 @@ PdfResult renderPrintFileToPdf(const std::filesystem::path& in, const std::files
                 r.warnings.push_back("image " + im.file + " left out: " + why);
                 continue;
             }
-            const double w = HPDF_Image_GetWidth(img), h = HPDF_Image_GetHeight(img);
-            const double x = kMarginX + im.x * 72 * scale, top = kPageH - kMarginY - lineH * double(im.row);
+            // The image hangs from the top of its line, kept whole inside the page's margins.
+            const double w = size.width, h = size.height;
+            double x = kMarginX + im.x * 72 * scale, top = kPageH - kMarginY - lineH * double(im.row);
+            x = std::max(kMarginX, std::min(x, kPageW - kMarginX - w));
+            top = std::min(kPageH - kMarginY, std::max(top, kMarginY + h));
             HPDF_Page_DrawImage(page, img, HPDF_REAL(x), HPDF_REAL(top - h), HPDF_REAL(w), HPDF_REAL(h));
         }
         if (!rules.empty()) {

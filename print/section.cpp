@@ -10,6 +10,7 @@
 #include "core/runstate_firm.h"
 #include "core/tables.h"
 #include "core/workareas.h"
+#include "print/pdf.h"
 #include "print/words.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/expr/expr.h"
@@ -201,6 +202,7 @@ bool linePitch(const Row& first, const std::string& text, std::string& control, 
     return true;
 }
 
+// A line that shows an image keeps the lines the image takes blank under it.
 void writeLine(const std::string& text) {
     std::string line;
     if (prs::LMARGIN.isTrue()) line += asText(prs::HM99.value());
@@ -208,6 +210,7 @@ void writeLine(const std::string& text) {
     line += text;
     xb::setPrc(xb::prow(), 0);
     xb::qout(line);
+    for (int n = printImageLines(line, printPageLength()); n > 1; --n) xb::qout("");
 }
 
 // Centred (or, in a detail block, right-aligned) in the page width or the width of the line's pitch.
@@ -399,6 +402,21 @@ void PHEAD000(const std::string& sectionKey) {
         }
         setVar(v.name, xb::Value::str(out));
     }
+}
+
+int printPageLength() {
+    const xb::Var MFLN{"MFLN"};
+    const double n = MFLN.exists() && MFLN.get().isNum() ? MFLN.number() : 0;
+    return n > 0 ? int(n) : 72;
+}
+
+int sectionLines(const std::string& sectionKey) {
+    // A row with NR 0 goes on the line before it; a line is NR lines down from the one before.
+    int lines = 0;
+    const std::vector<Row>& rows = rowsOf(sectionKey);
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (i == 0 || rows[i].nr != 0) lines += std::max(1, rows[i].nr);
+    return lines;
 }
 
 std::string runningTotalOf(const std::string& uvar) {

@@ -50,6 +50,12 @@ std::string runningTotalOf(const std::string& uvar);
 // True for the report codes whose lines keep running totals.
 bool keepsRunningTotals(const std::string& reportCode);
 
+// The page length of the print (MFLN lines, 72 when the format sets none).
+int printPageLength();
+// The most lines the section prints (its conditional lines counted), images' reserved lines not
+// counted.
+int sectionLines(const std::string& sectionKey);
+
 // Forgets the sections and variables read so far (the format tables or the cache changed).
 void forgetSections();
 

@@ -1,12 +1,17 @@
 // vintrel: the QR image maker. Its one argument is "text|file|width|height": the QR code of the
-// text is written as a PNG image to the file (a DOS path through the drive mapping) at the given
-// size in pixels (each at least the code's own size; 72 when not a number). The text may itself
-// hold "|": the last three fields are the file, the width and the height. Every call is recorded
-// in KX_STANDIN_LOG (default C:\cntr_dir\standin.log). Ends with 1 when the code or the image
-// cannot be made, 2 on a wrong call.
+// text is written as a PNG image to the file (a DOS path through the drive mapping). The image is
+// square, with a quiet zone of four modules round the code and each module a square of whole
+// pixels, at least four: the side is the first multiple of the modules that reaches the larger
+// of the width and the height asked (pixels; 72 when not a number). Its physical size (the PNG's
+// pixel density) makes it print that many points wide, and never less than 40 mm, so that a
+// reader decodes it from paper and from a PDF page. The text may itself hold "|": the last three
+// fields are the file, the width and the height. Every call is recorded in KX_STANDIN_LOG
+// (default C:\cntr_dir\standin.log). Ends with 1 when the code or the image cannot be made, 2 on a
+// wrong call.
 #include <png.h>
 #include <qrencode.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -27,11 +32,20 @@ int sizeOf(const std::string& text) {
     return int(std::min(v, 4096L));
 }
 
-// Writes the code as a grey-scale PNG of width x height pixels with a quiet zone of four modules.
-bool writePng(const QRcode& code, const std::filesystem::path& out, int width, int height) {
-    const int modules = code.width + 8;
-    width = std::max(width, modules);
-    height = std::max(height, modules);
+// The quiet zone round the code and the least pixels a module, as readers need them.
+constexpr int kQuietModules = 4, kLeastPixels = 4;
+// The least printed width of the image (40 mm) in inches.
+constexpr double kLeastInches = 40.0 / 25.4;
+
+// Writes the code as a square grey-scale PNG of whole-pixel modules, side pixels asked at least,
+// with its quiet zone and the pixel density that prints it side points (or 40 mm) wide.
+bool writePng(const QRcode& code, const std::filesystem::path& out, int side) {
+    const int modules = code.width + 2 * kQuietModules;
+    const int pixels = std::max(kLeastPixels, (side + modules - 1) / modules);
+    const int width = modules * pixels;
+    const double inches = std::max(kLeastInches, side / 72.0);
+    // Pixels a metre, rounded down: the image prints at least as wide as worked out.
+    const auto density = png_uint_32(width / (inches * 0.0254));
     std::FILE* f = std::fopen(out.c_str(), "wb");
     if (!f) return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -40,14 +54,15 @@ bool writePng(const QRcode& code, const std::filesystem::path& out, int width, i
     if (ok && setjmp(png_jmpbuf(png))) ok = false;
     if (ok) {
         png_init_io(png, f);
-        png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+        png_set_IHDR(png, info, png_uint_32(width), png_uint_32(width), 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
                      PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_set_pHYs(png, info, density, density, PNG_RESOLUTION_METER);
         png_write_info(png, info);
         std::vector<png_byte> row(size_t(width), 255);
-        for (int y = 0; y < height; ++y) {
-            const int my = y * modules / height - 4;
+        for (int y = 0; y < width; ++y) {
+            const int my = y / pixels - kQuietModules;
             for (int x = 0; x < width; ++x) {
-                const int mx = x * modules / width - 4;
+                const int mx = x / pixels - kQuietModules;
                 const bool dark = mx >= 0 && my >= 0 && mx < code.width && my < code.width &&
                                   (code.data[size_t(my) * size_t(code.width) + size_t(mx)] & 1);
                 row[size_t(x)] = dark ? 0 : 255;
@@ -91,7 +106,7 @@ int main(int argc, char** argv) {
         std::cerr << "vintrel: the text does not fit a QR code\n";
         return 1;
     }
-    if (!writePng(*code, out, sizeOf(tail[1]), sizeOf(tail[0]))) {
+    if (!writePng(*code, out, std::max(sizeOf(tail[1]), sizeOf(tail[0])))) {
         std::cerr << "vintrel: cannot write " << out << '\n';
         return 1;
     }

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -194,6 +195,7 @@ protected:
     struct FLine {
         char section;
         std::string nd1, fvx2 = "", kvalue = "", uvar = "";
+        int nr = 1;  // 0: the line goes on with the one before
     };
     void format(const std::string& letter, const std::vector<FLine>& lines, double fbr = 12,
                 const std::string& code = "001") {
@@ -218,7 +220,7 @@ protected:
             xb::dbAppend();
             xb::fieldPut("NN", Value::str(code + letter + l.section));
             xb::fieldPut("SEQ", Value::num(seq += 5));
-            xb::fieldPut("NR", Value::num(1));
+            xb::fieldPut("NR", Value::num(l.nr));
             xb::fieldPut("ND1", Value::str(l.nd1));
             xb::fieldPut("FVX2", Value::str(l.fvx2));
             xb::fieldPut("KVALUE", Value::str(l.kvalue));
@@ -1498,5 +1500,268 @@ TEST_F(BillPrintExtraRows, TheRawMaterialAndLongDescriptionGroupsFillFromTheLine
     for (const char* proc : {"USPRG13", "USPRG14"}) {
         xb::Args none;
         EXPECT_FALSE(xb::callProc(proc, none).l()) << proc;
+    }
+}
+
+// The switches of the line loop and of the header, one format each: the same-item summary sums
+// consecutive lines of one item at any rate; C164 and C323 work rates back to four decimals; a
+// business "g" line prints a line a packing row under C232; a business "f" format naming H199
+// prints its header alone; a format naming none of them prints as before.
+TEST_F(BillPrint, TheSwitchesOfTheLineLoopAndTheHeader) {
+    const std::string runs =
+        save("S0001", day(23), {{"00001", 2, 100, "G0002"}, {"00001", 3, 110, "G0002"}, {"00004", 1, 450, "G0002"}});
+    const std::string third = save("S0001", day(24), {{"00004", 3, 33.3333, "G0002"}});
+    // Two packing rows of the first line of the first bill, and one of another bill's line.
+    xb::dbSelectArea("packing");
+    for (const auto& [owner, lot, lot2, key, coupon, colour] :
+         {std::tuple{"q" + first + "001", "CH1001", "EN2001", "K-77", "", "RED"},
+          {"q" + first + "001", "CH1002", "", "", "C-9", ""},
+          {"q" + runs + "001", "CH9999", "", "", "", ""}}) {
+        xb::dbAppend();
+        xb::fieldPut("ROEN", Value::str(owner));
+        xb::fieldPut("ACT", Value::str("I"));
+        xb::fieldPut("IIC", Value::str("00001"));
+        xb::fieldPut("LOTDS", Value::str(lot));
+        xb::fieldPut("LOTDS1", Value::str(lot2));
+        xb::fieldPut("KEYNO", Value::str(key));
+        xb::fieldPut("COUPEN", Value::str(coupon));
+        xb::fieldPut("COLOUR1", Value::str(colour));
+    }
+    xb::dbCommit();
+    struct Case {
+        std::string name, business, letter;
+        std::vector<FLine> lines;
+        std::string bill;
+        std::vector<std::string> want;
+    };
+    // The line in two stored pieces, the second going on with the first.
+    const std::vector<FLine> summary = {{'L', "ALLTRIM(C002)+'|'+ALLTRIM(C011)+'|'+ALLTRIM(C021)+'|'+C053"},
+                                        {'L', "'|'+ALLTRIM(C054)+'|'+ALLTRIM(C055)+'|'", "", "", "", 0},
+                                        {'L', "ALLTRIM(C056)+'|'+C069+'|'+C070", "", "", "", 0}};
+    const std::vector<FLine> headerOnly = {
+        {'H', "'HEAD '+H008+'|'+H200+H199"}, {'L', "'LINE '+C001"}, {'B', "'FOOT '+ALLTRIM(B004)"}};
+    const std::vector<Case> cases = {
+        {"same-item summary: one line a run of an item, at any rate",
+         "",
+         "J",
+         summary,
+         runs,
+         {"LAPTOP 14 INCH|5.000|530.00|2|5.000|530.00|106.00|1|2",
+          "OPTICAL MOUSE|1.000|450.00|1|1.000|450.00|450.00|3|3"}},
+        {"C056 in four decimals under C323", "", "L", {{'L', "ALLTRIM(C056)+C323"}}, runs, {"106.0000", "450.0000"}},
+        {"C013 in two decimals", "", "M", {{'L', "ALLTRIM(C013)"}}, third, {"33.33"}},
+        {"C013 in four decimals under C164", "", "N", {{'L', "ALLTRIM(C013)+C164"}}, third, {"33.3333"}},
+        {"business g: a line a packing row of the line",
+         "g",
+         "P",
+         {{'L', "ALLTRIM(C002)+'|'+ALLTRIM(C232)"}},
+         first,
+         {"LAPTOP 14 INCH|", "|CH1001 EN2001 Key:K-77 Colour:RED", "|CH1002 Coupon:C-9", "OPTICAL MOUSE|"}},
+        {"C232 outside business g: no packing lines",
+         "",
+         "P",
+         {{'L', "ALLTRIM(C002)+'|'+ALLTRIM(C232)"}},
+         first,
+         {"LAPTOP 14 INCH|", "OPTICAL MOUSE|"}},
+        {"business f under H199: the header alone", "f", "Q", headerOnly, first, {"HEAD A-1|H"}},
+        {"H199 outside business f: the whole bill",
+         "",
+         "Q",
+         headerOnly,
+         first,
+         {"HEAD A-1|", "LINE 1", "LINE 2", "FOOT 51152.00"}},
+        {"no switch: a line a bill line as before",
+         "",
+         "R",
+         {{'L', "ALLTRIM(C002)+'|'+ALLTRIM(C011)+'|'+ALLTRIM(C014)"},
+          {'L', "'|'+ALLTRIM(C021)+'|'+ALLTRIM(C013)", "", "", "", 0}},
+         runs,
+         {"LAPTOP 14 INCH|2.000|100.00|200.00|100.00", "LAPTOP 14 INCH|3.000|110.00|330.00|110.00",
+          "OPTICAL MOUSE|1.000|450.00|450.00|450.00"}},
+    };
+    const std::string business = kx::rs::MFCODE.text();
+    std::set<std::string> made;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kx::rs::MFCODE.set(Value::str(c.business));
+        if (made.insert(c.letter).second) format(c.letter, c.lines);
+        const std::vector<std::string> got = printed(c.bill, c.letter, true);
+        std::string joined;
+        for (const std::string& l : got) joined += l + "\n";
+        EXPECT_EQ(got, c.want) << joined;
+    }
+    kx::rs::MFCODE.set(Value::str(business));
+    // Each of the four prints of the first bill counted, the header-only one too.
+    EXPECT_EQ(pflag(first), "D");
+}
+
+namespace {
+
+// An image of the PDF as pdfimages writes it (PGM grey, or PPM colour read by its first channel).
+struct Pnm {
+    int width = 0, height = 0, channels = 1;
+    std::string pixels;
+    bool dark(int x, int y) const {
+        const size_t at = (size_t(y) * size_t(width) + size_t(x)) * size_t(channels);
+        return static_cast<unsigned char>(pixels[at]) < 128;
+    }
+};
+Pnm readPnm(const std::filesystem::path& file) {
+    Pnm p;
+    std::ifstream in(file, std::ios::binary);
+    std::string magic;
+    int maxval = 0;
+    in >> magic >> p.width >> p.height >> maxval;
+    in.get();
+    if ((magic != "P5" && magic != "P6") || maxval != 255 || p.width <= 0 || p.height <= 0) return {};
+    p.channels = magic == "P6" ? 3 : 1;
+    p.pixels.resize(size_t(p.width) * size_t(p.height) * size_t(p.channels));
+    in.read(p.pixels.data(), std::streamsize(p.pixels.size()));
+    return in ? p : Pnm{};
+}
+
+// A box of pdftohtml's XML (points from the top left of the page).
+struct Box {
+    double top = 0, left = 0, width = 0, height = 0;
+    std::string text;
+};
+double attribute(const std::string& tag, const std::string& name) {
+    const size_t at = tag.find(" " + name + "=\"");
+    return at == std::string::npos ? -1 : std::atof(tag.c_str() + at + name.size() + 3);
+}
+// The page, image and text boxes of pdftohtml -xml's output.
+std::vector<Box> boxesOf(const std::string& xml, const std::string& element) {
+    std::vector<Box> out;
+    for (size_t at = xml.find("<" + element + " "); at != std::string::npos;
+         at = xml.find("<" + element + " ", at + 1)) {
+        const size_t close = xml.find('>', at);
+        const std::string tag = xml.substr(at, close - at);
+        Box b{attribute(tag, "top"), attribute(tag, "left"), attribute(tag, "width"), attribute(tag, "height"), {}};
+        if (element == "text") {
+            const size_t end = xml.find("</text>", close);
+            for (size_t i = close + 1; i < end; ++i) {
+                if (xml[i] == '<') {
+                    i = xml.find('>', i);
+                    continue;
+                }
+                b.text += xml[i];
+            }
+        }
+        out.push_back(b);
+    }
+    return out;
+}
+
+}  // namespace
+
+// The portal's signed QR code printed to PDF with the QR in the header and again in the footer:
+// the page rendered at 200 dpi gives the stored code back through zbarimg; the image has its
+// quiet zone of four modules, four pixels a module at least, prints at least 40 mm wide and lies
+// whole inside the page; every text line of the print file is in the PDF's text, and none lies
+// under the image.
+TEST_F(BillPrint, TheSignedQrScansFromThePrintedPdf) {
+    std::string signedCode =
+        "eyJhbGciOiJSUzI1NiIsImtpZCI6IkVEQzU3REUxMzU4QjMwMEJBOUY3OTM0MEE2Njk2ODMxRjNDODUwNDciLCJ0eXAiOiJKV1QifQ.";
+    const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+    for (unsigned seed = 7; signedCode.size() < 940;) {
+        seed = seed * 1103515245u + 12345u;
+        signedCode += letters[(seed >> 16) % letters.size()];
+    }
+    kx::storeSignedQr(first, signedCode);
+    kx::rs::PCONTROL.set(Value::str("3"));
+    const std::vector<FLine> head = {{'H', "'TAX INVOICE'"},
+                                     {'H', "'BILL '+H008+' DATED '+H009"},
+                                     {'H', "'PARTY '+H011"},
+                                     {'H', "'GSTIN '+H017"},
+                                     {'H', "'ITEM       QTY   AMOUNT'"}};
+    const std::vector<FLine> foot = {{'B', "'TOTAL '+B004"}, {'B', "'AMOUNT IN WORDS '+B109"}, {'B', "'FOR THE FIRM'"}};
+    const FLine qr{'H', "'SCAN TO VERIFY '+H291", "", "72", "72"};
+    struct Place {
+        std::string name, letter;
+        size_t at;  // the QR line's place among the section's lines
+        bool footer;
+    };
+    for (const Place& place : {Place{"header", "Q", 2, false}, Place{"footer", "R", 1, true}}) {
+        SCOPED_TRACE(place.name);
+        std::vector<FLine> lines = head;
+        std::vector<FLine> bottom = foot;
+        FLine code = qr;
+        code.section = place.footer ? 'B' : 'H';
+        (place.footer ? bottom : lines).insert((place.footer ? bottom : lines).begin() + long(place.at), code);
+        lines.push_back({'L', "C002+C011+C021"});
+        lines.insert(lines.end(), bottom.begin(), bottom.end());
+        format(place.letter, lines);
+        const std::string bytes = print(first, "001" + place.letter);
+        std::string why;
+        ASSERT_TRUE(kx::runPagrel("C:\\out.prn", "2", "", "0", &why)) << why;
+        const std::string pdf = printtest::sq((root / "out.pdf").string());
+        const std::filesystem::path dir = root / ("render_" + place.name);
+        std::filesystem::create_directories(dir);
+        const std::string at = printtest::sq(dir.string());
+
+        // The page rendered at 200 dpi reads back as the stored code.
+        printtest::run("pdftoppm -r 200 -png " + pdf + " " + at + "/page");
+        ASSERT_TRUE(std::filesystem::exists(dir / "page-1.png"));
+        EXPECT_FALSE(std::filesystem::exists(dir / "page-2.png"));
+        EXPECT_EQ(printtest::run("zbarimg -q --raw " + printtest::sq((dir / "page-1.png").string()) + " 2>/dev/null"),
+                  signedCode + "\n");
+
+        // The image: a quiet zone of four modules, modules of four pixels or more, 40 mm wide.
+        const std::string list = printtest::run("pdfimages -list " + pdf + " | tail -n 1");
+        std::istringstream fields(list);
+        std::vector<std::string> col{std::istream_iterator<std::string>(fields), std::istream_iterator<std::string>()};
+        ASSERT_GE(col.size(), 14u) << list;
+        EXPECT_GE(std::atof(col[3].c_str()) / std::atof(col[12].c_str()) * 25.4, 40.0) << list;
+        printtest::run("pdfimages " + pdf + " " + at + "/image");
+        const std::filesystem::path grey = dir / "image-000.pgm", colour = dir / "image-000.ppm";
+        const Pnm image = readPnm(std::filesystem::exists(grey) ? grey : colour);
+        ASSERT_GT(image.width, 0) << printtest::run("ls " + at);
+        EXPECT_EQ(image.width, image.height);
+        int quiet = 0;  // the blank columns before the top left finder pattern
+        while (quiet < image.width && !image.dark(quiet, quiet)) ++quiet;
+        int finder = 0;  // its top row: seven modules dark
+        while (quiet + finder < image.width && image.dark(quiet + finder, quiet)) ++finder;
+        ASSERT_EQ(finder % 7, 0);
+        const int module = finder / 7;
+        EXPECT_GE(module, 4);
+        EXPECT_EQ(quiet, 4 * module);
+        for (int y = 0; y < image.height; ++y) {
+            for (int x = 0; x < image.width; ++x) {
+                if (x < quiet || y < quiet || x >= image.width - quiet || y >= image.height - quiet) {
+                    ASSERT_FALSE(image.dark(x, y)) << "quiet zone at " << x << "," << y;
+                }
+            }
+        }
+
+        // The image lies inside the page; no text lies under it; every text line is there.
+        const std::string xml =
+            printtest::run("cd " + at + " && pdftohtml -xml -zoom 1 -stdout -q " + pdf + " 2>/dev/null");
+        const std::vector<Box> pages = boxesOf(xml, "page"), images = boxesOf(xml, "image"),
+                               texts = boxesOf(xml, "text");
+        ASSERT_EQ(pages.size(), 1u);
+        ASSERT_EQ(images.size(), 1u) << xml;
+        const Box& img = images[0];
+        EXPECT_GE(img.left, 0);
+        EXPECT_GE(img.top, 0);
+        EXPECT_LE(img.left + img.width, pages[0].width);
+        EXPECT_LE(img.top + img.height, pages[0].height);
+        for (const Box& t : texts) {
+            const double middle = t.top + t.height / 2;
+            const bool across = t.left < img.left + img.width && t.left + t.width > img.left;
+            EXPECT_FALSE(across && middle > img.top && middle < img.top + img.height) << "under the image: " << t.text;
+        }
+        const std::string shown = printtest::run("pdftotext -layout " + pdf + " - 2>/dev/null | tr -s ' '");
+        std::string plain = bytes;
+        for (size_t mark = plain.find("\x1b\x1bI"); mark != std::string::npos; mark = plain.find("\x1b\x1bI")) {
+            const size_t end = plain.find('\r', mark);
+            plain.erase(mark, end == std::string::npos ? std::string::npos : end - mark);
+        }
+        int count = 0;
+        for (const std::string& l : stripped(plain)) {
+            if (xb::alltrim(l).empty()) continue;
+            ++count;
+            EXPECT_NE(shown.find(squeeze(l)), std::string::npos) << l;
+        }
+        EXPECT_GE(count, 10);
     }
 }

@@ -218,7 +218,10 @@ TEST_F(PdfRender, OnlyTheImageCodeShowsAnImageAndADamagedOneLeavesItsPlaceBlank)
             EXPECT_EQ(r.warnings[0].rfind("image C:\\QR.PNG left out: ", 0), 0u) << r.warnings[0];
         }
         EXPECT_EQ(text(pdf), "BEFORE\n\nAFTER\n");
+        // A whole image of four pixels (a point each) takes its own line; none takes none.
+        EXPECT_EQ(kx::printImageLines("QR " + kx::printImageCode("C:\\QR.PNG"), 72), c.shown ? 1 : 0);
     }
+    EXPECT_EQ(kx::printImageLines("BEFORE", 72), 0);
     // The name of a whole image printed as a line of text is text.
     write("qr.png", whole);
     const fs::path pdf = dir / "name.pdf";

@@ -29,18 +29,21 @@ protected:
         goodsHead("G0011", "1", "ABT30");                 // abatement
         goodsHead("G0012", "1", "EXT04");                 // on amount plus extra base
         goodsHead("G0013", "1", "I0018,CESP1,CESU1");
-        goodsHead("G0014", "1", "I0028");  // sale inter 28, no twin of the local heads
+        goodsHead("G0014", "1", "I0028");        // sale inter 28, no twin of the local heads
+        goodsHead("G0015", "1", "C0009,S0007");  // central 9 and state 7: each in its own place
         taxHead("ABT30", 18, "0", "0", 30);
-        taxHead("C0009", 9, "0", "1");
-        taxHead("C2_50", 2.5, "0", "1");
+        // The account master's GST groups: "2" central (CGST), "1" state (SGST), "0" integrated.
+        taxHead("C0009", 9, "0", "2");
+        taxHead("C2_50", 2.5, "0", "2");
         taxHead("CESP1", 12, "0", "5");
         taxHead("CESU1", 1.5, "5", "3");
         taxHead("EXT04", 5, "4", "0");
         taxHead("I0005", 5, "0", "0");
         taxHead("I0018", 18, "0", "0");
         taxHead("I0028", 28, "0", "0");
-        taxHead("S0009", 9, "0", "2");
-        taxHead("S2_50", 2.5, "0", "2");
+        taxHead("S0007", 7, "0", "1");
+        taxHead("S0009", 9, "0", "1");
+        taxHead("S2_50", 2.5, "0", "1");
     }
 };
 
@@ -62,6 +65,7 @@ TEST_F(TaxHeads, RatesTextsAndAmountsOfGoodsHeads) {
         {"G0013", 30, "0+0+18+12", "30.00%+1.50/Q", 1000, 4, 0, 306},
         {"G0001", 18, "9+9+0+0", "18.00%", 50.5, 0, 0, 9.10},         // 4.545 each rounds up
         {"G0003", 5, "2.50+2.50+0+0", "5.00%", 333.33, 0, 0, 16.66},  // 8.33325 each -> 8.33
+        {"G0015", 16, "9+7+0+0", "16.00%", 1000, 10, 0, 160},         // central first, then state
         {"GXXXX", 0, "0+0+0+0", "0.00%", 1000, 10, 0, 0},             // unknown head
     };
     for (const auto& c : cases) {
@@ -79,7 +83,7 @@ TEST_F(TaxHeads, RatesTextsAndAmountsOfGoodsHeads) {
 
 TEST_F(TaxHeads, HeadListsPartsAndTotals) {
     EXPECT_EQ(kx::GETGSTHEAD("G0001"), (std::vector<std::string>{"C0009", "S0009"}));
-    EXPECT_EQ(kx::GETTAXGRP("G0001"), "1");
+    EXPECT_EQ(kx::GETTAXGRP("G0001"), "2");
     EXPECT_EQ(kx::GETTAXGRP("G0002"), "0");
     EXPECT_EQ(kx::GETTAXTYPE("G0006"), "0");
     EXPECT_DOUBLE_EQ(kx::GETDIFRATE("G0011"), 70);
