@@ -51,8 +51,16 @@ struct Rule {
     std::string taxGroups;                     // tax groups admitted ("" all)
     std::vector<int> also;                     // further lines; negative: subtracted
     bool positive = false;                     // a line of notes: shown positive, subtracted below
-    std::string taxGroupsToo = {};             // tax groups admitted besides the goods groups
+    bool exemptKind = false;                   // groups "7" nil, "8" exempt, "9" non-GST: see exemptGroup
 };
+
+// The group of an untaxed sale line that tells nil-rated ("7"), exempted ("8") and non-GST ("9")
+// supplies apart: the goods head's group when it is one of them, else the GST group of its tax
+// account, as GSTR-1 and GSTR-3B tell them (a sales head keeps "1" in its group).
+const std::string& exemptGroup(const RcLine& l) {
+    return l.goodsGroup.size() == 1 && std::string("789").find(l.goodsGroup) != std::string::npos ? l.goodsGroup
+                                                                                                    : l.taxGroup;
+}
 
 bool onOrAfter(const RcBill& b) { return b.date >= b.gstinDate; }
 bool before(const RcBill& b) { return b.date < b.gstinDate; }
@@ -99,11 +107,9 @@ const std::vector<Rule>& saleRules() {
          "",
          "01235",
          {111, 117}},
-        // Exempted, nil-rated and non-GST supplies: by the goods head's group, or by the GST group
-        // of its tax account as GSTR-1 and GSTR-3B tell them (a sales head keeps "1" in its group).
-        {"OUT05", 108, {}, false, exempt, "0", "8", "", {111, 117}, false, "8"},
-        {"OUT05", 109, {}, false, exempt, "0", "7", "", {111, 117}, false, "7"},
-        {"OUT05", 110, {}, false, exempt, "0", "9", "", {111, 117}, false, "9"},
+        {"OUT05", 108, {}, false, exempt, "0", "8", "", {111, 117}, false, true},
+        {"OUT05", 109, {}, false, exempt, "0", "7", "", {111, 117}, false, true},
+        {"OUT05", 110, {}, false, exempt, "0", "9", "", {111, 117}, false, true},
         {"OUT05", 112, {}, false, kAllTypes, "1", "", "", {116, 117}, true},
         {"OUT05", 113, {}, false, kAllTypes, "4", "", "", {116, 117}},
         {"OUT05", 114, [](const RcBill& b) { return b.headerTotal > 0; }, false, kAllTypes, "23", "", "", {116, 117}},
@@ -219,7 +225,7 @@ void Gstr9Rows::add(const RcBill& b) {
             continue;
         for (const RcLine& l : b.lines) {
             if (l.taxed() != r.taxed) continue;
-            if (!r.goodsGroups.empty() && !inList(l.goodsGroup, r.goodsGroups) && !inList(l.taxGroup, r.taxGroupsToo))
+            if (!r.goodsGroups.empty() && !inList(r.exemptKind ? exemptGroup(l) : l.goodsGroup, r.goodsGroups))
                 continue;
             if (!r.taxGroups.empty() && !inList(l.taxGroup, r.taxGroups)) continue;
             addLine(r.table, r.line, b, l, r.positive, r.also);

@@ -126,6 +126,13 @@ TEST(Gstr9Rows, RuleCases) {
         exempt.goodsGroup = "8";
         expectCells(rowsOf({bill(false, "0", {exempt})}),
                     {{"OUT05", 108, 3, 700}, {"OUT05", 111, 3, 700}, {"OUT05", 117, 3, 700}});
+        // On a sales head (goods group "1") the GST group of the tax account tells them apart.
+        const kx::RcLine nil = line(40, 0, 0, 0, "84716060", "7"), nonGst = line(60, 0, 0, 0, "84716060", "9");
+        expectCells(rowsOf({bill(false, "0", {nil, nonGst})}), {{"OUT05", 108, 3, 0},
+                                                               {"OUT05", 109, 3, 40},
+                                                               {"OUT05", 110, 3, 60},
+                                                               {"OUT05", 111, 3, 100},
+                                                               {"OUT05", 117, 3, 100}});
     }
     {
         SCOPED_TRACE("reverse charge purchase from an unregistered supplier");
