@@ -154,8 +154,9 @@ bool addEInvoiceBill(JsonTable& rows, const EInvoiceBill& bill, int hsnSize, std
     else if (name.size() < 3)
         errors.push_back("Name of the buyer is shorter than 3 characters after removing special characters: " +
                          xb::alltrim(bill.number));
-    if (city.size() < 3) errors.push_back("City of " + (name.empty() ? xb::alltrim(bill.number) : name) +
-                                          " must have 3 characters at least");
+    if (city.size() < 3)
+        errors.push_back("City of " + (name.empty() ? xb::alltrim(bill.number) : name) +
+                         " must have 3 characters at least");
     const bool exportBill = supTyp.rfind("EXP", 0) == 0;
     const std::string gstin = exportBill ? "URP" : xb::alltrim(bill.supply.gstin);
     const std::string state = exportBill ? "96" : xb::alltrim(bill.stateCode);

@@ -39,8 +39,9 @@ struct EInvoiceSupply {
 // a bill that carries IGST is with payment. GSTR-1 and the e-invoice request tell them apart so.
 std::string statedExportType(std::string_view expType, std::string_view kept, std::string_view supplyType);
 // The request's SupTyp: "EXPWP"/"EXPWOP" for an export, "SEZWP"/"SEZWOP" for a unit in a special
-// zone (with payment: the export type "0", or none stated and IGST on the bill), "DEXP" for a deemed export, "B2B" for a registered party; "" when the portal takes no
-// e-invoice of the bill (an unregistered party within the country).
+// zone (with payment: the export type "0", or none stated and IGST on the bill), "DEXP" for a
+// deemed export, "B2B" for a registered party; "" when the portal takes no e-invoice of the bill
+// (an unregistered party within the country).
 std::string eInvoiceSupplyType(const EInvoiceSupply& s);
 // The message of a bill to an unregistered party.
 std::string unregisteredPartyText(const std::string& partyName);

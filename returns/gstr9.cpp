@@ -59,7 +59,7 @@ struct Rule {
 // account, as GSTR-1 and GSTR-3B tell them (a sales head keeps "1" in its group).
 const std::string& exemptGroup(const RcLine& l) {
     return l.goodsGroup.size() == 1 && std::string("789").find(l.goodsGroup) != std::string::npos ? l.goodsGroup
-                                                                                                    : l.taxGroup;
+                                                                                                  : l.taxGroup;
 }
 
 bool onOrAfter(const RcBill& b) { return b.date >= b.gstinDate; }

@@ -413,7 +413,9 @@ TEST(EInvoice, BillsOfEveryKindAndTheFaultsOfBills) {
         {"a buyer's name of two characters left",
          bill([](auto& b) { b.partyName = "A.B."; }),
          {"Name of the buyer is shorter than 3 characters after removing special characters: A-1"}},
-        {"a buyer without a city", bill([](auto& b) { b.city = ""; }), {"City of SHREE GANESH STORES must have 3 characters at least"}},
+        {"a buyer without a city",
+         bill([](auto& b) { b.city = ""; }),
+         {"City of SHREE GANESH STORES must have 3 characters at least"}},
     };
     for (const Case& c : cases) {
         std::vector<std::string> errors;

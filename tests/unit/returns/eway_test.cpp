@@ -110,8 +110,8 @@ TEST_F(EwayFile, TheBillOfTheTenth) {
     EXPECT_EQ(b["TotNonAdvolVal"], 0);
     EXPECT_EQ(b["OthValue"], 0);
     EXPECT_EQ(b["fromAddr2"], "");
-    for (const char* single : {"transactionType", "actFromStateCode", "actToStateCode", "cessNonAdvolValue",
-                               "otherValue"})
+    for (const char* single :
+         {"transactionType", "actFromStateCode", "actToStateCode", "cessNonAdvolValue", "otherValue"})
         EXPECT_FALSE(b.contains(single)) << single;
     for (const auto& [name, value] : b.items()) EXPECT_FALSE(value.is_null()) << name;
     EXPECT_TRUE(validates(doc)) << doc.dump(2);

@@ -129,10 +129,10 @@ TEST(Gstr9Rows, RuleCases) {
         // On a sales head (goods group "1") the GST group of the tax account tells them apart.
         const kx::RcLine nil = line(40, 0, 0, 0, "84716060", "7"), nonGst = line(60, 0, 0, 0, "84716060", "9");
         expectCells(rowsOf({bill(false, "0", {nil, nonGst})}), {{"OUT05", 108, 3, 0},
-                                                               {"OUT05", 109, 3, 40},
-                                                               {"OUT05", 110, 3, 60},
-                                                               {"OUT05", 111, 3, 100},
-                                                               {"OUT05", 117, 3, 100}});
+                                                                {"OUT05", 109, 3, 40},
+                                                                {"OUT05", 110, 3, 60},
+                                                                {"OUT05", 111, 3, 100},
+                                                                {"OUT05", 117, 3, 100}});
     }
     {
         SCOPED_TRACE("reverse charge purchase from an unregistered supplier");
@@ -197,8 +197,8 @@ TEST(Gstr9Rows, TotalTurnoverOfTableFive) {
     // An exempt sale on a sales head (goods group "1") whose tax account is of GST group "8".
     kx::RcLine exempt = line(1215, 0, 0, 0, "84716060", "8");
     kx::RcBill exported = bill(false, "6", {line(2000, 0, 0, 0, "84716060", "0")});
-    const kx::Gstr9Rows g = rowsOf({bill(false, "0", {line(10000, 0, 900, 900)}), bill(false, "0", {exempt}),
-                                    exported, reverse(bill(true, "2", {line(400, 0, 36, 36)}))});
+    const kx::Gstr9Rows g = rowsOf({bill(false, "0", {line(10000, 0, 900, 900)}), bill(false, "0", {exempt}), exported,
+                                    reverse(bill(true, "2", {line(400, 0, 36, 36)}))});
     expectCells(g, {{"OUT04", 118, 3, 10400},
                     {"OUT04", 111, 3, 400},
                     {"OUT05", 105, 3, 2000},
@@ -207,7 +207,8 @@ TEST(Gstr9Rows, TotalTurnoverOfTableFive) {
                     {"OUT05", 118, 3, 13215}});
     const auto out05 = kx::readCsvText(kx::gstr9TableText(g.rows(), r1test::shippedLayout("GSTR9"), "OUT05"));
     ASSERT_EQ(out05.size(), 2u + 14u);
-    EXPECT_EQ(out05.back(), (std::vector<std::string>{"N", "Total Turnover (4N + 5M - 4G)", "13215.00", "", "", "", ""}));
+    EXPECT_EQ(out05.back(),
+              (std::vector<std::string>{"N", "Total Turnover (4N + 5M - 4G)", "13215.00", "", "", "", ""}));
 }
 
 TEST(Gstr9Files, TablesWithHeadingsLabelsAndAmounts) {

@@ -85,8 +85,8 @@ protected:
         publics();
         // The converters of the program folder, beside its layout table.
         for (const char* tool : {"halyard", "sextant"})
-            fs::copy_file(fs::path(KX_BINARY_DIR) / "tools" / tool, xb::hostPath("C:\\KX") / (std::string(tool) + ".exe"),
-                          fs::copy_options::overwrite_existing);
+            fs::copy_file(fs::path(KX_BINARY_DIR) / "tools" / tool,
+                          xb::hostPath("C:\\KX") / (std::string(tool) + ".exe"), fs::copy_options::overwrite_existing);
     }
     void TearDown() override {
         ::unsetenv("KX_DRIVE_C");
@@ -136,11 +136,7 @@ protected:
                           {"PVAT", type},
                           {"DIST", stateLetter(state)},
                           {"GSTNDT", gstin.empty() ? "" : "20170701"}});
-        append("customer", {{"CCC", code},
-                            {"CA1", "5 HARBOUR STREET"},
-                            {"CA6", town},
-                            {"CDL", gstin},
-                            {"PIN", pin}});
+        append("customer", {{"CCC", code}, {"CA1", "5 HARBOUR STREET"}, {"CA6", town}, {"CDL", gstin}, {"PIN", pin}});
     }
 
     // A sales head of exempt goods with its tax account of GST group "8".
