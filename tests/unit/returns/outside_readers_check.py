@@ -43,6 +43,14 @@ def csv_rows(path):
         return list(csv.reader(f))
 
 
+def readable_rows(path):
+    """The rows of a CSV file; none when it does not read (told by the first pass)."""
+    try:
+        return csv_rows(path)
+    except (UnicodeDecodeError, csv.Error):
+        return []
+
+
 def book_cells(path):
     book = openpyxl.load_workbook(path)
     return {ws.title: [[c for c in row] for row in ws.iter_rows(values_only=True)] for ws in book.worksheets}
@@ -63,6 +71,17 @@ def validate(doc, schema_file, what):
 def load_json(path):
     with open(path, encoding="utf-8") as f:
         return json.load(f)
+
+
+def nulls(doc, path=""):
+    """The paths of the members that are null."""
+    if doc is None:
+        return [path or "/"]
+    if isinstance(doc, dict):
+        return [p for k, v in doc.items() for p in nulls(v, path + "/" + k)]
+    if isinstance(doc, list):
+        return [p for i, v in enumerate(doc) for p in nulls(v, path + "/" + str(i))]
+    return []
 
 
 def near(a, b):
@@ -87,7 +106,7 @@ if len(csv_files) < 10:
 for folder, name in (("R1CSV", "B2B_%s.csv" % MM), ("EIA", "EINV%s.csv" % BEFORE), ("EIXL", "INV_%s.csv" % BEFORE),
                      ("EWAY", "EWAY%s.csv" % MMDD)):
     p = find(folder, name)
-    if p and not has_name(csv_rows(p)):
+    if p and not has_name(readable_rows(p)):
         fault("%s has no cell with %s" % (name, CAFE))
 
 # Every workbook opens; the name stays whole in those that carry it.
@@ -130,7 +149,7 @@ if p:
 # GSTR-9: table 17 by HSN and rate, table 5 D and N.
 def table(name):
     p = find("R9", "%s_%s.csv" % (name, MM))
-    return csv_rows(p) if p else []
+    return readable_rows(p) if p else []
 
 
 hsn = [r for r in table("HSN17") if len(r) > 7 and r[1] == "84713010"]
@@ -177,6 +196,8 @@ if p:
     for i, doc in enumerate(docs):
         validate(doc, "tests/unit/print/einvoice_schema.json", "e-invoice request %d" % (i + 1))
         kinds.append(doc.get("TranDtls", {}).get("SupTyp"))
+        for n in nulls(doc):
+            fault("e-invoice request %d has null at %s" % (i + 1, n))
         if doc.get("BuyerDtls", {}).get("Gstin") == "27AAACQ9876K1ZN":
             fault("a request of the bill of the party named \",\"")
     if sorted(kinds) != ["B2B", "B2B", "B2B", "EXPWOP", "EXPWP"]:
@@ -189,6 +210,8 @@ p = find("EWAY", "EWAY%s.json" % MMDD)
 if p:
     doc = load_json(p)
     validate(doc, "tests/unit/returns/eway_schema.json", "e-way JSON")
+    for n in nulls(doc):
+        fault("e-way JSON has null at %s" % n)
     names = [b.get("toTrdName") for b in doc.get("billLists", [])]
     if CAFE not in names:
         fault("e-way JSON names %s" % names)
