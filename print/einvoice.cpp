@@ -30,8 +30,15 @@ std::string refusedNumberText(const std::string& number) {
     return "Invoice number not accepted by the portal: " + number;
 }
 
+std::string statedExportType(std::string_view expType, std::string_view kept, std::string_view supplyType) {
+    const std::string stored = xb::alltrim(expType), entry = xb::alltrim(kept);
+    if (stored == "0" || stored == "1") return stored;
+    return xb::alltrim(supplyType) == "2" && (entry == "0" || entry == "1") ? entry : std::string();
+}
+
 std::string eInvoiceSupplyType(const EInvoiceSupply& s) {
-    const bool paid = xb::rtrim(s.exportType) == "0";
+    const std::string stated = xb::alltrim(s.exportType);
+    const bool paid = stated == "0" || (stated != "1" && s.igst);
     if (xb::rtrim(s.supplyType) == "2") return paid ? "EXPWP" : "EXPWOP";
     if (xb::rtrim(s.gstin).size() != 15) return "";
     const std::string party = xb::rtrim(s.partyType);
@@ -140,6 +147,16 @@ bool addEInvoiceBill(JsonTable& rows, const EInvoiceBill& bill, int hsnSize, std
         return false;
     }
     if (!eInvoiceNumberOk(number)) errors.push_back(refusedNumberText(xb::alltrim(bill.number)));
+    // The request's names are strings of 3 characters at least: a name made only of the
+    // characters the request drops has none left.
+    if (name.empty())
+        errors.push_back("Name of the buyer is empty after removing special characters: " + xb::alltrim(bill.number));
+    else if (name.size() < 3)
+        errors.push_back("Name of the buyer is shorter than 3 characters after removing special characters: " +
+                         xb::alltrim(bill.number));
+    if (city.size() < 3)
+        errors.push_back("City of " + (name.empty() ? xb::alltrim(bill.number) : name) +
+                         " must have 3 characters at least");
     const bool exportBill = supTyp.rfind("EXP", 0) == 0;
     const std::string gstin = exportBill ? "URP" : xb::alltrim(bill.supply.gstin);
     const std::string state = exportBill ? "96" : xb::alltrim(bill.stateCode);

@@ -32,10 +32,16 @@ struct EInvoiceSupply {
     std::string exportType;  // "0" export (or supply to a unit in a special zone) with tax paid
     std::string partyType;   // the party's type: "7" and "C" a unit in a special economic zone
     std::string gstin;       // the party's GSTIN (registered when 15 characters)
+    bool igst = false;       // a line of the bill carries IGST (decides when no export type is stated)
 };
+// The export type a sale states: its EXPTYPE "0" (with payment of tax) or "1" (without), else for
+// an export (SUPLTYPE "2") the one the bill entry keeps in BINSP; "" when none is stated, and then
+// a bill that carries IGST is with payment. GSTR-1 and the e-invoice request tell them apart so.
+std::string statedExportType(std::string_view expType, std::string_view kept, std::string_view supplyType);
 // The request's SupTyp: "EXPWP"/"EXPWOP" for an export, "SEZWP"/"SEZWOP" for a unit in a special
-// zone, "DEXP" for a deemed export, "B2B" for a registered party; "" when the portal takes no
-// e-invoice of the bill (an unregistered party within the country).
+// zone (with payment: the export type "0", or none stated and IGST on the bill), "DEXP" for a
+// deemed export, "B2B" for a registered party; "" when the portal takes no e-invoice of the bill
+// (an unregistered party within the country).
 std::string eInvoiceSupplyType(const EInvoiceSupply& s);
 // The message of a bill to an unregistered party.
 std::string unregisteredPartyText(const std::string& partyName);

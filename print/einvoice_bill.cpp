@@ -2,6 +2,7 @@
 // and its error file.
 #include "print/einvoice_bill.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/fields.h"
@@ -200,7 +201,7 @@ void readEInvoiceBillHere(EInvoiceBill& b) {
         b.date = slashDate(ftext("BDE"));
         b.docType = xb::alltrim(ftext("DOCTYPE"));
         b.supply.supplyType = xb::alltrim(ftext("SUPLTYPE"));
-        b.supply.exportType = xb::alltrim(ftext("EXPTYPE"));
+        b.supply.exportType = statedExportType(ftext("EXPTYPE"), ftext("BINSP"), b.supply.supplyType);
         b.total = xb::fieldGet("BTOT").n();
         const std::string party = ftext("BSC"), pos = xb::alltrim(ftext("POS"));
         const bool flagged = xb::alltrim(ftext("EWAYBILL")) == "1";
@@ -283,6 +284,8 @@ void readEInvoiceBillHere(EInvoiceBill& b) {
         // The bill total less its lines' values: the round-off of the bill. With lines left out
         // the request's total is the lines it carries and that round-off.
         b.roundOff = std::round((b.total - lines) * 100) / 100;
+        b.supply.igst = std::any_of(b.lines.begin(), b.lines.end(),
+                                    [](const EInvoiceLine& l) { return std::fabs(l.igst) >= 0.005; });
         if (dropped) b.total = std::round((taken + b.roundOff) * 100) / 100;
     }
 }

@@ -60,10 +60,10 @@ std::string ANXR1(const std::string& folderIn, const std::string& from, const st
     std::vector<std::string> made;
     for (const std::string& s : anx1Sections(form)) {
         const std::string file = folder + "\\" + s + "_" + mm + ".csv";
-        if (writeReturnFile(file, sectionText(rows, layout, s, excel))) made.push_back(file);
+        if (writeReturnText(file, sectionText(rows, layout, s, excel))) made.push_back(file);
     }
     const std::string list = folder + "\\SECTNR1_" + mm + ".csv";
-    writeReturnFile(list, billListText(rows, false));
+    writeReturnText(list, billListText(rows, false));
     auto eraseSections = [&] {
         for (const std::string& f : made) eraseReturnFile(f);
     };

@@ -106,7 +106,7 @@ std::vector<std::string> writeEInvoiceSheets(const std::string& folder, const st
             why = "The layout rows of " + s.layout + " are missing in gstr1h";
             return {};
         }
-        if (!writeReturnFile(s.file, eInvoiceSheet(eInvoiceRows(), layout, s.headings, s.perBill))) {
+        if (!writeReturnText(s.file, eInvoiceSheet(eInvoiceRows(), layout, s.headings, s.perBill))) {
             why = "Cannot write " + s.file;
             return {};
         }

@@ -378,7 +378,7 @@ std::string EWAY(const std::string& folderIn, const std::string& from, const std
     const std::string mmdd = eInvoiceMmdd(to);
     const std::string file = folder + "\\EWAY" + mmdd + ".csv";
     std::vector<std::string> box = {"Important !", "BULK E-WAY BILLS is prepared in the path & name " + file};
-    if (!writeReturnFile(file, ewayCsv(rows))) box[1] = "Cannot write " + file;
+    if (!writeReturnText(file, ewayCsv(rows))) box[1] = "Cannot write " + file;
     const std::string head = xb::alltrim(xb::Var{"MHEAD"}.text());
     if (head == "0") {
         std::string why;

@@ -24,6 +24,7 @@
 #include "returns/gstr1amend.h"
 #include "returns/gstr1files.h"
 #include "returns/procs.h"
+#include "returns/rowwriter.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/sys/files.h"
 #include "runtime/sys/paths.h"
@@ -238,10 +239,7 @@ struct Reader : BillMasters {
     // The export type the bill states: the header's EXPTYPE, else for an export the type the
     // entry keeps in BINSP ("0" with payment of tax, "1" without); "" when none is stated.
     static std::string exportTypeOf(const std::string& supplyType) {
-        const std::string stored = xb::alltrim(ftext("EXPTYPE"));
-        if (stored == "0" || stored == "1") return stored;
-        const std::string kept = xb::alltrim(ftext("BINSP"));
-        return supplyType == "2" && (kept == "0" || kept == "1") ? kept : std::string();
+        return statedExportType(ftext("EXPTYPE"), ftext("BINSP"), supplyType);
     }
 
     bool editionK = xb::upper(xb::alltrim(varText(rs::MVL))) == "K";
@@ -304,27 +302,6 @@ struct Reader : BillMasters {
         xb::dbGoTo(rec);
     }
 };
-
-// A DOS file written with the given bytes.
-bool writeFile(const std::string& dosName, const std::string& text) {
-    const std::filesystem::path host = xb::hostFileName(dosName, true);
-    if (host.empty()) return false;
-    std::ofstream out(host, std::ios::binary | std::ios::trunc);
-    out << text;
-    return bool(out);
-}
-
-bool eraseFile(const std::string& dosName) {
-    const std::filesystem::path host = xb::hostFileName(dosName);
-    std::error_code ec;
-    return !host.empty() && std::filesystem::remove(host, ec);
-}
-
-bool fileThere(const std::string& dosName) {
-    const std::filesystem::path host = xb::hostFileName(dosName);
-    std::error_code ec;
-    return !host.empty() && std::filesystem::exists(host, ec);
-}
 
 // The closing box; waits for a key.
 void showBox(const std::vector<std::string>& lines) {
@@ -423,9 +400,9 @@ std::string GSTR1(const std::string& folderIn, const std::string& from, const st
     std::vector<std::string> refusedNumbers;
     for (const std::string& n : rows.numbersRefused()) refusedNumbers.push_back(refusedNumberText(n));
     if (refusedNumbers.empty())
-        eraseFile(errors);
+        eraseReturnFile(errors);
     else
-        writeFile(errors, joinLines(refusedNumbers) + "\r\n");
+        writeReturnFile(errors, joinLines(refusedNumbers) + "\r\n");
 
     // The section files.
     const std::string head = xb::alltrim(varText(MHEAD));
@@ -435,12 +412,12 @@ std::string GSTR1(const std::string& folderIn, const std::string& from, const st
     std::vector<std::string> made;
     for (const std::string& s : gstr1Sections()) {
         const std::string file = folder + "\\" + s + "_" + mm + ".csv";
-        if (writeFile(file, sectionText(rows, layout, s, excel))) made.push_back(file);
+        if (writeReturnText(file, sectionText(rows, layout, s, excel))) made.push_back(file);
     }
     const std::string list = folder + "\\SECTNR1_" + mm + ".csv";
-    writeFile(list, billListText(rows));
+    writeReturnText(list, billListText(rows));
     auto eraseSections = [&] {
-        for (const std::string& f : made) eraseFile(f);
+        for (const std::string& f : made) eraseReturnFile(f);
     };
 
     std::string last = list;
@@ -448,10 +425,10 @@ std::string GSTR1(const std::string& folderIn, const std::string& from, const st
     if (excel) {
         const std::string book = folder + "\\GSTR1_" + mm + ".xlsx";
         say(23, "Creating excel file " + book);
-        eraseFile(book);
+        eraseReturnFile(book);
         std::string why;
         const bool ran = runOutside("sextant.exe", {folder + "|" + mm + "|GSTR1"}, &why, true);
-        if (ran && fileThere(book)) {
+        if (ran && returnFileThere(book)) {
             eraseSections();
             last = book;
         } else {
@@ -482,7 +459,7 @@ std::string GSTR1(const std::string& folderIn, const std::string& from, const st
             note += "; the section CSV files stay";
         } else {
             const std::string file = folder + "\\GSTR1_JSO" + to.substr(4, 4) + ".json";
-            if (writeFile(file, json)) {
+            if (writeReturnFile(file, json)) {
                 eraseSections();
                 last = file;
             } else {

@@ -377,7 +377,7 @@ void GSTR2A(int choice) {
             }
     }
     const std::string out = xdi + "\\Gstr2a_M.csv";
-    if (!writeReturnFile(out, gstr2aMismatches(rows))) {
+    if (!writeReturnText(out, gstr2aMismatches(rows))) {
         BWARN(23, "Cannot write " + out + rs::GM.text());
         return;
     }

@@ -64,12 +64,31 @@ bool unregisteredParty(const RcBill& b) {
 
 }  // namespace
 
+bool zeroRatedSale(const RcBill& b) { return b.supplyType == "2" || b.partyType == "7" || b.partyType == "C"; }
+
 void Gstr3bRows::sale(const RcBill& b) {
     const bool unregistered = unregisteredParty(b);
     const bool interState = b.pos != firm_.homeState;
+    const bool zeroRated = zeroRatedSale(b);
     for (const RcLine& l : b.lines) {
         const double taxable = b.signedAmount(l.taxable), igst = b.signedAmount(l.igst);
         const double cgst = b.signedAmount(l.cgst), sgst = b.signedAmount(l.sgst), cess = b.signedAmount(l.cess);
+        // Exports and supplies to units in special zones are 3.1(b), with their IGST when paid.
+        if (zeroRated && (l.taxed() || !in(l.taxGroup, {"7", "8", "9"}))) {
+            RcRow& z = rows_.row("HDR10");
+            z.add(3, 0);
+            z.add(4, taxable);
+            z.add(5, igst);
+            z.add(6, cgst);
+            z.add(7, sgst);
+            z.add(8, cess);
+            if (!l.taxed()) continue;
+            rows_.row("HDR40").add(3, igst);
+            rows_.row("HDR41").add(3, cgst);
+            rows_.row("HDR42").add(3, sgst);
+            rows_.row("HDR43").add(3, cess);
+            continue;
+        }
         if (!l.taxed()) {
             const char* code = l.taxGroup == "0" ? "HDR10" : in(l.taxGroup, {"7", "8"}) ? "HDR11" : "HDR13";
             RcRow& r = rows_.row(code);
@@ -195,7 +214,7 @@ std::string GSTR3B(const std::string& folderIn, const std::string& from, const s
     const std::string file = folder + "\\GST3B_" + mm + ".csv";
     const std::string head = rcVar("MHEAD");
     std::vector<std::string> box = {"Important !", "GSTR-3B is prepared in the path & name " + file};
-    if (!writeReturnFile(file, rowCodedSheet(rows.rows(), readLayout("GST3B"), "MAIN", gstr3bOrder()))) {
+    if (!writeReturnText(file, rowCodedSheet(rows.rows(), readLayout("GST3B"), "MAIN", gstr3bOrder()))) {
         box[1] = "Cannot write " + file;
         box.push_back("Press <Y> to accept message");
         returnBox(box);

@@ -10,6 +10,10 @@
 
 namespace kx {
 
+// Whether a sale is zero rated: an export (SUPLTYPE "2") or a supply to a unit in a special zone
+// (party types "7" and "C"), with or without payment of IGST.
+bool zeroRatedSale(const RcBill& b);
+
 // The GSTR-3B rows of the bills of a period ending on "to" ("yyyymmdd"); with gstr3 the rows of
 // GSTR-3: ITC of types "A1" and "A2" apart in HDR21 and HDR22, untaxed purchases of tax group "9"
 // in HDR35 and the others in HDR36, inter-State for the unregistered, composition and UIN

@@ -51,7 +51,16 @@ struct Rule {
     std::string taxGroups;                     // tax groups admitted ("" all)
     std::vector<int> also;                     // further lines; negative: subtracted
     bool positive = false;                     // a line of notes: shown positive, subtracted below
+    bool exemptKind = false;                   // groups "7" nil, "8" exempt, "9" non-GST: see exemptGroup
 };
+
+// The group of an untaxed sale line that tells nil-rated ("7"), exempted ("8") and non-GST ("9")
+// supplies apart: the goods head's group when it is one of them, else the GST group of its tax
+// account, as GSTR-1 and GSTR-3B tell them (a sales head keeps "1" in its group).
+const std::string& exemptGroup(const RcLine& l) {
+    return l.goodsGroup.size() == 1 && std::string("789").find(l.goodsGroup) != std::string::npos ? l.goodsGroup
+                                                                                                  : l.taxGroup;
+}
 
 bool onOrAfter(const RcBill& b) { return b.date >= b.gstinDate; }
 bool before(const RcBill& b) { return b.date < b.gstinDate; }
@@ -98,9 +107,9 @@ const std::vector<Rule>& saleRules() {
          "",
          "01235",
          {111, 117}},
-        {"OUT05", 108, {}, false, exempt, "0", "8", "", {111, 117}},
-        {"OUT05", 109, {}, false, exempt, "0", "7", "", {111, 117}},
-        {"OUT05", 110, {}, false, exempt, "0", "9", "", {111, 117}},
+        {"OUT05", 108, {}, false, exempt, "0", "8", "", {111, 117}, false, true},
+        {"OUT05", 109, {}, false, exempt, "0", "7", "", {111, 117}, false, true},
+        {"OUT05", 110, {}, false, exempt, "0", "9", "", {111, 117}, false, true},
         {"OUT05", 112, {}, false, kAllTypes, "1", "", "", {116, 117}, true},
         {"OUT05", 113, {}, false, kAllTypes, "4", "", "", {116, 117}},
         {"OUT05", 114, [](const RcBill& b) { return b.headerTotal > 0; }, false, kAllTypes, "23", "", "", {116, 117}},
@@ -216,7 +225,8 @@ void Gstr9Rows::add(const RcBill& b) {
             continue;
         for (const RcLine& l : b.lines) {
             if (l.taxed() != r.taxed) continue;
-            if (!r.goodsGroups.empty() && !inList(l.goodsGroup, r.goodsGroups)) continue;
+            if (!r.goodsGroups.empty() && !inList(r.exemptKind ? exemptGroup(l) : l.goodsGroup, r.goodsGroups))
+                continue;
             if (!r.taxGroups.empty() && !inList(l.taxGroup, r.taxGroups)) continue;
             addLine(r.table, r.line, b, l, r.positive, r.also);
         }
@@ -233,7 +243,11 @@ void Gstr9Rows::add(const RcBill& b) {
 void Gstr9Rows::hsn(const std::string& table, const RcBill& b) {
     for (const RcLine& l : b.lines) {
         std::string code = l.hsn.empty() ? std::string("NONE") : l.hsn.substr(0, size_t(hsnSize_));
-        RcRow& r = rows_.row(table, code);
+        // One row an HSN and rate, as GSTR-1's HSN section keeps them: the rate cell holds for the
+        // whole row.
+        char rate[16];
+        std::snprintf(rate, sizeof rate, "%6.2f", r1round(l.rate));
+        RcRow& r = rows_.row(table, xb::padr(code, 8) + rate);
         r.text[2] = code[0] == '0' ? "'" + code : code;
         if (!r.text.count(3)) {
             r.text[3] = l.hsnText.substr(0, 15);
@@ -250,11 +264,15 @@ void Gstr9Rows::hsn(const std::string& table, const RcBill& b) {
 }
 
 void Gstr9Rows::payment(const std::string& type, double amount) {
-    if (!inList(type, "012345678")) return;
-    rows_.row("TPD09", lineKey(105 + (type[0] - '0'))).add(4, -amount);
+    // The voucher's payment types "1" IGST to "8" others are the eight rows of table 9.
+    if (!inList(type, "12345678")) return;
+    rows_.row("TPD09", lineKey(104 + (type[0] - '0'))).add(4, -amount);
 }
 
 void Gstr9Rows::finish() {
+    // 5N: the total turnover, 4N + 5M - 4G.
+    const double turnover = cell("OUT04", 118, 3) + cell("OUT05", 117, 3) - cell("OUT04", 111, 3);
+    rows_.row("OUT05", lineKey(118)).num[3] = r1round(turnover);
     for (const char* table : {"HSN17", "HSN18"}) {
         int n = 0;
         for (const RcRow* r : rows_.of(table)) rows_.row(table, r->key).text[1] = std::to_string(++n);
@@ -332,7 +350,7 @@ std::string GSTR9(const std::string& folderIn, const std::string& from, const st
     std::vector<std::string> box = {"Important !", "GSTR9 are prepared in the folder " + folder};
     for (const std::string& t : gstr9Tables()) {
         const std::string file = folder + "\\" + t + "_" + mm + ".csv";
-        if (!writeReturnFile(file, gstr9TableText(rows.rows(), layout, t))) {
+        if (!writeReturnText(file, gstr9TableText(rows.rows(), layout, t))) {
             box[1] = "Cannot write " + file;
             box.push_back("Press <Y> to accept message");
             returnBox(box);

@@ -11,6 +11,7 @@
 #include "core/screenkit.h"
 #include "runtime/sys/files.h"
 #include "runtime/term/screen.h"
+#include "runtime/value/codepage.h"
 #include "runtime/value/strings.h"
 #include "ui/ui.h"
 
@@ -118,6 +119,10 @@ bool writeReturnFile(const std::string& dosName, const std::string& text) {
     return bool(out);
 }
 
+bool writeReturnText(const std::string& dosName, const std::string& cp437Text) {
+    return writeReturnFile(dosName, xb::cp437ToUtf8(cp437Text));
+}
+
 bool eraseReturnFile(const std::string& dosName) {
     const std::filesystem::path host = xb::hostFileName(dosName);
     std::error_code ec;
@@ -151,7 +156,7 @@ std::string writeRowCodedReturn(const std::string& folder, const std::string& to
     const std::string file = folder + "\\" + stem + "_" + mm + ".csv";
     std::vector<std::string> box = {"Important !", title + " is prepared in the path & name " + file,
                                     "Press <Y> to accept message"};
-    if (!writeReturnFile(file, rowCodedSheet(rows, readLayout(report), "MAIN", order))) box[1] = "Cannot write " + file;
+    if (!writeReturnText(file, rowCodedSheet(rows, readLayout(report), "MAIN", order))) box[1] = "Cannot write " + file;
     returnBox(box);
     return box[1];
 }

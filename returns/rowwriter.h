@@ -55,6 +55,9 @@ namespace kx {
 
 // A file of the data tree (DOS name) written with the bytes; false when it cannot be.
 bool writeReturnFile(const std::string& dosName, const std::string& text);
+// A file for another program (a CSV sheet) written from text in the tables' code page: the file
+// holds it as UTF-8. False when it cannot be written.
+bool writeReturnText(const std::string& dosName, const std::string& cp437Text);
 bool eraseReturnFile(const std::string& dosName);
 bool returnFileThere(const std::string& dosName);
 // Writes the sheet of a return made without converters (GSTR-2, GSTR-3, GSTR-4) as

@@ -250,7 +250,7 @@ std::string TCS27EQ(const std::string& folderIn, const std::string& from, const 
     std::vector<std::string> box = {"Important !", "27-EQ is prepared in the path & name " + file,
                                     "Press <Y> to accept message"};
     if (!rcSelect("gstr1h") ||
-        !writeReturnFile(file, tcs27Sheet(rows, readLayout("TCS27"), to, varText("FIRMNAME"), firmTan())))
+        !writeReturnText(file, tcs27Sheet(rows, readLayout("TCS27"), to, varText("FIRMNAME"), firmTan())))
         box[1] = "Cannot write " + file;
     returnBox(box);
     return box[1];

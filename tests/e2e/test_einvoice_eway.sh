@@ -198,5 +198,9 @@ assert b["userGstin"] == "27AAAPD1234D1ZK" and b["fromGstin"] == "27AAAPD1234D1Z
 assert b["totalValue"] == 19600 and b["igstValue"] == 3528 and b["totInvValue"] == 23128, b
 assert b["transMode"] == 1 and b["transDistance"] == 980 and b["vehicleNo"] == "MH12AB1234", b
 assert len(b["itemList"]) == 1 and b["itemList"][0]["hsnCode"] == 85285200, b["itemList"]
+# The names of the portal's bulk upload layout; a missing second address line is an empty text.
+assert b["transType"] == 1 and b["actualFromStateCode"] == 27 and b["actualToStateCode"] == 29, b
+assert b["TotNonAdvolVal"] == 0 and b["OthValue"] == 0 and b["fromAddr2"] == "", b
+assert not any(v is None for v in b.values()), b
 PY
 e2e_leave

@@ -91,9 +91,16 @@ e2e_wait "and the workbook"
 # The files of the data tree keep lower-case names on the host.
 found() { find "$WORK/demo/d" -iname "$1" | head -1; }
 OUT04=$(found "out04_04.csv") ITC06=$(found "itc06_04.csv") BOOK9=$(found "gstr9_04.xlsx")
+OUT05=$(found "out05_04.csv") TPD09=$(found "tpd09_04.csv")
 [ -n "$OUT04" ] && [ -n "$ITC06" ] && [ -n "$BOOK9" ] || e2e_fail "GSTR-9 files missing in the default folder"
-/usr/bin/python3 - "$OUT04" "$ITC06" "$BOOK9" <<'PY' || e2e_fail "GSTR-9 tables differ"
+/usr/bin/python3 - "$OUT04" "$ITC06" "$BOOK9" "$OUT05" "$TPD09" <<'PY' || e2e_fail "GSTR-9 tables differ"
 import csv, sys, openpyxl
+# Table 5 ends with N, the total turnover 4N + 5M - 4G; table 9 has the form's eight rows.
+out05 = list(csv.reader(open(sys.argv[4], newline="", encoding="utf-8")))
+assert out05[-1][:3] == ["N", "Total Turnover (4N + 5M - 4G)", "277949.25"], out05[-1]
+tpd09 = list(csv.reader(open(sys.argv[5], newline="", encoding="utf-8")))
+assert [r[1] for r in tpd09[2:]] == ["Integrated Tax", "Central Tax", "State/UT Tax", "Cess", "Interest",
+                                     "Late fee", "Penalty", "Other"], tpd09
 out04 = list(csv.reader(open(sys.argv[1], newline="")))
 n = [r for r in out04 if r[:1] == ["N"]]
 assert n and n[0][2:7] == ["277949.25", "571.43", "571.43", "48888.00", "0.00"], n

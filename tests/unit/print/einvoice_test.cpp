@@ -204,7 +204,8 @@ TEST(EInvoice, BlankOptionalMembersAreLeftOutAndEachBillIsOneDocument) {
     EXPECT_FALSE(got[0].contains("EwbDtls"));
     EXPECT_FALSE(got[0]["SellerDtls"].contains("Addr2"));
     EXPECT_FALSE(got[0]["SellerDtls"].contains("Ph"));
-    EXPECT_TRUE(got[0]["TranDtls"]["EcmGstin"].is_null());
+    EXPECT_FALSE(got[0]["TranDtls"].contains("EcmGstin"));
+    EXPECT_FALSE(got[0]["BuyerDtls"].contains("TrdNm") && got[0]["BuyerDtls"]["TrdNm"].is_null());
     EXPECT_EQ(got[1]["DocDtls"]["No"], "A-2");
     EXPECT_EQ(got[1]["EwbDtls"], Json::parse(R"({"TransMode":"1","Distance":980})"));
 }
@@ -248,6 +249,11 @@ TEST(EInvoice, TheKindOfSupplyOfABill) {
         {{"0", "", "1", "27AABCS1429B1Z"}, ""},  // a GSTIN of 14 characters is no registration
         {{"2", "0", "1", ""}, "EXPWP"},          // export with tax paid, buyer abroad
         {{"2", "1", "1", ""}, "EXPWOP"},
+        {{"2", "", "6", "", true}, "EXPWP"},  // no type stated: the IGST on the bill decides, as in GSTR-1
+        {{"2", "", "6", "", false}, "EXPWOP"},
+        {{"2", "1", "6", "", true}, "EXPWOP"},  // a stated type holds
+        {{"0", "", "7", registered, true}, "SEZWP"},
+        {{"0", "", "7", registered, false}, "SEZWOP"},
         {{"0", "0", "7", registered}, "SEZWP"},
         {{"0", "1", "C", registered}, "SEZWOP"},
         {{"4", "", "1", registered}, "DEXP"},
@@ -256,6 +262,11 @@ TEST(EInvoice, TheKindOfSupplyOfABill) {
         EXPECT_EQ(kx::eInvoiceSupplyType(c.bill), c.supTyp)
             << c.bill.supplyType << "/" << c.bill.exportType << "/" << c.bill.partyType << "/" << c.bill.gstin;
     EXPECT_EQ(kx::unregisteredPartyText("CASH SALE   "), "E-invoice not applicable to unregistered party CASH SALE");
+    // The type a bill states: its EXPTYPE, else for an export the one the entry keeps in BINSP.
+    EXPECT_EQ(kx::statedExportType("1", "0", "2"), "1");
+    EXPECT_EQ(kx::statedExportType(" ", "0", "2"), "0");
+    EXPECT_EQ(kx::statedExportType(" ", "0", "1"), "");
+    EXPECT_EQ(kx::statedExportType("", "", "2"), "");
 }
 
 }  // namespace
@@ -396,6 +407,15 @@ TEST(EInvoice, BillsOfEveryKindAndTheFaultsOfBills) {
         {"a number the portal refuses",
          bill([](auto& b) { b.number = "0-1"; }),
          {"Invoice number not accepted by the portal: 0-1"}},
+        {"a buyer named only with commas and quotes",
+         bill([](auto& b) { b.partyName = "\",\""; }),
+         {"Name of the buyer is empty after removing special characters: A-1"}},
+        {"a buyer's name of two characters left",
+         bill([](auto& b) { b.partyName = "A.B."; }),
+         {"Name of the buyer is shorter than 3 characters after removing special characters: A-1"}},
+        {"a buyer without a city",
+         bill([](auto& b) { b.city = ""; }),
+         {"City of SHREE GANESH STORES must have 3 characters at least"}},
     };
     for (const Case& c : cases) {
         std::vector<std::string> errors;

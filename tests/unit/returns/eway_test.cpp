@@ -103,6 +103,17 @@ TEST_F(EwayFile, TheBillOfTheTenth) {
     EXPECT_EQ(item["qtyUnit"], "NOS");
     EXPECT_EQ(item["taxableAmount"], 19600);
     EXPECT_EQ(item["igstRate"], 18);
+    // The names of the bulk layout, and a missing second address line as an empty text.
+    EXPECT_EQ(b["transType"], 1);
+    EXPECT_EQ(b["actualFromStateCode"], 27);
+    EXPECT_EQ(b["actualToStateCode"], 29);
+    EXPECT_EQ(b["TotNonAdvolVal"], 0);
+    EXPECT_EQ(b["OthValue"], 0);
+    EXPECT_EQ(b["fromAddr2"], "");
+    for (const char* single :
+         {"transactionType", "actFromStateCode", "actToStateCode", "cessNonAdvolValue", "otherValue"})
+        EXPECT_FALSE(b.contains(single)) << single;
+    for (const auto& [name, value] : b.items()) EXPECT_FALSE(value.is_null()) << name;
     EXPECT_TRUE(validates(doc)) << doc.dump(2);
 }
 

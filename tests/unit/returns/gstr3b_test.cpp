@@ -254,6 +254,43 @@ TEST(Gstr3bJson, ReadBackFromTheSheet) {
     EXPECT_EQ(j["inward_sup"]["isup_details"][1]["ty"], "NONGST");
 }
 
+// Exports and supplies to units in special zones, with or without IGST, are 3.1(b) "zero rated"
+// with their IGST, not 3.1(a); the sheet and the JSON read from it agree.
+TEST(Gstr3bJson, ZeroRatedSuppliesAreThreeOneB) {
+    kx::Gstr3bRows g(firm(), "20260430");
+    g.add(bill(false, "S0001", "0", "27", {line(10000, 0, 900, 900, "1")}));
+    kx::RcBill paid = bill(false, "E0001", "6", "96", {line(5000, 900)});
+    paid.supplyType = "2";
+    kx::RcBill bond = bill(false, "E0001", "6", "96", {line(2000, 0)});
+    bond.supplyType = "2";
+    kx::RcLine exempt = line(1215, 0, 0, 0, "8", 0);
+    g.add(paid);
+    g.add(bond);
+    g.add(bill(false, "S0001", "0", "27", {exempt}));
+    kx::RcBill sez = bill(false, "Z0001", "7", "27", {line(300, 54)});
+    kx::Gstr3bRows withSez = g;
+    withSez.add(sez);
+    g.finish();
+    withSez.finish();
+    const std::vector<kx::R1Cell> layout = r1test::shippedLayout("GST3B");
+    const auto j = nlohmann::json::parse(kx::gstr3bJson(kx::rowCodedSheet(g.rows(), layout, "MAIN", kx::gstr3bOrder()),
+                                                        layout, "27AAAPD1234D1ZK", "042026"));
+    const auto& a = j["sup_details"]["osup_det"];
+    EXPECT_DOUBLE_EQ(a["txval"].get<double>(), 10000);
+    EXPECT_DOUBLE_EQ(a["iamt"].get<double>(), 0);
+    EXPECT_DOUBLE_EQ(a["camt"].get<double>(), 900);
+    EXPECT_DOUBLE_EQ(a["samt"].get<double>(), 900);
+    const auto& b = j["sup_details"]["osup_zero"];
+    EXPECT_DOUBLE_EQ(b["txval"].get<double>(), 7000);
+    EXPECT_DOUBLE_EQ(b["iamt"].get<double>(), 900);
+    EXPECT_DOUBLE_EQ(j["sup_details"]["osup_nil_exmp"]["txval"].get<double>(), 1215);
+    // The tax of the export paid still counts in the tax payable.
+    EXPECT_DOUBLE_EQ(num(g.rows(), "HDR40", "", 3), 900);
+    EXPECT_DOUBLE_EQ(num(withSez.rows(), "HDR10", "", 4), 7300);
+    EXPECT_DOUBLE_EQ(num(withSez.rows(), "HDR10", "", 5), 954);
+    EXPECT_DOUBLE_EQ(num(withSez.rows(), "HDR09", "18.00", 4), 10000);
+}
+
 // Every code of the sheet reads back as the rows it was written from, with or without bills.
 TEST(Gstr3bJson, SheetReadsBackCodeByCode) {
     const std::vector<kx::R1Cell> layout = r1test::shippedLayout("GST3B");

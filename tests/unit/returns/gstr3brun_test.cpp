@@ -296,14 +296,14 @@ TEST_F(Gstr3bRun, Gstr9TaxPaidInCashFromTheVouchers) {
         double amount;
     };
     for (const Voucher& v :
-         {Voucher{"20240410", "1", -5000}, {"20240411", "0", -700}, {"20240412", "", -999}, {"20240501", "1", -333}})
+         {Voucher{"20240410", "1", -5000}, {"20240411", "2", -700}, {"20240412", "", -999}, {"20240501", "1", -333}})
         addRow({{"TDE", Value::str(v.date)}, {"GSTPMT", Value::str(v.type)}, {"TAT", Value::num(v.amount, 2)}});
     kx::GSTR9("C:\\OUT", "20240401", "20240430");
     const auto tpd = kx::readCsvText(read(out("TPD09_04.csv")));
-    ASSERT_GE(tpd.size(), 4u);
+    ASSERT_EQ(tpd.size(), 2u + 8u);
     EXPECT_EQ(tpd[2][0], "1");  // Integrated Tax
-    EXPECT_EQ(tpd[2][3], "700.00");
-    EXPECT_EQ(tpd[3][3], "5000.00");  // Central Tax
+    EXPECT_EQ(tpd[2][3], "5000.00");
+    EXPECT_EQ(tpd[3][3], "700.00");  // Central Tax
 }
 
 // A sale series and a purchase series marked in the code book as left out of GST reports add

@@ -1,6 +1,8 @@
 // GSTR-9: the lines of the tables from the bills and the payment vouchers, and the table files.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "core/csv.h"
 #include "r1_fixture.h"
 #include "rc_fixture.h"
@@ -45,6 +47,13 @@ std::vector<kx::RcBill> demoMonth() {
     };
 }
 
+// The key of an HSN table's row: the code and the rate.
+std::string hsnKey(const char* code, double rate = 18) {
+    char r[16];
+    std::snprintf(r, sizeof r, "%6.2f", rate);
+    return std::string(code) + r;
+}
+
 struct Cell {
     const char* table;
     int line, col;
@@ -73,15 +82,15 @@ TEST(Gstr9Rows, DemoMonthHandChecked) {
                        {"TPD09", 106, 3, 571.43},    {"TPD09", 106, 6, 279},       {"TPD09", 107, 3, 571.43},
                        {"TPD09", 107, 7, 279},
                    });
-    const kx::RcRow* laptop = g.rows().find("HSN17", "84713010");
+    const kx::RcRow* laptop = g.rows().find("HSN17", hsnKey("84713010"));
     ASSERT_NE(laptop, nullptr);
     EXPECT_DOUBLE_EQ(laptop->num.at(6), 252000);
     EXPECT_DOUBLE_EQ(laptop->num.at(9), 45360);
-    EXPECT_DOUBLE_EQ(kx::r1round(g.rows().find("HSN17", "84716060")->num.at(6)), 6349.25);
-    EXPECT_DOUBLE_EQ(kx::r1round(g.rows().find("HSN17", "84716060")->num.at(10)), 571.43);
-    EXPECT_DOUBLE_EQ(g.rows().find("HSN18", "84716060")->num.at(6), 3100);
-    EXPECT_DOUBLE_EQ(g.rows().find("HSN18", "85285200")->num.at(6), 16400);
-    EXPECT_EQ(g.rows().find("HSN17", "84716060")->text.at(1), "2");  // numbered in key order
+    EXPECT_DOUBLE_EQ(kx::r1round(g.rows().find("HSN17", hsnKey("84716060"))->num.at(6)), 6349.25);
+    EXPECT_DOUBLE_EQ(kx::r1round(g.rows().find("HSN17", hsnKey("84716060"))->num.at(10)), 571.43);
+    EXPECT_DOUBLE_EQ(g.rows().find("HSN18", hsnKey("84716060"))->num.at(6), 3100);
+    EXPECT_DOUBLE_EQ(g.rows().find("HSN18", hsnKey("85285200"))->num.at(6), 16400);
+    EXPECT_EQ(g.rows().find("HSN17", hsnKey("84716060"))->text.at(1), "2");  // numbered in key order
 }
 
 TEST(Gstr9Rows, RuleCases) {
@@ -117,6 +126,13 @@ TEST(Gstr9Rows, RuleCases) {
         exempt.goodsGroup = "8";
         expectCells(rowsOf({bill(false, "0", {exempt})}),
                     {{"OUT05", 108, 3, 700}, {"OUT05", 111, 3, 700}, {"OUT05", 117, 3, 700}});
+        // On a sales head (goods group "1") the GST group of the tax account tells them apart.
+        const kx::RcLine nil = line(40, 0, 0, 0, "84716060", "7"), nonGst = line(60, 0, 0, 0, "84716060", "9");
+        expectCells(rowsOf({bill(false, "0", {nil, nonGst})}), {{"OUT05", 108, 3, 0},
+                                                                {"OUT05", 109, 3, 40},
+                                                                {"OUT05", 110, 3, 60},
+                                                                {"OUT05", 111, 3, 100},
+                                                                {"OUT05", 117, 3, 100}});
     }
     {
         SCOPED_TRACE("reverse charge purchase from an unregistered supplier");
@@ -130,13 +146,69 @@ TEST(Gstr9Rows, RuleCases) {
     }
 }
 
+// The voucher's payment types "1" IGST, "2" CGST, "3" SGST, "4" cess, "5" interest, "6" late fee,
+// "7" penalty and "8" others are the eight rows of table 9; "9" (not applicable) and others none.
 TEST(Gstr9Rows, PaymentVouchersPaidInCash) {
     kx::Gstr9Rows g = rowsOf({});
     g.payment("1", -5000);  // a payment stored as a debit of 5000
-    g.payment("0", -100);
-    g.payment("9", -7);  // no payment type of the return
-    g.payment("", -7);
-    expectCells(g, {{"TPD09", 106, 4, 5000}, {"TPD09", 105, 4, 100}, {"TPD09", 114, 4, 0}});
+    g.payment("2", -100);
+    g.payment("5", -30);
+    g.payment("8", -12);
+    for (const char* none : {"9", "0", ""}) g.payment(none, -7);
+    expectCells(g, {{"TPD09", 105, 4, 5000},
+                    {"TPD09", 106, 4, 100},
+                    {"TPD09", 107, 4, 0},
+                    {"TPD09", 109, 4, 30},
+                    {"TPD09", 112, 4, 12},
+                    {"TPD09", 113, 4, 0}});
+    const auto tpd = kx::readCsvText(kx::gstr9TableText(g.rows(), r1test::shippedLayout("GSTR9"), "TPD09"));
+    ASSERT_EQ(tpd.size(), 2u + 8u);
+    const char* const labels[] = {"Integrated Tax", "Central Tax", "State/UT Tax", "Cess",
+                                  "Interest",       "Late fee",    "Penalty",      "Other"};
+    for (size_t i = 0; i < 8; ++i) EXPECT_EQ(tpd[2 + i][1], labels[i]);
+    EXPECT_EQ(tpd[2 + 7][3], "12.00");
+}
+
+// Table 17 keeps an HSN sold at two rates in two rows, each with its rate and its own values.
+TEST(Gstr9Rows, HsnTableByHsnAndRate) {
+    const kx::Gstr9Rows g = rowsOf({bill(false, "0",
+                                         {rctest::line(299.50, 0, 7.49, 7.49, "1", 5, "84713010"),
+                                          rctest::line(1000, 0, 90, 90, "1", 18, "84713010")})});
+    const auto hsn = kx::readCsvText(kx::gstr9TableText(g.rows(), r1test::shippedLayout("GSTR9"), "HSN17"));
+    ASSERT_EQ(hsn.size(), 2u + 2u);
+    EXPECT_EQ(hsn[2][0], "1");
+    EXPECT_EQ(hsn[2][1], "84713010");
+    EXPECT_EQ(hsn[2][5], "299.50");
+    EXPECT_EQ(hsn[2][7], "5.00");
+    EXPECT_EQ(hsn[2][9], "7.49");
+    EXPECT_EQ(hsn[3][0], "2");
+    EXPECT_EQ(hsn[3][1], "84713010");
+    EXPECT_EQ(hsn[3][5], "1000.00");
+    EXPECT_EQ(hsn[3][7], "18.00");
+    EXPECT_EQ(hsn[3][9], "90.00");
+}
+
+// Table 5 ends with N, the total turnover 4N + 5M - 4G.
+TEST(Gstr9Rows, TotalTurnoverOfTableFive) {
+    auto reverse = [](kx::RcBill b) {
+        b.reverseCharge = true;
+        return b;
+    };
+    // An exempt sale on a sales head (goods group "1") whose tax account is of GST group "8".
+    kx::RcLine exempt = line(1215, 0, 0, 0, "84716060", "8");
+    kx::RcBill exported = bill(false, "6", {line(2000, 0, 0, 0, "84716060", "0")});
+    const kx::Gstr9Rows g = rowsOf({bill(false, "0", {line(10000, 0, 900, 900)}), bill(false, "0", {exempt}), exported,
+                                    reverse(bill(true, "2", {line(400, 0, 36, 36)}))});
+    expectCells(g, {{"OUT04", 118, 3, 10400},
+                    {"OUT04", 111, 3, 400},
+                    {"OUT05", 105, 3, 2000},
+                    {"OUT05", 108, 3, 1215},
+                    {"OUT05", 117, 3, 3215},
+                    {"OUT05", 118, 3, 13215}});
+    const auto out05 = kx::readCsvText(kx::gstr9TableText(g.rows(), r1test::shippedLayout("GSTR9"), "OUT05"));
+    ASSERT_EQ(out05.size(), 2u + 14u);
+    EXPECT_EQ(out05.back(),
+              (std::vector<std::string>{"N", "Total Turnover (4N + 5M - 4G)", "13215.00", "", "", "", ""}));
 }
 
 TEST(Gstr9Files, TablesWithHeadingsLabelsAndAmounts) {
