@@ -157,7 +157,9 @@ TEST_F(VoucherEntry, TheKindIsPickedAtTheEnd) {
         kxtest::KeyRecorder rec(h.term());
         EXPECT_TRUE(h.run(keys, [] { kx::KTPRG1(); })) << h.stoppedAt();
         EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
-        if (*c.said) EXPECT_TRUE(kxtest::shownAtAKey(rec, c.said));
+        if (*c.said) {
+            EXPECT_TRUE(kxtest::shownAtAKey(rec, c.said));
+        }
         const auto lines = where("trans", "TCE", c.account);
         if (!c.kind) {
             EXPECT_EQ(lines.size(), before) << "nothing saved";
