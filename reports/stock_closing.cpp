@@ -123,7 +123,17 @@ std::string askStoreNotice(bool items) {
     return k == "Y" || k == "X" ? k : std::string();
 }
 
-bool hasStock4() { return std::filesystem::exists(xb::hostPath(xb::rtrim(rs::XDI.text()) + "\\stock4.dbf")); }
+bool hasStock4() {
+    if (!std::filesystem::exists(xb::hostPath(xb::rtrim(rs::XDI.text()) + "\\stock4.dbf"))) return false;
+    areas::Keep keep;
+    areas::OpenIfNeeded s("STOCK4", nullptr);
+    if (!keep.select("STOCK4")) return false;
+    keep.keep(xb::currentArea());
+    xb::dbSetOrder(0);
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (!xb::deleted()) return true;
+    return false;
+}
 
 std::map<std::string, HeadTotal> stock4Totals(char which, bool& cancelled) {
     cancelled = false;

@@ -15,7 +15,7 @@ namespace kx::stock {
 // cancelled the whole menu.
 bool closingMenuRow(int row, const std::string& text);
 
-// Whether the firm has its closing stock table (stock4).
+// Whether a valuation has been processed: the firm's closing stock table (stock4) holds a row.
 bool hasStock4();
 
 // The stock heads' totals of stock4 for the heads of a category (the transfer's T: trading and

@@ -272,4 +272,20 @@ TEST_F(StockReviewScreen, WithoutTheTableTheRowIsRefused) {
     EXPECT_EQ(kx::claimHolder(kx::closing::kStock4ClaimKind, "stock4"), "") << "nothing claimed";
 }
 
+// A table without rows is no processed valuation: the transfer and the opening stock refuse too.
+TEST_F(StockReviewScreen, AnEmptyTableIsRefusedLikeNone) {
+    xb::dbSelectArea(std::string_view("STOCK4"));
+    xb::dbCloseArea();
+    std::filesystem::remove(xb::hostPath(firm + "\\stock4.dbf"));
+    kxtest::createTable(firm, "stock4", kxtest::tableFields("stock4"), {});
+    xb::dbCloseArea();
+    for (int row : {3, 4}) {
+        bool left = true;
+        EXPECT_TRUE(h.run({{"acknowledged", "{Enter}"}}, [&] { left = kx::stock::closingMenuRow(row, "row"); }));
+        EXPECT_FALSE(left) << row;
+        EXPECT_EQ(h.keysLeft(), 0u) << row;
+    }
+    EXPECT_TRUE(seen("Execute LAST LANDING COST option first"));
+}
+
 }  // namespace

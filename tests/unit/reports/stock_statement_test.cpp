@@ -278,7 +278,7 @@ TEST_F(StockStatement, TheTransferStoresTheHeadsTotals) {
     EXPECT_FALSE(kx::stock::hasStock4());
     kxtest::createTable(firm, "stock4", kxtest::tableFields("stock4"), {});
     xb::dbCloseArea();
-    EXPECT_TRUE(kx::stock::hasStock4());
+    EXPECT_FALSE(kx::stock::hasStock4()) << "an empty table is no valuation";
     open("stock4", "STOCK4");
     for (const auto& [item, qty, rate] : {std::tuple{"00003", 14.0, 950.0}, std::tuple{"00004", 20.0, 310.0}})
         add("STOCK4", {{"CDE", Value::str(item)},
@@ -286,6 +286,7 @@ TEST_F(StockStatement, TheTransferStoresTheHeadsTotals) {
                        {"DTE", Value::str(on(30))},
                        {"CRAT", Value::num(qty)},
                        {"DRAT", Value::num(rate)}});
+    EXPECT_TRUE(kx::stock::hasStock4());
     bool cancelled = true;
     const auto totals = kx::stock::stock4Totals(' ', cancelled);
     EXPECT_FALSE(cancelled);
