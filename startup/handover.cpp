@@ -127,7 +127,7 @@ FlagFile flagFileOf(std::string_view px2) {
 std::string readerOf(FlagFile f) {
     if (f == FlagFile::BackOffice) return "B";
     if (f == FlagFile::Reports) return "Y";
-    return {};
+    return "U";
 }
 
 HandOverLine readHandOver(std::string_view folder, std::string_view edition, const std::vector<FlagFile>& order,
@@ -148,7 +148,7 @@ HandOverLine readHandOver(std::string_view folder, std::string_view edition, con
         h.file = f;
         h.line = text;
         h.fields = splitTilde(text);
-        h.trusted = f != FlagFile::Utilities && checkSeal(h.fields, reader, 0);
+        h.trusted = checkSeal(h.fields, reader, 0);
         break;
     }
     return h;
@@ -159,7 +159,10 @@ std::string flagFileBytes(FlagFile f, std::string_view plainLine) {
 }
 
 bool writeFlagFile(std::string_view folder, std::string_view edition, FlagFile f, std::string_view plainLine) {
-    const std::filesystem::path host = xb::hostPath(xb::rtrim(folder) + "\\" + flagFileName(edition, f), true);
+    return writeFlagFileAt(xb::hostPath(xb::rtrim(folder) + "\\" + flagFileName(edition, f), true), f, plainLine);
+}
+
+bool writeFlagFileAt(const std::filesystem::path& host, FlagFile f, std::string_view plainLine) {
     return !host.empty() && writeOwnerOnly(host, flagFileBytes(f, plainLine));
 }
 

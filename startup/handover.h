@@ -1,17 +1,19 @@
 // The hand-over line: one line of ten "~"-separated fields that kx_a leaves in a flag file for the
 // back-office program, the reports program or the utilities program, and that comes back the same
 // way. The line is scrambled block by block for the two subroutine programs; the utilities line is
-// plain.
+// plain text.
 //
 // The reserved fields 5, 7, 9 and 10 carry the line's seal: the time it was written (field 5),
 // a one-time value (field 7), a keyed hash of the program the line is meant for and the whole line
 // with field 9 empty (field 9) and the seal's version (field 10). The key is the installation secret, a file outside
 // the data tree that only its owner may read. A reader logs the named user in without a password only when the seal
-// checks out, the line is recent and its one-time value has not been taken by that reader before; every other line (and
-// every utilities line) only steers the firm and the menu.
+// checks out, the line is recent and its one-time value has not been taken by that reader before; every other line
+// only steers the firm and the menu. The utilities program hands a line back sealed for kx_a only when the line it was
+// given was sealed for it; a rebuild asked after an interrupted run is a plain line and logs nobody in.
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,6 +61,8 @@ HandOverLine readHandOver(std::string_view folder, std::string_view edition, con
 std::string flagFileBytes(FlagFile f, std::string_view plainLine);
 // Writes a flag file into the DOS folder (replacing any earlier one); false on failure.
 bool writeFlagFile(std::string_view folder, std::string_view edition, FlagFile f, std::string_view plainLine);
+// The same at a host path, owner-only, put in place whole.
+bool writeFlagFileAt(const std::filesystem::path& host, FlagFile f, std::string_view plainLine);
 
 // Builds the line of fields 1, 2, 3, 4, 6 and 8 sealed for one reader ("A" kx_a, "B" the
 // back-office program, "Y" the reports program); the reserved fields are filled here. Only that
@@ -67,7 +71,7 @@ bool writeFlagFile(std::string_view folder, std::string_view edition, FlagFile f
 // empty and the line never logs anyone in.
 std::string sealedLine(const std::vector<std::string>& tenFields, std::string_view reader);
 // The reader a flag file is meant for when kx_a writes it: "B" for the back-office file, "Y" for
-// the reports file, "" for the utilities file (never sealed).
+// the reports file, "U" for the utilities file.
 std::string readerOf(FlagFile f);
 // The line for the utilities program: its reserved fields carry fixed values and no seal.
 std::string plainLine(const std::vector<std::string>& fields);

@@ -384,7 +384,7 @@ std::string writeRowHandOver(std::string_view px2) {
                                        "f_salimp",
                                        "",
                                        ""};
-    const std::string line = f == FlagFile::Utilities ? plainLine(fields) : sealedLine(fields, readerOf(f));
+    const std::string line = sealedLine(fields, readerOf(f));
     writeFlagFile(folders::ydi(), rs::MVL.text(), f, line);
     return line;
 }

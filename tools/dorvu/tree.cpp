@@ -1,5 +1,6 @@
 // The setup tool's work on a data tree.
 #include "tools/dorvu/tree.h"
+#include "startup/handover.h"
 
 #include "tools/dorvu/billforms.h"
 #include "tools/dorvu/returnsdata.h"
@@ -787,6 +788,10 @@ bool answerHandOver(const Dictionary& d, const Tree& t, const fs::path& flagDir,
         !std::isalnum(static_cast<unsigned char>(fields[0][1])))
         throw std::runtime_error("the utilities flag file holds no firm: nothing done");
     const char firm = fields[0][1];
+    // A menu row's line sealed for this program goes back sealed for kx_a, which then returns to
+    // the same firm, user and row; any other line (a rebuild after an interrupted run) goes back as
+    // nothing, and kx_a starts afresh.
+    const bool handBack = kx::checkSeal(fields, kx::readerOf(kx::FlagFile::Utilities), 0);
     log("rebuilding firm " + std::string(1, firm) + " (asked by menu key " + fields[2] + ")");
     const fs::path dir = firmFolder(t, firm);
     reindexFolder(d, Folder::Root, t.root, log);
@@ -797,6 +802,8 @@ bool answerHandOver(const Dictionary& d, const Tree& t, const fs::path& flagDir,
         setFirmFlag(t, firm, 'Y');
     }
     log("firm " + std::string(1, firm) + " rebuilt");
+    if (handBack && !kx::writeFlagFileAt(flag, kx::FlagFile::Utilities, kx::sealedLine(fields, "A")))
+        throw std::runtime_error("cannot write " + flag.string());
     return true;
 }
 

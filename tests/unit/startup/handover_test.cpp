@@ -155,7 +155,7 @@ TEST_F(HandOverFiles, LineSealedForOneProgramIsRefusedByTheOthers) {
     // The line kx_a writes for a menu row is sealed for the program of the row's flag file.
     EXPECT_EQ(kx::readerOf(kx::FlagFile::BackOffice), "B");
     EXPECT_EQ(kx::readerOf(kx::FlagFile::Reports), "Y");
-    EXPECT_EQ(kx::readerOf(kx::FlagFile::Utilities), "");
+    EXPECT_EQ(kx::readerOf(kx::FlagFile::Utilities), "U");
     ASSERT_TRUE(kx::writeFlagFile("C:\\KX", "A", kx::FlagFile::BackOffice, kx::sealedLine(base, "B")));
     EXPECT_FALSE(kx::readHandOver("C:\\KX", "A", {kx::FlagFile::BackOffice}, "A").trusted);
     // A line without a reader carries no seal.
@@ -195,9 +195,14 @@ TEST_F(HandOverFiles, ForgedStaleOrUtilitiesLinesAreNotTrusted) {
     }
     // The untouched line holds (once) ...
     EXPECT_TRUE(kx::checkSeal(g, "A", written + 60));
-    // ... but never from the utilities file.
-    ASSERT_TRUE(kx::writeFlagFile("C:\\KX", "A", kx::FlagFile::Utilities, kx::sealedLine(base, "A")));
+    // ... and from the utilities file only as the utilities program hands it back, sealed for kx_a;
+    // the line kx_a wrote for the utilities program, or a plain one, logs nobody in.
+    ASSERT_TRUE(kx::writeFlagFile("C:\\KX", "A", kx::FlagFile::Utilities, kx::sealedLine(base, "U")));
     EXPECT_FALSE(kx::readHandOver("C:\\KX", "A", {kx::FlagFile::Utilities}, "A").trusted);
+    ASSERT_TRUE(kx::writeFlagFile("C:\\KX", "A", kx::FlagFile::Utilities, kx::plainLine(base)));
+    EXPECT_FALSE(kx::readHandOver("C:\\KX", "A", {kx::FlagFile::Utilities}, "A").trusted);
+    ASSERT_TRUE(kx::writeFlagFile("C:\\KX", "A", kx::FlagFile::Utilities, kx::sealedLine(base, "A")));
+    EXPECT_TRUE(kx::readHandOver("C:\\KX", "A", {kx::FlagFile::Utilities}, "A").trusted);
 }
 
 TEST_F(HandOverFiles, SecretReadableByOthersOrMissingSealsNothing) {

@@ -297,19 +297,38 @@ namespace {
 
 using namespace maintest;
 
-TEST_F(Menu, UtilitiesRowWritesThePlainLineThatNeverLogsIn) {
-    // Others, F: the rebuild utility (rights not checked, handed to the utilities program).
+TEST_F(Menu, UtilitiesRowComesBackToTheSameRowAsTheOthers) {
+    // Others, F: the rebuild utility (rights not checked, handed to the utilities program), sealed
+    // for it.
     EXPECT_EQ(runMain({"A"}, std::string(kOperator) + "OF"), 0);
-    EXPECT_EQ(readFile(home / "autilyes.flg"), "\r\ncA~u1~o01F~ ~0~~0~f_salimp~0~0");
-    // Started again with the line: firm and user come from it, the password is asked.
+    const std::string written = readFile(home / "autilyes.flg");
     restart();
-    EXPECT_EQ(runMain({}, "op1{Enter}"), -1);
+    kx::HandOverLine h = kx::readHandOver("C:\\KX", "A", {kx::FlagFile::Utilities}, "U");
+    ASSERT_TRUE(h.found);
+    EXPECT_TRUE(h.trusted);
+    EXPECT_EQ(h.field(1), "cA");
+    EXPECT_EQ(h.field(2), "u1");
+    EXPECT_EQ(h.field(3), "o01F");
+    // The utilities program hands the fields back sealed for kx_a: the same firm, user and row,
+    // no password.
+    ASSERT_TRUE(kx::writeFlagFile("C:\\KX", "A", kx::FlagFile::Utilities, kx::sealedLine(h.fields, "A")));
+    restart();
+    fs::remove(machine / "rar.exe");
+    EXPECT_EQ(runMain({}, ""), -1);
     EXPECT_EQ(text("OF0"), "U");
     EXPECT_EQ(text("MUCODE"), "1");
     EXPECT_EQ(text("XVN"), "cA");
+    for (const Shot& s : rec->shots) {
+        EXPECT_FALSE(s.has("DISCLAIMER"));
+        EXPECT_FALSE(s.has("Pass-word"));
+    }
+    EXPECT_FALSE(fs::exists(home / "autilyes.flg"));
+    // The line as kx_a wrote it (sealed for the utilities program) asks for the password.
+    restart();
+    { std::ofstream(home / "autilyes.flg", std::ios::binary) << written; }
+    EXPECT_EQ(runMain({}, "op1{Enter}"), -1);
     ASSERT_FALSE(rec->shots.empty());
     EXPECT_TRUE(rec->shots[0].has("Pass-word: "));
-    EXPECT_FALSE(fs::exists(home / "autilyes.flg"));
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
 #include "runtime/vars/procs.h"
+#include "startup/handover.h"
 #include "tools/dorvu/dictionary.h"
 #include "tools/dorvu/tree.h"
 
@@ -595,6 +596,26 @@ TEST_F(Setup, AnswersTheUtilitiesFlagFile) {
     EXPECT_TRUE(seen);
     use("C:\\kx\\a1\\area.dbf");
     EXPECT_TRUE(xb::dbSetIndex("C:\\kx\\a1\\ace.ntx"));
+    // A menu row's line sealed for the utilities program comes back sealed for kx_a, once.
+    xb::dbCloseAll();
+    const std::vector<std::string> fields = {"cA", "u1", "o01F", " ", "", "", "", "f_salimp", "", ""};
+    ASSERT_TRUE(kx::writeFlagFileAt(root / "autilyes.flg", kx::FlagFile::Utilities, kx::sealedLine(fields, "U")));
+    const Result sealed = run("answer --prog " + q(root) + " --data " + q(data) + " --edition A");
+    ASSERT_EQ(sealed.code, 0) << sealed.out;
+    ASSERT_TRUE(fs::exists(root / "autilyes.flg")) << "handed back";
+    std::string back;
+    {
+        std::ifstream in(root / "autilyes.flg", std::ios::binary);
+        back.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    std::vector<std::string> got;
+    std::stringstream split(back.substr(2));
+    for (std::string f; std::getline(split, f, '~');) got.push_back(f);
+    ASSERT_EQ(got.size(), 10u) << back;
+    EXPECT_EQ(got[2], "o01F");
+    EXPECT_TRUE(kx::checkSeal(got, "A", 0)) << back;
+    EXPECT_FALSE(kx::checkSeal(got, "U", 0));
+    fs::remove(root / "autilyes.flg");
     // A line without a firm changes nothing and is still taken away.
     std::ofstream(root / "autilyes.flg", std::ios::binary) << "\r\nrubbish";
     const Result bad = run("answer --prog " + q(root) + " --data " + q(data) + " --edition A");
