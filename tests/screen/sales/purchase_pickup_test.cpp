@@ -20,6 +20,7 @@
 #include "purchase_fixture.h"
 #include "runtime/sys/paths.h"
 #include "sales/claims.h"
+#include "sales/linefields.h"
 #include "sales/pickup.h"
 
 namespace {
@@ -359,6 +360,57 @@ TEST_F(PurchasePickup, TwoNodesNeverCopyOneSalesBill) {
     // The first node removes the bill.
     purchasePickupTwoNodes(
         false, key, "B", [key] { purchasePickupRemove("btemp", key); }, "Bill no longer available:");
+}
+
+}  // namespace
+
+namespace {
+
+// Our purchase orders (order4) are offered on a purchase line, the customers' orders (order) on a
+// sale: an order line of the supplier's item dated up to the bill date with a quantity left.
+TEST_F(PurchasePickup, OurPurchaseOrdersAreOfferedOnlyOnPurchaseLines) {
+    struct Case {
+        const char* name;
+        const char* table;
+        const char* party;
+        const char* item;
+        int daysAhead;  // the order's date after today
+        double ordered, executed;
+        const char* flag;
+        bool ours, sales;  // offered on a purchase line, on a sale
+    } cases[] = {
+        {"our open order", "order4", "C0001", "00002", 0, 10, 3, "1", true, false},
+        {"our order executed in full", "order4", "C0001", "00002", 0, 10, 10, "0", false, false},
+        {"our order of a later date", "order4", "C0001", "00002", 1, 10, 0, "1", false, false},
+        {"our order of another item", "order4", "C0001", "00004", 0, 10, 0, "1", false, false},
+        {"a customer's order", "order", "C0001", "00002", 0, 10, 0, "1", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* t : {"order", "order4"}) {
+            xb::dbSelectArea(t);
+            for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+                kx::RECLOCK();
+                xb::dbDelete();
+                xb::dbCommit();
+                kx::UN_LOCK();
+            }
+        }
+        xb::dbSelectArea(c.table);
+        kx::ADDREC();
+        xb::fieldPut("OEN", Value::str("00000009"));
+        xb::fieldPut("OREC1", Value::str("001"));
+        xb::fieldPut("OBC", Value::str(c.party));
+        xb::fieldPut("OPC", Value::str(c.item));
+        xb::fieldPut("OOD", Value::str(xb::dateToDtos(xb::today() + c.daysAhead)));
+        xb::fieldPut("OQY", Value::num(c.ordered, 3));
+        xb::fieldPut("OEX", Value::num(c.executed, 3));
+        xb::fieldPut("FLG", Value::str(c.flag));
+        xb::dbCommit();
+        kx::UN_LOCK();
+        EXPECT_EQ(kx::openOrderOf("C0001", "00002", day, true), c.ours);
+        EXPECT_EQ(kx::openOrderOf("C0001", "00002", day, false), c.sales);
+    }
 }
 
 }  // namespace
