@@ -16,10 +16,6 @@ BUILD="$1"
 SRC="$2"
 source "$SRC/tests/e2e/e2e_lib.sh"
 e2e_demo_tree "$BUILD" "$SRC"
-# Our purchase order to the supplier: 10 of 00002 at 3000, entry 00000001 line 001, dated today.
-e2e_value 'DBUSEAREA(.T., , XDI + "\order4", "o", .T.)' \
-    'o->(DBAPPEND()), o->(FIELDPUT(FIELDPOS("OEN"), "00000001")), o->(FIELDPUT(FIELDPOS("OREC1"), "001")), o->(FIELDPUT(FIELDPOS("OBC"), "C0001")), o->(FIELDPUT(FIELDPOS("OPC"), "00002")), o->(FIELDPUT(FIELDPOS("OOD"), DTOS(DATE()))), o->(FIELDPUT(FIELDPOS("VTYPE"), "A")), o->(FIELDPUT(FIELDPOS("VNO"), 1)), o->(FIELDPUT(FIELDPOS("OQY"), 10)), o->(FIELDPUT(FIELDPOS("OPE"), 3000)), o->(FIELDPUT(FIELDPOS("FLG"), "1")), o->(DBCOMMIT()), o->(DBUNLOCK()), o->(LASTREC())' >/dev/null
-
 e2e_launch purchase
 e2e_login
 
@@ -46,13 +42,13 @@ settlement() {
 }
 
 order_executed() {
-    e2e_value 'DBUSEAREA(.T., , XDI + "\order4", "o", .T.)' 'o->(DBGOTOP()), o->OEX'
+    e2e_value 'DBUSEAREA(.T., , XDI + "\order4", "o", .T.), DBSETINDEX(XDI + "\oen4")' 'IF(o->(DBSEEK("00000001001")), o->OEX, -1)'
 }
 # A field of the live purchase line of 00002.
 monitor_line() {
-    e2e_value 'DBUSEAREA(.T., , XDI + "\pbills", "pb", .T.)' \
-        "pb->(DBEVAL({|| PUBLIC_VALUE := pb->$1}, {|| pb->BIC == \"00002\" .AND. LEFT(pb->BBN, 1) == \"z\"}))" \
-        'PUBLIC_VALUE'
+    e2e_value 'DBUSEAREA(.T., , XDI + "\pbills", "pb", .T.)' 'MEMVAR->LINEVALUE := -1' \
+        "pb->(DBEVAL({|| MEMVAR->LINEVALUE := pb->$1}, {|| pb->BIC == \"00002\" .AND. LEFT(pb->BBN, 1) == \"z\"}))" \
+        'LINEVALUE'
 }
 
 # The header of the purchase in hand, every field as it stands but the supplier and its invoice.
@@ -166,6 +162,11 @@ e2e_wait "Total:0.00"
 e2e_expect purchase_total -1
 e2e_expect balance 25000
 
+# Our purchase order to the supplier: 10 of 00002 at 3000, entry 00000001 line 001, dated today.
+e2e_value 'DBUSEAREA(.T., , XDI + "\order4", "o", .T.)' \
+    'AEVAL({"ood4", "oen4", "obc4", "opc4", "ovno4"}, {|i| o->(DBSETINDEX(XDI + "\" + i))})' \
+    'o->(DBAPPEND()), o->(FIELDPUT(FIELDPOS("OEN"), "00000001")), o->(FIELDPUT(FIELDPOS("OREC1"), "001")), o->(FIELDPUT(FIELDPOS("OBC"), "C0001")), o->(FIELDPUT(FIELDPOS("OPC"), "00002")), o->(FIELDPUT(FIELDPOS("OOD"), DTOS(DATE()))), o->(FIELDPUT(FIELDPOS("VTYPE"), "A")), o->(FIELDPUT(FIELDPOS("VNO"), 1)), o->(FIELDPUT(FIELDPOS("OQY"), 10)), o->(FIELDPUT(FIELDPOS("OPE"), 3000)), o->(FIELDPUT(FIELDPOS("FLG"), "1")), o->(DBCOMMIT()), o->(DBUNLOCK()), o->(LASTREC())' >/dev/null
+
 # Our purchase order taken on a line, a net amount at rate 0 and the line's challan with F10.
 step Enter
 header C0001 502
@@ -195,7 +196,6 @@ step End
 step F10
 e2e_wait "Enter challan series"
 text c
-step Enter
 e2e_wait "Enter challan no."
 text 77
 step Enter

@@ -209,7 +209,7 @@ TEST_F(PurchaseWorked, OurOrderANetAmountAndTheLinesChallan) {
                                  {"its refusal", "x"},
                                  {"the net amount", "1000{Enter}"},
                                  {"grid: the line's challan", "{End}{F10}"},
-                                 {"series", "c{Enter}"},
+                                 {"series: one character fills it", "c"},
                                  {"a challan no. of 0", "0{Enter}"},
                                  {"its refusal", "x"},
                                  {"no., date", "77{Enter}{Enter}"},
