@@ -753,7 +753,7 @@ bool editDetails(std::string& text) {
     constexpr int kTop = 4, kShown = 16;
     BOX(kTop, 5, kTop + kShown + 1, 5 + int(kDetailWidth) + 3, "R");
     xb::dispOutAt(kTop, 7, " Write more details of products ");
-    xb::clearArea(24, 0, 24, xb::kCols - 1);
+    xb::clearArea(23, 0, 24, xb::kCols - 1);
     xb::dispOutAt(24, 0, "Control-W= To Save and Exit,<ESC>=EXIT without Save");
     bool saved = false;
     for (;;) {

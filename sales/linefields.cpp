@@ -76,7 +76,8 @@ std::string orderNumber(const OrderLine& r) {
 
 std::string orderText(const OrderLine& r) {
     char t[120];
-    std::snprintf(t, sizeof t, "%-10s %s  Ordered:%12.3f  Executed:%12.3f  Rate:%12.2f", orderNumber(r).c_str(),
+    // One row of the list box (78 columns): number, date, ordered, executed and rate.
+    std::snprintf(t, sizeof t, "%-10s %s Ordered:%11.3f Executed:%11.3f Rate:%11.2f", orderNumber(r).c_str(),
                   xb::dtoc(xb::dateFromDtos(r.date)).c_str(), r.ordered, r.executed, r.rate);
     return t;
 }

@@ -414,3 +414,46 @@ TEST_F(PurchasePickup, OurPurchaseOrdersAreOfferedOnlyOnPurchaseLines) {
 }
 
 }  // namespace
+
+namespace {
+
+// A transporter (business "b") copying sales bills into a purchase is asked first whether to take
+// only the bilties its supplier loaded: "Y" lists only the bills whose LOADING is the supplier.
+TEST_F(PurchasePickup, ATransporterMayListOnlyTheBiltiesOfItsSupplier) {
+    purchasePickupWrite("btemp", "bills", "bbn", "0000901", "S0001", day, {{"00004", 1, 111}});
+    purchasePickupWrite("btemp", "bills", "bbn", "0000902", "S0002", day, {{"00004", 1, 222}});
+    xb::dbSelectArea("btemp");
+    kx::SETORDER("BBN");
+    ASSERT_TRUE(xb::dbSeek(Value::str("0000901"), 0));
+    kx::RECLOCK();
+    xb::fieldPut("LOADING", Value::str("C0001"));
+    xb::dbCommit();
+    kx::UN_LOCK();
+    struct Case {
+        const char* business;
+        const char* keys;  // the question's answer (none outside business "b"), then the list left
+        bool asked, loaded, other;
+    } cases[] = {
+        {"b", "Y{Esc}", true, true, false},
+        {"b", "N{Esc}", true, true, true},
+        {"0", "{Esc}", false, true, true},
+    };
+    const Value business = kx::rs::MFCODE.value();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.business) + c.keys);
+        kx::rs::MFCODE.set(Value::str(c.business));
+        kx::declareBillVariables(true);
+        kx::emptyBillWork();
+        kx::rs::MBSC.setPublic(Value::str("C0001"));
+        kx::rs::MBDE.setPublic(Value::str(day));
+        rec.shots.clear();
+        EXPECT_TRUE(h.run({{"the question, the list left", c.keys}}, [] { kx::FCHALLAN(false); }))
+            << h.stoppedAt() << h.dump();
+        EXPECT_EQ(shown("Press <Y> to load bilties of same truck,any key to all"), c.asked);
+        EXPECT_EQ(shown(" 111.00"), c.loaded) << h.dump();
+        EXPECT_EQ(shown(" 222.00"), c.other) << h.dump();
+    }
+    kx::rs::MFCODE.set(business);
+}
+
+}  // namespace
