@@ -127,7 +127,7 @@ protected:
     // Runs the module through a script that starts at the billing date and ends leaving it.
     void runModule(std::vector<Answer> script) {
         EXPECT_TRUE(h.run(script, [] { kx::NPPRG1(); })) << h.stoppedAt() << "\n" << h.dump();
-        EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+        EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt() << "\n" << h.dump();
         reopen();
     }
     bool shown(const std::string& text) const {
