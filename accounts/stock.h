@@ -152,8 +152,10 @@ struct OrderLine {
     bool executedInFull() const { return flag == "0" || ordered - executed <= 0.0000005; }
 };
 // Every order line of the party's item (blank: every item) dated up to date ("" every date) but
-// freed rows, in the table's order.
-std::vector<OrderLine> orderLines(std::string_view party, std::string_view item, std::string_view date);
+// freed rows, in the table's order; ours true reads our purchase orders (order4) instead of the
+// customers' orders (order).
+std::vector<OrderLine> orderLines(std::string_view party, std::string_view item, std::string_view date,
+                                  bool ours = false);
 
 // A dairy's milk figures of a line (business "9"): the fat and solids-not-fat units the item's
 // stored formula gives for the quantity, fat and CLR; 0 and 0 elsewhere or for items the formula

@@ -78,13 +78,15 @@ bool accountAsked() {
     return captions.size() >= size_t(kAccountField) && !xb::alltrim(captions[size_t(kAccountField - 1)]).empty();
 }
 
-std::vector<OrderLine> orderLines(std::string_view partyArg, std::string_view itemArg, std::string_view date) {
+std::vector<OrderLine> orderLines(std::string_view partyArg, std::string_view itemArg, std::string_view date,
+                                  bool ours) {
     std::vector<OrderLine> out;
     const std::string party = xb::padr(xb::alltrim(partyArg), 5), item = xb::padr(xb::alltrim(itemArg), 5);
     if (xb::alltrim(party).empty()) return out;
     areas::Keep keep;
-    areas::OpenIfNeeded o("ORDER", "ood", "obc");
-    if (!keep.select("ORDER")) return out;
+    const char* const table = ours ? "ORDER4" : "ORDER";
+    areas::OpenIfNeeded o(table, ours ? "ood4" : "ood", ours ? "obc4" : "obc");
+    if (!keep.select(table)) return out;
     const std::string saved = xb::dbFilter();
     if (!saved.empty()) xb::dbClearFilter();
     xb::dbSetOrder(0);

@@ -104,13 +104,13 @@ bool seekKey(const char* alias, const char* order, const std::string& key) {
 
 // A bill line's order (OEN + OREC1; blank or "f" for none) executes qty more (less when negative):
 // the order line's executed quantity OEX under its record lock, its flag FLG "0" when nothing is left
-// to execute, else "1".
-void executeOrder(const std::string& ref, double qty) {
+// to execute, else "1". A sale's orders are the customers' (order), a purchase's ours (order4).
+void executeOrder(const std::string& ref, double qty, const char* orders = "order") {
     const std::string r = xb::rtrim(ref);
     if (r.empty() || r == "f" || qty == 0) return;
     areas::Keep keep;
-    if (!xb::areaOf("order")) return;
-    xb::dbSelectArea(std::string_view("order"));
+    if (!xb::areaOf(orders)) return;
+    xb::dbSelectArea(std::string_view(orders));
     SETORDER("OEN+OREC1");
     if (!xb::dbSeek(Value::str(xb::padr(r, 11)), 0) || xb::deleted()) return;
     RECLOCK();
@@ -363,7 +363,8 @@ const char* const kHeaderFields[] = {
     "D10C",     "D10E",   "D11",      "D12",     "D13",      "D14",    "BCS",     "BTAX",     "BANK",
     "TIME1",    "TIME2",  "BPART",    "STOCK",   "PUR_AMT",  "CNAME",  "REF_INV", "DB_CRAMT", "DOCTYPE",
     "REASON",   "REF_DT", "PDOCTYPE", "PSTATE",  "EPMTFLAG", "SHFT",   "POS",     "SUPLTYPE", "EC_OPR",
-    "SECTION7", "REFUND", "TCSAMT",   "TCSRATE", "TDSAMT",   "TDSRATE"};
+    "SECTION7", "REFUND", "TCSAMT",   "TCSRATE", "TDSAMT",   "TDSRATE", "RNO",      "RDT",    "WNO",
+    "WDT",      "CHALN",  "CHALD"};
 const char* const kTransportFields[] = {"BINSP",   "BINSU",  "B18C",     "B18N",    "BINSD", "CONSIG",
                                         "GATEP",   "ROADP",  "CURRN",    "CURRF",   "BWT",   "BILTY",
                                         "LOADING", "SENDER", "DELIVERY", "ARRTIME", "ARRDT"};
@@ -1463,6 +1464,7 @@ bool PNTBILL(std::optional<double> keptTotal) {
         } else if (accountField(goods, "COSTC") == "1") {
             postCostShares("P" + key + ent, r);
         }
+        executeOrder(ftextOf("tbill", "OREC1"), fnumOf("tbill", "BQY"), "order4");
         total += bat;
         qtyTotal += fnumOf("tbill", "BQY");
     }
@@ -1538,6 +1540,9 @@ namespace {
 // Gives up the purchase line rows of records lines (their lot or cost-centre rows first).
 void giveUpPurchaseLines(const std::string& key, const std::vector<uint32_t>& lines) {
     for (uint32_t r : lines) {
+        selectKeyed("pbills", "BBN+ENT");
+        xb::dbGoTo(r);
+        executeOrder(ftext("OREC1"), -fnum("BQY"), "order4");
         selectKeyed("pbills", "BBN+ENT");
         xb::dbGoTo(r);
         if (const std::string stock = ftext("STOCK"); stock == "0" || xb::rtrim(stock).empty())

@@ -18,6 +18,8 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "core/locking.h"
@@ -292,6 +294,7 @@ const std::vector<Question>& questions() {
         {"ODQTY", 25, "Min.purchase qty", kMain, 17, 2, "'99999999.999'", "Enter minimum purchase quantity"},
         {"UT2", 26, "Second unit", kMain, 18, 2, "x", "Enter second unit"},
         {"NT2", 27, "Unit factor", kMain, 19, 2, "'99999.9999'", "Enter factor of second unit to first unit"},
+        {"DUT", 0, "Split units", kMain, 21, 40, "", "Show quantity in split units", Ask::Choice},
         {"DEC_SPR", 28, "Selling decimals", kMain, 20, 2, "'9'", "Enter decimals of selling price (0-4)"},
         {"IPE1", 29, "Selling price", kMain, 21, 2, "'9999999.9999'", "Enter selling price per first unit"},
         {"LEDT", 30, "Price date", kMain, 22, 2, "", "Enter effective date of prices", Ask::Date},
@@ -375,6 +378,7 @@ std::vector<std::string> choicesOf(const std::string& field) {
         return {};
     }
     if (field == "CHKUNIT") return {"Hrs.", "Time"};
+    if (field == "DUT") return {"No", "Yes"};
     if (field == "HSQTY" || field == "HPQTY" || field == "HVQTY") {
         // DateTime and TradeSize share the last place: date and time for hotels and business "F".
         const std::string b = businessType();
@@ -402,6 +406,8 @@ bool applies(const Question& q, const Values& v) {
     if (f == "SGSTPURCH" || f == "IGSTPURCH")
         return text("PBASE").empty() || text("PBASE") == "0" || text("PBASE") == "1";
     if (f == "IGP4") return !text("IGP5").empty();
+    // Split units need a second unit.
+    if (f == "DUT") return !text("UT2").empty();
     if (q.ask == Ask::Formula) return businessType() == "9";
     // Size-rule items and vehicle models.
     if (f == "SIZERULE") return businessType() == "e" && text("PBASE1") == "0";
@@ -695,6 +701,99 @@ FieldValues seenOf(const Values& v) {
 
 enum class Outcome { Left, Saved, Prev, Next };
 
+// --- the long description of client "C" ------------------------------------------------------------
+
+constexpr size_t kDetailWidth = 65;
+constexpr size_t kDetailRows = 99;
+
+// The rows of a long description as DNARA reads it: a row ends at a line break or after 65
+// characters.
+std::vector<std::string> detailRows(const std::string& text) {
+    std::vector<std::string> rows;
+    std::string row;
+    bool open = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if ((c == '\r' || c == '\x8D') && i + 1 < text.size() && text[i + 1] == '\n') {
+            rows.push_back(row);
+            row.clear();
+            open = false;
+            ++i;
+            continue;
+        }
+        if (row.size() == kDetailWidth) {
+            rows.push_back(row);
+            row.clear();
+        }
+        row += c;
+        open = true;
+    }
+    if (open || rows.empty()) rows.push_back(row);
+    return rows;
+}
+
+// The text DNARA stores for rows: a row ended with Enter keeps its line break, a row that wrapped
+// at 65 characters runs into the next.
+std::string detailText(const std::vector<std::string>& rows, const std::vector<bool>& wrapped) {
+    std::string text;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        text += rows[i];
+        if (i + 1 < rows.size() && !wrapped[i]) text += "\r\n";
+    }
+    return text;
+}
+
+// The box of the long description: Enter ends a row, a row wraps at 65 characters, Backspace
+// takes back a character; Ctrl-W keeps the text (true), Esc leaves it as it was (false).
+bool editDetails(std::string& text) {
+    std::vector<std::string> rows = detailRows(text);
+    std::vector<bool> wrapped(rows.size(), false);
+    for (size_t i = 0; i + 1 < rows.size(); ++i) wrapped[i] = rows[i].size() == kDetailWidth;
+    const std::string under = xb::saveScreen(0, 0, xb::kRows - 1, xb::kCols - 1);
+    constexpr int kTop = 4, kShown = 16;
+    BOX(kTop, 5, kTop + kShown + 1, 5 + int(kDetailWidth) + 3, "R");
+    xb::dispOutAt(kTop, 7, " Write more details of products ");
+    xb::clearArea(23, 0, 24, xb::kCols - 1);
+    xb::dispOutAt(24, 0, "Control-W= To Save and Exit,<ESC>=EXIT without Save");
+    bool saved = false;
+    for (;;) {
+        const size_t first = rows.size() > size_t(kShown) ? rows.size() - size_t(kShown) : 0;
+        for (int r = 0; r < kShown; ++r) {
+            const size_t at = first + size_t(r);
+            xb::dispOutAt(kTop + 1 + r, 7, xb::padr(at < rows.size() ? rows[at] : std::string(), kDetailWidth));
+        }
+        xb::setPos(kTop + 1 + int(rows.size() - 1 - first), 7 + int(rows.back().size()));
+        const int k = xb::inkey(0);
+        if (k == xb::K_ESC) break;
+        if (k == xb::K_CTRL_W) {
+            text = detailText(rows, wrapped);
+            saved = true;
+            break;
+        }
+        if (k == xb::K_ENTER) {
+            if (rows.size() < kDetailRows) rows.emplace_back(), wrapped.push_back(false);
+        } else if (k == xb::K_BS) {
+            if (!rows.back().empty()) {
+                rows.back().pop_back();
+            } else if (rows.size() > 1) {
+                rows.pop_back();
+                wrapped.pop_back();
+                wrapped.back() = false;
+            }
+        } else if (k >= ' ' && k < 256 && k != 127) {
+            if (rows.back().size() == kDetailWidth) {
+                if (rows.size() == kDetailRows) continue;
+                wrapped.back() = true;
+                rows.emplace_back();
+                wrapped.push_back(false);
+            }
+            rows.back() += char(k);
+        }
+    }
+    xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, under);
+    return saved;
+}
+
 // The repeat of a stored item: the firms are picked and the item, as stored, is copied to them.
 void repeatItem(const std::string& code) {
     std::string firms;
@@ -877,6 +976,9 @@ Outcome editItem(std::string code, uint32_t rec, bool neighbours = false) {
         if (client == "I" || client == "k") v["BULK"] = Value::str(xb::padr("Ltrs", v["BULK"].s().size()));
     }
     Values first = v;  // what the screen shows as stored, to tell typed entries
+    // Client "C" writes more details of the item after its location; kept here until it is saved.
+    std::optional<std::string> details;
+    const bool detailsAsked = xb::alltrim(rs::MVLX.text()) == "C";
     const auto& qs = questions();
     const ScreenFields fields(kItemScreen);
     size_t i = 0;
@@ -889,7 +991,7 @@ Outcome editItem(std::string code, uint32_t rec, bool neighbours = false) {
             prompt += "  <R>=Repeat";
             const std::string answer = xb::upper(BWARN(23, prompt));
             if (answer == "\x1B" || answer.empty()) {
-                if (!typedOver(first, v) || leaveUnsaved()) return Outcome::Left;
+                if (!(typedOver(first, v) || details) || leaveUnsaved()) return Outcome::Left;
                 continue;
             }
             if (neighbours && rec && (answer == "U" || answer == "D"))
@@ -904,6 +1006,8 @@ Outcome editItem(std::string code, uint32_t rec, bool neighbours = false) {
             std::string why;
             const SaveResult r = saveItem(code, values, rec, seen, &why);
             if (r == SaveResult::Saved) {
+                // The long description goes with the item, never before it.
+                if (details) DNARA(code, *details, "0");
                 if (answer == "R") repeatItem(code);
                 return Outcome::Saved;
             }
@@ -967,6 +1071,14 @@ Outcome editItem(std::string code, uint32_t rec, bool neighbours = false) {
         // Vehicle models are kept lot-wise.
         if (field == "PBASE1" && businessType() == "g" && xb::alltrim(val.s()) == "0") v["LOTDTL"] = Value::str("1");
         if (field == "IPE1") offerSecondPrice(v, before.n());
+        if (field == "LOC" && detailsAsked) {
+            std::string text;
+            if (details)
+                text = *details;
+            else if (rec)
+                DNARA(xb::padr(code, 5), text, "1");
+            if (editDetails(text)) details = text;
+        }
         ++i;
     }
 }

@@ -286,6 +286,17 @@ public:
                 return q();
             });
         };
+        // Edition K's references of a client "V": the R.O., the WDO and the challan.
+        const bool references = rs::MVL.text() == "K" && xb::alltrim(mvlx) == "V";
+        if (references && isNew_ && (rs::MVL0.text() == "C" || forms))
+            for (const char* d : {"MRDT", "MWDT", "MCHALD"})
+                if (xb::alltrim(text(d)).empty()) setText(d, xb::alltrim(rs::MBDE.text()));
+        add(references, 0, [this] { return textField("MRNO", "R.O. no.", "Enter R.O.  no.", 10); });
+        add(references, 0, [this] { return dateField("MRDT", "R.O. date", "Enter R.O. date."); });
+        add(references, 0, [this] { return textField("MWNO", "WDO no.", "Enter WDO  no.", 10); });
+        add(references, 0, [this] { return dateField("MWDT", "WDO date", "Enter WDO  date."); });
+        add(references, 0, [this] { return textField("MCHALN", "Challan no.", "Enter Challan no.", 8); });
+        add(references, 0, [this] { return dateField("MCHALD", "Challan date", "Enter Challan date"); });
         add(forms, 0, [this] { return consignee(); });
         add(forms, 47, [this] { return policy(); });
         add(forms, 47, [this] { return textField("MBINSU", "Insurance no.", "Enter Insurance no.", 60); });

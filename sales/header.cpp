@@ -79,11 +79,17 @@ std::string lastBillDate() {
 
 // --- checks of the fields --------------------------------------------------------------------------
 
-std::string workingDayRefusal(std::string_view date) {
+std::string yearRefusal(std::string_view date) {
     const int32_t day = xb::dateFromDtos(date);
     const Value &from = rs::DATE1.value(), &to = rs::DATE2.value();
     if (day == 0 || (from.isDate() && from.j() != 0 && day < from.j()) || (to.isDate() && to.j() != 0 && day > to.j()))
         return " Beyond the financial year";
+    return {};
+}
+
+std::string workingDayRefusal(std::string_view date) {
+    if (std::string why = yearRefusal(date); !why.empty()) return why;
+    const int32_t day = xb::dateFromDtos(date);
     const std::string holiday = xb::alltrim(rs::CCH3.text());
     if (!holiday.empty() && holiday != "0" && holiday == std::to_string(xb::dateDow(day))) return "Not a working day";
     return {};
@@ -1231,6 +1237,46 @@ Step cityVar(const char* var, int row, const char* label, const char* help) {
 
 }  // namespace
 
+namespace {
+
+// The key of a route: the two city codes in sorted order, so that a trip either way finds it.
+std::string routeKey(const std::string& a, const std::string& b) {
+    const std::string x = xb::padr(xb::upper(a), 5), y = xb::padr(xb::upper(b), 5);
+    return x <= y ? x + y : y + x;
+}
+
+}  // namespace
+
+double routeDistance(std::string_view from, std::string_view to) {
+    const std::string a = xb::alltrim(std::string(from)), b = xb::alltrim(std::string(to));
+    if (a.empty() || b.empty()) return 0;
+    areas::Keep keep;
+    const areas::OpenIfNeeded table("route", "route");
+    if (!keep.select("route")) return 0;
+    SETORDER("CITY1+CITY2");
+    return xb::dbSeek(Value::str(routeKey(a, b)), 0) && !xb::deleted() ? fnum("KMS") : 0;
+}
+
+bool storeRouteDistance(std::string_view from, std::string_view to, double km) {
+    const std::string a = xb::alltrim(std::string(from)), b = xb::alltrim(std::string(to));
+    if (a.empty() || b.empty() || km <= 0) return false;
+    areas::Keep keep;
+    const areas::OpenIfNeeded table("route", "route");
+    if (!keep.select("route")) return false;
+    SETORDER("CITY1+CITY2");
+    const std::string key = routeKey(a, b);
+    // Under the table's lock: two nodes storing one new route make one row.
+    const TableLock lock;
+    if (!xb::dbSeek(Value::str(key), 0) || xb::deleted()) {
+        ADDREC();
+        xb::fieldPut("CITY1", Value::str(key.substr(0, 5)));
+        xb::fieldPut("CITY2", Value::str(key.substr(5)));
+    }
+    xb::fieldPut("KMS", Value::num(km, 0));
+    xb::dbCommit();
+    return true;
+}
+
 bool SALECONT() {
     Header h;
     h.payHelp = "Pickup bill status for cash/credit,To select= &e ";
@@ -1247,11 +1293,20 @@ bool SALECONT() {
         return kit::kNext;
     };
     clearForNewBill({}, {"MKMS"});
+    // The route's stored distance is offered; a first trip stores its own, another distance only
+    // when the operator accepts it.
     const auto distance = [] {
-        double km = memvarNumber("MKMS");
+        const std::string from = xb::alltrim(memvarText("MD11")), to = xb::alltrim(memvarText("MD7"));
+        const double stored = routeDistance(from, to);
+        double km = stored > 0 ? stored : memvarNumber("MKMS");
         bool back = false;
         if (!kit::askNumber(r + 7, "Kilometers", "Enter no. of kilometers", km, "99999", back)) return kit::kBack;
         if (km <= 0) return refused("Invalid distance");
+        if (stored > 0 && km != stored &&
+            xb::upper(BWARN(23, "Previous distance " + xb::alltrim(MAKESTR(stored, 5, 0)) +
+                                    " differs,<Y>=to accept new")) != "Y")
+            return kit::kAgain;
+        if (km != stored) storeRouteDistance(from, to, km);
         xb::Var{"MKMS"}.setPublic(Value::num(km, 0));
         return kit::kNext;
     };

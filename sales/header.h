@@ -23,6 +23,12 @@ bool SALEHEAD();
 bool WEIGHING();
 bool SALEAUTO();
 bool SALECONT();
+// The distance of the route between two cities (area1 codes, either order; the firm table route
+// keeps one row for the pair, the codes in sorted order); 0 when none is stored.
+double routeDistance(std::string_view from, std::string_view to);
+// Stores km for the route under the table's lock (a new row for a first trip). False when a city
+// is blank, km is not above 0 or the table is missing.
+bool storeRouteDistance(std::string_view from, std::string_view to, double km);
 bool SALEHOTL();
 
 // QWARN: the credit warnings of party for a bill dated date ("yyyymmdd"): the credit limit, then
@@ -55,6 +61,8 @@ void keepJobLines(const std::vector<std::string>& lines);
 std::string billDateRefusal(std::string_view date);
 // The first two of those: a date outside the open year, or the firm's weekly off day (CCH3).
 std::string workingDayRefusal(std::string_view date);
+// A date outside the financial year (DATE1..DATE2), or none: " Beyond the financial year"; else "".
+std::string yearRefusal(std::string_view date);
 // The refusal of a party code for a sales bill, "" when accepted: unknown code ("Not a valid " +
 // label + " code:"), the cash account ("Cash in hand can't be a customer"), a held party ("Party is
 // excluded for sales billing").

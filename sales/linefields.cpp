@@ -58,9 +58,11 @@ Step askFigure(int row, const std::string& label, const std::string& help, doubl
 
 bool yes(const std::string& question) { return xb::upper(BWARN(23, question)) == "Y"; }
 
-// The party's order lines of item dated on or before date, in date and entry order.
-std::vector<OrderLine> orderRows(std::string_view party, std::string_view item, std::string_view date) {
-    std::vector<OrderLine> out = orderLines(party, item, date);
+// The party's order lines of item dated on or before date, in date and entry order; ours: our
+// purchase orders to the supplier.
+std::vector<OrderLine> orderRows(std::string_view party, std::string_view item, std::string_view date,
+                                 bool ours = false) {
+    std::vector<OrderLine> out = orderLines(party, item, date, ours);
     std::stable_sort(out.begin(), out.end(),
                      [](const OrderLine& a, const OrderLine& b) { return a.date + a.ref < b.date + b.ref; });
     return out;
@@ -74,15 +76,16 @@ std::string orderNumber(const OrderLine& r) {
 
 std::string orderText(const OrderLine& r) {
     char t[120];
-    std::snprintf(t, sizeof t, "%-10s %s  Ordered:%12.3f  Executed:%12.3f  Rate:%12.2f", orderNumber(r).c_str(),
+    // One row of the list box (78 columns): number, date, ordered, executed and rate.
+    std::snprintf(t, sizeof t, "%-10s %s Ordered:%11.3f Executed:%11.3f Rate:%11.2f", orderNumber(r).c_str(),
                   xb::dtoc(xb::dateFromDtos(r.date)).c_str(), r.ordered, r.executed, r.rate);
     return t;
 }
 
-// The line takes the order's rate, discount, goods account with its tax heads and rate unit; the
-// bill its destination.
-void lineTakesOrder(const OrderLine& r) {
-    const bool variantAt = trimmed(rs::MVLX1) == "@";
+// The line takes the order's rate, discount, goods account with its tax heads and, on a sale, the
+// rate unit and the bill its destination.
+void lineTakesOrder(const OrderLine& r, bool ours) {
+    const bool variantAt = !ours && trimmed(rs::MVLX1) == "@";
     // Under "@" the rate moves with the prices of the order line's raw materials.
     line::MBPE.setPublic(Value::num(r.rate + (variantAt ? orderRateVariation(r.ref) : 0), 6));
     line::MBSD.setPublic(Value::num(r.discount, 2));
@@ -95,21 +98,24 @@ void lineTakesOrder(const OrderLine& r) {
         line::MBOD.setPublic(Value::str(t.form));
         line::MBIL.setPublic(Value::num(t.formPct, 2));
     }
+    if (ours) return;
     line::MERATE.setPublic(Value::str(r.rateUnit.empty() || variantAt ? "0" : r.rateUnit));
     if (!variantAt && !r.destination.empty()) xb::Var{"MD7"}.setPublic(Value::str(r.destination));
 }
 
 }  // namespace
 
-bool openOrderOf(std::string_view party, std::string_view item, std::string_view date) {
-    return !pendingSaleOrders(party, item, date).empty();
+bool openOrderOf(std::string_view party, std::string_view item, std::string_view date, bool ours) {
+    if (!ours) return !pendingSaleOrders(party, item, date).empty();
+    const std::vector<OrderLine> rows = orderLines(party, item, date, true);
+    return std::any_of(rows.begin(), rows.end(), [](const OrderLine& r) { return !r.executedInFull(); });
 }
 
 bool ORDER2(std::string_view item, std::string& ref, std::string_view partyArg, std::string_view dateArg,
-            bool lineTakes) {
+            bool lineTakes, bool ours) {
     const std::string party = partyArg.empty() ? trimmed(rs::MBSC) : std::string(partyArg);
     const std::string date = dateArg.empty() ? billDate() : std::string(dateArg);
-    const std::vector<OrderLine> rows = orderRows(party, item, date);
+    const std::vector<OrderLine> rows = orderRows(party, item, date, ours);
     if (rows.empty()) return true;
     const std::string held = xb::alltrim(ref);
     int cur = 0;
@@ -119,7 +125,7 @@ bool ORDER2(std::string_view item, std::string& ref, std::string_view partyArg, 
             if (!yes("Order no:" + orderNumber(*at) + " already selected,Press <Y> to reselect ")) return true;
             cur = int(at - rows.begin());
         }
-    } else if (const std::string text = xb::Var{"MBON"}.exists() ? xb::alltrim(xb::Var{"MBON"}.text()) : "";
+    } else if (const std::string text = !ours && xb::Var{"MBON"}.exists() ? xb::alltrim(xb::Var{"MBON"}.text()) : "";
                !text.empty()) {
         // The customer's order number given in the bill text.
         const double wanted = xb::valText(text).n();
@@ -135,30 +141,32 @@ bool ORDER2(std::string_view item, std::string& ref, std::string_view partyArg, 
         ~Restore() { xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, s); }
     } restore{screen};
     for (;;) {
-        const int key = listBox("Select sales order for this bill", texts, {xb::K_F9}, cur);
+        const int key =
+            listBox(ours ? "Select our purchase order no." : "Select sales order for this bill", texts, {xb::K_F9}, cur);
         if (key == xb::K_ESC) return false;
         if (key == xb::K_F9) {
             TERMD(rows[size_t(cur)].ref, false);
             continue;
         }
         const OrderLine& r = rows[size_t(cur)];
-        if (r.executedInFull() &&
-            xb::upper(BWARN(23, "Sales order already executed:Press <Q> to ACCEPT any way")) != "Q")
+        if (r.executedInFull() && xb::upper(BWARN(23, std::string(ours ? "Supply" : "Sales") +
+                                                          " order already executed:Press <Q> to ACCEPT any way")) != "Q")
             continue;
         ref = r.ref;
-        if (lineTakes) lineTakesOrder(r);
+        if (lineTakes) lineTakesOrder(r, ours);
         return true;
     }
 }
 
 namespace linefield {
 
-Step order() {
+Step order(bool ours) {
     const std::string item = trimmed(line::MBIC);
     const bool has = !xb::alltrim(line::MOREC1.text()).empty();
-    if (!has && (screenOption(12) != 0 || !openOrderOf(trimmed(rs::MBSC), item, billDate()))) return kit::kSkip;
+    if (!has && (screenOption(12) != 0 || !openOrderOf(trimmed(rs::MBSC), item, billDate(), ours)))
+        return kit::kSkip;
     std::string ref = line::MOREC1.text();
-    if (!ORDER2(item, ref)) return kit::kBack;
+    if (!ORDER2(item, ref, {}, {}, true, ours)) return kit::kBack;
     line::MOREC1.setPublic(Value::str(ref));
     return kit::kNext;
 }
@@ -483,6 +491,21 @@ Step extraUnit() {
         return s;
     // The extra-unit quantity goes with the quantity's sign (a return or a purchase line).
     line::MEXQT.setPublic(Value::num(line::MBQY.number() < 0 ? -q : q, 3));
+    return kit::kNext;
+}
+
+Step netAmount(std::string_view help) {
+    const double q = std::fabs(line::MBQY.number());
+    if (line::MBPE.number() != 0 || q <= 0) return kit::kSkip;
+    double a = 0;
+    bool back = false;
+    if (!kit::askNumber(kLineRow + 5, "Net amount", help, a, "9999999999.99", back)) return kit::kBack;
+    if (a < 0) {
+        kit::refuse(" Invalid amount");
+        return kit::kAgain;
+    }
+    if (a == 0 && screenOption(68) == 0 && !yes("Zero amount,accept anyway")) return kit::kAgain;
+    line::MBPE.setPublic(Value::num(areas::round(a / q, 6), 6));
     return kit::kNext;
 }
 

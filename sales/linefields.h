@@ -24,15 +24,20 @@ namespace kx {
 // ACCEPT any way". On a sales line (lineTakes) the line takes the order's rate, discount and kind,
 // goods account with its tax heads, rate unit (ERATE) and the bill its destination (MD7). False
 // when left with Esc (ref as it was).
+// ours: our purchase orders to the supplier (order4) for a purchase line, listed as "Select our
+// purchase order no." and warned of as "Supply order already executed:Press <Q> to ACCEPT any
+// way"; the line takes rate, discount and kind and goods account with its tax heads.
 bool ORDER2(std::string_view item, std::string& ref, std::string_view party = {}, std::string_view date = {},
-            bool lineTakes = true);
-// Whether the party has an order of the item with a quantity still to be delivered on the date.
-bool openOrderOf(std::string_view party, std::string_view item, std::string_view date);
+            bool lineTakes = true, bool ours = false);
+// Whether the party has an order of the item with a quantity still to be delivered on the date
+// (ours: one of our purchase orders to the supplier).
+bool openOrderOf(std::string_view party, std::string_view item, std::string_view date, bool ours = false);
 
 namespace linefield {
 
-// The order of the line (option 12 0 and an open order of the item, or a line with an order).
-kit::Step order();
+// The order of the line (option 12 0 and an open order of the item, or a line with an order);
+// ours: a purchase line's order among our purchase orders.
+kit::Step order(bool ours = false);
 // The KOT number at the counter (variant "A"): 1 to 99; asked after the line type in the scrolling
 // row (afterAmount false) and after the amount (and the salesman) in the box (afterAmount true).
 kit::Step kot(bool afterAmount);
@@ -83,6 +88,11 @@ kit::Step exciseRate();
 kit::Step costPrice();
 // The quantity in the item's extra unit, where it has one; negated with the quantity.
 kit::Step extraUnit();
+// A line at rate 0 with a quantity takes its net amount (help: the question): " Invalid amount"
+// below 0, "Zero amount,accept anyway" for 0 (unless the series' option 68 is set); the rate
+// becomes amount / quantity to 6 decimals, and the line's amount is worked from it with the
+// discount.
+kit::Step netAmount(std::string_view help);
 // The packing particulars (business "F"): under MVLX1 "s" a new line's next serial.
 kit::Step packing(bool fresh);
 // Where the grid's bar goes after a line: the box's last choice "New Entry" (the new-item line),

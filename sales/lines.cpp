@@ -16,6 +16,7 @@
 #include "accounts/packing.h"
 #include "accounts/stock.h"
 #include "billing/charges.h"
+#include "billing/saving.h"
 #include "billing/tablesets.h"
 #include "billing/voucher_hook.h"
 #include "core/fields.h"
@@ -428,18 +429,25 @@ bool GST_HSN(std::string_view hsn, std::string& goods, std::string_view kind) {
     }
 }
 
-bool STOCKCH(std::string_view item, double qty, std::string_view godown, std::string_view goods, uint32_t exceptLine) {
+double lineStock(std::string_view item, std::string_view godown, std::string_view goods) {
     const std::string group = stockHeadOf(xb::alltrim(goods));
-    const bool byGodown = godownsKept();
     const std::string god = xb::alltrim(godown);
     double stock = 0;
-    if (byGodown) {
+    if (godownsKept()) {
         for (const GodownStock& g : godownStock(item, billDate()))
             if (xb::alltrim(g.godown) == god && xb::alltrim(g.stockHead) == group) stock += g.qty;
     } else {
         stock = itemStock(item, billDate(),
                           [&](const std::string& head) { return stockHeadOf(xb::alltrim(head)) == group; });
     }
+    return stock;
+}
+
+bool STOCKCH(std::string_view item, double qty, std::string_view godown, std::string_view goods, uint32_t exceptLine) {
+    const std::string group = stockHeadOf(xb::alltrim(goods));
+    const bool byGodown = godownsKept();
+    const std::string god = xb::alltrim(godown);
+    double stock = lineStock(item, godown, goods);
     // What the other lines of this bill, not saved yet, already take from the same stock.
     areas::Keep keep;
     if (keep.select("tbill")) {
@@ -449,7 +457,7 @@ bool STOCKCH(std::string_view item, double qty, std::string_view godown, std::st
             if (xb::deleted() || xb::recNo() == exceptLine || ftext("BBN") != key || ftext("BIC") != code) continue;
             if (byGodown && ftextTrim("BED") != god) continue;
             if (stockHeadOf(ftextTrim("BGC")) != group) continue;
-            stock -= fnum("BQY");
+            stock -= saleStockQuantity();
         }
     }
     // A bill opened for change: what its saved lines took is in the totals and comes back with
@@ -461,7 +469,7 @@ bool STOCKCH(std::string_view item, double qty, std::string_view godown, std::st
             if (xb::deleted() || ftext("BIC") != code) continue;
             if (byGodown && ftextTrim("BED") != god) continue;
             if (stockHeadOf(ftextTrim("BGC")) != group) continue;
-            stock += fnum("BQY");
+            stock += saleStockQuantity();
         }
     }
     return qty > areas::round(stock, 3) + 0.0005;
@@ -1009,6 +1017,14 @@ bool KLINE(uint32_t rec) {
         line::MBQY.setPublic(Value::num(returnSeries() ? -q : q, 3));
         return kit::kNext;
     };
+    // The stock warning, when the firm keeps it, lets the operator take the quantity anyway; qty is
+    // what this line takes from the stock (quantity and free units).
+    double typedQty = std::abs(line::MBQY.number());
+    const auto stockTaken = [&](double qty) {
+        return xb::alltrim(rs::MFI_WARN.text()) != "1" || returnSeries() || qty <= 0 ||
+               !STOCKCH(line::MBIC.text(), qty, line::MBED.text(), line::MBGC.text(), rec) ||
+               yes("Insufficient qty of item in godown/stk,Press  <Y> to accept any way");
+    };
     const auto quantity = [&] {
         if (lotLine()) return kit::kSkip;
         const ItemFacts it = itemFacts(line::MBIC.text());
@@ -1036,6 +1052,19 @@ bool KLINE(uint32_t rec) {
         // In production a quantity of 0 is the gross less the others.
         q = linefield::productionQuantity(q);
         if (q == 0) {
+            // A manufacturer (or variant "8") keeps lines of nothing supplied, or already supplied.
+            if (xb::alltrim(rs::PMANF.text()) == "0" || xb::alltrim(rs::MVL0.text()) == "8") {
+                const std::string k =
+                    xb::upper(BWARN(23, "<Y>= to cancel item entry,<A>=already supplied,Any key=not supplied"));
+                if (k == "Y") {
+                    cancelled = true;
+                    return kit::kLeave;
+                }
+                if (k == "A") line::MBBH1.setPublic(Value::str("A.S."));
+                line::MBQY.setPublic(Value::num(0, 3));
+                typedQty = 0;
+                return kit::kNext;
+            }
             if (yes("<Y>= to cancel item entry")) {
                 cancelled = true;
                 return kit::kLeave;
@@ -1052,12 +1081,15 @@ bool KLINE(uint32_t rec) {
         }
         line::MBQY.setPublic(Value::num(returnSeries() != (line::MPTYPE.text() == "1") ? -q : q, 3));
         linefield::milkRate();
-        // The stock warning, when the firm keeps it, lets the operator take the quantity anyway.
-        if (xb::alltrim(rs::MFI_WARN.text()) == "1" && !returnSeries() && q > 0 &&
-            STOCKCH(line::MBIC.text(), q, line::MBED.text(), line::MBGC.text(), rec) &&
-            !yes("Insufficient qty of item in godown/stk,Press  <Y> to accept any way"))
-            return kit::kAgain;
+        typedQty = q;
+        if (q > 0 && !stockTaken(q + line::MFREE.number() + line::MFREE1.number())) return kit::kAgain;
         return kit::kNext;
+    };
+    // The free units leave the stock too: the warning is given again with them.
+    const auto freeUnits = [&](Step (*field)(), const xb::Var& typed) {
+        const Step s = field();
+        if (s != kit::kNext || typedQty <= 0 || typed.number() <= 0) return s;
+        return stockTaken(typedQty + line::MFREE.number() + line::MFREE1.number()) ? kit::kNext : kit::kAgain;
     };
     // The unit of the quantity of the item sold by any unit.
     const auto unitName = [&] {
@@ -1120,19 +1152,8 @@ bool KLINE(uint32_t rec) {
     };
     // A line at rate 0 takes its net amount; the rate is then the amount over the quantity.
     const auto netAmount = [&] {
-        const double q = std::abs(line::MBQY.number());
-        if (line::MBPE.number() != 0 || q <= 0 || (jobCard && line::MWARRANTY.text() == "1")) return kit::kSkip;
-        double a = 0;
-        bool back = false;
-        if (!kit::askNumber(kLineRow + 5, "Net amount", "Enter net amount of item sold", a, "9999999999.99", back))
-            return kit::kBack;
-        if (a < 0) {
-            kit::refuse(" Invalid amount");
-            return kit::kAgain;
-        }
-        if (a == 0 && screenOption(68) == 0 && !yes("Zero amount,accept anyway")) return kit::kAgain;
-        line::MBPE.setPublic(Value::num(areas::round(a / q, 6), 6));
-        return kit::kNext;
+        if (jobCard && line::MWARRANTY.text() == "1") return kit::kSkip;
+        return linefield::netAmount("Enter net amount of item sold");
     };
     // Under variant "Y" the particulars hold the quality slip, one line a slip on the bill; else the
     // box asks them as they are typed (the series' option 19 at 1 or 2 lets them stand).
@@ -1165,7 +1186,7 @@ bool KLINE(uint32_t rec) {
     const auto fits = [&] { return lineFits(rec); };
     const auto packing = [&] { return linefield::packing(rec == 0); };
     const Step done = kit::runChain({item,
-                                     linefield::order,
+                                     [] { return linefield::order(); },
                                      sizeRule,
                                      godown,
                                      [] { return linefield::salesman(false); },
@@ -1178,8 +1199,8 @@ bool KLINE(uint32_t rec) {
                                      lots,
                                      quantity,
                                      unitName,
-                                     linefield::freeScheme,
-                                     linefield::freeReplacement,
+                                     [&] { return freeUnits(linefield::freeScheme, line::MFREE); },
+                                     [&] { return freeUnits(linefield::freeReplacement, line::MFREE1); },
                                      warranty,
                                      rate,
                                      discount,

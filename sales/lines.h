@@ -112,10 +112,13 @@ void SALETAX();
 // GST_HSN: the HSN and GST goods-head check of a line; kind "1" sale, "2" purchase. False when the
 // operator left it with Esc.
 bool GST_HSN(std::string_view hsn, std::string& goodsHead, std::string_view kind);
-// STOCKCH: true when qty exceeds the stock of item at the bill date: with godowns kept, its godown
-// rows of that godown whose goods account feeds the same stock head as goodsHead; otherwise its
-// totals of the heads feeding that stock head. The other lines of this bill in tbill (all but the
-// record exceptLine) that take the same item from the same godown and head count as taken.
+// The stock of item at the bill date: with godowns kept, its godown rows of that godown whose
+// goods account feeds the same stock head as goodsHead; otherwise its totals of the heads feeding
+// that stock head.
+double lineStock(std::string_view item, std::string_view godown, std::string_view goodsHead);
+// STOCKCH: true when qty exceeds lineStock. The other lines of this bill in tbill (all but the
+// record exceptLine) that take the same item from the same godown and head count as taken (their
+// quantity and free units, saleStockQuantity); a bill opened for change gets its saved lines back.
 bool STOCKCH(std::string_view item, double qty, std::string_view godown, std::string_view goodsHead,
              uint32_t exceptLine = 0);
 // MASTRATE: offers to write the line's rate into the item's price of the party's price type; only

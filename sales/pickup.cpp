@@ -382,9 +382,14 @@ double copiedRate(const std::string& method, const std::string& item, double sou
 bool copiedBills() {
     const CopyBook book = copyBook();
     const areas::OpenIfNeeded lineTable(book.lines, book.linesIndex);
+    // A transporter's purchase (business "b") may take only the bilties loaded by the supplier.
+    const bool sameTruck = book.purchase && xb::alltrim(rs::MFCODE.text()) == "b" &&
+                           xb::upper(BWARN(23, "Press <Y> to load bilties of same truck,any key to all")) == "Y";
+    const std::string supplier = xb::alltrim(rs::MBSC.text());
     const auto offered = [&] {
         return sources(
-            book.headers, book.lines, [] { return true; }, [&] { return ftextTrim("LCOPY") != book.mark; });
+            book.headers, book.lines, [&] { return !sameTruck || ftextTrim("LOADING") == supplier; },
+            [&] { return ftextTrim("LCOPY") != book.mark; });
     };
     const std::string from = billDate();
     const std::vector<Source> all = offered();
@@ -499,11 +504,13 @@ Value rawprgProc(xb::Args& a) {
     return ok ? Value::num(variation, 2) : Value::logic(false);
 }
 Value invnoProc(xb::Args&) { return Value::logic(INVNO()); }
+Value fchall01Proc(xb::Args&) { return Value::logic(FCHALL01()); }
 
 const xb::ProcDef kProcs[] = {
     {"FCHALLAN", fchallanProc, xb::PROC_NOT_FROM_TEXT}, {"ORDER", orderProc, xb::PROC_NOT_FROM_TEXT},
     {"ORDER4", order4Proc, xb::PROC_NOT_FROM_TEXT},     {"TERMD", termdProc, xb::PROC_NOT_FROM_TEXT},
     {"RAWPRG", rawprgProc, xb::PROC_NOT_FROM_TEXT},     {"INVNO", invnoProc, xb::PROC_NOT_FROM_TEXT},
+    {"FCHALL01", fchall01Proc, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace

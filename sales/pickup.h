@@ -101,6 +101,11 @@ double orderRateVariation(const std::string& ref);
 // challan, "Enter slip no.:") and date of the purchase the list stands on, written to its header
 // under the record lock. False on Esc or a refusal (nothing written).
 bool INVNO();
+// FCHALL01 (purchase grid F10): the challan of the current tbill line: "Enter challan series" (one
+// character, upper-cased), "Enter challan no." (1-999999; "Invalid challan no.") and "Enter challan
+// date" (within the year; a blank date starts at the bill date), into CREF, CHLN and CHLD, which
+// the save carries into pbills. False on Esc (the line as it was).
+bool FCHALL01();
 
 // A line taken from an order or another bill (the line variables in hand) takes the goods account
 // (blank: the line's own) with its tax heads; on a GST bill it carries no old-style tax heads.

@@ -30,6 +30,7 @@
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
 #include "sales/billutils.h"
+#include "sales/header.h"
 #include "sales/lines.h"
 #include "sales/pickup.h"
 #include "sales/purchase.h"
@@ -565,6 +566,57 @@ bool INVNO() {
         BWARN(23, "Purchase bill no./Slip no. already entered on " + DTFORMAT(on));
         return false;
     }
+    return true;
+}
+
+// --- the challan of a purchase line ------------------------------------------------------------------
+
+bool FCHALL01() {
+    areas::Keep keep;
+    if (!keep.select("tbill") || xb::eof() || xb::deleted()) return false;
+    const uint32_t rec = xb::recNo();
+    std::string series = ftextTrim("CREF");
+    double number = fnum("CHLN");
+    std::string date = ftextTrim("CHLD");
+    if (xb::dateFromDtos(date) == 0) date = billDate();
+    ScreenBack back;
+    xb::clearArea(kBoxRow, 0, 22, 79);
+    BOX(kBoxRow, kit::kLeft, kBoxRow + 5, kit::kRight, "N", "Y");
+    const int row = kBoxRow + 1;
+    const std::vector<kit::Question> qs = {
+        [&] {
+            bool b = false;
+            if (!kit::askText(row, "Challan series", "Enter challan series", series, 1, b)) return kit::kBack;
+            series = xb::upper(xb::alltrim(series));
+            return kit::kNext;
+        },
+        [&] {
+            bool b = false;
+            if (!kit::askNumber(row + 1, "Challan no.", "Enter challan no.", number, "999999", b)) return kit::kBack;
+            if (const std::string why = challanNumberRefusal(number); !why.empty()) {
+                kit::refuse(why);
+                return kit::kAgain;
+            }
+            return kit::kNext;
+        },
+        [&] {
+            bool b = false;
+            if (!kit::askDate(row + 2, "Challan date", "Enter challan date", date, b)) return kit::kBack;
+            if (const std::string why = yearRefusal(date); !why.empty()) {
+                kit::refuse(why);
+                return kit::kAgain;
+            }
+            return kit::kNext;
+        },
+    };
+    if (kit::runChain(qs) != kit::kNext) return false;
+    // The node's own work line: written without a lock.
+    xb::dbSelectArea(std::string_view("tbill"));
+    xb::dbGoTo(rec);
+    xb::fieldPut("CREF", Value::str(series));
+    xb::fieldPut("CHLN", Value::num(number, 0));
+    xb::fieldPut("CHLD", Value::str(date));
+    xb::dbCommit();
     return true;
 }
 

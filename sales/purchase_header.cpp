@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "accounts/packing.h"
 #include "billing/charges.h"
 #include "billing/tablesets.h"
 #include "billing/voucher_hook.h"
@@ -26,6 +27,7 @@
 #include "runtime/vars/memvar.h"
 #include "sales/driver.h"
 #include "sales/header.h"
+#include "sales/linefields.h"
 #include "sales/lines.h"
 #include "sales/purchase.h"
 #include "sales/purchase_kit.h"
@@ -453,9 +455,27 @@ bool purchaseLine(uint32_t rec) {
         }
         line::MBIC.setPublic(Value::str(code));
         xb::dispOutAt(kLineRow, kit::kField + 7, xb::padr(it.name, 30));
-        if (code != oldItem) purchaseItemDefaults();
+        if (code != oldItem) {
+            // Another item leaves the order of the one before.
+            line::MOREC1.setPublic(Value::str(""));
+            purchaseItemDefaults();
+        }
         return kit::kNext;
     };
+    const auto sizeRule = [&] {
+        if (!sizeRuleAsked(line::MBIC.text())) return kit::kSkip;
+        Value rule = Value::str(xb::padr(line::MSIZERULE.text(), 1));
+        if (!GSIZERUL(rule, kLineRow, kit::kField + 40)) return kit::kBack;
+        line::MSIZERULE.setPublic(Value::str(xb::alltrim(rule.s())));
+        return kit::kNext;
+    };
+    // The item's stock at the bill date in the line's godown or stock head, shown; nothing asked.
+    const auto stock = [&] {
+        const double q = lineStock(line::MBIC.text(), line::MBED.text(), line::MBGC.text());
+        xb::dispOutAt(kLineRow + 2, kit::kField + 22, xb::padr("Stock:" + xb::alltrim(MAKESTR(q, 14, 3)), 20));
+        return kit::kSkip;
+    };
+    const auto order = [] { return linefield::order(true); };
     const auto goods = [&] {
         std::string code = line::MBGC.text();
         if (Step s = kit::askCode(kLineRow + 1, "Purchase a/c", "Enter purchase a/c  or  search letters", "master", "1",
@@ -568,7 +588,9 @@ bool purchaseLine(uint32_t rec) {
     };
     const auto mrp = [&] { return lineMrp(kLineRow + 5); };
     const auto fits = [&] { return lineFits(rec); };
-    const Step done = kit::runChain({item, godown, goods, gross, quantity, rate, discount, mrp, fits});
+    const auto netAmount = [] { return linefield::netAmount("Enter net amount of item purchased"); };
+    const Step done = kit::runChain({item, sizeRule, stock, order, godown, goods, gross, quantity, rate, discount,
+                                     netAmount, linefield::extraUnit, mrp, fits});
     if (cancelled) {
         if (soldOfLine(rec) == 0) {
             dropLineRows(rec);

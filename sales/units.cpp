@@ -10,6 +10,7 @@
 #include "runtime/value/strings.h"
 #include "runtime/value/value.h"
 
+#include "accounts/stock.h"
 #include "core/dates_text.h"
 #include "core/fields.h"
 #include "core/runstate.h"
@@ -143,7 +144,37 @@ std::string dateText(const std::string& typed) {
 
 }  // namespace
 
+namespace {
+
+bool editionK() { return xb::left(rs::MVL.text(), 1) == "K"; }
+
+// A number field of the line's item in the master; 0 when it is not there.
+double itemNumber(const char* field) {
+    areas::Keep keep;
+    const areas::OpenIfNeeded table("PRODUCT", "xiic");
+    if (!keep.select("PRODUCT")) return 0;
+    xb::dbSetOrder(1);
+    return xb::dbSeek(Value::str(xb::padr(xb::alltrim(line::MBIC.text()), 5)), 0) ? fnum(field) : 0;
+}
+
+}  // namespace
+
+double bagWeightFactor(double kgfu, double iqu, bool variantT) {
+    if (kgfu != 0) return kgfu;
+    if (iqu == 1000) return 0.001;
+    if (variantT && iqu == 0) return 1;
+    return 0.01;
+}
+
+double bagsQuantity(const std::vector<double>& weights, double factor, double bagWeight, bool lessBags) {
+    double q = 0;
+    for (double w : weights) q += w * factor;
+    if (lessBags) q -= bagWeight * double(weights.size());
+    return q;
+}
+
 std::vector<std::string> quantityUnits() {
+    if (editionK()) return {"Bharti Dtl", "First Unit", "Second Unit", "Third Unit", "Bags Indl.", "Total Bharati"};
     const std::string mf = xb::alltrim(rs::MFCODE.text());
     const bool production = xb::alltrim(rs::MVL0.text()) == "G";
     const ItemFacts u = itemFacts(line::MBIC.text());
@@ -174,7 +205,8 @@ bool UNIT5(double& qty, std::string& details, int row, int col) {
     const std::string kind = units[size_t(choice[0] - '0')];
     const int dec = u.qtyDec;
     double q = 0;
-    if (kind == "First Unit") {
+    if (kind == "First Unit" || kind == "Bharti Dtl" || kind == "Total Bharati") {
+        // The two Bharati entries take the quantity as typed in the first unit.
         q = qty;
         if (!askNum(row, col, "Enter quantity in " + u.unit, q, "99999999.999")) return false;
     } else if (kind == "Second Unit" || kind == "Third Unit") {
@@ -273,17 +305,32 @@ bool UNIT5(double& qty, std::string& details, int row, int col) {
         }
         details = dateText(inDate) + " " + inTime + " " + dateText(outDate) + " " + outTime;
     } else {
-        // Pieces one by one: a column of entries summed.
-        q = 0;
-        std::string bags;
+        // Pieces or bags one by one: a column of entries. Edition K's bags count each weight times
+        // the item's weight factor less the bag's own weight; elsewhere the entries are summed, each
+        // a piece of the item's extra unit.
+        const bool bags = kind == "Bags Indl.";
+        const bool thans = !editionK() && xb::left(rs::MVL.text(), 1) == "A";
+        std::vector<double> weights;
+        std::string text;
         for (int i = 0; i < 96; ++i) {
             double w = 0;
-            if (!askNum(row, col, "Enter weight of bags", w, "999.99") || w == 0) break;
-            q += w;
-            bags += MAKESTR(w, 6, 2);
+            if (!askNum(row, col, thans ? "Enter mtrs of than" : "Enter weight of bags", w, "999.99") || w == 0) break;
+            weights.push_back(w);
+            text += MAKESTR(w, 6, 2);
+        }
+        if (bags) {
+            const double factor = bagWeightFactor(itemNumber("KGFU"), itemNumber("IQU"),
+                                                  xb::alltrim(rs::MVLX.text()) == "T");
+            q = bagsQuantity(weights, factor, itemNumber("BWT"),
+                             xb::alltrim(productField(line::MBIC.text(), "BAGWT")) == "1");
+            line::MBED.setPublic(Value::str(std::to_string(weights.size())));
+        } else {
+            q = bagsQuantity(weights, 1, 0, false);
+            if (thans && !xb::alltrim(productField(line::MBIC.text(), "EXTU")).empty())
+                line::MEXQT.setPublic(Value::num(double(weights.size()), 3));
         }
         q = areas::round(q, dec);
-        details = bags;
+        details = text;
     }
     qty = q;
     static const xb::Var MEQTY{"MEQTY"};

@@ -12,6 +12,10 @@
 namespace kx {
 
 // UNIT5: the quantity entered in another unit; details gets the entered figures (BBH or BBH1 text).
+// Edition K offers "Bharti Dtl", "First Unit", "Second Unit", "Third Unit", "Bags Indl." and
+// "Total Bharati" (the Bharati entries take the quantity as typed in the first unit; the bags'
+// count goes to the line's BED). In edition A "Thans Indl" asks "Enter mtrs of than" and the
+// line's extra-unit quantity (EXQT) is the number of entries when the item has an extra unit.
 // False when the operator left with Esc (qty unchanged).
 bool UNIT5(double& qty, std::string& details, int row, int col);
 // The quantity entry units UNIT5 offers for the line's item, in picker order.
@@ -47,6 +51,12 @@ int hotelDays(std::string_view inDate, std::string_view inTime, std::string_view
 // tax) / qty, dec).
 double taxPaidRate(double paid, double qty, double ratePct, double lessPct, std::string_view taxType, double mrp,
                    int dec);
+
+// Edition K's bags one by one ("Bags Indl."): the weight factor f is KGFU, else 0.001 when IQU is
+// 1000, 1 under variant MVLX "T" with IQU 0, else 0.01; the quantity is the sum of weight x f less
+// bagWeight (BWT, in the stock unit) for each bag when lessBags (BAGWT "1").
+double bagWeightFactor(double kgfu, double iqu, bool variantT);
+double bagsQuantity(const std::vector<double>& weights, double factor, double bagWeight, bool lessBags);
 
 // Procedures of units.cpp by name.
 extern const xb::ProcTable kUnitsProcs;

@@ -1,4 +1,5 @@
 // The item master: code proposal, long descriptions, the item screen and deletion with its checks.
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -163,6 +164,7 @@ TEST_F(ItemsTest, NewItemIsStoredWithItsUnitsPackingAndTaxHeadsAfterConfirm) {
         {"ODQTY", "{Enter}"},
         {"UT2", "bag{Enter}"},
         {"NT2", "50{Enter}"},
+        {"DUT: split units, Yes", "{Right}{Enter}"},
         {"DEC_SPR", "2"},
         {"IPE1", "15{Enter}"},
         {"LEDT, IPE1A, IPE3, PGC", "{Enter}{Enter}{Enter}{Enter}"},
@@ -192,6 +194,8 @@ TEST_F(ItemsTest, NewItemIsStoredWithItsUnitsPackingAndTaxHeadsAfterConfirm) {
     EXPECT_DOUBLE_EQ(std::stod(field("00002", "GDISC")), 2.5);
     EXPECT_EQ(xb::rtrim(field("00002", "UT2")), "BAG");
     EXPECT_DOUBLE_EQ(std::stod(field("00002", "NT2")), 50);
+    EXPECT_EQ(field("00002", "DUT"), "1");
+    EXPECT_TRUE(sawMessage("Show quantity in split units"));
     EXPECT_EQ(xb::rtrim(field("00002", "BULK")), "BOX");
     EXPECT_DOUBLE_EQ(std::stod(field("00002", "IGP6")), 10);
     EXPECT_DOUBLE_EQ(std::stod(field("00002", "IPE1")), 15);
@@ -200,6 +204,49 @@ TEST_F(ItemsTest, NewItemIsStoredWithItsUnitsPackingAndTaxHeadsAfterConfirm) {
     EXPECT_EQ(field("00002", "SGSTSALE"), "G0001");
     EXPECT_EQ(field("00002", "ITCYES"), "Y");
     EXPECT_EQ(field("00002", "PBASE"), "0");
+}
+
+// Client "C" writes more details of the item in a box after its location: Enter ends a row, a row
+// wraps at 65; Ctrl-W keeps them and the item's Y writes them, Esc in the box or at the confirm
+// leaves the stored rows as they were.
+TEST_F(ItemsTest, ClientCWritesMoreDetailsWithTheItem) {
+    addItem("00001", "SUGAR");
+    std::string old = "old row";
+    kx::DNARA("00001", old, "0");
+    const Value client = xb::Var("MVLX").exists() ? xb::Var("MVLX").get() : Value::str(" ");
+    xb::Var("MVLX").setPublic(Value::str("C"));
+    const std::string erase = "{Backspace}{Backspace}{Backspace}{Backspace}{Backspace}{Backspace}{Backspace}";
+    const std::string wrapped(70, 'w');
+    struct Case {
+        const char* name;
+        std::string box, confirm, stored;
+        size_t rows;
+    } cases[] = {
+        {"Esc in the box keeps the rows", erase + "new{Esc}", "Y", "old row", 1},
+        {"Esc at the confirm writes nothing", erase + "new{Ctrl-W}", "{Esc}Y", "old row", 1},
+        {"three rows saved with Ctrl-W and Y", erase + "first{Enter}second{Enter}third{Ctrl-W}", "Y",
+         "first\r\nsecond\r\nthird", 3},
+        {"a row wraps at 65", "{Enter}" + wrapped + "{Ctrl-W}", "Y", "first\r\nsecond\r\nthird\r\n" + wrapped, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rec.shots.clear();
+        const std::string keys = "00001{Enter}{Enter}" + restOfScreen(5 + 1) + "{Enter}" + c.box +
+                                 restOfScreen(kAfterName - 8 + 1) + c.confirm + "{Esc}";
+        ASSERT_TRUE(h.run(keys, [] { kx::AIPRG1(); })) << h.dump();
+        EXPECT_TRUE(sawMessage("Control-W= To Save and Exit,<ESC>=EXIT without Save")) << h.dump();
+        std::string back;
+        kx::DNARA("00001", back, "1");
+        EXPECT_EQ(back, c.stored);
+        std::vector<double> seqs;
+        xb::dbSelectArea("prodn");
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (!xb::deleted() && xb::fieldGet("IIC").s() == "00001") seqs.push_back(xb::fieldGet("SEQ").n());
+        std::sort(seqs.begin(), seqs.end());
+        ASSERT_EQ(seqs.size(), c.rows);
+        for (size_t i = 0; i < seqs.size(); ++i) EXPECT_EQ(seqs[i], double(i + 1));
+    }
+    xb::Var("MVLX").setPublic(client);
 }
 
 TEST_F(ItemsTest, NumericCodesWithItmCountOnFrom10001) {

@@ -4,7 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "billing/reload.h"
+#include "billing/saving.h"
 #include "nodes_fixture.h"
+#include "sales/completion.h"
 #include "sales/driver.h"
 #include "sales_fixture.h"
 
@@ -314,6 +317,50 @@ TEST_F(BillFinishing, ABillIsSyncedWithItsSaveNotLineByLine) {
     EXPECT_GT(one, 0u) << "the save is synced";
     EXPECT_EQ(three, one);
     EXPECT_EQ(kxtest::liveRows("bills").size(), 4u) << "both bills saved, with their lines";
+}
+
+}  // namespace
+
+namespace {
+
+// Edition K's client "V" notes the bill's R.O., WDO and challan in the extra details: the save
+// keeps them in the header and the reload brings them back. A new bill of a firm using tax forms
+// starts the dates at the bill date.
+TEST_F(ExtraDetails, TheReferencesOfClientVAreSavedAndReloaded) {
+    const Value edition = kx::rs::MVL.value(), client = kx::rs::MVLX.value();
+    kx::rs::MVL.set(Value::str("K"));
+    kx::rs::MVLX.set(Value::str("V"));
+    startBill("S0001", "0");
+    for (const char* t : {"tbill", "nara3"}) {
+        xb::dbSelectArea(std::string_view(t));
+        xb::dbZap();
+    }
+    workLine("", "001", "00003", 2, 100);
+    std::string rest;
+    for (int i = 0; i < 15; ++i) rest += "{Enter}";
+    const std::vector<kxtest::Answer> keys = {{"R.O. no.", "RO-41{Enter}"},
+                                              {"R.O. date", "{Ctrl-Y}04012026"},
+                                              {"WDO no.", "WD-7{Enter}"},
+                                              {"WDO date", "{Ctrl-Y}04022026"},
+                                              {"challan no.: eight characters kept", "CH-123456{Enter}"},
+                                              {"challan date", "{Ctrl-Y}04032026"},
+                                              {"supply type and the rest as they stand", rest}};
+    ASSERT_TRUE(h.run(keys, [] { kx::SALES(); })) << h.stoppedAt() << "\n" << h.dump();
+    EXPECT_TRUE(shown("Enter R.O.  no."));
+    EXPECT_TRUE(shown("Enter WDO  date."));
+    ASSERT_TRUE(kx::ETBILL());
+    const std::string key = kx::rs::SBBN.text();
+    const std::vector<std::pair<const char*, const char*>> want = {{"RNO", "RO-41"},  {"RDT", "20260401"},
+                                                                   {"WNO", "WD-7"},   {"WDT", "20260402"},
+                                                                   {"CHALN", "CH-12345"}, {"CHALD", "20260403"}};
+    ASSERT_TRUE(onBill(key));
+    for (const auto& [f, v] : want) EXPECT_EQ(kx::ftextTrim(f), v) << f;
+    kx::declareBillVariables(false);
+    ASSERT_TRUE(onBill(key));
+    kx::MODBILL();
+    for (const auto& [f, v] : want) EXPECT_EQ(xb::alltrim(xb::Var(std::string("M") + f).text()), v) << f;
+    kx::rs::MVL.set(edition);
+    kx::rs::MVLX.set(client);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // saved into the bill and shown again when it is reopened; the counter's table, members and
 // billed customer, and the loading party.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sales/driver.h"
@@ -234,6 +235,66 @@ TEST_F(BillHeader, TheHotelAndTheTripHeadersCheckTheirFields) {
             }
         }
     }
+    kx::rs::MFCODE.set(demoBusiness);
+}
+
+}  // namespace
+
+namespace {
+
+// A contractor's trips between two cities keep one distance for the route, whichever way they run:
+// the first trip stores its own, the next is offered it, another distance is stored only on "Y",
+// and anything else brings the stored one back into the field.
+TEST_F(BillHeader, ATripsDistanceIsKeptForItsRoute) {
+    xb::dbSelectArea("area1");
+    for (const auto& [code, name] : {std::pair{"A0101", "MUMBAI"}, std::pair{"A0102", "PUNE"}}) {
+        kx::ADDREC();
+        xb::fieldPut("ACE", Value::str(code));
+        xb::fieldPut("ANE", Value::str(name));
+        xb::dbCommit();
+        kx::UN_LOCK();
+    }
+    struct Trip {
+        const char* name;
+        const char* cities;  // booking, destination
+        std::vector<kxtest::Answer> distance;
+        const char* asked;   // the question shown, or ""
+        double stored, onBill;
+    };
+    const Trip trips[] = {
+        {"a first trip stores its distance", "A0101A0102", {{"distance", "150{Enter}"}}, "", 150, 150},
+        {"the way back is offered it", "A0102A0101", {{"distance offered", "{Enter}"}}, "", 150, 150},
+        {"another distance taken with Y", "A0101A0102", {{"distance", "160{Enter}"}, {"accept", "Y"}},
+         "Previous distance 150 differs,<Y>=to accept new", 160, 160},
+        {"another refused: the stored one comes back", "A0102A0101",
+         {{"distance", "170{Enter}"}, {"refuse", "N"}, {"the stored distance", "{Enter}"}},
+         "Previous distance 160 differs,<Y>=to accept new", 160, 160},
+    };
+    const Value demoBusiness = kx::rs::MFCODE.value();
+    kx::rs::MFCODE.set(Value::str("i"));
+    for (const Trip& t : trips) {
+        SCOPED_TRACE(t.name);
+        rec.shots.clear();
+        std::vector<kxtest::Answer> script = {{"billing date", "{Enter}"},
+                                              {"list: a new bill", "{Home}{Enter}"},
+                                              {"date, document, series, number", "{Enter}{Enter}{Enter}{Enter}"},
+                                              {"party", "S0001"},
+                                              {"payment, truck, challan", "{Enter}MH12 T 99{Enter}41{Enter}"},
+                                              {"weight, diesel, cities", std::string("12.5{Enter}80{Enter}") + t.cities}};
+        script.insert(script.end(), t.distance.begin(), t.distance.end());
+        script.push_back({"driver, khalasi, slip, advance head, advance, trips", "{Enter}{Enter}{Enter}{Enter}{Enter}2{Enter}"});
+        run(withOneLine(script));
+        EXPECT_EQ(shown("differs,<Y>=to accept new"), *t.asked != '\0') << h.dump();
+        if (*t.asked) {
+            EXPECT_TRUE(shown(t.asked)) << h.dump();
+        }
+        EXPECT_DOUBLE_EQ(kx::routeDistance("A0101", "A0102"), t.stored);
+        EXPECT_DOUBLE_EQ(kx::routeDistance("A0102", "A0101"), t.stored);
+        EXPECT_DOUBLE_EQ(xb::Var("MKMS").number(), t.onBill);
+    }
+    // A distance of 0 is refused and nothing is stored.
+    EXPECT_FALSE(kx::storeRouteDistance("A0101", "A0103", 0));
+    EXPECT_DOUBLE_EQ(kx::routeDistance("A0101", "A0103"), 0);
     kx::rs::MFCODE.set(demoBusiness);
 }
 

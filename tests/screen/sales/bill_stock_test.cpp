@@ -142,4 +142,38 @@ TEST_F(BillStock, WithGodownsTheLineGodownsStockCounts) {
     }
 }
 
+// The other unsaved lines of the bill take their free units from the stock too, as the save does:
+// a stock of 10 with a line of 6 and 2 free leaves 2, so that a line of 3 is warned of and one of
+// 2 is not; a line's own free units count with its quantity.
+TEST_F(BillStock, FreeUnitsOfTheOtherLinesCount) {
+    kx::rs::MFI_WARN.set(Value::str("1"));
+    kx::rs::I_GOD.set(Value::str("N"));
+    kx::RP1("0", "0", "00003G0002", day, 10 - kx::itemStock("00003", day), 0, "C");
+    ASSERT_EQ(kx::itemStock("00003", day), 10);
+    startBill("S0001", "0");
+    xb::dbSelectArea("tbill");
+    xb::dbZap();
+    const uint32_t first = workLine("", "001", "00003", 6, 100);
+    struct FreeCase {
+        const char* name;
+        double free, free1, qty;
+        bool short_;
+    } cases[] = {
+        {"6 + 2 free leave 2: 3 is short", 2, 0, 3, true},
+        {"6 + 2 free leave 2: 2 is not", 2, 0, 2, false},
+        {"replacement units count too", 0, 2, 3, true},
+        {"no free units leave 4", 0, 0, 3, false},
+        {"this line's 3 + 2 free are short of 4", 0, 0, 5, true},
+    };
+    for (const FreeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        xb::dbSelectArea("tbill");
+        xb::dbGoTo(first);
+        xb::fieldPut("FREE", Value::num(c.free, 1));
+        xb::fieldPut("FREE1", Value::num(c.free1, 1));
+        xb::dbCommit();
+        EXPECT_EQ(kx::STOCKCH("00003", c.qty, "", "G0002", 0), c.short_);
+    }
+}
+
 }  // namespace

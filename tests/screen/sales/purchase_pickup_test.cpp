@@ -20,6 +20,7 @@
 #include "purchase_fixture.h"
 #include "runtime/sys/paths.h"
 #include "sales/claims.h"
+#include "sales/linefields.h"
 #include "sales/pickup.h"
 
 namespace {
@@ -359,6 +360,100 @@ TEST_F(PurchasePickup, TwoNodesNeverCopyOneSalesBill) {
     // The first node removes the bill.
     purchasePickupTwoNodes(
         false, key, "B", [key] { purchasePickupRemove("btemp", key); }, "Bill no longer available:");
+}
+
+}  // namespace
+
+namespace {
+
+// Our purchase orders (order4) are offered on a purchase line, the customers' orders (order) on a
+// sale: an order line of the supplier's item dated up to the bill date with a quantity left.
+TEST_F(PurchasePickup, OurPurchaseOrdersAreOfferedOnlyOnPurchaseLines) {
+    struct Case {
+        const char* name;
+        const char* table;
+        const char* party;
+        const char* item;
+        int daysAhead;  // the order's date after today
+        double ordered, executed;
+        const char* flag;
+        bool ours, sales;  // offered on a purchase line, on a sale
+    } cases[] = {
+        {"our open order", "order4", "C0001", "00002", 0, 10, 3, "1", true, false},
+        {"our order executed in full", "order4", "C0001", "00002", 0, 10, 10, "0", false, false},
+        {"our order of a later date", "order4", "C0001", "00002", 1, 10, 0, "1", false, false},
+        {"our order of another item", "order4", "C0001", "00004", 0, 10, 0, "1", false, false},
+        {"a customer's order", "order", "C0001", "00002", 0, 10, 0, "1", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* t : {"order", "order4"}) {
+            xb::dbSelectArea(t);
+            for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+                kx::RECLOCK();
+                xb::dbDelete();
+                xb::dbCommit();
+                kx::UN_LOCK();
+            }
+        }
+        xb::dbSelectArea(c.table);
+        kx::ADDREC();
+        xb::fieldPut("OEN", Value::str("00000009"));
+        xb::fieldPut("OREC1", Value::str("001"));
+        xb::fieldPut("OBC", Value::str(c.party));
+        xb::fieldPut("OPC", Value::str(c.item));
+        xb::fieldPut("OOD", Value::str(xb::dateToDtos(xb::today() + c.daysAhead)));
+        xb::fieldPut("OQY", Value::num(c.ordered, 3));
+        xb::fieldPut("OEX", Value::num(c.executed, 3));
+        xb::fieldPut("FLG", Value::str(c.flag));
+        xb::dbCommit();
+        kx::UN_LOCK();
+        EXPECT_EQ(kx::openOrderOf("C0001", "00002", day, true), c.ours);
+        EXPECT_EQ(kx::openOrderOf("C0001", "00002", day, false), c.sales);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A transporter (business "b") copying sales bills into a purchase is asked first whether to take
+// only the bilties its supplier loaded: "Y" lists only the bills whose LOADING is the supplier.
+TEST_F(PurchasePickup, ATransporterMayListOnlyTheBiltiesOfItsSupplier) {
+    purchasePickupWrite("btemp", "bills", "bbn", "0000901", "S0001", day, {{"00004", 1, 111}});
+    purchasePickupWrite("btemp", "bills", "bbn", "0000902", "S0002", day, {{"00004", 1, 222}});
+    xb::dbSelectArea("btemp");
+    kx::SETORDER("BBN");
+    ASSERT_TRUE(xb::dbSeek(Value::str("0000901"), 0));
+    kx::RECLOCK();
+    xb::fieldPut("LOADING", Value::str("C0001"));
+    xb::dbCommit();
+    kx::UN_LOCK();
+    struct Case {
+        const char* business;
+        const char* keys;  // the question's answer (none outside business "b"), then the list left
+        bool asked, loaded, other;
+    } cases[] = {
+        {"b", "Y{Esc}", true, true, false},
+        {"b", "N{Esc}", true, true, true},
+        {"0", "{Esc}", false, true, true},
+    };
+    const Value business = kx::rs::MFCODE.value();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.business) + c.keys);
+        kx::rs::MFCODE.set(Value::str(c.business));
+        kx::declareBillVariables(true);
+        kx::emptyBillWork();
+        kx::rs::MBSC.setPublic(Value::str("C0001"));
+        kx::rs::MBDE.setPublic(Value::str(day));
+        rec.shots.clear();
+        EXPECT_TRUE(h.run({{"the question, the list left", c.keys}}, [] { kx::FCHALLAN(false); }))
+            << h.stoppedAt() << h.dump();
+        EXPECT_EQ(shown("Press <Y> to load bilties of same truck,any key to all"), c.asked);
+        EXPECT_EQ(shown(" 111.00"), c.loaded) << h.dump();
+        EXPECT_EQ(shown(" 222.00"), c.other) << h.dump();
+    }
+    kx::rs::MFCODE.set(business);
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 // the stock in, and a challan that moves stock without postings.
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "purchase_fixture.h"
+#include "sales/linefields.h"
 
 namespace {
 
@@ -156,6 +158,84 @@ TEST_F(PurchaseWorked, SeveralItemsFromTheListBecomePurchaseLines) {
         }
         EXPECT_EQ(picked, c.lines) << h.dump();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// One of our purchase orders to C0001: 10 of 00002 at 3000, entry 00000001 line 001, dated today.
+void ourOrder(const std::string& day) {
+    xb::dbSelectArea("order4");
+    xb::dbAppend();
+    for (const auto& [f, v] : std::vector<std::pair<const char*, std::string>>{{"OEN", "00000001"},
+                                                                                {"OREC1", "001"},
+                                                                                {"OBC", "C0001"},
+                                                                                {"OPC", "00002"},
+                                                                                {"OOD", day},
+                                                                                {"VTYPE", "A"},
+                                                                                {"FLG", "1"}})
+        xb::fieldPut(f, Value::str(v));
+    xb::fieldPut("VNO", Value::num(1));
+    xb::fieldPut("OQY", Value::num(10, 3));
+    xb::fieldPut("OPE", Value::num(3000, 2));
+    xb::dbCommit();
+}
+
+std::pair<double, std::string> orderExecuted() {
+    xb::dbSelectArea("order4");
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (!xb::deleted() && ftext("OEN") == "00000001") return {fnum("OEX"), ftext("FLG")};
+    return {-1, ""};
+}
+
+// The worked purchase: a line of 00002 takes our order, 7 at rate 0 for a net 1000 gives the rate
+// 142.857143; F10 notes the line's challan; the save executes 7 of the order and the deletion
+// gives them back. A challan no. of 0 and a net amount below 0 are refused on the way.
+TEST_F(PurchaseWorked, OurOrderANetAmountAndTheLinesChallan) {
+    ourOrder(day);
+    EXPECT_TRUE(kx::openOrderOf("C0001", "00002", day, true));
+    EXPECT_FALSE(kx::openOrderOf("C0001", "00002", day, false)) << "a sale lists no purchase orders";
+    const std::string previous = lastKey();
+    std::vector<kxtest::Answer> script = {{"billing date", "{Enter}"}, {"list: a new purchase", "{Home}{Enter}"}};
+    for (auto& a : header("C0001", "701")) script.push_back(a);
+    script.insert(script.end(), {{"grid: a new item", "{Home}{Enter}"},
+                                 {"item", "00002"},
+                                 {"our purchase order taken", "{Enter}"},
+                                 {"purchase account, quantity", "{Enter}7{Enter}"},
+                                 {"rate 0, taken", "0{Enter}Y"},
+                                 {"discount", "0{Enter}"},
+                                 {"a net amount below 0", "-5{Enter}"},
+                                 {"its refusal", "x"},
+                                 {"the net amount", "1000{Enter}"},
+                                 {"grid: the line's challan", "{End}{F10}"},
+                                 {"series: one character fills it", "c"},
+                                 {"a challan no. of 0", "0{Enter}"},
+                                 {"its refusal", "x"},
+                                 {"no., date", "77{Enter}{Enter}"},
+                                 {"grid: F4 finishes", "{F4}"},
+                                 {"list", "{Esc}"},
+                                 {"billing date", "{Esc}"}});
+    runModule(script);
+    EXPECT_TRUE(shown("Select our purchase order no.")) << h.dump();
+    EXPECT_TRUE(shown("Enter net amount of item purchased"));
+    EXPECT_TRUE(shown(" Invalid amount"));
+    EXPECT_TRUE(shown("Invalid challan no."));
+    const std::string key = lastKey();
+    ASSERT_NE(key, previous) << "a purchase was saved";
+    xb::dbSelectArea("pbills");
+    kx::SETORDER("BBN+ENT");
+    ASSERT_TRUE(xb::dbSeek(Value::str(key), 0));
+    EXPECT_NEAR(fnum("BPE"), 142.857143, 0.0000005);
+    EXPECT_NEAR(fnum("BAT"), 1000.00, 0.001);
+    EXPECT_EQ(ftext("OREC1"), "00000001001");
+    EXPECT_EQ(ftext("CREF"), "C");
+    EXPECT_EQ(fnum("CHLN"), 77);
+    EXPECT_EQ(ftext("CHLD"), day);
+    EXPECT_EQ(orderExecuted(), (std::pair<double, std::string>{7, "1"}));
+
+    runModule(module({{"list: the purchase, deleted", "{End}{Del}Y"}}));
+    EXPECT_EQ(orderExecuted(), (std::pair<double, std::string>{0, "1"}));
 }
 
 }  // namespace

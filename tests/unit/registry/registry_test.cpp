@@ -332,12 +332,13 @@ TEST(MenuRows, TheCheckFindsAMisspeltNameAndAnUnwiredProcedure) {
 // --- procedures called by name from C++ ----------------------------------------------------------
 
 // Every name the programs' own code calls or looks up by name (callProc, findProc, the hot keys,
-// runByName) is a registered procedure, but the modules still to be built, whose callers look them
+// runByName, the bill screens' callLater) is a registered procedure, but the modules still to be built, whose callers look them
 // up first and say "Incomplete Module :" or go on without them.
 TEST(Registry, EveryProcedureCalledByNameExists) {
     kx::registerSystemProcs();
-    const std::set<std::string> notBuilt = {};
-    const std::regex call(R"re(\b(?:callProc|findProc|runHotProc|runByName)\("([A-Z][A-Z0-9_]*)")re");
+    // F6 "Bill from one item" has a key and no behaviour yet.
+    const std::set<std::string> notBuilt = {"BILLD"};
+    const std::regex call(R"re(\b(?:callProc|findProc|runHotProc|runByName|callLater)\("([A-Z][A-Z0-9_]*)")re");
     std::set<std::string> names;
     for (const auto& e : fs::recursive_directory_iterator(KX_SOURCE_DIR)) {
         const std::string path = e.path().string();
@@ -351,7 +352,7 @@ TEST(Registry, EveryProcedureCalledByNameExists) {
         const std::string text = ss.str();
         for (std::sregex_iterator it(text.begin(), text.end(), call), end; it != end; ++it) names.insert((*it)[1]);
     }
-    EXPECT_TRUE(names.count("MRP5B") && names.count("GST_HSN")) << "the sources are read";
+    EXPECT_TRUE(names.count("MRP5B") && names.count("GST_HSN") && names.count("FCHALL01")) << "the sources are read";
     for (const std::string& n : names) {
         if (notBuilt.count(n)) continue;
         const xb::ProcEntry* e = xb::procEntry(n);

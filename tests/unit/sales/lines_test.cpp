@@ -359,6 +359,47 @@ TEST_F(SaleLineEntry, ZeroQuantityCancelsAndNegativeIsRefused) {
     EXPECT_DOUBLE_EQ(lines()[0].bat, 5000);
 }
 
+// A manufacturer (or variant "8") keeps a line of quantity 0: "A" marks it already supplied,
+// another key not supplied, "Y" cancels it; elsewhere 0 only cancels or asks again.
+TEST_F(SaleLineEntry, ZeroQuantityOfAManufacturerIsKeptAsSuppliedOrNot) {
+    struct Case {
+        const char* name;
+        const char* pmanf;
+        const char* mvl0;
+        const char* answer;
+        bool kept;
+        const char* bbh1;
+    } cases[] = {
+        {"manufacturer, already supplied", "0", " ", "A{Enter}{Enter}", true, "A.S."},
+        {"manufacturer, not supplied", "0", " ", "N{Enter}{Enter}", true, ""},
+        {"variant 8, already supplied", "1", "8", "A{Enter}{Enter}", true, "A.S."},
+        {"manufacturer cancels", "0", " ", "Y", false, ""},
+        {"a trader cancels", "1", " ", "Y", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        xb::dbSelectArea("tbill");
+        xb::dbZap();
+        term.messages.clear();
+        kx::rs::PMANF.setPublic(Value::str(c.pmanf));
+        kx::rs::MVL0.setPublic(Value::str(c.mvl0));
+        EXPECT_EQ(enter(std::string("00003{Enter}{Enter}") + c.answer), c.kept);
+        const bool asked = term.saw("<Y>= to cancel item entry,<A>=already supplied,Any key=not supplied");
+        EXPECT_EQ(asked, std::string(c.pmanf) == "0" || std::string(c.mvl0) == "8");
+        xb::dbSelectArea("tbill");
+        int n = 0;
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+            if (xb::deleted()) continue;
+            ++n;
+            EXPECT_EQ(kx::fnum("BQY"), 0);
+            EXPECT_EQ(kx::ftextTrim("BBH1"), c.bbh1);
+        }
+        EXPECT_EQ(n, c.kept ? 1 : 0);
+    }
+    kx::rs::PMANF.setPublic(Value::str("1"));
+    kx::rs::MVL0.setPublic(Value::str(" "));
+}
+
 TEST_F(SaleLineEntry, AReturnSeriesNegatesTheQuantity) {
     kx::rs::MSALER.setPublic(Value::str("1"));
     ASSERT_TRUE(enter("00003{Enter}4{Enter}{Enter}{Enter}"));

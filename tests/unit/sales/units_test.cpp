@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "sales/units.h"
 
@@ -77,6 +78,32 @@ TEST(SaleUnits, TaxPaidRates) {
 }
 
 }  // namespace
+
+TEST(SaleUnits, BagsLessTheirOwnWeight) {
+    struct Case {
+        const char* name;
+        double kgfu, iqu;
+        bool variantT;
+        std::vector<double> weights;
+        double bagWeight;
+        bool lessBags;
+        double factor, qty;
+    } cases[] = {
+        {"hundredths, bags less", 0, 0, false, {50, 49.5}, 0.005, true, 0.01, 0.985},
+        {"hundredths, bags kept", 0, 0, false, {50, 49.5}, 0.005, false, 0.01, 0.995},
+        {"thousandths by the bulk factor", 0, 1000, false, {500, 250}, 0, true, 0.001, 0.75},
+        {"the item's own factor", 0.5, 1000, false, {10, 20}, 1, true, 0.5, 13},
+        {"variant T counts as typed", 0, 0, true, {12.5, 10}, 0.25, true, 1, 22},
+        {"variant T with a bulk factor", 0, 1000, true, {12.5}, 0, false, 0.001, 0.0125},
+        {"no bags", 0, 0, false, {}, 0.005, true, 0.01, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double f = kx::bagWeightFactor(c.kgfu, c.iqu, c.variantT);
+        EXPECT_DOUBLE_EQ(f, c.factor);
+        EXPECT_NEAR(kx::bagsQuantity(c.weights, f, c.bagWeight, c.lessBags), c.qty, 1e-9);
+    }
+}
 
 // The entry of a quantity in another unit on the demo firm, through the unit picker.
 #include "sales/lines.h"
@@ -162,6 +189,55 @@ TEST_F(SaleUnitEntry, SquareSizeInFeet) {
     ASSERT_TRUE(unit5(position("Size dtl(SQR)"), "10{Enter}12{Enter}2{Enter}", qty, details));
     EXPECT_DOUBLE_EQ(qty, 240);
     EXPECT_EQ(details, "10.0012.00         2");  // length, width, no height, count
+}
+
+// Edition A's pieces one by one are metres of thans, each a piece of the item's extra unit.
+TEST_F(SaleUnitEntry, ThansAreSummedAndCountedInTheExtraUnit) {
+    putItemNum("NODC", 2);
+    struct Case {
+        const char* name;
+        const char* extra;
+        double exqt;
+    } cases[] = {{"with an extra unit", "PCS", 3}, {"without one", "", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        putItem("EXTU", c.extra);
+        kx::line::MEXQT.setPublic(Value::num(0, 3));
+        double qty = 0;
+        std::string details;
+        ASSERT_TRUE(unit5(position("Thans Indl"), "12.5{Enter}10.258{Enter}{Enter}", qty, details));
+        EXPECT_TRUE(term.saw("Enter mtrs of than"));
+        EXPECT_DOUBLE_EQ(qty, 30.75);
+        EXPECT_DOUBLE_EQ(kx::line::MEXQT.number(), c.exqt);
+        EXPECT_EQ(details, " 12.50 10.25  8.00");
+    }
+}
+
+// Edition K's picker and its bags: 50 and 49.5 at 0.01 less 0.005 a bag give 0.985 in two bags;
+// the Bharati entries take the quantity as typed.
+TEST_F(SaleUnitEntry, EditionKBagsAndBharati) {
+    kx::rs::MVL.set(Value::str("K"));
+    EXPECT_EQ(kx::quantityUnits(), (std::vector<std::string>{"Bharti Dtl", "First Unit", "Second Unit", "Third Unit",
+                                                             "Bags Indl.", "Total Bharati"}));
+    putItemNum("NODC", 3);
+    putItemNum("KGFU", 0);
+    putItemNum("IQU", 0);
+    putItemNum("BWT", 0.005);
+    putItem("BAGWT", "1");
+    double qty = 0;
+    std::string details;
+    ASSERT_TRUE(unit5(4, "50{Enter}49.5{Enter}{Enter}", qty, details));
+    EXPECT_TRUE(term.saw("Enter weight of bags"));
+    EXPECT_NEAR(qty, 0.985, 1e-9);
+    EXPECT_EQ(xb::alltrim(kx::line::MBED.text()), "2");
+    EXPECT_EQ(xb::Var("MEQTY").text(), "4");
+    for (int pos : {0, 5}) {
+        SCOPED_TRACE(pos);
+        qty = 0;
+        ASSERT_TRUE(unit5(pos, "12.5{Enter}", qty, details));
+        EXPECT_DOUBLE_EQ(qty, 12.5);
+    }
+    kx::rs::MVL.set(Value::str("A"));
 }
 
 }  // namespace
