@@ -171,6 +171,37 @@ TEST_F(Designer, APositionedFormatKeepsItsKindThroughTheSettings) {
     EXPECT_EQ(xb::fieldGet("FWD").n(), 9);
 }
 
+TEST_F(Designer, APositionedLineTakesItsDistanceFromTheLeftInMillimetres) {
+    format("000A");
+    xb::dbSelectArea("crforms");
+    xb::dbRLock();
+    xb::fieldPut("PTR", Value::str("A"));
+    xb::dbCommit();
+    xb::dbUnlock();
+    kxtest::ScreenHarness h;
+    ASSERT_TRUE(h.run({{"the list: the format", "{Enter}"},
+                       {"settings unchanged", "{Enter}{Enter}{Enter}{Enter}{Enter}Y"},
+                       {"section menu: Header", "{Enter}"},
+                       {"lines: add", "{Enter}"},
+                       {"seq offered", "{Enter}"},
+                       {"row plus", "{Enter}"},
+                       {"millimetres from the left", "{Ctrl-Y}12.5{Enter}"},
+                       {"expression", "\"HELLO\"{Enter}"},
+                       {"condition", "{Enter}"},
+                       {"confirm", "Y"},
+                       {"lines: leave", "{Esc}"},
+                       {"menu: leave", "{Esc}"},
+                       {"list: leave", "{Esc}"}},
+                      [] { kx::DFORMAT(); }))
+        << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    xb::dbSelectArea("chforms");
+    xb::dbGoTop();
+    ASSERT_FALSE(xb::eof());
+    EXPECT_EQ(xb::fieldGet("NN").s(), "000AH");
+    EXPECT_DOUBLE_EQ(xb::fieldGet("NC").n(), 12.5);
+}
+
 TEST_F(Designer, F4AddsAVariableOfTheSectionToTheExpression) {
     format("000A");
     variable("0001H", "H001", "1");
