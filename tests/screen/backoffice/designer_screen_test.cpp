@@ -73,6 +73,14 @@ protected:
         xb::dbCommit();
         xb::dbUnlock();
     }
+    // Makes the format of key a positioned one (output kind "A").
+    static void positioned(const std::string& key) {
+        ASSERT_TRUE(hasFormat(key));
+        xb::dbRLock();
+        xb::fieldPut("PTR", Value::str("A"));
+        xb::dbCommit();
+        xb::dbUnlock();
+    }
     static bool hasFormat(const std::string& key) {
         xb::dbSelectArea("crforms");
         xb::dbSetOrder(1);
@@ -151,11 +159,7 @@ TEST_F(Designer, ANewLineOfAnEmptySectionIsNumberedFive) {
 
 TEST_F(Designer, APositionedFormatKeepsItsKindThroughTheSettings) {
     format("000A");
-    xb::dbSelectArea("crforms");
-    xb::dbRLock();
-    xb::fieldPut("PTR", Value::str("A"));
-    xb::dbCommit();
-    xb::dbUnlock();
+    positioned("000A");
     kxtest::ScreenHarness h;
     ASSERT_TRUE(h.run({{"the list: the format", "{Enter}"},
                        {"width: no pickup method first", "{Ctrl-Y}9{Enter}"},
@@ -173,11 +177,7 @@ TEST_F(Designer, APositionedFormatKeepsItsKindThroughTheSettings) {
 
 TEST_F(Designer, APositionedLineTakesItsDistanceFromTheLeftInMillimetres) {
     format("000A");
-    xb::dbSelectArea("crforms");
-    xb::dbRLock();
-    xb::fieldPut("PTR", Value::str("A"));
-    xb::dbCommit();
-    xb::dbUnlock();
+    positioned("000A");
     kxtest::ScreenHarness h;
     ASSERT_TRUE(h.run({{"the list: the format", "{Enter}"},
                        {"settings unchanged", "{Enter}{Enter}{Enter}{Enter}{Enter}Y"},

@@ -167,27 +167,14 @@ TEST_F(ListScreens, TheBuiltInDealerListRefusesABadLetterAndIsViewed) {
     EXPECT_NE(refused.dump().find("only ALPHABETS+NUMERALS permissible"), std::string::npos) << refused.dump();
 }
 
-}  // namespace
-
-namespace {
-
 // Client variant "k" of edition K asks for its pre-printed stationery in place of the paper size;
 // N still views the list.
-class PrePrintedDealerList : public kxtest::DemoFirm {
-protected:
-    void SetUp() override {
-        DemoFirm::SetUp();
-        if (HasFatalFailure()) return;
-        for (const char* t : {"crforms", "chforms", "cvforms"})
-            if (xb::areaOf(t) == 0) open(t);
-    }
-};
-
-TEST_F(PrePrintedDealerList, TheVariantAsksForItsPrePrintedList) {
+TEST_F(ListScreens, TheVariantAsksForItsPrePrintedList) {
     struct Case {
         const char *edition, *variant;
         bool prePrinted;
     };
+    const xb::Value edition = kx::rs::MVL.get(), variant = kx::rs::MVLX.get();
     for (const Case& c : {Case{"K", "k", true}, Case{"K", "K", false}, Case{"A", "k", false}}) {
         kx::rs::MVL.set(xb::Value::str(c.edition));
         kx::rs::MVLX.set(xb::Value::str(c.variant));
@@ -204,6 +191,8 @@ TEST_F(PrePrintedDealerList, TheVariantAsksForItsPrePrintedList) {
             [] { kx::MCPRG4(); }));
         EXPECT_NE(viewed.dump().find("SHREE GANESH STORES"), std::string::npos) << viewed.dump();
     }
+    kx::rs::MVL.set(edition);
+    kx::rs::MVLX.set(variant);
 }
 
 }  // namespace
