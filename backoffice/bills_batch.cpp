@@ -535,11 +535,14 @@ bool askForm(BillBatchRequest* r, std::string& from) {
             }
             step = 2;
         } else {
+            const std::string under = xb::saveScreen(0, 0, xb::kRows - 1, xb::kCols - 1);
             const int c = chooseOption(confirmRow, 39, "Confirm,To select= \x11\xd9", {"Yes", "No "}, 1);
+            xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, under);
             if (c == 0) {
                 step = r ? 1 : 0;
                 continue;
             }
+            xb::dispOutAt(confirmRow, 39, c == 1 ? "Yes" : "No ");
             if (c != 1) return false;
             step = 3;
         }

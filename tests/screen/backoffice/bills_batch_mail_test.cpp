@@ -131,7 +131,7 @@ protected:
 };
 
 // The demo's purchase, its firm keeping no purchase format, goes to a text file of its own on the
-// built-in layout: its series and number name the file, which holds the number.
+// built-in layout: its series and number name the file, which holds the supplier's bill number.
 TEST_F(BillBatchBuiltIn, APurchaseWithoutAFormatPrintsOnTheBuiltInLayout) {
     xb::dbSelectArea(std::string_view("pbtemp"));
     kx::SETORDER("BBN");
@@ -139,6 +139,7 @@ TEST_F(BillBatchBuiltIn, APurchaseWithoutAFormatPrintsOnTheBuiltInLayout) {
     ASSERT_NE(rec, 0u);
     const std::string series = xb::alltrim(xb::fieldGet("VTYPE").s());
     const std::string number = xb::alltrim(xb::strNum(xb::fieldGet("VNO").n(), 10, 0));
+    const std::string supplierNumber = xb::alltrim(xb::strNum(xb::fieldGet("BNK").n(), 10, 0));
     kx::BillBatchRequest r;
     r.purchase = true;
     r.op = kx::BillBatchOp::Print;
@@ -155,7 +156,7 @@ TEST_F(BillBatchBuiltIn, APurchaseWithoutAFormatPrintsOnTheBuiltInLayout) {
     std::string folder = kx::printFolder();
     if (folder.empty()) folder = kx::folders::ydi().empty() ? kx::folders::xdi() : kx::folders::ydi();
     const std::string text = xb::memoRead(folder + "\\" + series + "_" + number + ".txt");
-    EXPECT_NE(text.find(number), std::string::npos) << text;
+    EXPECT_NE(text.find("Bill No: " + supplierNumber + " "), std::string::npos) << text;
 }
 
 }  // namespace
