@@ -180,6 +180,32 @@ TEST_F(VouImpScreen, TheBillCellsAreSavedAndReadByTheImport) {
     EXPECT_EQ(onePieceLines() - before, 1);
 }
 
+// The format is a code field: F1 lists the formats with "<New>", which opens the code book's entry
+// of external data formats; leaving it comes back to the list, and Esc from there to the field.
+TEST_F(VouImpScreen, TheFormatListOffersANewFormatThroughTheCodeBook) {
+    kxtest::ScreenHarness h;
+    kxtest::KeyRecorder rec{h.term()};
+    ASSERT_TRUE(h.run({{"format: the list", "{F1}"},
+                       {"the list: <New>", "{Down}{Enter}"},
+                       {"the code book's entry: leave", "{Esc}"},
+                       {"the list again: leave", "{Esc}"},
+                       {"the field: leave", "{Esc}"}},
+                      [] { kx::VOU_IMP(); }))
+        << h.stoppedAt() << h.dump();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    bool help = false, listed = false, book = false;
+    for (const auto& shot : rec.shots)
+        for (const std::string& r : shot.rows) {
+            help = help || r.find("Press <F1> for external data format list") != std::string::npos;
+            listed = listed || r.find("<New>") != std::string::npos;
+            book = book || r.find("Enter 1-9 code for externel source") != std::string::npos;
+        }
+    EXPECT_TRUE(help);
+    EXPECT_TRUE(listed);
+    EXPECT_TRUE(book);
+    EXPECT_EQ(vouImpVouchers(), 0);
+}
+
 // QOPT_16A and QOPT_17A by name: the voucher or the GSTR-2A mapping of a format's key, each label
 // asked in turn and saved on leaving the last (a comma refused and the cells asked again); Esc
 // saves nothing; a key of no format of the option refused.
