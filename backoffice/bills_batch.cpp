@@ -29,6 +29,7 @@
 #include "print/billprint.h"
 #include "print/diskf.h"
 #include "print/format.h"
+#include "print/mail.h"
 #include "print/output.h"
 #include "print/viewer.h"
 #include "runtime/dbf/dbf.h"
@@ -172,12 +173,16 @@ std::string postStockVoucher(bool purchase, const std::string& key, const std::s
     return why;
 }
 
-// Prints the bill key (series and number as the bill shows them) by the plan: "" when printed.
-std::string printBill(BillBatchRequest& r, const std::string& key, const std::string& series,
-                      const std::string& number) {
+// The bill in hand of the batch: its key, series and number as the bill shows them, party and date.
+struct BatchBill {
+    std::string key, series, number, party, date;
+};
+
+// Prints the bill by the plan: "" when printed (or its mail prepared).
+std::string printBill(BillBatchRequest& r, const BatchBill& b) {
     BillPrintPlan& p = r.print;
     declareBillPrintRunState();
-    rs::SBBN.setPublic(Value::str(key));
+    rs::SBBN.setPublic(Value::str(b.key));
     rs::O_PRG.setPublic(Value::str(r.purchase ? "2" : "1"));
     bps::YONC.set(Value::str("R"));
     bps::QPORT0.set(Value::str(p.format));
@@ -186,19 +191,32 @@ std::string printBill(BillBatchRequest& r, const std::string& key, const std::st
         rs::SCN1.set(Value::logic(false));
         return USPRG(true) ? std::string() : std::string("Bill not printed");
     }
-    std::string folder = p.to == "3" ? printFolder() : std::string();
-    if (folder.empty()) folder = folders::ydi().empty() ? folders::xdi() : folders::ydi();
-    if (p.to == "3") {
-        std::error_code ec;
-        std::filesystem::create_directories(xb::hostPath(folder, true), ec);
-    }
     // The series comes from the data: only a letter or digit goes into the file's name.
     std::string stem;
-    for (char c : xb::alltrim(series)) stem += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    for (char c : xb::alltrim(b.series)) stem += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
     static const char* const kExt[] = {"prn", "txt", "csv", "prn"};
     const int kind = p.control.size() == 1 && p.control[0] >= '0' && p.control[0] <= '3' ? p.control[0] - '0' : 0;
-    const std::string file =
-        p.to == "3" ? folder + "\\" + stem + "_" + number + "." + kExt[kind] : folder + "\\exbill.prn";
+    std::string file;
+    bool pdf = kind == 3;
+    if (p.to == "2") {
+        // One mail a bill, to its party, the bill's print file (or its PDF) attached.
+        MailItem m;
+        m.name = stem + "_" + b.number;
+        m.party = b.party;
+        m.date = mailDate(b.date);
+        rs::PCONTROL.set(Value::str(p.control));
+        if (!EMAILLIN(m, false, file)) return "No e-mail address of " + b.party;
+        pdf = mailWantsPdf(m);
+        p.mailed = true;
+    } else {
+        std::string folder = p.to == "3" ? printFolder() : std::string();
+        if (folder.empty()) folder = folders::ydi().empty() ? folders::xdi() : folders::ydi();
+        if (p.to == "3") {
+            std::error_code ec;
+            std::filesystem::create_directories(xb::hostPath(folder, true), ec);
+        }
+        file = p.to == "3" ? folder + "\\" + stem + "_" + b.number + "." + kExt[kind] : folder + "\\exbill.prn";
+    }
     rs::SCN1.set(Value::logic(true));
     rs::MFNAME.set(Value::str(file));
     // A PDF is made from the print file once it is written.
@@ -211,11 +229,11 @@ std::string printBill(BillBatchRequest& r, const std::string& key, const std::st
         xb::fErase(file);
         return {};
     }
-    if (kind == 3) {
-        const std::string pdf = file.substr(0, file.size() - 4) + ".pdf";
+    if (pdf) {
+        const std::string made = file.substr(0, file.size() - 4) + ".pdf";
         std::string why;
         const bool ran = runPagrel(file, "2", xb::alltrim(rs::PDFDRIVER.text()), xb::alltrim(rs::MPFONT.text()), &why);
-        if (!ran || !xb::fileExists(pdf)) return "PDF file not made: " + (why.empty() ? pdf : why);
+        if (!ran || !xb::fileExists(made)) return "PDF file not made: " + (why.empty() ? made : why);
     }
     return {};
 }
@@ -262,7 +280,7 @@ std::string oneBill(BillBatchRequest& r, BillBatchOutcome& o) {
         break;
     }
     case BillBatchOp::Print:
-        why = printBill(r, key, ftextTrim(r.purchase ? "VTYPE" : "BTI"), number);
+        why = printBill(r, {key, ftextTrim(r.purchase ? "VTYPE" : "BTI"), number, ftextTrim("BSC"), ftextTrim("BDE")});
         break;
     }
     releaseClaims(r.purchase);
@@ -467,13 +485,19 @@ bool askForm(BillBatchRequest* r, std::string& from) {
         } else if (step == 1) {
             BillBatchRequest& q = *r;
             if (q.op == BillBatchOp::Print) {
+                // The picker's rows are put back after the choice and only the device chosen stays.
+                static const char* const kDevices[] = {"Printer", "File(Consolidated)", "Send eMail",
+                                                       "Files(BillToBill)"};
+                const std::string under = xb::saveScreen(0, 0, xb::kRows - 1, xb::kCols - 1);
                 const int c = chooseOption(stockRow, 39, "Select output device,To select= \x11\xd9",
-                                           {"Printer", "File(Consolidated)", "Send eMail", "Files(BillToBill)"},
+                                           {kDevices[0], kDevices[1], kDevices[2], kDevices[3]},
                                            q.print.to[0] - '0' + 1);
+                xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, under);
                 if (c == 0) {
                     step = 0;
                     continue;
                 }
+                xb::dispOutAt(stockRow, 39, xb::padr(kDevices[c - 1], 20));
                 q.print.to = std::to_string(c - 1);
                 if (c == 4) {
                     xb::dispOutAt(stockRow, 60, "File Format:");
@@ -511,11 +535,14 @@ bool askForm(BillBatchRequest* r, std::string& from) {
             }
             step = 2;
         } else {
+            const std::string under = xb::saveScreen(0, 0, xb::kRows - 1, xb::kCols - 1);
             const int c = chooseOption(confirmRow, 39, "Confirm,To select= \x11\xd9", {"Yes", "No "}, 1);
+            xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, under);
             if (c == 0) {
                 step = r ? 1 : 0;
                 continue;
             }
+            xb::dispOutAt(confirmRow, 39, c == 1 ? "Yes" : "No ");
             if (c != 1) return false;
             step = 3;
         }
@@ -538,16 +565,14 @@ bool pickBills(bool purchase, const std::string& from, std::vector<uint32_t>& re
 // cannot go on.
 bool printPlan(BillBatchRequest& r) {
     BillPrintPlan& p = r.print;
+    // Mail needs the sender's settings; each bill goes in the kind of file the firm mails.
     if (p.to == "2") {
-        BWARN(23, "Incomplete Module :" + std::string("Send eMail") + rs::GM.text());
-        return false;
+        if (!EMAILGET()) return false;
+        p.control = xb::alltrim(rs::PCONTROL.text());
     }
+    // A firm without an active format prints on the built-in layout, as the bill entry does.
     p.format = activeBillFormat(r.purchase);
-    if (p.format.empty()) {
-        // The built-in layouts are not printed in a batch yet.
-        BWARN(23, "Incomplete Module :" + std::string(r.purchase ? "009" : "001") + rs::GM.text());
-        return false;
-    }
+    if (p.format.empty()) p.format = "DEF";
     bool esc = false;
     p.copies = askCount("Enter no. of copies:", rs::MVLX1.text() == "Y" ? "'99'" : "'9'", 1, esc);
     if (esc) return false;
@@ -603,6 +628,8 @@ void batchMenu(bool purchase) {
         }
         if (r.op == BillBatchOp::Print) WARN(23, "Printing/Processing in progress press <P> to stop print");
         const BillBatchOutcome o = runBillBatch(r, recs);
+        // The mails of the batch go together.
+        if (r.op == BillBatchOp::Print && r.print.to == "2" && r.print.mailed) EMAILTXT();
         emptyBillWork();
         xb::dbCloseAll();
         if (r.op == BillBatchOp::Print && r.print.to == "1") {

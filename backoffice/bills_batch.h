@@ -25,7 +25,8 @@ enum class BillBatchOp { Print = 1, Remove = 2, Recalc = 3, Heads = 4, Series = 
 struct BillPrintPlan {
     std::string to = "0", control = "0", format, file;
     int copies = 1;
-    std::string text;  // the consolidated file's contents so far
+    std::string text;     // the consolidated file's contents so far
+    bool mailed = false;  // a mail was added to the parameter table: the batch sends at its end
 };
 
 struct BillBatchRequest {

@@ -206,6 +206,7 @@ void lineForm(uint32_t rec, const std::string& sectionKey, const std::string& gr
     LineFields lf;
     Value seq, rowPlus, expr, cond, qrW, qrH, total = Value::str(xb::space(5)), ok = Value::str("Y");
     double position = 0;
+    Value offset = Value::num(0, 4);
     if (rec == 0) {
         lf.seq = nextLineSeq(sectionKey);
         seq = Value::num(lf.seq);
@@ -230,6 +231,9 @@ void lineForm(uint32_t rec, const std::string& sectionKey, const std::string& gr
     declareSectionVariables(group, f);
     const std::string code = f.key.substr(0, 3);
     const bool subDetail001 = code == "001" && caption == "Sub detail";
+    // A positioned format places the line at a distance from the left edge in millimetres.
+    const bool positioned = f.ptr == "A";
+    if (positioned) offset = Value::num(position < 0 ? 0 : position, 4);
     std::string where = position == -1 ? "1" : position == -2 ? "2" : "0";
     if (subDetail001) where = position == -10 ? "0" : position == -8 ? "2" : "1";
     BOX(4, 0, 14, 79);
@@ -250,7 +254,12 @@ void lineForm(uint32_t rec, const std::string& sectionKey, const std::string& gr
                     [](const Value& v) { return v.n() < 0; }, "Invalid row no.");
                 break;
             case 2:
-                if (subDetail001)
+                if (positioned)
+                    r = askField(
+                        8, "Position  :",
+                        "Enter horizontal increment from left of page in mm. (10 mm=1cm,25.4mm=1\")", offset,
+                        "'999.9999'", [](const Value& v) { return v.n() < 0; }, "Invalid position");
+                else if (subDetail001)
                     r = askOption(8, "Position  :", "Select print position",
                                   {"Print partial ---- above", "Do not print ---- above", "Print full ---- above"},
                                   where);
@@ -290,7 +299,9 @@ void lineForm(uint32_t rec, const std::string& sectionKey, const std::string& gr
     lf.seq = int(seq.n());
     lf.rowPlus = int(rowPlus.n());
     lf.position = position;
-    if (subDetail001)
+    if (positioned)
+        lf.position = offset.n();
+    else if (subDetail001)
         lf.position = where == "0" ? -10 : where == "2" ? -8 : 0;
     else if ((f.ptr != "A") && lf.rowPlus == 1)
         lf.position = where == "1" ? -1 : where == "2" ? -2 : 0;

@@ -175,6 +175,73 @@ Step askValue(int row, LogValue& v) {
     }
 }
 
+// A value as the grid shows it: dates as dd/mm/yy, the rest as stored.
+std::string shownValue(const LogValue& v) {
+    const std::string t = xb::alltrim(v.value);
+    return v.activity.entry == 'D' ? logShortDate(t) : t;
+}
+
+// The sum of the time activities as hours.minutes.
+std::string breakup(const std::vector<LogValue>& values) {
+    std::vector<std::string> times;
+    for (const LogValue& v : values)
+        if (v.activity.entry == 'T' || v.activity.entry == 'U') times.push_back(v.value);
+    return xb::strNum(addTimes(times), 5, 2);
+}
+
+// The activity grid "Pickup activity entry" from row top: the bar moves over the activities, Enter
+// asks the bar's value and then where the bar goes ("New Entry" leaves the grid, "This Item" stays,
+// "Next Item" asks the next one). Esc leaves the grid.
+void activityGrid(int top, const std::string& duration, std::vector<LogValue>& values) {
+    const int first = top + 1, last = 20, shown = last - first + 1, n = int(values.size());
+    int bar = 0, from = 0;
+    const std::string blank(size_t(kit::kRight - kit::kLabel), ' ');
+    auto draw = [&] {
+        if (bar < from) from = bar;
+        if (bar >= from + shown) from = bar - shown + 1;
+        xb::clearArea(top, kit::kLeft + 1, kit::kBottom - 1, kit::kRight - 1);
+        xb::dispOutAt(top, kit::kLabel, "Pickup activity entry");
+        xb::dispOutAt(top, kit::kField + 12, "Duration:" + duration + "  Breakup:" + breakup(values));
+        for (int i = from; i < n && i < from + shown; ++i) {
+            const LogValue& v = values[size_t(i)];
+            xb::dispOutAt(first + i - from, kit::kLabel - 1,
+                          std::string(i == bar ? "\x10" : " ") + xb::padr(xb::left(v.activity.name, 12), 12) + ":");
+            xb::dispOutAt(first + i - from, kit::kField, shownValue(v));
+        }
+        xb::dispOutAt(23, 0, xb::padr("<Enter>=Value of the activity  <Esc>=Done", size_t(xb::kCols)));
+    };
+    for (;;) {
+        draw();
+        const int key = xb::inkey(0);
+        if (key == xb::K_ESC) return;
+        if (key == xb::K_UP && bar > 0) --bar;
+        if (key == xb::K_DOWN && bar < n - 1) ++bar;
+        if (key == xb::K_PGUP) bar = std::max(0, bar - shown);
+        if (key == xb::K_PGDN) bar = std::min(n - 1, bar + shown);
+        if (key == xb::K_HOME) bar = 0;
+        if (key == xb::K_END) bar = n - 1;
+        if (key != xb::K_ENTER) continue;
+        // The value of the bar's activity, asked in its row, then where the bar goes.
+        for (;;) {
+            Step st;
+            do st = askValue(first + bar - from, values[size_t(bar)]);
+            while (st == kit::kAgain);
+            if (st != kit::kNext) break;
+            std::string where = "2";
+            bool back = false;
+            xb::dispOutAt(21, kit::kLabel, blank);
+            const bool picked = kit::askOption(21, "Go to       :", "Where the bar goes",
+                                               {"New Entry", "This Item", "Next Item"}, where, back);
+            xb::dispOutAt(21, kit::kLabel, blank);
+            if (!picked || where == "1") break;
+            if (where == "0") return;
+            if (bar >= n - 1) break;
+            ++bar;
+            draw();
+        }
+    }
+}
+
 // A new entry of the date and type, asked field by field and saved; false when left.
 // An entry asked field by field and saved: a new one (blank key) or an existing one; false when
 // left.
@@ -245,6 +312,14 @@ bool askEntry(LogEntry e) {
         return kit::kNext;
     });
     if (daily) {
+        qs.push_back([&] {
+            bool back = false;
+            std::string code = e.second;
+            if (!kit::askText(9, "Reference   :", "Enter second machine or reference", code, 5, back))
+                return kit::kBack;
+            e.second = xb::alltrim(code);
+            return kit::kNext;
+        });
         // The steps run after this block: the help texts are static, not on its stack.
         static const char* const helps[] = {"Enter search letters of Man-power-1 or code",
                                             "Enter search letters of Man-power-2 or code",
@@ -252,7 +327,7 @@ bool askEntry(LogEntry e) {
         for (int i = 0; i < 3; ++i)
             qs.push_back([&, i] {
                 std::string code = e.operators[i];
-                const Step s = kit::askCode(9 + i, ("Operator-" + std::to_string(i + 1) + "  :").c_str(), helps[i],
+                const Step s = kit::askCode(10 + i, ("Operator-" + std::to_string(i + 1) + "  :").c_str(), helps[i],
                                             "master", "B", code, 5, "X", true);
                 if (s != kit::kNext) return s;
                 if (!xb::alltrim(code).empty() && logName("master", code, "MNE").empty()) {
@@ -265,7 +340,7 @@ bool askEntry(LogEntry e) {
         qs.push_back([&] {
             bool back = false;
             std::string t = xb::alltrim(xb::padr(e.dur, 15).substr(10, 5));
-            if (!kit::askText(12, "Time        :", "Enter time of entry", t, 5, back)) return kit::kBack;
+            if (!kit::askText(13, "Time        :", "Enter time of entry", t, 5, back)) return kit::kBack;
             if (!isTimeText(t)) {
                 kit::refuse("Invalid time");
                 return kit::kAgain;
@@ -275,8 +350,21 @@ bool askEntry(LogEntry e) {
             return kit::kNext;
         });
         qs.push_back([&] {
+            std::string code = e.site;
+            const Step s = kit::askCode(14, "Site        :", "Enter site code or search letters", "area1", "f", code, 5,
+                                        "X", true, "D");
+            if (s != kit::kNext) return s;
+            if (!code.empty() && logName("area1", code, "ANE").empty()) {
+                kit::refuse(" Such site does not exists");
+                return kit::kAgain;
+            }
+            e.site = xb::alltrim(code);
+            xb::dispOutAt(14, kit::kField + 7, xb::left(logName("area1", code, "ANE"), 30));
+            return kit::kNext;
+        });
+        qs.push_back([&] {
             bool back = false;
-            return kit::askOption(13, "Shift       :", "Shift of the entry", {"Sh-A", "Sh-B", "Sh-C", "Sh-D"}, e.shift,
+            return kit::askOption(15, "Shift       :", "Shift of the entry", {"Sh-A", "Sh-B", "Sh-C", "Sh-D"}, e.shift,
                                   back)
                        ? kit::kNext
                        : kit::kBack;
@@ -295,11 +383,10 @@ bool askEntry(LogEntry e) {
             kit::refuse("No activities fixed for this machine");
             return kit::kBack;
         }
-        xb::clearArea(14, kit::kLeft + 1, kit::kBottom - 1, kit::kRight - 1);
-        std::vector<kit::Question> values;
-        for (size_t i = 0; i < e.values.size() && i < 7; ++i)
-            values.push_back([&, i] { return askValue(15 + int(i), e.values[i]); });
-        return kit::runChain(values);
+        // The grid takes up to 20 activities, as many as the logbook print has columns.
+        if (e.values.size() > 20) e.values.resize(20);
+        activityGrid(daily ? 16 : 10, xb::alltrim(xb::padr(e.dur, 15).substr(10, 5)), e.values);
+        return kit::kNext;
     });
     if (kit::runChain(qs) != kit::kNext) return false;
     // Leaving the values: the duration against the time activities, a maintenance entry's blanks.

@@ -2,6 +2,7 @@
 // header of an entry, its item lines, and the save.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "backoffice/circulars.h"
 #include "backoffice/designer_internal.h"
@@ -12,6 +13,7 @@
 #include "core/dates_text.h"
 #include "core/fields.h"
 #include "core/folders.h"
+#include "core/tables.h"
 #include "core/libstate.h"
 #include "core/locking.h"
 #include "core/numbering.h"
@@ -27,6 +29,7 @@
 #include "runtime/term/keys.h"
 #include "runtime/term/screen.h"
 #include "runtime/value/dates.h"
+#include "runtime/sys/files.h"
 #include "runtime/value/numbers.h"
 #include "runtime/value/strings.h"
 #include "sales/billutils.h"
@@ -286,6 +289,45 @@ void rawMaterials(const OrderEntry& e, OrderEntryLine& l) {
     }
 }
 
+// An option picker whose caption stands at row, col and whose options follow it; 1 taken, 0 back.
+int askOptionAt(int row, int col, const std::string& caption, const std::string& help,
+                const std::vector<std::string>& options, std::string& choice) {
+    xb::dispOutAt(row, col, caption);
+    SpcCall c;
+    c.options = options;
+    c.row = row;
+    c.col = col + int(caption.size()) + 1;
+    c.count = int(options.size());
+    c.help = help;
+    c.choice = choice.empty() ? "0" : choice;
+    SPC(c);
+    if (c.esc) return 0;
+    choice = c.choice;
+    return 1;
+}
+
+// The bases of a line's rate: the item's first, second or third unit, and in the "@" variant the
+// length and the pieces too.
+std::vector<std::string> rateBases(bool variant) {
+    std::vector<std::string> bases = {"1st Unit", "2nd Unit", "3rd Unit"};
+    if (variant) bases.insert(bases.end(), {"Length  ", "Pieces  "});
+    return bases;
+}
+
+// The bases of a discount; client variants "k" and "I" and firms of MFCODE "2" also give it on the
+// bulk unit.
+std::vector<std::string> discountBases() {
+    std::vector<std::string> bases = {"Percent", "Net    ", "Per Qty"};
+    const std::string variant = xb::alltrim(rs::MVLX.text());
+    if (variant == "k" || variant == "I" || xb::alltrim(rs::MFCODE.text()) == "2") bases.push_back("Bulk Unit");
+    return bases;
+}
+
+// A percent discount taken into the rate, to the rate's two decimals.
+double rateLessDiscount(double rate, double discount) {
+    return xb::roundHalfAway(rate - rate * discount * 0.01, 2);
+}
+
 // The fields of a line; false when left with Esc from the first field.
 bool editLine(const OrderEntry& e, OrderEntryLine& line, bool fresh) {
     OrderEntryLine l = line;
@@ -386,6 +428,12 @@ bool editLine(const OrderEntry& e, OrderEntryLine& line, bool fresh) {
             if (!r) return r;
             const bool changed = v.n() != l.rate;
             l.rate = v.n();
+            // The base of the rate (RTY) before the master rate is offered: only a rate of the
+            // first unit goes back to the item.
+            const std::vector<std::string> bases = rateBases(variant);
+            if (l.rateBase.empty() || l.rateBase[0] < '0' || l.rateBase[0] >= char('0' + bases.size()))
+                l.rateBase = "0";
+            if (!askOptionAt(16, 22, "Rate on:", "Pickup option for base of rate", bases, l.rateBase)) return 0;
             if (changed) offerMasterRate(e, l);
             return r;
         }
@@ -406,8 +454,18 @@ bool editLine(const OrderEntry& e, OrderEntryLine& line, bool fresh) {
                 return 0;
             l.discount = v.n();
             if (l.discount == 0) return 1;
-            return designer::askOption(19, "Disc.on :", "Pickup option for base of discount",
-                                       {"Percent", "Net    ", "Per Qty"}, discountBase);
+            const std::vector<std::string> bases = discountBases();
+            if (discountBase.empty() || discountBase[0] >= char('0' + bases.size())) discountBase = "0";
+            if (!askOptionAt(18, 22, "Disc.on:", "Pickup option for base of discount", bases, discountBase))
+                return 0;
+            // A percent discount may go into the rate instead.
+            if (priced && discountBase == "0" && designer::confirmed("Press <Y> to apply the discount in Rate")) {
+                l.rate = rateLessDiscount(l.rate, l.discount);
+                l.discount = 0;
+                xb::dispOutAt(16, 48, xb::strNum(l.rate, 10, 2));
+                xb::dispOutAt(18, 48, xb::strNum(0, 6, 2));
+            }
+            return 1;
         }
         case 6: {
             if (e.pch1 != 4 || variant) return kNotAsked;
@@ -471,11 +529,53 @@ bool editLine(const OrderEntry& e, OrderEntryLine& line, bool fresh) {
     return true;
 }
 
+// The purchase requests (order4a) read for previous references: the firm table opened shared for
+// reading with indexes of its own in the node's work folder (by date, by entry key and line), so
+// that its entries list and load as those of the other kinds. Closed again at the end.
+const OrderKind kPurchaseRequests = {6, "order4a", 'f', "", "Purchase requests", "", "6=Purchase requests"};
+
+class RequestsOpen {
+public:
+    RequestsOpen() {
+        const int caller = xb::currentArea();
+        if (xb::areaOf(kPurchaseRequests.table) != 0) {
+            ok_ = true;
+            return;
+        }
+        const std::string table = folders::xdi() + "\\order4a";
+        if (!xb::fileExists(table + ".dbf") || !openTable(0, table, kPurchaseRequests.table, {}, true)) {
+            if (caller) xb::dbSelectArea(caller);
+            return;
+        }
+        area_ = xb::currentArea();
+        const std::string work = folders::ydi() + "\\";
+        ok_ = xb::dbCreateIndex(work + "req4a1", "OOD") && xb::dbCreateIndex(work + "req4a2", "OEN+OREC1");
+        if (ok_) {
+            xb::dbClearIndex();
+            xb::dbSetIndex(work + "req4a1");
+            xb::dbSetIndex(work + "req4a2");
+        }
+        if (caller) xb::dbSelectArea(caller);
+    }
+    ~RequestsOpen() {
+        if (!area_) return;
+        const int caller = xb::currentArea();
+        xb::dbSelectArea(area_);
+        xb::dbCloseArea();
+        if (caller && caller != area_) xb::dbSelectArea(caller);
+    }
+    bool ok() const { return ok_; }
+
+private:
+    int area_ = 0;
+    bool ok_ = false;
+};
+
 // PREVREF: lines of earlier entries of another kind picked from the party's rows.
 void previousReferences(OrderEntry& e) {
     std::vector<std::string> options = {
         "1=Customer Enquiries ", "2=Enquiry to Suppliers", "3=Quotations", "4=Customer orders",
-        xb::alltrim(rs::MVL0.text()) == "8" ? "5=Publisher orders" : "5=Purchase orders"};
+        xb::alltrim(rs::MVL0.text()) == "8" ? "5=Publisher orders" : "5=Purchase orders", kPurchaseRequests.menu};
     // The kind in hand cannot be chosen.
     const int self = e.pch1;
     options[size_t(self - 1)] = "xxxxxxxxxxxx";
@@ -485,9 +585,20 @@ void previousReferences(OrderEntry& e) {
         if (choice == 0) return;
         if (choice != self) break;
     }
-    const OrderKind* source = orderKind(choice);
-    OrderTables tables(*source);
-    if (!tables.ok() || !openVcash2()) return;
+    const OrderKind* source = choice == kPurchaseRequests.pch1 ? &kPurchaseRequests : orderKind(choice);
+    std::optional<OrderTables> tables;
+    std::optional<RequestsOpen> requests;
+    if (source == &kPurchaseRequests) {
+        requests.emplace();
+        if (!requests->ok()) {
+            BWARN(23, "No purchase requests");
+            return;
+        }
+    } else {
+        tables.emplace(*source);
+        if (!tables->ok()) return;
+    }
+    if (!openVcash2()) return;
     {
         areas::Keep keep;
         keep.select(source->table);

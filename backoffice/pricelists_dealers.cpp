@@ -247,7 +247,10 @@ void builtInList() {
         BWARN(23, "No account to list");
         return;
     }
-    WARN(23, "Set 12\"X10\" paper,Prees <Y> to print,<N> to view,any key to abort");
+    // Client variant "k" of edition K prints on pre-printed stationery.
+    const bool prePrinted = xb::alltrim(rs::MVL.text()) == "K" && xb::alltrim(rs::MVLX.text()) == "k";
+    WARN(23, prePrinted ? "Press <Y> for pre-printed list"
+                        : "Set 12\"X10\" paper,Prees <Y> to print,<N> to view,any key to abort");
     const int key = xb::inkey(0);
     const int answer = key == 'y' ? 'Y' : key == 'n' ? 'N' : key;
     if (answer != 'Y' && answer != 'N') return;

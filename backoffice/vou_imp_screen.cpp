@@ -1,5 +1,6 @@
 // VOU_IMP ("Import Ledger"): the format, the statement file, the account and the series asked,
 // then the import, the cells' mapping ("Fields-Mapping") or nothing.
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -11,11 +12,13 @@
 #include "core/fields.h"
 #include "core/runstate.h"
 #include "core/workareas.h"
+#include "masters/codebook.h"
 #include "masters/getfile.h"
 #include "masters/owntables.h"
 #include "print/viewer.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/sys/paths.h"
+#include "runtime/term/keys.h"
 #include "runtime/term/screen.h"
 #include "runtime/value/strings.h"
 #include "select/ledger.h"
@@ -28,6 +31,8 @@ using xb::Value;
 namespace {
 
 constexpr int kTop = 3, kLeft = 0, kBottom = 21, kRight = 79;
+// The code book's kind of external data formats.
+constexpr char kFormatKind = '\xA0';
 
 // A text typed at row after label; false after Esc (or the back key).
 bool askLine(int row, const std::string& label, const std::string& message, std::string& text, int width) {
@@ -85,6 +90,63 @@ bool askSeries(std::string& series) {
     }
 }
 
+// The list of the formats with "<New>" last; "<New>" adds a format through the code book's entry
+// of external data formats. The format chosen or added; false after Esc.
+bool listFormats(ImportFormat& chosen) {
+    for (;;) {
+        const std::vector<ImportFormat> formats = importFormats();
+        std::vector<std::string> names;
+        for (const ImportFormat& f : formats) names.push_back(xb::padr(f.letter + " " + f.name, 30));
+        names.push_back(xb::padr("<New>", 30));
+        const std::string screen = xb::saveScreen();
+        const int pick = chooseOption(6, 2, "<Select dataformat>", names, 1);
+        xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, screen);
+        if (pick == 0) return false;
+        if (size_t(pick) <= formats.size()) {
+            chosen = formats[size_t(pick - 1)];
+            return true;
+        }
+        // A new format of the voucher import, then the import goes on with it.
+        const std::string program = rs::O_PRG.text();
+        rs::O_PRG.set(Value::str("VOU"));
+        GRO(std::string(1, kFormatKind), "", "1");
+        rs::O_PRG.set(Value::str(program));
+        xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, screen);
+        for (const ImportFormat& f : importFormats())
+            if (std::none_of(formats.begin(), formats.end(), [&](const ImportFormat& o) { return o.letter == f.letter; })) {
+                chosen = f;
+                return true;
+            }
+    }
+}
+
+// The data format as a code field: the letter of a format (the first one offered), or the list
+// (F1, a blank field or a letter of no format). False after Esc.
+bool askFormat(ImportFormat& chosen) {
+    const std::vector<ImportFormat> formats = importFormats();
+    std::string letter = formats.empty() ? " " : formats.front().letter;
+    for (;;) {
+        xb::dispOutAt(5, 2, "Format :");
+        WARN(23, "Press <F1> for external data format list");
+        xb::dispOutAt(5, 11, xb::padr(letter, 1), rs::COLR3D.text());
+        xb::setPos(5, 11);
+        int key = xb::inkey(0);
+        if (key == xb::K_ESC) return false;
+        if (key > 32 && key <= 255) {
+            letter = xb::upper(std::string(1, char(key)));
+            key = xb::K_ENTER;
+        }
+        if (key != xb::K_ENTER && key != xb::K_F1) continue;
+        const std::vector<ImportFormat> now = importFormats();
+        const auto it = std::find_if(now.begin(), now.end(), [&](const ImportFormat& f) { return f.letter == letter; });
+        if (key == xb::K_ENTER && it != now.end()) {
+            chosen = *it;
+            return true;
+        }
+        if (listFormats(chosen)) return true;
+    }
+}
+
 // The cells of the voucher import, edited one a line; Esc leaves without saving. Firms of
 // variant MVLX1 "#" also map the cells of a new counter account. True when saved.
 bool editMapping(const std::string& key, ImportMapping& m) {
@@ -92,9 +154,18 @@ bool editMapping(const std::string& key, ImportMapping& m) {
         {0, "VouchDate:"}, {1, "ValueDate:"}, {2, "CheqNo  :"},    {3, "Description:"},
         {6, "Db-Amount:"}, {7, "Cr-Amount:"}, {8, "CounterHead:"}, {9, "CounterHead(CSV):"},
     };
-    if (xb::alltrim(rs::MVLX1.text()) == "#")
-        cells.insert(cells.end(),
-                     {{10, "New Account Name:"}, {11, "New Account GST:"}, {12, "StateCode "}, {16, "City-new a/c:"}});
+    if (xb::alltrim(rs::MVLX1.text()) == "#") {
+        cells.insert(cells.end(), {{10, "New Account Name:"},
+                                   {11, "New Account GST:"},
+                                   {12, "StateCode "},
+                                   {13, "BillType (S,P,V,T):"},
+                                   {14, "ItemCSVCode  :"},
+                                   {15, "One-Qty-Flag:"},
+                                   {16, "City-new a/c:"}});
+        // A bill row takes one quantity unless the cell says otherwise.
+        if (m.cells[15].empty()) m.cells[15] = "*Y";
+    }
+    cells.push_back({4, "GoodsHead:"});
     return editMappingCells(key, m, cells);
 }
 
@@ -130,16 +201,8 @@ bool editMappingCells(const std::string& key, ImportMapping& m, const std::vecto
 void VOU_IMP() {
     BOX(kTop, kLeft, kBottom, kRight, "R");
     xb::dispOutAt(kTop, 2, " Import Ledger ");
-    const std::vector<ImportFormat> formats = importFormats();
-    if (formats.empty()) {
-        BWARN(23, "No external data format: add one in the code book");
-        return;
-    }
-    std::vector<std::string> names;
-    for (const ImportFormat& f : formats) names.push_back(xb::padr(f.letter + " " + f.name, 30));
-    const int pick = chooseOption(5, 2, "<Select dataformat>", names, 1);
-    if (pick == 0) return;
-    const ImportFormat& format = formats[size_t(pick - 1)];
+    ImportFormat format;
+    if (!askFormat(format)) return;
     const std::string refusal = formatRefusal(format);
     if (!refusal.empty()) {
         BWARN(23, refusal);
@@ -169,8 +232,9 @@ void VOU_IMP() {
         const int action =
             chooseOption(13, 2, "Select action", {"Import        ", "Fields-Mapping", "No            "}, 1);
         if (action == 2) {
+            const std::string screen = xb::saveScreen();
             editMapping(key, mapping);
-            BOX(kTop + 1, 2, kTop + 15, 77);
+            xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, screen);
             continue;
         }
         if (action != 1) return;

@@ -15,6 +15,7 @@
 #include "core/dates_text.h"
 #include "core/fields.h"
 #include "core/folders.h"
+#include "core/locking.h"
 #include "core/narration.h"
 #include "core/printfiles.h"
 #include "core/runstate.h"
@@ -30,6 +31,7 @@
 #include "runtime/dbf/dbf.h"
 #include "runtime/expr/expr.h"
 #include "runtime/out/printer.h"
+#include "runtime/sys/files.h"
 #include "runtime/term/screen.h"
 #include "runtime/value/dates.h"
 #include "runtime/value/numbers.h"
@@ -470,13 +472,70 @@ struct Tables {
         crforms{"CRFORMS", "crforms"}, chforms{"CHFORMS", "chforms"}, cvforms{"CVFORMS", "cvforms"};
 };
 
-void closeWork() {
-    if (const int a = xb::areaOf("FTEMP")) {
+void closeArea(const char* alias) {
+    if (const int a = xb::areaOf(alias)) {
         const int here = xb::currentArea();
         xb::dbSelectArea(a);
         xb::dbCloseArea();
         if (here != a) xb::dbSelectArea(here);
     }
+}
+
+void closeWork() {
+    closeArea("FTEMP");
+    closeArea("TEMP_0");
+}
+
+// The postings of one print in the node's work table temp_0 (the layout of trans), made afresh
+// and left open for the voucher format's body; false when it cannot be made.
+bool fillTemp0(const std::vector<std::vector<Value>>& rows, const std::vector<std::string>& names) {
+    std::vector<xb::FieldDef> fields;
+    {
+        areas::Keep keep;
+        if (!keep.select("TRANS")) return false;
+        fields = xb::dbStruct();
+    }
+    closeArea("TEMP_0");
+    const std::string file = folders::ydi() + "\\temp_0";
+    if (!xb::dbCreate(file, fields)) return false;
+    areas::Keep keep;
+    xb::dbSelectArea(0);
+    if (!xb::dbUseArea(true, file, "TEMP_0", 0)) return false;
+    for (const std::vector<Value>& r : rows) {
+        xb::dbAppend();
+        for (size_t i = 0; i < names.size() && i < r.size(); ++i) xb::fieldPut(names[i], r[i]);
+    }
+    xb::dbCommit();
+    return true;
+}
+
+// The current row of the selected table as values of the named fields.
+std::vector<Value> rowOf(const std::vector<std::string>& names) {
+    std::vector<Value> r;
+    for (const std::string& n : names) r.push_back(xb::fieldGet(n));
+    return r;
+}
+
+// The field names of trans.
+std::vector<std::string> postingFields() {
+    std::vector<std::string> names;
+    areas::Keep keep;
+    if (!keep.select("TRANS")) return names;
+    for (const xb::FieldDef& f : xb::dbStruct()) names.push_back(f.name);
+    return names;
+}
+
+// One print of the voucher format key over the postings of temp_0, the voucher key in STVR. A file
+// output is the file named before; its text is returned ("" for the printer).
+std::string printVoucherFormat(const std::string& key, const std::string& voucher, bool toFile,
+                               const std::string& file) {
+    xb::Var("STVR").setPublic(Value::str(voucher));
+    rs::SCN1.set(Value::logic(toFile));
+    rs::MFNAME.set(Value::str(file));
+    A_PRINT2(key);
+    closeArea("TEMP_0");
+    if (!toFile) return {};
+    return xb::memoRead(xb::alltrim(rs::MFNAME.text()));
 }
 
 }  // namespace
@@ -507,8 +566,38 @@ bool chooseListOutput(int row, int col, const std::string& proposed) {
 
 namespace {
 
-void voucherList() {
-    std::string key = "013";
+// Cheques through the user format key: each line of the list in turn is the only posting of
+// temp_0 and prints through the voucher format; a file output holds every cheque in list order.
+void printCheques(const std::string& key) {
+    const bool toFile = rs::SCN1.isTrue();
+    const std::string file = xb::alltrim(rs::MFNAME.text());
+    const std::vector<std::string> names = postingFields();
+    std::vector<std::vector<Value>> lines;
+    {
+        areas::Keep keep;
+        if (!keep.select("FTEMP")) return;
+        xb::dbSetOrder(1);
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (!xb::deleted()) lines.push_back(rowOf(names));
+    }
+    const size_t tvr = size_t(std::find(names.begin(), names.end(), "TVR") - names.begin());
+    std::string all, printed = file;
+    for (const std::vector<Value>& line : lines) {
+        if (!fillTemp0({line}, names)) {
+            BWARN(23, "Work table temp_0 cannot be made");
+            return;
+        }
+        all += printVoucherFormat(key, tvr < line.size() ? line[tvr].s() : std::string(), toFile, file);
+        printed = xb::alltrim(rs::MFNAME.text());
+    }
+    rs::SCN1.set(Value::logic(false));
+    if (!toFile || printed.empty()) return;
+    xb::memoWrit(printed, all, false);
+    DVIEW(printed);
+}
+
+void voucherList(bool cheques) {
+    std::string key = cheques ? "014" : "013";
     RFORMAT(key, true);
     key = xb::alltrim(key);
     if (key.empty()) return;
@@ -523,7 +612,8 @@ void voucherList() {
     VoucherList list;
     Value due = Value::date(xb::today());
     int step = 0;
-    int vouchers = 1, option = 2, order = 4;
+    // Cheques are listed voucher-wise from all vouchers or a selection (the default).
+    int vouchers = cheques ? 2 : 1, option = 2, order = cheques ? 1 : 4;
     while (step < 6) {
         bool back = false;
         switch (step) {
@@ -554,9 +644,12 @@ void voucherList() {
         case 3:
             xb::dispOutAt(11, 22, "Vouchers:");
             vouchers = chooseOption(11, 34, "Option to process entries,To select= \x11\xd9 ",
-                                    {"All vouchers", "Selective", "Hundi vouchers", "Interest vouchers"}, vouchers);
+                                    cheques ? std::vector<std::string>{"All vouchers", "Selective"}
+                                            : std::vector<std::string>{"All vouchers", "Selective", "Hundi vouchers",
+                                                                       "Interest vouchers"},
+                                    vouchers);
             if (vouchers == 0) {
-                vouchers = 1;
+                vouchers = cheques ? 2 : 1;
                 step = 2;
                 break;
             }
@@ -587,6 +680,10 @@ void voucherList() {
             step = 5;
             break;
         case 5:
+            if (cheques) {
+                step = 6;
+                break;
+            }
             xb::dispOutAt(16, 22, "Sequence:");
             order = chooseOption(16, 34, "Pickup voucher list sequence,To select= \x11\xd9 ",
                                  {"Voucher wise", "Series wise", "A/c wise", "As entered"}, order);
@@ -613,6 +710,10 @@ void voucherList() {
     xb::Var("SDATE").setPublic(d1);
     xb::Var("EDATE").setPublic(d2);
     xb::Var("DDATE").setPublic(due);
+    if (!builtIn && cheques) {
+        printCheques(key);
+        return;
+    }
     if (!builtIn) {
         A_PRINT2(key);
         return;
@@ -633,11 +734,7 @@ void notesAndSlips(int choice) {
     RFORMAT(key, true);
     key = xb::alltrim(key);
     if (key.empty()) return;
-    if (key != "DEFAULT" && key != "DEF") {
-        // The voucher format's body is the main program's voucher print, not built here.
-        BWARN(23, "Incomplete Module :REPO014");
-        return;
-    }
+    const bool builtIn = key == "DEFAULT" || key == "DEF";
     xb::clearArea(3, 0, 22, 79);
     BOX(4, 20, 8, 60);
     xb::dispOutAt(5, 22, "Start Date");
@@ -674,6 +771,27 @@ void notesAndSlips(int choice) {
             continue;
         }
         const std::string file = xb::alltrim(rs::MFNAME.text());
+        if (!builtIn) {
+            // Every posting of the voucher through the voucher format.
+            const std::vector<std::string> names = postingFields();
+            std::vector<std::vector<Value>> postings;
+            {
+                areas::Keep rows;
+                rows.select("TRANS");
+                SETORDER("TVR");
+                for (xb::dbSeek(Value::str(voucher), 0); !xb::eof() && ftext("TVR") == voucher; xb::dbSkip())
+                    if (!xb::deleted()) postings.push_back(rowOf(names));
+            }
+            if (!fillTemp0(postings, names)) {
+                BWARN(23, "Work table temp_0 cannot be made");
+                return;
+            }
+            const bool toFile = rs::SCN1.isTrue();
+            printVoucherFormat(key, voucher, toFile, file);
+            if (toFile) DVIEW(xb::alltrim(rs::MFNAME.text()));
+            rs::SCN1.set(Value::logic(false));
+            continue;
+        }
         OPRINT("0");
         MTPRG(voucher, choice, account, rec);
         OPRINT("1");
@@ -697,10 +815,8 @@ void MTPRG4() {
     WARN(23, "Loading files! please wait");
     {
         Tables tables;
-        if (choice == 1)
-            voucherList();
-        else if (choice == 4)
-            BWARN(23, "Incomplete Module :REPO014");  // the cheque form is the voucher format's
+        if (choice == 1 || choice == 4)
+            voucherList(choice == 4);
         else
             notesAndSlips(choice);
         closeWork();

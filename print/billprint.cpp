@@ -1022,12 +1022,9 @@ int editionKDocument() {
 // of kind "1" on the 6-inch page, else of kind "2" (with its document menu where the firm prints
 // insurance declarations).
 bool builtInLayout(bool sale, bool printing, bool open, bool sixInch = false) {
-    const bool editionK = xb::alltrim(rs::MVL.text()) != "A";
-    // Edition "A"'s layout prints sale bills only; edition "K"'s purchase bills too.
-    if (!sale && !editionK) {
-        WARN(23, "Incomplete Module :ASPRG");
-        return false;
-    }
+    // Edition "A"'s layout prints sale bills only: a purchase bill of either edition prints on the
+    // purchase layout of edition "K".
+    const bool editionK = xb::alltrim(rs::MVL.text()) != "A" || !sale;
     // Edition "K" offers the bill's documents where the firm prints insurance declarations.
     if (sale && editionK && !sixInch &&
         (xb::alltrim(rs::MVL0.text()) == "C" || xb::alltrim(rs::I_FORM.text()) == "1")) {

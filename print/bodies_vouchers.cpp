@@ -98,11 +98,22 @@ void REPO014() {
     body::Frame frame;
     const std::string key = voucherKey();
     std::vector<Posting> rows;
-    eachRow("trans", "TVR", "TVR", key, [&] {
+    auto take = [&] {
         rows.push_back({ftext("ENT"), ftext("TDE"), ftextTrim("TCE"), ftext("TTE"), ftext("TTE1"), ftext("VTYPE"),
                         ftextTrim("BANKCODE"), ftextTrim("BNKCH"), ftextTrim("TDE1"), fnum("TAT"), fnum("VNO"),
                         fnum("RDIFF"), fnum("CDISC")});
-    });
+    };
+    if (const int work = xb::areaOf("TEMP_0")) {
+        // The back-office prints put the postings to print in the work table temp_0: one line of
+        // a cheque, or every posting of a note or voucher form.
+        areas::Keep keep;
+        keep.keep(work);
+        xb::dbSelectArea(work);
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (!xb::deleted()) take();
+    } else {
+        eachRow("trans", "TVR", "TVR", key, take);
+    }
     firmHeader();
     setVar("H004", body::printDate());
     if (!rows.empty()) {

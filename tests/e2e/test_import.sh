@@ -41,8 +41,11 @@ e2e_type "C"
 e2e_wait "B.Import Ledger." 20
 e2e_capture | grep -qF "User-code:" && e2e_fail "the back-office program asked for a log-in"
 e2e_keys Down Enter
-e2e_wait "<Select dataformat>" 20
+e2e_wait "Press <F1> for external data format list" 20
+e2e_keys F1
+e2e_wait "<Select dataformat>"
 e2e_wait "B BANK STATEMENT"
+e2e_wait "<New>"
 e2e_keys Enter
 e2e_wait "Enter external text file name"
 e2e_keys Enter

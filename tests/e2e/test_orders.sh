@@ -47,6 +47,8 @@ e2e_text "10"
 e2e_step Enter
 e2e_wait "Enter rate of item"
 e2e_step Enter
+e2e_wait "Pickup option for base of rate"
+e2e_step Enter
 e2e_wait "Enter Sales/Purchase A/c code or search letters"
 e2e_step Enter
 e2e_wait "Enter Discount rate of Item"

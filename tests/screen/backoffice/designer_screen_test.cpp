@@ -73,6 +73,14 @@ protected:
         xb::dbCommit();
         xb::dbUnlock();
     }
+    // Makes the format of key a positioned one (output kind "A").
+    static void positioned(const std::string& key) {
+        ASSERT_TRUE(hasFormat(key));
+        xb::dbRLock();
+        xb::fieldPut("PTR", Value::str("A"));
+        xb::dbCommit();
+        xb::dbUnlock();
+    }
     static bool hasFormat(const std::string& key) {
         xb::dbSelectArea("crforms");
         xb::dbSetOrder(1);
@@ -151,11 +159,7 @@ TEST_F(Designer, ANewLineOfAnEmptySectionIsNumberedFive) {
 
 TEST_F(Designer, APositionedFormatKeepsItsKindThroughTheSettings) {
     format("000A");
-    xb::dbSelectArea("crforms");
-    xb::dbRLock();
-    xb::fieldPut("PTR", Value::str("A"));
-    xb::dbCommit();
-    xb::dbUnlock();
+    positioned("000A");
     kxtest::ScreenHarness h;
     ASSERT_TRUE(h.run({{"the list: the format", "{Enter}"},
                        {"width: no pickup method first", "{Ctrl-Y}9{Enter}"},
@@ -169,6 +173,33 @@ TEST_F(Designer, APositionedFormatKeepsItsKindThroughTheSettings) {
     ASSERT_TRUE(hasFormat("000A"));
     EXPECT_EQ(xb::fieldGet("PTR").s(), "A");
     EXPECT_EQ(xb::fieldGet("FWD").n(), 9);
+}
+
+TEST_F(Designer, APositionedLineTakesItsDistanceFromTheLeftInMillimetres) {
+    format("000A");
+    positioned("000A");
+    kxtest::ScreenHarness h;
+    ASSERT_TRUE(h.run({{"the list: the format", "{Enter}"},
+                       {"settings unchanged", "{Enter}{Enter}{Enter}{Enter}{Enter}Y"},
+                       {"section menu: Header", "{Enter}"},
+                       {"lines: add", "{Enter}"},
+                       {"seq offered", "{Enter}"},
+                       {"row plus", "{Enter}"},
+                       {"millimetres from the left", "{Ctrl-Y}12.5{Enter}"},
+                       {"expression", "\"HELLO\"{Enter}"},
+                       {"condition", "{Enter}"},
+                       {"confirm", "Y"},
+                       {"lines: leave", "{Esc}"},
+                       {"menu: leave", "{Esc}"},
+                       {"list: leave", "{Esc}"}},
+                      [] { kx::DFORMAT(); }))
+        << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    xb::dbSelectArea("chforms");
+    xb::dbGoTop();
+    ASSERT_FALSE(xb::eof());
+    EXPECT_EQ(xb::fieldGet("NN").s(), "000AH");
+    EXPECT_DOUBLE_EQ(xb::fieldGet("NC").n(), 12.5);
 }
 
 TEST_F(Designer, F4AddsAVariableOfTheSectionToTheExpression) {

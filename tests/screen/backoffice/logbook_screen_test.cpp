@@ -46,12 +46,16 @@ protected:
                 {"series: a full field moves on", "A"},
                 {"entry no.: the proposed one", "{Enter}"},
                 {"machine: a full field moves on", "E0001"},
+                {"reference: none", "{Enter}"},
                 {"operators: none", "{Enter}{Enter}{Enter}"},
                 {"time of entry", "4.15{Enter}"},
+                {"site: none", "{Enter}"},
                 {"shift A", "{Enter}"},
-                {"meter", "1450{Enter}"},
-                {"run hours", "3{Enter}"},
-                {"work time", "2.30{Enter}"},
+                {"the grid: the first activity", "{Enter}"},
+                {"meter, then the next item", "1450{Enter}{Enter}"},
+                {"run hours, then the next item", "3{Enter}{Enter}"},
+                {"work time, the last item", "2.30{Enter}{Enter}"},
+                {"the grid: leave", "{Esc}"},
                 {"duration differs: accept", "Y"},
                 {"the list: leave", "{Esc}"},
                 {"menu: leave", "{Esc}"}};
@@ -96,7 +100,7 @@ TEST_F(LogbookScreens, ADailyEntryWithItsValuesIsSaved) {
     kxtest::ScreenHarness h;
     // The time of the entry (4.15) is not the work time recorded (2.30): asked before the save.
     std::vector<kxtest::Answer> upToTheQuestion = logAddDaily();
-    upToTheQuestion.resize(13);
+    upToTheQuestion.resize(17);
     EXPECT_FALSE(h.run(upToTheQuestion, [] { kx::AMPRG1(); }));
     EXPECT_NE(h.dump().find("Incomplete activities of duration 4.15 Y to accept anyway"), std::string::npos)
         << h.dump();
@@ -119,12 +123,14 @@ TEST_F(LogbookScreens, AnEntryIsEditedUnderItsKey) {
                        {"series: kept", "{Enter}"},
                        {"entry no.: kept", "{Enter}"},
                        {"machine: kept", "{Enter}"},
+                       {"reference: kept", "{Enter}"},
                        {"operators: none", "{Enter}{Enter}{Enter}"},
                        {"time of entry: kept", "{Enter}"},
+                       {"site: kept", "{Enter}"},
                        {"shift: kept", "{Enter}"},
-                       {"meter: a new reading", "1500{Enter}"},
-                       {"run hours: kept", "{Enter}"},
-                       {"work time: kept", "{Enter}"},
+                       {"the grid: the meter", "{Enter}"},
+                       {"meter: a new reading, this item only", "1500{Enter}{Up}{Enter}"},
+                       {"the grid: leave", "{Esc}"},
                        {"duration differs: accept", "Y"},
                        {"the list: leave", "{Esc}"},
                        {"menu: leave", "{Esc}"}},
@@ -132,6 +138,43 @@ TEST_F(LogbookScreens, AnEntryIsEditedUnderItsKey) {
         << h.stoppedAt() << h.dump();
     EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
     EXPECT_EQ(logged(), "0000001 A1 E0001 4.15; F0001=1500.00 F0002=3.00 F0003=2.30");
+}
+
+// A machine of nine activities: the grid goes on past the seventh, and the eighth and ninth are
+// saved as typed, not as proposed.
+TEST_F(LogbookScreens, EveryActivityOfTheGridIsAskedAndSaved) {
+    logtest::addArea("E0003", "MIXER", "      1");
+    std::vector<kxtest::Answer> keys = {{"menu: logbook entry", "{Enter}"},
+                                        {"working date: today", "{Enter}"},
+                                        {"type: daily", "{Enter}"},
+                                        {"the list: add", "{Ins}"},
+                                        {"series: a full field moves on", "A"},
+                                        {"entry no.: the proposed one", "{Enter}"},
+                                        {"machine: a full field moves on", "E0003"},
+                                        {"reference", "R1{Enter}"},
+                                        {"operators: none", "{Enter}{Enter}{Enter}"},
+                                        {"time of entry: none", "{Enter}"},
+                                        {"site: none", "{Enter}"},
+                                        {"shift A", "{Enter}"},
+                                        {"the grid: the first activity", "{Enter}"}};
+    std::string want = "0000001 A1 E0003 ;";
+    for (int i = 1; i <= 9; ++i) {
+        const std::string code = "F001" + std::to_string(i);
+        logtest::addArea(code, xb::padr("STEP " + std::to_string(i), 20) + "N052", "");
+        logtest::addActivity("E0003", code, std::to_string(100 + i), "0", "", 0);
+        keys.push_back({"step " + std::to_string(i) + ", then the next item", std::to_string(11 * i) + "{Enter}{Enter}"});
+        want += " " + code + "=" + std::to_string(11 * i) + ".00";
+    }
+    keys.push_back({"the grid: leave", "{Esc}"});
+    keys.push_back({"the list: leave", "{Esc}"});
+    keys.push_back({"menu: leave", "{Esc}"});
+    kxtest::ScreenHarness h;
+    ASSERT_TRUE(h.run(keys, [] { kx::AMPRG1(); })) << h.stoppedAt() << h.dump();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_EQ(logged(), want);
+    xb::dbSelectArea(std::string_view("machine"));
+    xb::dbGoTop();
+    EXPECT_EQ(xb::alltrim(xb::fieldGet("BSC0").s()), "R1");
 }
 
 TEST_F(LogbookScreens, AnUnknownMachineIsRefused) {

@@ -80,7 +80,7 @@ TEST_F(OrderScreens, ANewOrderIsTypedAndSaved) {
                                  {"item", "00003{Enter}"},
                                  {"extra detail", "{Enter}"},
                                  {"quantity", "10{Enter}"},
-                                 {"rate: the item's, account: its head, no discount", "{Enter}{Enter}{Enter}"},
+                                 {"rate: the item's on the first unit, account: its head, no discount", "{Enter}{Enter}{Enter}{Enter}"},
                                  {"destination: none, consignee: the party", "{Enter}{Enter}"},
                                  {"start and last date", "{Enter}{Enter}"},
                                  {"serial, confirm", "{Enter}{Enter}"},
@@ -206,6 +206,94 @@ TEST_F(OrderScreens, PreviousReferencesCannotChooseTheKindInHand) {
     EXPECT_TRUE(shows(h, "xxxxxxxxxxxx")) << h.dump();
     EXPECT_TRUE(shows(h, "3=Quotations")) << h.dump();
     EXPECT_FALSE(shows(h, "4=Customer orders")) << h.dump();
+    EXPECT_TRUE(shows(h, "6=Purchase requests")) << h.dump();
+}
+
+// The rate of a line is given on its second unit (RTY "1"), and a percent discount of 10 taken
+// into the rate when asked: 1250.00 becomes 1125.00 with no discount left. Client variant "k"
+// also offers the discount on the bulk unit.
+TEST_F(OrderScreens, TheRateBaseAndADiscountTakenIntoTheRate) {
+    kx::rs::MVLX.set(Value::str("k"));
+    kxtest::ScreenHarness h;
+    kxtest::KeyRecorder rec(h.term());
+    ASSERT_TRUE(h.run(toTheList({{"the list: add", "{Enter}"},
+                                 {"date, series, number: as offered", "{Enter}{Enter}{Enter}"},
+                                 {"party", "S0001{Enter}"},
+                                 {"reference", "{Enter}"},
+                                 {"lines: add", "{Enter}"},
+                                 {"item", "00003{Enter}"},
+                                 {"extra detail", "{Enter}"},
+                                 {"quantity", "10{Enter}"},
+                                 {"rate: the item's", "{Enter}"},
+                                 {"rate on the second unit", "{Down}{Enter}"},
+                                 {"account: its head", "{Enter}"},
+                                 {"discount 10", "{Ctrl-Y}10{Enter}"},
+                                 {"discount base: percent", "{Enter}"},
+                                 {"into the rate", "Y"},
+                                 {"destination: none, consignee: the party", "{Enter}{Enter}"},
+                                 {"start and last date", "{Enter}{Enter}"},
+                                 {"serial, confirm", "{Enter}{Enter}"},
+                                 {"lines: finish", "{F3}"}}),
+                      [] { kx::EDPRG1(); }))
+        << h.stoppedAt() << h.dump();
+    kx::rs::MVLX.set(Value::str(""));
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(kxtest::shownAtAKey(rec, "Pickup option for base of rate"));
+    EXPECT_TRUE(kxtest::shownAtAKey(rec, "Bulk Unit"));
+    EXPECT_TRUE(kxtest::shownAtAKey(rec, "Press <Y> to apply the discount in Rate"));
+    kx::OrderTables t(*kx::orderKind(4));
+    kx::OrderEntry e;
+    ASSERT_TRUE(kx::loadOrderEntry(*kx::orderKind(4), "a0000001", e));
+    ASSERT_EQ(e.lines.size(), 1u);
+    EXPECT_DOUBLE_EQ(e.lines[0].rate, 1125);
+    EXPECT_DOUBLE_EQ(e.lines[0].discount, 0);
+    EXPECT_EQ(xb::alltrim(e.lines[0].rateBase), "1");
+}
+
+// F2 "6=Purchase requests": the party's purchase request is read (and left as it was) and its
+// line joins the order being typed.
+TEST_F(OrderScreens, PreviousReferencesTakeAPurchaseRequest) {
+    open("order4a");
+    xb::dbSelectArea(std::string_view("order4a"));
+    ASSERT_TRUE(xb::dbAppend());
+    for (const auto& [f, v] : std::vector<std::pair<const char*, Value>>{{"OEN", Value::str("f0000001")},
+                                                                          {"OREC1", Value::str("001")},
+                                                                          {"OOD", Value::str(today)},
+                                                                          {"VTYPE", Value::str("A")},
+                                                                          {"VNO", Value::num(1)},
+                                                                          {"OBC", Value::str("S0001")},
+                                                                          {"OPC", Value::str("00004")},
+                                                                          {"OQY", Value::num(5)},
+                                                                          {"OPE", Value::num(450)},
+                                                                          {"FLG", Value::str("1")}})
+        xb::fieldPut(f, v);
+    xb::dbCommit();
+    xb::dbUnlock();
+    xb::dbCloseArea();
+    kxtest::ScreenHarness h;
+    ASSERT_TRUE(h.run(toTheList({{"the list: add", "{Enter}"},
+                                 {"date, series, number: as offered", "{Enter}{Enter}{Enter}"},
+                                 {"party", "S0001{Enter}"},
+                                 {"reference", "{Enter}"},
+                                 {"lines: F2", "{F2}"},
+                                 {"the kinds: purchase requests", "{Down 5}{Enter}"},
+                                 {"the requests: the first", "{Down}{Enter}"},
+                                 {"lines: finish", "{F3}"}}),
+                      [] { kx::EDPRG1(); }))
+        << h.stoppedAt() << h.dump();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    kx::OrderTables t(*kx::orderKind(4));
+    kx::OrderEntry e;
+    ASSERT_TRUE(kx::loadOrderEntry(*kx::orderKind(4), "a0000001", e));
+    ASSERT_EQ(e.lines.size(), 1u);
+    EXPECT_EQ(xb::alltrim(e.lines[0].item), "00004");
+    EXPECT_DOUBLE_EQ(e.lines[0].qty, 5);
+    EXPECT_EQ(xb::alltrim(e.lines[0].link), "f0000001001");
+    open("order4a");
+    xb::dbSelectArea(std::string_view("order4a"));
+    int rows = 0;
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) rows += !xb::deleted();
+    EXPECT_EQ(rows, 1);
 }
 
 // Bad input in a new order: each answer is refused with its message, and nothing is stored. (An
@@ -230,7 +318,7 @@ TEST_F(OrderScreens, BadInputIsRefusedAndStoresNothing) {
         {"a negative quantity", {{"quantity", "-5{Enter}"}}, "Invalid quantity:"},
         {"a negative rate", {{"quantity", "10{Enter}"}, {"rate", "{Ctrl-Y}-1{Enter}"}}, "Invalid rate:"},
         {"a negative discount",
-         {{"quantity, rate, account", "10{Enter}{Enter}{Enter}"}, {"discount", "-2{Enter}"}},
+         {{"quantity, rate, its base, account", "10{Enter}{Enter}{Enter}{Enter}"}, {"discount", "-2{Enter}"}},
          "Invalid discount:"},
     };
     for (const auto& c : cases) {
@@ -287,7 +375,7 @@ TEST_F(OrderScreens, AChangedRateMayBecomeTheMasterPrice) {
                                              {"party, reference", "S0001{Enter}{Enter}"},
                                              {"lines: add", "{Enter}"},
                                              {"item, extra, quantity", "00003{Enter}{Enter}10{Enter}"},
-                                             {"rate", "{Ctrl-Y}1300{Enter}"}};
+                                             {"rate on the first unit", "{Ctrl-Y}1300{Enter}{Enter}"}};
         if (*c.answer) lines.push_back({"master rate?", c.answer});
         lines.push_back({"account, discount, destination, consignee, dates, serial, confirm",
                          "{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}"});
@@ -381,7 +469,7 @@ TEST_F(OrderScreens, F9InTheLinesEditsTheLetterTextsSavedWithTheEntry) {
                                         {"item", "00003{Enter}"},
                                         {"extra detail", "{Enter}"},
                                         {"quantity", "10{Enter}"},
-                                        {"rate, account, discount", "{Enter}{Enter}{Enter}"},
+                                        {"rate, its base, account, discount", "{Enter}{Enter}{Enter}{Enter}"},
                                         {"destination, consignee", "{Enter}{Enter}"},
                                         {"start and last date", "{Enter}{Enter}"},
                                         {"serial, confirm", "{Enter}{Enter}"},

@@ -6,6 +6,7 @@
 
 #include "backoffice/pricelists.h"
 #include "core/libstate.h"
+#include "core/runstate.h"
 #include "core/runstate_firm.h"
 #include "runtime/value/dates.h"
 #include "screen_harness.h"
@@ -164,6 +165,34 @@ TEST_F(ListScreens, TheBuiltInDealerListRefusesABadLetterAndIsViewed) {
         refused.run({{"kind: group-wise", "{Enter}"}, {"accounts: all", "A"}, {"starting alphabet: a sign", "*"}},
                     [] { kx::MCPRG4(); }));
     EXPECT_NE(refused.dump().find("only ALPHABETS+NUMERALS permissible"), std::string::npos) << refused.dump();
+}
+
+// Client variant "k" of edition K asks for its pre-printed stationery in place of the paper size;
+// N still views the list.
+TEST_F(ListScreens, TheVariantAsksForItsPrePrintedList) {
+    struct Case {
+        const char *edition, *variant;
+        bool prePrinted;
+    };
+    const xb::Value edition = kx::rs::MVL.get(), variant = kx::rs::MVLX.get();
+    for (const Case& c : {Case{"K", "k", true}, Case{"K", "K", false}, Case{"A", "k", false}}) {
+        kx::rs::MVL.set(xb::Value::str(c.edition));
+        kx::rs::MVLX.set(xb::Value::str(c.variant));
+        kxtest::ScreenHarness h;
+        EXPECT_FALSE(h.run({{"kind: group-wise", "{Enter}"}, {"accounts: all", "A"}, {"starting alphabet", "S"}},
+                           [] { kx::MCPRG4(); }));
+        const std::string screen = h.dump();
+        EXPECT_EQ(screen.find("Press <Y> for pre-printed list") != std::string::npos, c.prePrinted)
+            << c.edition << c.variant << screen;
+        EXPECT_EQ(screen.find("Set 12\"X10\" paper") == std::string::npos, c.prePrinted) << screen;
+        kxtest::ScreenHarness viewed;
+        EXPECT_FALSE(viewed.run(
+            {{"kind: group-wise", "{Enter}"}, {"accounts: all", "A"}, {"starting alphabet", "S"}, {"view", "N"}},
+            [] { kx::MCPRG4(); }));
+        EXPECT_NE(viewed.dump().find("SHREE GANESH STORES"), std::string::npos) << viewed.dump();
+    }
+    kx::rs::MVL.set(edition);
+    kx::rs::MVLX.set(variant);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "core/runstate.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/sys/paths.h"
+#include "runtime/value/dates.h"
 #include "runtime/vars/procs.h"
 #include "screen_harness.h"
 #include "support/demo_firm.h"
@@ -94,7 +95,7 @@ TEST_F(VouImpScreen, TheMappingShowsTheNewAccountCellsOfItsVariant) {
         const char* variant;
         size_t lines;
         bool newAccount;
-    } cases[] = {{"", 8, false}, {"#", 12, true}};
+    } cases[] = {{"", 9, false}, {"#", 16, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.variant);
         kx::rs::MVLX1.set(xb::Value::str(c.variant));
@@ -124,6 +125,87 @@ TEST_F(VouImpScreen, TheMappingShowsTheNewAccountCellsOfItsVariant) {
     kx::rs::MVLX1.set(xb::Value::str(""));
 }
 
+// The bill cells of variant MVLX1 "#" typed on the mapping form: bill type (014), item (015), the
+// one-quantity flag (016, "Y" offered) and the goods head (005) are saved, and the import that
+// follows reads them: a one-line sale of one piece on the head typed.
+TEST_F(VouImpScreen, TheBillCellsAreSavedAndReadByTheImport) {
+    kx::rs::MVLX1.set(xb::Value::str("#"));
+    const std::string year = xb::dateToDtos(kx::rs::DATE2.value().j()).substr(0, 4);
+    std::ofstream(root / "d" / "csvfiles" / "a0001s.csv", std::ios::binary)
+        << "Date,Narration,Cheque,Withdrawal,Deposit,Account,Type,Item\r\n"
+        << "11/01/" << year << ",SALE TO SHREE,,,11800.00,S0001,S,00004\r\n";
+    std::vector<kxtest::Answer> script = {{"format", "{Enter}"},
+                                          {"file", "{Ctrl-Y}C:\\d\\csvfiles\\a0001s.csv{Enter}"},
+                                          {"account: A0001 from the file's name", "{Enter}"},
+                                          {"series", "{Enter}"},
+                                          {"action: Fields-Mapping", "{Down}{Enter}"},
+                                          {"the demo's cells up to the state code", "{Enter 11}"},
+                                          {"014 bill type: column 7", "{Ctrl-Y}7{Enter}"},
+                                          {"015 item: column 8", "{Ctrl-Y}8{Enter}"},
+                                          {"016 one-quantity flag: as offered", "{Enter}"},
+                                          {"017 city", "{Enter}"},
+                                          {"005 goods head", "{Ctrl-Y}*G0002{Enter}"},
+                                          {"action: Import", "{Enter}"},
+                                          {"the summary", "{Enter}"}};
+    // The sale lines of one piece of item 00004 on the goods head G0002.
+    auto onePieceLines = [this] {
+        open("bills", "ln");
+        int n = 0;
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (!xb::deleted() && kx::ftextTrim("BIC") == "00004" && kx::ftextTrim("BGC") == "G0002" &&
+                kx::fnum("BQY") == 1)
+                ++n;
+        xb::dbCloseArea();
+        return n;
+    };
+    const int before = onePieceLines();
+    kxtest::ScreenHarness h;
+    kxtest::KeyRecorder rec{h.term()};
+    ASSERT_TRUE(h.run(script, [] { kx::VOU_IMP(); })) << h.stoppedAt() << h.dump();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    bool flagShown = false;
+    for (const auto& shot : rec.shots)
+        for (const std::string& r : shot.rows) flagShown = flagShown || r.find("One-Qty-Flag:") != std::string::npos;
+    EXPECT_TRUE(flagShown);
+    kx::rs::MVLX1.set(xb::Value::str(""));
+    kx::ImportFormat f;
+    kx::ImportMapping m;
+    ASSERT_TRUE(kx::readImportFormat("B", f));
+    ASSERT_TRUE(kx::readMapping(kx::mappingKey(f, "16"), m));
+    EXPECT_EQ(m.cells[4], "*G0002");
+    EXPECT_EQ(m.cells[13], "7");
+    EXPECT_EQ(m.cells[14], "8");
+    EXPECT_EQ(m.cells[15], "*Y");
+    // The sale of the row: one piece of item 00004 on the head of cell 005.
+    EXPECT_EQ(onePieceLines() - before, 1);
+}
+
+// The format is a code field: F1 lists the formats with "<New>", which opens the code book's entry
+// of external data formats; leaving it comes back to the list, and Esc from there to the field.
+TEST_F(VouImpScreen, TheFormatListOffersANewFormatThroughTheCodeBook) {
+    kxtest::ScreenHarness h;
+    kxtest::KeyRecorder rec{h.term()};
+    ASSERT_TRUE(h.run({{"format: the list", "{F1}"},
+                       {"the list: <New>", "{Down}{Enter}"},
+                       {"the code book's entry: leave", "{Esc}"},
+                       {"the list again: leave", "{Esc}"},
+                       {"the field: leave", "{Esc}"}},
+                      [] { kx::VOU_IMP(); }))
+        << h.stoppedAt() << h.dump();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    bool help = false, listed = false, book = false;
+    for (const auto& shot : rec.shots)
+        for (const std::string& r : shot.rows) {
+            help = help || r.find("Press <F1> for external data format list") != std::string::npos;
+            listed = listed || r.find("<New>") != std::string::npos;
+            book = book || r.find("Enter 1-9 code for externel source") != std::string::npos;
+        }
+    EXPECT_TRUE(help);
+    EXPECT_TRUE(listed);
+    EXPECT_TRUE(book);
+    EXPECT_EQ(vouImpVouchers(), 0);
+}
+
 // QOPT_16A and QOPT_17A by name: the voucher or the GSTR-2A mapping of a format's key, each label
 // asked in turn and saved on leaving the last (a comma refused and the cells asked again); Esc
 // saves nothing; a key of no format of the option refused.
@@ -142,7 +224,7 @@ TEST_F(VouImpScreen, MappingEditedByNameThroughItsKey) {
           {"value date", "{Enter}"},
           {"cheque", "{Enter}"},
           {"narration", "{Ctrl-Y}2+[ ]+3{Enter}"},
-          {"amounts, counter", "{Enter}{Enter}{Enter}{Enter}"}},
+          {"amounts, counter, goods head", "{Enter}{Enter}{Enter}{Enter}{Enter}"}},
          true},
         {"QOPT_16A", "B1611", {{"date: Esc", "{Esc}"}}, false},
         {"QOPT_16A", "Z1611", {{"the refusal", "{Enter}"}}, false},
