@@ -1434,7 +1434,7 @@ void ERBILL(bool cancel, std::string* voucher) {
         const bool whole = static_cast<int>(lines.size()) == all;
         // A bill reversed to be saved again keeps its saved copy until the new save is whole; a
         // bill given up leaves no copy to put back.
-        if (!cancelThis && only.empty())
+        if (!cancelThis && whole)
             keepSavedCopy(key, cch, head);
         else if (cancelThis)
             dropSavedCopy(key, cch);

@@ -1,5 +1,7 @@
 // The recalculation batch killed (a real process, SIGKILL) at 30 moments spread over a run on 200
-// bills: after each kill the repair leaves every bill as it was saved before or as recalculated,
+// bills (each moment a write of a bill's row or of an account's total, counted over a whole run;
+// each killed run starts at the bill of its moment, the bills before it as the kills so far left
+// them): after each kill the repair leaves every bill as it was saved before or as recalculated,
 // none missing and none marked, and the party's day and month totals, its running balance, the
 // ledger's double entry and the items' stock agree with the bills.
 #include <gtest/gtest.h>
@@ -96,6 +98,10 @@ protected:
         r.op = kx::BillBatchOp::Heads;  // the heads given anew, "Grand total": each bill's total changes
         r.roundOff = false;
         return kx::runBillBatch(r, headers(keys));
+    }
+    // The batch over the bills from the first'th on.
+    static kx::BillBatchOutcome recalcFrom(const std::vector<std::string>& keys, size_t first) {
+        return recalcAll(std::vector<std::string>(keys.begin() + long(first), keys.end()));
     }
     // Every live bill as its rows stand: header, lines and bottom rows (record numbers and stamps
     // left out), by key.
@@ -210,10 +216,15 @@ TEST_F(RecalcKill, EveryBillAsBeforeOrRecalculatedAfterKillsAcrossARun) {
     kx::setBillRowObserver(onBillRow);
     gEvents = 0;
     gKillAt = 0;
-    const kx::BillBatchOutcome whole = recalcAll(keys);
+    // The moments before each bill's, so that a kill's run starts at the bill of its moment.
+    std::vector<long> startOf;
+    for (const std::string& key : keys) {
+        startOf.push_back(gEvents);
+        const kx::BillBatchOutcome one = recalcAll({key});
+        ASSERT_EQ(one.done, 1) << key << ": " << (one.refused.empty() ? "" : one.refused[0].second);
+    }
     kx::setAccountRowObserver(nullptr);
     kx::setBillRowObserver(nullptr);
-    ASSERT_EQ(whole.done, kBills) << (whole.refused.empty() ? "" : whole.refused[0].second);
     const long moments = gEvents;
     const std::map<std::string, std::string> after = billsNow();
     expectSameBooks(startBooks, booksLessBills());
@@ -228,18 +239,22 @@ TEST_F(RecalcKill, EveryBillAsBeforeOrRecalculatedAfterKillsAcrossARun) {
 
     int putBack = 0;
     for (int k = 1; k <= kKills; ++k) {
-        const long at = moments * k / (kKills + 1);
+        const long at = 1 + moments * k / (kKills + 1);
         SCOPED_TRACE("killed at moment " + std::to_string(at) + " of " + std::to_string(moments));
+        // The batch runs from the bill whose moments hold this one (the bills before it are as the
+        // kills so far left them: a run from the first bill would come to the same moment there).
+        size_t first = 0;
+        while (first + 1 < startOf.size() && startOf[first + 1] < at) ++first;
         xb::dbCloseAll();
         const pid_t pid = ::fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             openSet();
             gEvents = 0;
-            gKillAt = at;
+            gKillAt = at - startOf[first];
             kx::setAccountRowObserver(onAccountRow);
             kx::setBillRowObserver(onBillRow);
-            recalcAll(keys);
+            recalcFrom(keys, first);
             ::_exit(1);
         }
         int st = 0;
