@@ -936,7 +936,8 @@ struct RowSpan {
 // The rows of a sale: header, lines, bottom, challan and text rows, forms rows, lot rows,
 // cost-centre shares, narrations (bags, the spot payment's note) and the vouchers the bill
 // posted (its spot payment and consignment voucher) with their narrations and shares.
-std::vector<RowSpan> saleSpans(const std::string& key, const std::string& cch, const std::vector<std::string>& vouchers) {
+std::vector<RowSpan> saleSpans(const std::string& key, const std::string& cch,
+                               const std::vector<std::string>& vouchers) {
     std::vector<RowSpan> s = {{"btemp", "BBN", key},          {"bills", "BBN", key},
                               {"nara1", "BBN", cch + key},    {"forms", "FBN", key},
                               {"packing", "ROEN", "q" + key}, {"bpaid", "TVR", "S" + key, "ENT"},
@@ -1076,7 +1077,8 @@ bool keepSavedCopy(const std::string& key, const std::string& cch, uint32_t head
             xb::dbSelectArea(std::string_view(s.alias));
             xb::dbGoTo(r);
             text += keptRow(s.alias);
-            if (std::string_view(s.alias) == "bills" && !xb::rtrim(ftext("OREC1")).empty()) orders.insert(ftext("OREC1"));
+            if (std::string_view(s.alias) == "bills" && !xb::rtrim(ftext("OREC1")).empty())
+                orders.insert(ftext("OREC1"));
         }
     // The order lines the bill executes keep what they had executed.
     for (const std::string& ref : orders) {
@@ -1085,7 +1087,8 @@ bool keepSavedCopy(const std::string& key, const std::string& cch, uint32_t head
         xb::dbSelectArea(std::string_view("order"));
         SETORDER("OEN+OREC1");
         if (!xb::dbSeek(Value::str(xb::padr(r, 11)), 0)) continue;
-        text += "O\t" + std::to_string(xb::recNo()) + "\tOEX=" + storedText(xb::fieldInfo(xb::fieldPos("OEX")), xb::fieldGet("OEX")) +
+        text += "O\t" + std::to_string(xb::recNo()) +
+                "\tOEX=" + storedText(xb::fieldInfo(xb::fieldPos("OEX")), xb::fieldGet("OEX")) +
                 "\tFLG=" + escapeKept(ftext("FLG")) + "\n";
     }
     text += "END\n";
@@ -1130,8 +1133,7 @@ bool ETBILL(std::optional<double> keptTotal) {
         messageLine(why);
         // A bill reversed for this save keeps its saved copy and its mark: the next start asks for
         // the rebuild, which puts it back as it was.
-        if (rs::FONCE.number() > 0 && xb::fileExists(keptFile(cch, xb::padr(rs::SBBN.text(), 7))))
-            markRebuildNeeded();
+        if (rs::FONCE.number() > 0 && xb::fileExists(keptFile(cch, xb::padr(rs::SBBN.text(), 7)))) markRebuildNeeded();
         return false;
     }
     const std::string oldKey = xb::padr(rs::SBBN.text(), 7);
@@ -2012,7 +2014,8 @@ bool readKeptCopy(const std::string& file, KeptCopy& out) {
             r.rec = uint32_t(std::strtoul(f[row ? 2 : 1].c_str(), nullptr, 10));
             for (size_t i = row ? 3 : 2; i < f.size(); ++i) {
                 const size_t eq = f[i].find('=');
-                if (eq != std::string::npos) r.fields.emplace_back(f[i].substr(0, eq), unescapeKept(f[i].substr(eq + 1)));
+                if (eq != std::string::npos)
+                    r.fields.emplace_back(f[i].substr(0, eq), unescapeKept(f[i].substr(eq + 1)));
             }
             (row ? out.rows : out.orders).push_back(std::move(r));
         } else if (f[0] == "END") {

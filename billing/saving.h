@@ -88,8 +88,8 @@ std::string billFigureRefusal(bool purchase);
 struct HalfSavedRemoval {
     std::vector<std::string> restored;  // the bills put back as they were saved before
     std::vector<std::string> keys;      // the bills removed
-    int totalsRows = 0;             // rows of the day and month totals recomputed
-    int balances = 0;               // running balances recomputed
+    int totalsRows = 0;                 // rows of the day and month totals recomputed
+    int balances = 0;                   // running balances recomputed
 };
 HalfSavedRemoval removeHalfSavedBills();
 

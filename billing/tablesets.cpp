@@ -24,8 +24,8 @@ using xb::Value;
 namespace {
 
 // A firm table of a set: its fixed area (0: a free one) and the index files the set puts first,
-// the first controlling (none: natural order). Every other index file the index list gives the
-// table follows them (setIndexFiles).
+// the first controlling. Every other index file the index list gives the table follows them
+// (setIndexFiles).
 struct SetTable {
     int area;
     const char* table;
@@ -50,12 +50,10 @@ const std::vector<ListedTable>& indexList() {
     static const std::vector<ListedTable> t = {
         {"trans", {{"tde1", 1}, {"tvr", 2}, {"tce", 3}, {"tde0", 4}, {"tte1", 5}, {"tvno", 6}, {"rno", 7}}},
         {"nara", {{"nara", 1}}},
-        {"pbills",
-         {{"pbbn", 1}, {"pbic", 2}, {"pbic1", 3}, {"pchln", 4}, {"pchld", 5}, {"pcref", 6}, {"pborec1", 7}}},
+        {"pbills", {{"pbbn", 1}, {"pbic", 2}, {"pbic1", 3}, {"pchln", 4}, {"pchld", 5}, {"pcref", 6}, {"pborec1", 7}}},
         {"bprod", {{"bprod", 1}}},
         {"pbtemp", {{"pbsc", 1}, {"pbde", 2}, {"pbbn1", 3}, {"pbte1", 4}, {"pbnk", 5}, {"pvno", 6}, {"pbce1", 7}}},
-        {"order",
-         {{"ood", 1}, {"oen", 2}, {"obc", 3}, {"opc", 4}, {"ovno", 5}, {"ovnx", 6, 'K'}, {"ovnc", 7, 'K'}}},
+        {"order", {{"ood", 1}, {"oen", 2}, {"obc", 3}, {"opc", 4}, {"ovno", 5}, {"ovnx", 6, 'K'}, {"ovnc", 7, 'K'}}},
         {"drate", {{"drate", 1}}},
         {"forms", {{"fbn", 1}, {"fan", 2}, {"fen", 3}}},
         {"area", {{"ace", 1}, {"ane", 2}, {"ane1a", 3}, {"under", 4}}},
@@ -91,13 +89,7 @@ const std::vector<ListedTable>& indexList() {
         {"jobcust", {{"cust1", 1}, {"cust2", 2}, {"vehno", 3}}},
         {"bpaid", {{"bpaid1", 1}, {"bpaid2", 2}}},
         {"order4",
-         {{"ood4", 1},
-          {"oen4", 2},
-          {"obc4", 3},
-          {"opc4", 4},
-          {"ovno4", 5},
-          {"ovnx4", 6, 'K'},
-          {"ovnc4", 7, 'K'}}},
+         {{"ood4", 1}, {"oen4", 2}, {"obc4", 3}, {"opc4", 4}, {"ovno4", 5}, {"ovnx4", 6, 'K'}, {"ovnc4", 7, 'K'}}},
     };
     return t;
 }
@@ -217,7 +209,6 @@ bool openSetTable(const SetTable& t, bool reopen, std::string* why) {
     int area = open != 0 ? open : t.area;
     if (open == 0 && area != 0 && !xb::aliasName(area).empty()) area = 0;
     const bool ok = openTable(area, folder + "\\" + t.table, t.table, files, true);
-    if (ok && t.indexes.empty()) xb::dbSetOrder(0);
     xb::dbSelectArea(keep);
     if (!ok) fail(why, folder + "\\" + t.table);
     return ok;

@@ -12,9 +12,9 @@
 #include <random>
 
 #include "core/fields.h"
-#include "core/folders.h"
 #include "core/firm.h"
 #include "core/firm_internal.h"
+#include "core/folders.h"
 #include "core/inuse.h"
 #include "core/locking.h"
 #include "core/runstate_firm.h"
@@ -261,7 +261,8 @@ std::vector<CopyEntry> otherCopies() {
         c.inside = !head.empty() && head[0] == 'A';
         c.firm = head.size() >= 3 ? xb::alltrim(head.substr(1, 2)) : std::string();
         if (const size_t at = head.find(kWorkTag); at != std::string::npos)
-            c.work = xb::rtrim(head.substr(at + std::strlen(kWorkTag), head.find('\n', at) - at - std::strlen(kWorkTag)));
+            c.work =
+                xb::rtrim(head.substr(at + std::strlen(kWorkTag), head.find('\n', at) - at - std::strlen(kWorkTag)));
         out.push_back(c);
     }
     return out;

@@ -25,8 +25,8 @@ struct SetCase {
 const SetCase kSets[] = {{"sale", kx::openSaleTables}, {"purchase", kx::openPurchaseTables}};
 
 // The tables the sets write (the bill's headers and lines, the ledger, the stock and the orders).
-const char* const kWritten[] = {"btemp", "bills", "pbtemp", "pbills", "trans", "cash1", "cash2",
-                                "stock1", "stock2", "order", "order4", "bprod", "packing", "bpaid"};
+const char* const kWritten[] = {"btemp",  "bills",  "pbtemp", "pbills", "trans", "cash1",   "cash2",
+                                "stock1", "stock2", "order",  "order4", "bprod", "packing", "bpaid"};
 
 class TableSets : public kxtest::DemoFirm {};
 

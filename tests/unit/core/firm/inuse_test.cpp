@@ -300,7 +300,7 @@ TEST_F(Nodes, CopiesOfOneMachineWorkInFoldersOfTheirOwn) {
 // register's lock whether its claim is still its own.
 TEST_F(Nodes, AClaimIsRemovedOnlyOnceItsNodeStopped) {
     struct Case {
-        const char* holder;  // the holding node's work folder, "" for a copy's own folder of one machine
+        const char* holder;   // the holding node's work folder, "" for a copy's own folder of one machine
         const char* claimed;  // the claim as the register names it
     };
     for (const Case& c : {Case{"C:\\NODE1", "C:\\NODE1"}, Case{"", "C:\\KX\\COPIES\\W1"}}) {
