@@ -1,9 +1,14 @@
 // Bill saving and reversal of sales bills.
 #include "billing/saving.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -37,6 +42,7 @@
 #include "masters/recordsave.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/sys/files.h"
+#include "runtime/sys/paths.h"
 #include "runtime/term/screen.h"
 #include "runtime/value/dates.h"
 #include "runtime/value/strings.h"
@@ -1052,11 +1058,42 @@ Value storedValue(const xb::FieldDef& f, const std::string& t) {
 // each field as name=value.
 std::string keptRow(const char* alias) {
     std::string line = std::string("R\t") + alias + "\t" + std::to_string(xb::recNo());
-    for (int i = 1; i <= xb::fieldCount(); ++i) {
-        const xb::FieldDef f = xb::fieldInfo(i);
-        line += "\t" + f.name + "=" + escapeKept(storedText(f, xb::fieldGet(i)));
+    const std::vector<xb::FieldDef> fields = xb::dbStruct();
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const xb::FieldDef& f = fields[i];
+        const int pos = int(i) + 1;
+        line += "\t" + f.name + "=";
+        if (f.type == 'C') {
+            line += escapeKept(xb::fieldView(pos));  // the stored bytes, read in place
+        } else if (f.type == 'N') {
+            char b[64];
+            std::snprintf(b, sizeof b, "%.*f", f.dec, xb::fieldNumber(pos));
+            line += b;
+        } else {
+            line += escapeKept(storedText(f, xb::fieldGet(pos)));
+        }
     }
     return line + "\n";
+}
+
+// Writes a kept copy whole under its name (a passing name renamed over it): a program killed
+// while writing it leaves the copy it had or none. Not synced on its own: the reversal's disk
+// sync, which comes after it, takes it with the reversal's rows.
+bool writeKeptFile(const std::string& dosFile, const std::string& text) {
+    const std::filesystem::path host = xb::hostPath(dosFile, true);
+    if (host.empty()) return false;
+    const std::string part = host.string() + ".part";
+    const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) return false;
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t w = ::write(fd, text.data() + done, text.size() - done);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) break;
+        done += size_t(w);
+    }
+    const bool ok = ::close(fd) == 0 && done == text.size();
+    return ok && std::rename(part.c_str(), host.c_str()) == 0;
 }
 
 std::string keptFile(const std::string& cch, const std::string& key) {
@@ -1092,8 +1129,7 @@ bool keepSavedCopy(const std::string& key, const std::string& cch, uint32_t head
                 "\tFLG=" + escapeKept(ftext("FLG")) + "\n";
     }
     text += "END\n";
-    // Written whole or not at all (a temporary file renamed over the old one).
-    if (!xb::memoWrit(keptFile(cch, key), text, false)) return false;
+    if (!writeKeptFile(keptFile(cch, key), text)) return false;
     selectKeyed("btemp", "BBN");
     xb::dbGoTo(head);
     RECLOCK();
@@ -1105,8 +1141,8 @@ bool keepSavedCopy(const std::string& key, const std::string& cch, uint32_t head
 }
 
 void dropSavedCopy(const std::string& key, const std::string& cch) {
-    const std::string file = keptFile(cch, key);
-    if (xb::fileExists(file)) xb::fErase(file);
+    const std::filesystem::path host = xb::hostPath(keptFile(cch, key));
+    if (!host.empty()) ::unlink(host.c_str());
 }
 
 }  // namespace
