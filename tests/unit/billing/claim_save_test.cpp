@@ -1,14 +1,17 @@
 // One bill changed in two LAN nodes (two real processes): the first opens the bill for change
 // under its claim; while it holds it, the claim is taken away and the second node claims the bill.
 // The first node's save then writes nothing and says which node took the bill; the bill stays as
-// it was. With its claim still its own, the same save goes through.
+// it was. With its claim still its own, the same save goes through. A change of a bill (Despatch >
+// A, reversed and saved again) killed at each moment of its save is put back or kept whole.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
 
+#include "billing/posting.h"
 #include "billing/reload.h"
 #include "billing/saving.h"
 #include "billing/tablesets.h"
@@ -32,7 +35,19 @@ using kx::fnum;
 using kx::ftext;
 using xb::Value;
 
+// The moments of a change: every row of a bill table and of the account totals written.
+long gMoments = 0, gKillAt = 0;
+void moment() {
+    if (++gMoments == gKillAt) ::raise(SIGKILL);
+}
+void onAccountRow(const std::string&, const std::string&, const std::string&) { moment(); }
+void onBillRow(const char*) { moment(); }
+
 class ClaimSave : public kxtest::DemoFirm {
+public:
+    // This process as the node that changes the bill, its set open.
+    void nodeForChange() { asNode("NODE1"); }
+
 protected:
     void asNode(const std::string& name) {
         const std::string work = firm + "\\" + name;
@@ -140,6 +155,119 @@ TEST_F(ClaimSave, ASaveWhoseClaimWasTakenSavesNothing) {
     EXPECT_EQ(runFirstNode(key, [] {}), "saved");
     asNode("NODE11");
     EXPECT_GT(total(key), was);
+}
+
+// The bill's first line set to amount and saved again as the sales entry saves a change, by a node
+// of its own that is killed at moment killAt (0: not killed); the moments it counted.
+long changeInANode(ClaimSave* t, const std::string& key, double amount, long killAt, bool& killed) {
+    int up[2];
+    EXPECT_EQ(::pipe(up), 0);
+    xb::dbCloseAll();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(up[0]);
+        t->nodeForChange();
+        kx::claimBill(key);
+        xb::dbSelectArea("btemp");
+        kx::SETORDER("BBN");
+        xb::dbSeek(Value::str(key), 0);
+        kx::declareBillVariables(false);
+        kx::MODBILL();
+        xb::dbSelectArea("tbill");
+        xb::dbGoTop();
+        xb::fieldPut("BAT", Value::num(amount, 2));
+        xb::dbCommit();
+        gMoments = 0;
+        gKillAt = killAt;
+        kx::setAccountRowObserver(onAccountRow);
+        kx::setBillRowObserver(onBillRow);
+        std::string why;
+        const bool saved = kx::saveBillInHand(true, why);
+        const std::string n = std::to_string(saved ? gMoments : -1);
+        (void)!::write(up[1], n.data(), n.size());
+        ::_exit(0);
+    }
+    ::close(up[1]);
+    std::string n;
+    char buf[32];
+    for (ssize_t r; (r = ::read(up[0], buf, sizeof buf)) > 0;) n.append(buf, size_t(r));
+    ::close(up[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    return n.empty() ? 0 : std::atol(n.c_str());
+}
+
+TEST_F(ClaimSave, AChangeKilledAtEachMomentLeavesTheBillAsBeforeOrChanged) {
+    nodeForChange();
+    kx::SimpleBill b;
+    b.party = "S0001";
+    b.date = xb::dateToDtos(xb::today());
+    b.lines = {{"00003", 2, 100, "G0002"}, {"00004", 1, 50, "G0002"}};
+    std::string why;
+    const std::string key = kx::saveSimpleBill(b, why);
+    ASSERT_FALSE(key.empty()) << why;
+    // What stays while the first line's amount changes: the total less the lines' amounts, the
+    // party's totals less the bill's total, the party's balance plus it.
+    struct Books {
+        double party = 0, balance = 0;
+    };
+    auto figures = [&](double& first, double& beside, Books& books) {
+        double lines = 0;
+        first = -1;
+        xb::dbSelectArea("bills");
+        kx::SETORDER("BBN");
+        for (xb::dbSeek(Value::str(key), 0); !xb::eof() && ftext("BBN") == key; xb::dbSkip()) {
+            if (first < 0) first = fnum("BAT");
+            lines += fnum("BAT");
+        }
+        const double bill = total(key);
+        beside = bill - lines;
+        double party = 0;
+        xb::dbSelectArea("cash1");
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (ftext("CTE") == "0" && ftext("CDE") == "S0001") party += fnum("DRAT") - fnum("CRAT");
+        xb::dbSelectArea("master");
+        kx::SETORDER("MCE");
+        const double balance = xb::dbSeek(Value::str("S0001"), 0) ? fnum("MCB") : 0;
+        books = {party - bill, balance + bill};
+    };
+    double first0 = 0, beside0 = 0;
+    Books books0;
+    figures(first0, beside0, books0);
+
+    bool killed = false;
+    const long moments = changeInANode(this, key, 300, 0, killed);
+    ASSERT_FALSE(killed);
+    ASSERT_GT(moments, 5) << "the change was not saved";
+    nodeForChange();
+    double first = 0, beside = 0;
+    Books books;
+    figures(first, beside, books);
+    EXPECT_DOUBLE_EQ(first, 300);
+    EXPECT_NEAR(beside, beside0, 0.005);
+    EXPECT_NEAR(books.party, books0.party, 0.005);
+    EXPECT_NEAR(books.balance, books0.balance, 0.005);
+
+    for (long at = 1; at <= moments; ++at) {
+        SCOPED_TRACE("killed at moment " + std::to_string(at) + " of " + std::to_string(moments));
+        const double was = first, now = 300 + double(at);
+        changeInANode(this, key, now, at, killed);
+        ASSERT_TRUE(killed) << "the change was not stopped at the moment";
+        nodeForChange();
+        const kx::HalfSavedRemoval r = kx::removeHalfSavedBills();
+        EXPECT_TRUE(r.keys.empty()) << "the bill was removed";
+        figures(first, beside, books);
+        EXPECT_TRUE(first == was || first == now) << first << " is neither " << was << " nor " << now;
+        EXPECT_NEAR(beside, beside0, 0.005);
+        EXPECT_NEAR(books.party, books0.party, 0.005);
+        EXPECT_NEAR(books.balance, books0.balance, 0.005);
+        xb::dbSelectArea("btemp");
+        kx::SETORDER("BBN");
+        ASSERT_TRUE(xb::dbSeek(Value::str(key), 0));
+        EXPECT_EQ(ftext("LN_OPN"), " ");
+        if (HasFailure()) return;
+    }
 }
 
 }  // namespace
