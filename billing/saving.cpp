@@ -2173,6 +2173,9 @@ std::vector<std::string> restoreKeptBills(TotalsScope& scope, std::set<std::stri
         if (readKeptCopy(file, copy) && restoreKeptBill(copy, scope, accounts)) restored.push_back(copy.key);
         xb::fErase(file);
     }
+    // A copy whose writing was stopped: no reversal began after it.
+    for (const xb::DirEntry& e : xb::directory(folder + "\\*.part"))
+        if (xb::lower(e.name).find(".kep.part") != std::string::npos) xb::fErase(folder + "\\" + e.name);
     return restored;
 }
 
