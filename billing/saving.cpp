@@ -939,11 +939,21 @@ struct RowSpan {
     const char* lineField = nullptr;
 };
 
+// A kept copy's bill is a purchase when its nara1 prefix is the purchase's "x"; its header table.
+bool purchaseCopy(const std::string& cch) { return cch == "x"; }
+const char* headerTable(const std::string& cch) { return purchaseCopy(cch) ? "pbtemp" : "btemp"; }
+
 // The rows of a sale: header, lines, bottom, challan and text rows, forms rows, lot rows,
 // cost-centre shares, narrations (bags, the spot payment's note) and the vouchers the bill
-// posted (its spot payment and consignment voucher) with their narrations and shares.
+// posted (its spot payment and consignment voucher) with their narrations and shares. Those of a
+// purchase (cch "x"): header, lines, bottom rows, forms rows, lot rows, cost-centre shares and
+// bag narrations.
 std::vector<RowSpan> saleSpans(const std::string& key, const std::string& cch,
                                const std::vector<std::string>& vouchers) {
+    if (purchaseCopy(cch))
+        return {{"pbtemp", "BBN", key},    {"pbills", "BBN", key},         {"nara1", "BBN", "x" + key},
+                {"forms", "FBN", key},     {"packing", "ROEN", "p" + key}, {"bpaid", "TVR", "P" + key, "ENT"},
+                {"nara", "TVR", "x" + key}};
     std::vector<RowSpan> s = {{"btemp", "BBN", key},          {"bills", "BBN", key},
                               {"nara1", "BBN", cch + key},    {"forms", "FBN", key},
                               {"packing", "ROEN", "q" + key}, {"bpaid", "TVR", "S" + key, "ENT"},
@@ -1104,9 +1114,9 @@ std::string keptFile(const std::string& cch, const std::string& key) {
 // nothing marked, when the copy could not be written whole.
 bool keepSavedCopy(const std::string& key, const std::string& cch, uint32_t head) {
     areas::Keep keep;
-    selectKeyed("btemp", "BBN");
+    selectKeyed(headerTable(cch), "BBN");
     xb::dbGoTo(head);
-    const std::vector<std::string> vouchers = saleVouchers(key);
+    const std::vector<std::string> vouchers = purchaseCopy(cch) ? std::vector<std::string>() : saleVouchers(key);
     std::string text = "KEPT\t" + key + "\t" + cch + "\n";
     std::set<std::string> orders;
     for (const RowSpan& s : saleSpans(key, cch, vouchers))
@@ -1130,7 +1140,7 @@ bool keepSavedCopy(const std::string& key, const std::string& cch, uint32_t head
     }
     text += "END\n";
     if (!writeKeptFile(keptFile(cch, key), text)) return false;
-    selectKeyed("btemp", "BBN");
+    selectKeyed(headerTable(cch), "BBN");
     xb::dbGoTo(head);
     RECLOCK();
     xb::fieldPut("LN_OPN", Value::str(saveMark()));
@@ -1789,6 +1799,7 @@ bool PNTBILL(std::optional<double> keptTotal) {
     xb::dbSelectArea(std::string_view("nara3"));
     xb::dbZap();
     clearSaveMark("pbtemp", head);
+    dropSavedCopy(key, "x");
     return true;
 }
 
@@ -1820,6 +1831,11 @@ bool reversePurchase(const std::string& key, bool cancel) {
     const std::string doctype = ftext("DOCTYPE"), refInv = ftext("REF_INV");
     const std::string savedActs = rs::P_ACTS.text();
     rs::P_ACTS.setPublic(Value::str(ftext("ACTS")));
+    // A purchase reversed to be saved again keeps its saved copy until the new save is whole.
+    if (cancel)
+        dropSavedCopy(key, "x");
+    else
+        keepSavedCopy(key, "x", head);
     // The postings go first, then the rows.
     postSavedPurchase(head, true);
     std::vector<uint32_t> lines;
@@ -2063,10 +2079,20 @@ bool readKeptCopy(const std::string& file, KeptCopy& out) {
 
 // What the sale of key posts as its rows stand now: scope gets the totals rows, accounts the
 // accounts of its vouchers.
-void scopeOfSale(const std::string& key, TotalsScope& scope, std::set<std::string>& accounts) {
+void scopeOfSale(const std::string& key, const std::string& cch, TotalsScope& scope, std::set<std::string>& accounts) {
     areas::Keep keep;
-    if (!seekKey("btemp", "BBN", key)) return;
+    if (!seekKey(headerTable(cch), "BBN", key)) return;
     const uint32_t head = xb::recNo();
+    if (purchaseCopy(cch)) {
+        const std::string party = xb::padr(ftext("BSC"), 5);
+        {
+            PostingCapture counted(true);
+            postSavedPurchase(head, false);
+            for (const auto& s : counted.scope()) scope.insert(s);
+        }
+        accounts.insert(party);
+        return;
+    }
     const std::vector<std::string> vouchers = saleVouchers(key);
     std::vector<uint32_t> lines;
     selectKeyed("bills", "BBN+ENT");
@@ -2092,13 +2118,14 @@ void scopeOfSale(const std::string& key, TotalsScope& scope, std::set<std::strin
 // the copy was stale (the save it kept ended whole, or the bill was given up since).
 bool restoreKeptBill(const KeptCopy& copy, TotalsScope& scope, std::set<std::string>& accounts) {
     areas::Keep keep;
-    if (!seekKey("btemp", "BBN", copy.key) || !isSaveMark(ftext("LN_OPN"))) return false;
-    scopeOfSale(copy.key, scope, accounts);
+    const char* const header = headerTable(copy.cch);
+    if (!seekKey(header, "BBN", copy.key) || !isSaveMark(ftext("LN_OPN"))) return false;
+    scopeOfSale(copy.key, copy.cch, scope, accounts);
     std::vector<std::string> vouchers;
     for (const KeptCopy::Row& r : copy.rows)
         if (r.alias == "trans" && std::find(vouchers.begin(), vouchers.end(), r.field("TVR")) == vouchers.end())
             vouchers.push_back(r.field("TVR"));
-    if (seekKey("btemp", "BBN", copy.key))
+    if (!purchaseCopy(copy.cch) && seekKey("btemp", "BBN", copy.key))
         for (const std::string& tvr : saleVouchers(copy.key))
             if (std::find(vouchers.begin(), vouchers.end(), tvr) == vouchers.end()) vouchers.push_back(tvr);
     const std::vector<RowSpan> spans = saleSpans(copy.key, copy.cch, vouchers);
@@ -2141,7 +2168,7 @@ bool restoreKeptBill(const KeptCopy& copy, TotalsScope& scope, std::set<std::str
         for (const auto& [name, value] : row.fields)
             if (const int pos = xb::fieldPos(name)) xb::fieldPut(pos, storedValue(xb::fieldInfo(pos), value));
         // The header is no one's: the claim or mark it had belonged to the stopped program.
-        if (row.alias == "btemp") xb::fieldPut("LN_OPN", Value::str(" "));
+        if (row.alias == header) xb::fieldPut("LN_OPN", Value::str(" "));
         if (row.alias == "trans") accounts.insert(xb::padr(row.field("TCE"), 5));
         xb::dbCommit();
         UN_LOCK();
@@ -2157,7 +2184,7 @@ bool restoreKeptBill(const KeptCopy& copy, TotalsScope& scope, std::set<std::str
         xb::dbCommit();
         UN_LOCK();
     }
-    scopeOfSale(copy.key, scope, accounts);
+    scopeOfSale(copy.key, copy.cch, scope, accounts);
     return true;
 }
 
@@ -2165,12 +2192,16 @@ bool restoreKeptBill(const KeptCopy& copy, TotalsScope& scope, std::set<std::str
 // drops the kept copies; their keys.
 std::vector<std::string> restoreKeptBills(TotalsScope& scope, std::set<std::string>& accounts) {
     std::vector<std::string> restored;
-    if (xb::areaOf("btemp") == 0 || xb::areaOf("bills") == 0) return restored;
     const std::string folder = folders::xdi();
     for (const xb::DirEntry& e : xb::directory(folder + "\\*.kep")) {
         const std::string file = folder + "\\" + e.name;
         KeptCopy copy;
-        if (readKeptCopy(file, copy) && restoreKeptBill(copy, scope, accounts)) restored.push_back(copy.key);
+        const bool whole = readKeptCopy(file, copy);
+        // A copy of a side whose tables are not open waits for a repair that opens them.
+        const bool purchase = whole && purchaseCopy(copy.cch);
+        if (whole && (xb::areaOf(purchase ? "pbtemp" : "btemp") == 0 || xb::areaOf(purchase ? "pbills" : "bills") == 0))
+            continue;
+        if (whole && restoreKeptBill(copy, scope, accounts)) restored.push_back(copy.key);
         xb::fErase(file);
     }
     // A copy whose writing was stopped: no reversal began after it.

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "billing/posting.h"
+#include "billing/purreload.h"
 #include "billing/reload.h"
 #include "billing/saving.h"
 #include "billing/tablesets.h"
@@ -26,6 +27,7 @@
 #include "runtime/value/strings.h"
 #include "sales/claims.h"
 #include "sales/driver.h"
+#include "sales/purchase.h"
 #include "sales/simplebill.h"
 #include "support/demo_firm.h"
 
@@ -49,6 +51,7 @@ public:
     void nodeForChange() { asNode("NODE1"); }
 
 protected:
+    bool purchases = false;  // the node opens the purchase set (with the sale set)
     void asNode(const std::string& name) {
         const std::string work = firm + "\\" + name;
         std::filesystem::create_directories(xb::hostPath(work, true));
@@ -56,7 +59,7 @@ protected:
         kx::rs::F_GSTSYS.set(Value::str("1"));
         kx::rs::XVN.set(Value::str("cA"));
         std::string why;
-        ASSERT_TRUE(kx::openSaleTables(&why)) << why;
+        ASSERT_TRUE(purchases ? kx::openPurchaseTables(&why) : kx::openSaleTables(&why)) << why;
         kx::indexBillTables();
         kx::rs::MVL.set(Value::str("A"));
         kx::rs::M_RO.set(Value::str(" "));
@@ -266,6 +269,117 @@ TEST_F(ClaimSave, AChangeKilledAtEachMomentLeavesTheBillAsBeforeOrChanged) {
         kx::SETORDER("BBN");
         ASSERT_TRUE(xb::dbSeek(Value::str(key), 0));
         EXPECT_EQ(ftext("LN_OPN"), " ");
+        if (HasFailure()) return;
+    }
+}
+
+// The same for a purchase changed in its entry: the demo's purchase z000001, its first line's
+// amount changed and saved again, killed at each moment of the save.
+class ClaimSavePurchase : public ClaimSave {
+protected:
+    void SetUp() override {
+        withSavedBills = true;
+        purchases = true;
+        ClaimSave::SetUp();
+    }
+};
+
+long purchaseChangeInANode(ClaimSave* t, const std::string& key, double amount, long killAt, bool& killed) {
+    int up[2];
+    EXPECT_EQ(::pipe(up), 0);
+    xb::dbCloseAll();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(up[0]);
+        t->nodeForChange();
+        kx::claimPurchase(key);
+        xb::dbSelectArea("pbtemp");
+        kx::SETORDER("BBN");
+        xb::dbSeek(Value::str(key), 0);
+        const uint32_t head = xb::recNo();
+        kx::declareBillVariables(true);
+        kx::PURADD();
+        kx::rs::XCW.set(Value::str("O"));
+        kx::rs::SBBN.set(Value::str(key));
+        kx::rs::FONCE.set(Value::num(head));
+        xb::dbSelectArea("tbill");
+        xb::dbGoTop();
+        xb::fieldPut("BAT", Value::num(amount, 2));
+        xb::dbCommit();
+        gMoments = 0;
+        gKillAt = killAt;
+        kx::setAccountRowObserver(onAccountRow);
+        kx::setBillRowObserver(onBillRow);
+        const bool saved = kx::savePurchase();
+        const std::string n = std::to_string(saved ? gMoments : -1);
+        (void)!::write(up[1], n.data(), n.size());
+        ::_exit(0);
+    }
+    ::close(up[1]);
+    std::string n;
+    char buf[32];
+    for (ssize_t r; (r = ::read(up[0], buf, sizeof buf)) > 0;) n.append(buf, size_t(r));
+    ::close(up[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    return n.empty() ? 0 : std::atol(n.c_str());
+}
+
+TEST_F(ClaimSavePurchase, APurchaseChangeKilledAtEachMomentLeavesItAsBeforeOrChanged) {
+    nodeForChange();
+    const std::string key = "z000001";
+    // The first line's amount, the total less the lines' amounts, the supplier's totals and
+    // balance each with the total taken off.
+    struct Figures {
+        double first = -1, beside = 0, party = 0, balance = 0;
+    };
+    auto figures = [&](double sign) {
+        Figures f;
+        double lines = 0;
+        xb::dbSelectArea("pbills");
+        kx::SETORDER("BBN");
+        for (xb::dbSeek(Value::str(key), 0); !xb::eof() && ftext("BBN") == key; xb::dbSkip()) {
+            if (f.first < 0) f.first = fnum("BAT");
+            lines += fnum("BAT");
+        }
+        xb::dbSelectArea("pbtemp");
+        kx::SETORDER("BBN");
+        const double bill = xb::dbSeek(Value::str(key), 0) ? fnum("BTOT") : 0;
+        f.beside = bill - lines;
+        xb::dbSelectArea("cash1");
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (ftext("CTE") == "0" && ftext("CDE") == "C0001") f.party += fnum("CRAT") - fnum("DRAT");
+        f.party -= sign * bill;
+        xb::dbSelectArea("master");
+        kx::SETORDER("MCE");
+        f.balance = (xb::dbSeek(Value::str("C0001"), 0) ? fnum("MCB") : 0) - sign * bill;
+        return f;
+    };
+    const Figures start = figures(1);
+    bool killed = false;
+    const long moments = purchaseChangeInANode(this, key, 2000, 0, killed);
+    ASSERT_FALSE(killed);
+    ASSERT_GT(moments, 5) << "the change was not saved";
+    nodeForChange();
+    Figures now = figures(1);
+    EXPECT_DOUBLE_EQ(now.first, 2000);
+    EXPECT_NEAR(now.beside, start.beside, 0.005);
+    EXPECT_NEAR(now.party, start.party, 0.005) << "the supplier's totals move with the total";
+    EXPECT_NEAR(now.balance, start.balance, 0.005) << "the supplier's balance moves with the total";
+    for (long at = 1; at <= moments; ++at) {
+        SCOPED_TRACE("killed at moment " + std::to_string(at) + " of " + std::to_string(moments));
+        const double was = now.first, amount = 2000 + double(at);
+        purchaseChangeInANode(this, key, amount, at, killed);
+        ASSERT_TRUE(killed) << "the change was not stopped at the moment";
+        nodeForChange();
+        const kx::HalfSavedRemoval r = kx::removeHalfSavedBills();
+        EXPECT_TRUE(r.keys.empty()) << "the purchase was removed";
+        now = figures(1);
+        EXPECT_TRUE(now.first == was || now.first == amount) << now.first << " is neither " << was << " nor " << amount;
+        EXPECT_NEAR(now.beside, start.beside, 0.005);
+        EXPECT_NEAR(now.party, start.party, 0.005);
+        EXPECT_NEAR(now.balance, start.balance, 0.005);
         if (HasFailure()) return;
     }
 }
