@@ -1667,6 +1667,9 @@ bool PNTBILL(std::optional<double> keptTotal) {
     areas::Keep keep;
     if (const std::string why = billRefusal(true); !why.empty()) {
         messageLine(why);
+        // A purchase reversed for this save keeps its saved copy and its mark: the next start asks
+        // for the rebuild, which puts it back as it was.
+        if (rs::FONCE.number() > 0 && xb::fileExists(keptFile("x", xb::padr(rs::SBBN.text(), 7)))) markRebuildNeeded();
         return false;
     }
     const std::string oldKey = xb::padr(rs::SBBN.text(), 7);

@@ -81,10 +81,11 @@ std::string billFigureRefusal(bool purchase);
 // and items it moved (with the party and paying account of a spot payment, the suppliers and
 // goods accounts of a consignment voucher) are then recomputed from every saved bill and voucher. The sale or purchase
 // table set must be open (pbtemp and pbills for purchases).
-// A bill that was being changed (reversed to be saved again: an edit, a cancellation, a
-// recalculation) keeps its saved copy until the new save is whole: such a bill is put back as
-// it was saved before (its rows written back, what its stopped change wrote given up) and is
-// never removed.
+// A bill that was being changed (a sale or purchase reversed to be saved again: an edit, a
+// cancellation, a recalculation) keeps its saved copy (the firm folder's file "s" or "x" + key +
+// ".kep") until the new save is whole: such a bill is put back as it was saved before (its rows
+// written back, what its stopped change wrote given up, its totals recomputed) and is never
+// removed. A save refused after the reversal of its saved copy asks for the rebuild.
 struct HalfSavedRemoval {
     std::vector<std::string> restored;  // the bills put back as they were saved before
     std::vector<std::string> keys;      // the bills removed
