@@ -1,9 +1,14 @@
 // Bill saving and reversal of sales bills.
 #include "billing/saving.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -18,12 +23,14 @@
 #include "billing/tablesets.h"
 #include "billing/voucher_hook.h"
 #include "core/auditlog.h"
+#include "core/copies.h"
 #include "core/fields.h"
 #include "core/folders.h"
 #include "core/formulas_areas.h"
 #include "core/inuse.h"
 #include "core/libstate.h"
 #include "core/locking.h"
+#include "core/narration.h"
 #include "core/numbering.h"
 #include "core/runstate.h"
 #include "core/runstate_firm.h"
@@ -35,6 +42,7 @@
 #include "masters/recordsave.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/sys/files.h"
+#include "runtime/sys/paths.h"
 #include "runtime/term/screen.h"
 #include "runtime/value/dates.h"
 #include "runtime/value/strings.h"
@@ -91,6 +99,13 @@ double fnumOf(const char* alias, const char* field) {
 double round2(double x) { return areas::round(x, 2); }
 
 void messageLine(const std::string& text) { WARN(23, text); }
+
+BillRowObserver gBillRowObserver = nullptr;
+
+// Tells the observer that a row of the selected table reached it.
+void billRowWritten() {
+    if (gBillRowObserver) gBillRowObserver(xb::aliasName().c_str());
+}
 
 void selectKeyed(const char* alias, const char* key) {
     xb::dbSelectArea(std::string_view(alias));
@@ -460,6 +475,7 @@ void clearSaveMark(const char* alias, uint32_t head) {
     xb::fieldPut("LN_OPN", Value::str(" "));
     xb::dbCommit();
     UN_LOCK();
+    billRowWritten();
 }
 
 // Writes the row of a bottom row or text row into nara1 (a free row reused under the table lock).
@@ -720,6 +736,8 @@ std::string saveMark() {
     return std::string(1, char('a' + n % 26));
 }
 
+void setBillRowObserver(BillRowObserver observer) { gBillRowObserver = observer; }
+
 void giveUpRow(std::string_view keyField, std::string_view zero, std::string_view lineField) {
     RECLOCK();
     xb::fieldPut(keyField, Value::str(zero));
@@ -727,6 +745,7 @@ void giveUpRow(std::string_view keyField, std::string_view zero, std::string_vie
     xb::dbDelete();
     xb::dbCommit();
     UN_LOCK();
+    billRowWritten();
 }
 
 bool isSaveMark(std::string_view lnOpn) {
@@ -903,6 +922,242 @@ std::vector<uint32_t> listedLineRecords() {
 
 }  // namespace
 
+// The saved copy of a bill that is reversed to be saved again (an edit, a cancellation, a
+// recalculation). Before the reversal writes anything, every row of the firm's tables that the
+// bill owns is written whole (the file "s" + key + ".kep" of the firm folder) and only then does
+// the header get the save mark; the save that ends whole clears the mark and drops the file. A
+// program stopped in between leaves a marked header with its saved copy kept: the repair puts the
+// bill back as it was (restoreKeptBills) instead of removing it as a half-saved new bill, and a
+// marked header without a kept copy is a new bill, removed as before.
+namespace {
+
+// Where the rows a bill owns lie: the table, the field its order begins with (keyed on it), the
+// field's first characters, and the line field zeroed with the key when a row is given up.
+struct RowSpan {
+    const char* alias;
+    const char* field;
+    std::string prefix;
+    const char* lineField = nullptr;
+};
+
+// A kept copy's bill is a purchase when its nara1 prefix is the purchase's "x"; its header table.
+bool purchaseCopy(const std::string& cch) { return cch == "x"; }
+const char* headerTable(const std::string& cch) { return purchaseCopy(cch) ? "pbtemp" : "btemp"; }
+
+// The rows of a sale: header, lines, bottom, challan and text rows, forms rows, lot rows,
+// cost-centre shares, narrations (bags, the spot payment's note) and the vouchers the bill
+// posted (its spot payment and consignment voucher) with their narrations and shares. Those of a
+// purchase (cch "x"): header, lines, bottom rows, forms rows, lot rows, cost-centre shares and
+// bag narrations.
+std::vector<RowSpan> saleSpans(const std::string& key, const std::string& cch,
+                               const std::vector<std::string>& vouchers) {
+    if (purchaseCopy(cch))
+        return {{"pbtemp", "BBN", key},    {"pbills", "BBN", key},         {"nara1", "BBN", "x" + key},
+                {"forms", "FBN", key},     {"packing", "ROEN", "p" + key}, {"bpaid", "TVR", "P" + key, "ENT"},
+                {"nara", "TVR", "x" + key}};
+    std::vector<RowSpan> s = {{"btemp", "BBN", key},          {"bills", "BBN", key},
+                              {"nara1", "BBN", cch + key},    {"forms", "FBN", key},
+                              {"packing", "ROEN", "q" + key}, {"bpaid", "TVR", "S" + key, "ENT"},
+                              {"nara", "TVR", "q" + key},     {"nara", "TVR", "m" + key}};
+    for (const std::string& tvr : vouchers) {
+        s.push_back({"trans", "TVR", tvr});
+        s.push_back({"nara", "TVR", tvr});
+        s.push_back({"bpaid", "TVR", "V" + tvr.substr(1), "ENT"});
+    }
+    return s;
+}
+
+// The vouchers the sale of the current btemp row posted besides its lines: the spot payment its
+// note names and the consignment voucher its LTVR names.
+std::vector<std::string> saleVouchers(const std::string& key) {
+    std::vector<std::string> out;
+    if (ftext("EPMTFLAG") == "1") {
+        const std::string note = readNarration("m" + key, "000");
+        const size_t comma = note.find(',');
+        if (comma != std::string::npos) {
+            const std::string tvr = xb::alltrim(note.substr(comma + 1, note.find(',', comma + 1) - comma - 1));
+            if (!tvr.empty()) out.push_back(xb::padr(tvr, 8));
+        }
+    }
+    const std::string ltvr = ftextRtrim("LTVR");
+    if (consignmentBusiness() && !ltvr.empty() && ltvr[0] == 'T' && ltvr != kConsignmentBegun)
+        out.push_back(xb::padr(ltvr, 8));
+    return out;
+}
+
+// The live records of a span, in its order.
+std::vector<uint32_t> spanRecords(const RowSpan& s) {
+    std::vector<uint32_t> out;
+    if (xb::areaOf(s.alias) == 0) return out;
+    areas::Keep keep;
+    selectKeyed(s.alias, s.field);
+    if (xb::upper(xb::indexKey()).rfind(s.field, 0) != 0) return out;  // no order keyed on the field
+    for (xb::dbSeek(Value::str(s.prefix), 0); !xb::eof() && ftext(s.field).rfind(s.prefix, 0) == 0; xb::dbSkip())
+        out.push_back(xb::recNo());
+    return out;
+}
+
+std::string escapeKept(std::string_view t) {
+    std::string out;
+    for (char c : t) {
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '\t')
+            out += "\\t";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else
+            out += c;
+    }
+    return out;
+}
+std::string unescapeKept(std::string_view t) {
+    std::string out;
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (t[i] != '\\' || i + 1 == t.size()) {
+            out += t[i];
+            continue;
+        }
+        const char c = t[++i];
+        out += c == 't' ? '\t' : c == 'n' ? '\n' : c == 'r' ? '\r' : c;
+    }
+    return out;
+}
+std::vector<std::string> splitTabs(const std::string& line) {
+    std::vector<std::string> out(1);
+    for (char c : line) {
+        if (c == '\t')
+            out.emplace_back();
+        else
+            out.back() += c;
+    }
+    return out;
+}
+
+// A field of the current record as stored text, and back.
+std::string storedText(const xb::FieldDef& f, const Value& v) {
+    switch (f.type) {
+    case 'N': {
+        char b[64];
+        std::snprintf(b, sizeof b, "%.*f", f.dec, v.n());
+        return b;
+    }
+    case 'D':
+        return v.isDate() ? xb::dateToDtos(v.j()) : std::string();
+    case 'L':
+        return v.l() ? "T" : "F";
+    default:
+        return v.isStr() ? v.s() : std::string();
+    }
+}
+Value storedValue(const xb::FieldDef& f, const std::string& t) {
+    switch (f.type) {
+    case 'N':
+        return Value::num(std::atof(t.c_str()), f.dec);
+    case 'D':
+        return Value::date(xb::dateFromDtos(t));
+    case 'L':
+        return Value::logic(t == "T");
+    default:
+        return Value::str(t);
+    }
+}
+
+// The current record of the selected table as a line of the kept copy: "R", alias, record and
+// each field as name=value.
+std::string keptRow(const char* alias) {
+    std::string line = std::string("R\t") + alias + "\t" + std::to_string(xb::recNo());
+    const std::vector<xb::FieldDef> fields = xb::dbStruct();
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const xb::FieldDef& f = fields[i];
+        const int pos = int(i) + 1;
+        line += "\t" + f.name + "=";
+        if (f.type == 'C') {
+            line += escapeKept(xb::fieldView(pos));  // the stored bytes, read in place
+        } else if (f.type == 'N') {
+            char b[64];
+            std::snprintf(b, sizeof b, "%.*f", f.dec, xb::fieldNumber(pos));
+            line += b;
+        } else {
+            line += escapeKept(storedText(f, xb::fieldGet(pos)));
+        }
+    }
+    return line + "\n";
+}
+
+// Writes a kept copy whole under its name (a passing name renamed over it): a program killed
+// while writing it leaves the copy it had or none. Not synced on its own: the reversal's disk
+// sync, which comes after it, takes it with the reversal's rows.
+bool writeKeptFile(const std::string& dosFile, const std::string& text) {
+    const std::filesystem::path host = xb::hostPath(dosFile, true);
+    if (host.empty()) return false;
+    const std::string part = host.string() + ".part";
+    const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) return false;
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t w = ::write(fd, text.data() + done, text.size() - done);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) break;
+        done += size_t(w);
+    }
+    const bool ok = ::close(fd) == 0 && done == text.size();
+    return ok && std::rename(part.c_str(), host.c_str()) == 0;
+}
+
+std::string keptFile(const std::string& cch, const std::string& key) {
+    return folders::xdi() + "\\" + cch + xb::rtrim(key) + ".kep";
+}
+
+// Writes the kept copy of the sale of key (header record head) and marks the header: false, with
+// nothing marked, when the copy could not be written whole.
+bool keepSavedCopy(const std::string& key, const std::string& cch, uint32_t head) {
+    areas::Keep keep;
+    selectKeyed(headerTable(cch), "BBN");
+    xb::dbGoTo(head);
+    const std::vector<std::string> vouchers = purchaseCopy(cch) ? std::vector<std::string>() : saleVouchers(key);
+    std::string text = "KEPT\t" + key + "\t" + cch + "\n";
+    std::set<std::string> orders;
+    for (const RowSpan& s : saleSpans(key, cch, vouchers))
+        for (uint32_t r : spanRecords(s)) {
+            xb::dbSelectArea(std::string_view(s.alias));
+            xb::dbGoTo(r);
+            text += keptRow(s.alias);
+            if (std::string_view(s.alias) == "bills" && !xb::rtrim(ftext("OREC1")).empty())
+                orders.insert(ftext("OREC1"));
+        }
+    // The order lines the bill executes keep what they had executed.
+    for (const std::string& ref : orders) {
+        const std::string r = xb::rtrim(ref);
+        if (r == "f" || xb::areaOf("order") == 0) continue;
+        xb::dbSelectArea(std::string_view("order"));
+        SETORDER("OEN+OREC1");
+        if (!xb::dbSeek(Value::str(xb::padr(r, 11)), 0)) continue;
+        text += "O\t" + std::to_string(xb::recNo()) +
+                "\tOEX=" + storedText(xb::fieldInfo(xb::fieldPos("OEX")), xb::fieldGet("OEX")) +
+                "\tFLG=" + escapeKept(ftext("FLG")) + "\n";
+    }
+    text += "END\n";
+    if (!writeKeptFile(keptFile(cch, key), text)) return false;
+    selectKeyed(headerTable(cch), "BBN");
+    xb::dbGoTo(head);
+    RECLOCK();
+    xb::fieldPut("LN_OPN", Value::str(saveMark()));
+    xb::dbCommit();
+    UN_LOCK();
+    billRowWritten();
+    return true;
+}
+
+void dropSavedCopy(const std::string& key, const std::string& cch) {
+    const std::filesystem::path host = xb::hostPath(keptFile(cch, key));
+    if (!host.empty()) ::unlink(host.c_str());
+}
+
+}  // namespace
+
 std::vector<std::string> challanLotOwners() {
     std::vector<std::string> out;
     const std::string self = xb::padr(rs::SBBN.text(), 7);
@@ -920,11 +1175,14 @@ std::vector<std::string> challanLotOwners() {
 bool ETBILL(std::optional<double> keptTotal) {
     xb::DeferredSync sync;  // one disk sync for the whole bill
     areas::Keep keep;
+    const std::string cch = rs::CCH.text().empty() ? std::string("s") : rs::CCH.text();
     if (const std::string why = billRefusal(); !why.empty()) {
         messageLine(why);
+        // A bill reversed for this save keeps its saved copy and its mark: the next start asks for
+        // the rebuild, which puts it back as it was.
+        if (rs::FONCE.number() > 0 && xb::fileExists(keptFile(cch, xb::padr(rs::SBBN.text(), 7)))) markRebuildNeeded();
         return false;
     }
-    const std::string cch = rs::CCH.text().empty() ? std::string("s") : rs::CCH.text();
     const std::string oldKey = xb::padr(rs::SBBN.text(), 7);
     const std::string date = vtext(rs::MBDE);
     const std::string series = xb::padr(vtext(rs::MBTI), 1);
@@ -1037,6 +1295,7 @@ bool ETBILL(std::optional<double> keptTotal) {
                 if (ftextRtrim(f).empty()) putFromVar(f);
             xb::dbCommit();
             UN_LOCK();
+            billRowWritten();
         }
         if (!pending) {
             const std::string kind = lineKind(ftextOf("tbill", "PTYPE"), goods);
@@ -1096,6 +1355,7 @@ bool ETBILL(std::optional<double> keptTotal) {
             copyFields("nara3");
             xb::dbCommit();
             UN_LOCK();
+            billRowWritten();
             if (const std::string slot = gstSlot(bdc, date); !slot.empty() && amount != 0)
                 post.account("8", party, amount, slot);
             if (counted(boa, chargx)) {
@@ -1146,6 +1406,7 @@ bool ETBILL(std::optional<double> keptTotal) {
     P_UPDT();
     xb::dbCommit();
     UN_LOCK();
+    billRowWritten();
 
     // Party, round-off, spot payment.
     moveBalance(poster, -total, date);
@@ -1181,8 +1442,9 @@ bool ETBILL(std::optional<double> keptTotal) {
     // The purchase bills and lines copied into this sale.
     markCopied("pbtemp", "pbills", rs::R_FBBN.value(), rs::R_ITEMR.value(), "#");
 
-    // The bill is whole: the save mark goes.
+    // The bill is whole: the save mark goes, then the saved copy an edit kept.
     clearSaveMark("btemp", head);
+    dropSavedCopy(key, cch);
     return true;
 }
 
@@ -1219,6 +1481,12 @@ void ERBILL(bool cancel, std::string* voucher) {
                 lines.push_back(xb::recNo());
         }
         const bool whole = static_cast<int>(lines.size()) == all;
+        // A bill reversed to be saved again keeps its saved copy until the new save is whole; a
+        // bill given up leaves no copy to put back.
+        if (!cancelThis && whole)
+            keepSavedCopy(key, cch, head);
+        else if (cancelThis)
+            dropSavedCopy(key, cch);
         // The postings go first, then the rows.
         const LinesPosted taken = postSavedSale(head, lines, whole, true);
         for (uint32_t r : lines) {
@@ -1400,6 +1668,9 @@ bool PNTBILL(std::optional<double> keptTotal) {
     areas::Keep keep;
     if (const std::string why = billRefusal(true); !why.empty()) {
         messageLine(why);
+        // A purchase reversed for this save keeps its saved copy and its mark: the next start asks
+        // for the rebuild, which puts it back as it was.
+        if (rs::FONCE.number() > 0 && xb::fileExists(keptFile("x", xb::padr(rs::SBBN.text(), 7)))) markRebuildNeeded();
         return false;
     }
     const std::string oldKey = xb::padr(rs::SBBN.text(), 7);
@@ -1482,6 +1753,7 @@ bool PNTBILL(std::optional<double> keptTotal) {
             copyFields("nara3");
             xb::dbCommit();
             UN_LOCK();
+            billRowWritten();
             if (bdc[0] != '2') continue;
             if (const std::string slot = gstSlot(bdc, date); !slot.empty() && amount != 0)
                 post.account("6", party, amount, slot);
@@ -1532,6 +1804,7 @@ bool PNTBILL(std::optional<double> keptTotal) {
     xb::dbSelectArea(std::string_view("nara3"));
     xb::dbZap();
     clearSaveMark("pbtemp", head);
+    dropSavedCopy(key, "x");
     return true;
 }
 
@@ -1566,6 +1839,11 @@ bool reversePurchase(const std::string& key, bool cancel) {
     const std::string doctype = ftext("DOCTYPE"), refInv = ftext("REF_INV");
     const std::string savedActs = rs::P_ACTS.text();
     rs::P_ACTS.setPublic(Value::str(ftext("ACTS")));
+    // A purchase reversed to be saved again keeps its saved copy until the new save is whole.
+    if (cancel)
+        dropSavedCopy(key, "x");
+    else
+        keepSavedCopy(key, "x", head);
     // The postings go first, then the rows.
     postSavedPurchase(head, true);
     std::vector<uint32_t> lines;
@@ -1760,6 +2038,186 @@ void removeBegunConsignment(const std::string& key, std::set<std::string>& accou
     cancelVouchersNaming(key, kConsignmentText);
 }
 
+// A kept copy's lines read back: rows (alias, record, fields) and order lines (record, OEX, FLG).
+struct KeptCopy {
+    std::string key, cch;
+    struct Row {
+        std::string alias;
+        uint32_t rec = 0;
+        std::vector<std::pair<std::string, std::string>> fields;
+        std::string field(const std::string& name) const {
+            for (const auto& [n, v] : fields)
+                if (n == name) return v;
+            return {};
+        }
+    };
+    std::vector<Row> rows, orders;
+};
+
+// Reads a kept copy; false when it is not whole (its writing was stopped: no reversal began).
+bool readKeptCopy(const std::string& file, KeptCopy& out) {
+    const std::string text = xb::memoRead(file);
+    bool ended = false;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t nl = text.find('\n', at);
+        if (nl == std::string::npos) nl = text.size();
+        const std::vector<std::string> f = splitTabs(text.substr(at, nl - at));
+        at = nl + 1;
+        if (f[0] == "KEPT" && f.size() == 3) {
+            out.key = f[1];
+            out.cch = f[2];
+        } else if ((f[0] == "R" && f.size() >= 3) || (f[0] == "O" && f.size() >= 2)) {
+            const bool row = f[0] == "R";
+            KeptCopy::Row r;
+            r.alias = row ? f[1] : "order";
+            r.rec = uint32_t(std::strtoul(f[row ? 2 : 1].c_str(), nullptr, 10));
+            for (size_t i = row ? 3 : 2; i < f.size(); ++i) {
+                const size_t eq = f[i].find('=');
+                if (eq != std::string::npos)
+                    r.fields.emplace_back(f[i].substr(0, eq), unescapeKept(f[i].substr(eq + 1)));
+            }
+            (row ? out.rows : out.orders).push_back(std::move(r));
+        } else if (f[0] == "END") {
+            ended = true;
+        }
+    }
+    return ended && out.key.size() == 7 && !out.cch.empty();
+}
+
+// What the sale of key posts as its rows stand now: scope gets the totals rows, accounts the
+// accounts of its vouchers.
+void scopeOfSale(const std::string& key, const std::string& cch, TotalsScope& scope, std::set<std::string>& accounts) {
+    areas::Keep keep;
+    if (!seekKey(headerTable(cch), "BBN", key)) return;
+    const uint32_t head = xb::recNo();
+    if (purchaseCopy(cch)) {
+        const std::string party = xb::padr(ftext("BSC"), 5);
+        {
+            PostingCapture counted(true);
+            postSavedPurchase(head, false);
+            for (const auto& s : counted.scope()) scope.insert(s);
+        }
+        accounts.insert(party);
+        return;
+    }
+    const std::vector<std::string> vouchers = saleVouchers(key);
+    std::vector<uint32_t> lines;
+    selectKeyed("bills", "BBN+ENT");
+    for (xb::dbSeek(Value::str(key), 0); !xb::eof() && ftext("BBN") == key; xb::dbSkip()) lines.push_back(xb::recNo());
+    {
+        PostingCapture counted(true);
+        postSavedSale(head, lines, true, false);
+        for (const auto& s : counted.scope()) scope.insert(s);
+    }
+    accounts.insert(xb::padr(ftext("BSC"), 5));
+    for (const std::string& tvr : vouchers)
+        for (uint32_t r : spanRecords({"trans", "TVR", tvr})) {
+            xb::dbSelectArea(std::string_view("trans"));
+            xb::dbGoTo(r);
+            accounts.insert(xb::padr(ftext("TCE"), 5));
+        }
+}
+
+// Puts back the bill of a kept copy whose header still carries a save mark: the rows its
+// stopped change wrote are given up and the rows of the copy written back (into their own
+// records where those are still the bill's or free, else into free ones), the orders given what
+// they had executed. scope and accounts get what the bill posted before and after. False when
+// the copy was stale (the save it kept ended whole, or the bill was given up since).
+bool restoreKeptBill(const KeptCopy& copy, TotalsScope& scope, std::set<std::string>& accounts) {
+    areas::Keep keep;
+    const char* const header = headerTable(copy.cch);
+    if (!seekKey(header, "BBN", copy.key) || !isSaveMark(ftext("LN_OPN"))) return false;
+    scopeOfSale(copy.key, copy.cch, scope, accounts);
+    std::vector<std::string> vouchers;
+    for (const KeptCopy::Row& r : copy.rows)
+        if (r.alias == "trans" && std::find(vouchers.begin(), vouchers.end(), r.field("TVR")) == vouchers.end())
+            vouchers.push_back(r.field("TVR"));
+    if (!purchaseCopy(copy.cch) && seekKey("btemp", "BBN", copy.key))
+        for (const std::string& tvr : saleVouchers(copy.key))
+            if (std::find(vouchers.begin(), vouchers.end(), tvr) == vouchers.end()) vouchers.push_back(tvr);
+    const std::vector<RowSpan> spans = saleSpans(copy.key, copy.cch, vouchers);
+    auto kept = [&](const std::string& alias, uint32_t rec) {
+        return std::any_of(copy.rows.begin(), copy.rows.end(),
+                           [&](const KeptCopy::Row& r) { return r.alias == alias && r.rec == rec; });
+    };
+    // The rows the stopped change wrote that the copy does not hold.
+    for (const RowSpan& s : spans)
+        for (uint32_t r : spanRecords(s)) {
+            if (kept(s.alias, r)) continue;
+            selectKeyed(s.alias, s.field);
+            xb::dbGoTo(r);
+            if (s.alias == std::string_view("trans")) accounts.insert(xb::padr(ftext("TCE"), 5));
+            giveUpRow(s.field, std::string(size_t(xb::fieldInfo(xb::fieldPos(s.field)).len), '0'),
+                      s.lineField ? s.lineField : "");
+        }
+    // The copy's rows written back.
+    for (const KeptCopy::Row& row : copy.rows) {
+        const RowSpan* span = nullptr;
+        for (const RowSpan& s : spans)
+            if (row.alias == s.alias && row.field(s.field).rfind(s.prefix, 0) == 0) span = &s;
+        if (!span || xb::areaOf(row.alias) == 0) continue;
+        DeletedVisible show;
+        selectKeyed(span->alias, span->field);
+        bool own = row.rec >= 1 && row.rec <= xb::lastRec();
+        if (own) {
+            xb::dbGoTo(row.rec);
+            const std::string now = ftext(span->field);
+            const bool free = xb::deleted() && now.find_first_not_of("0 ") == std::string::npos;
+            own = free || (!xb::deleted() && now.rfind(span->prefix, 0) == 0);
+        }
+        if (own) {
+            RECLOCK();
+            if (xb::deleted()) xb::dbRecall();
+        } else {
+            FILELOCK();
+            GHOST2();
+        }
+        for (const auto& [name, value] : row.fields)
+            if (const int pos = xb::fieldPos(name)) xb::fieldPut(pos, storedValue(xb::fieldInfo(pos), value));
+        // The header is no one's: the claim or mark it had belonged to the stopped program.
+        if (row.alias == header) xb::fieldPut("LN_OPN", Value::str(" "));
+        if (row.alias == "trans") accounts.insert(xb::padr(row.field("TCE"), 5));
+        xb::dbCommit();
+        UN_LOCK();
+    }
+    for (const KeptCopy::Row& o : copy.orders) {
+        if (xb::areaOf("order") == 0) continue;
+        xb::dbSelectArea(std::string_view("order"));
+        if (o.rec < 1 || o.rec > xb::lastRec()) continue;
+        xb::dbGoTo(o.rec);
+        RECLOCK();
+        xb::fieldPut("OEX", Value::num(std::atof(o.field("OEX").c_str()), 3));
+        xb::fieldPut("FLG", Value::str(o.field("FLG")));
+        xb::dbCommit();
+        UN_LOCK();
+    }
+    scopeOfSale(copy.key, copy.cch, scope, accounts);
+    return true;
+}
+
+// Puts back every bill whose change was stopped with its saved copy kept (restoreKeptBill) and
+// drops the kept copies; their keys.
+std::vector<std::string> restoreKeptBills(TotalsScope& scope, std::set<std::string>& accounts) {
+    std::vector<std::string> restored;
+    const std::string folder = folders::xdi();
+    for (const xb::DirEntry& e : xb::directory(folder + "\\*.kep")) {
+        const std::string file = folder + "\\" + e.name;
+        KeptCopy copy;
+        const bool whole = readKeptCopy(file, copy);
+        // A copy of a side whose tables are not open waits for a repair that opens them.
+        const bool purchase = whole && purchaseCopy(copy.cch);
+        if (whole && (xb::areaOf(purchase ? "pbtemp" : "btemp") == 0 || xb::areaOf(purchase ? "pbills" : "bills") == 0))
+            continue;
+        if (whole && restoreKeptBill(copy, scope, accounts)) restored.push_back(copy.key);
+        xb::fErase(file);
+    }
+    // A copy whose writing was stopped: no reversal began after it.
+    for (const xb::DirEntry& e : xb::directory(folder + "\\*.part"))
+        if (xb::lower(e.name).find(".kep.part") != std::string::npos) xb::fErase(folder + "\\" + e.name);
+    return restored;
+}
+
 // Removes the bills that carry a save mark (and the header rows appended without a key); their
 // keys. accounts gets the accounts a spot payment or a consignment voucher begun by such a save
 // may have moved without a voucher line to show it.
@@ -1843,13 +2301,17 @@ void keepToBillItems(TotalsScope& scope) {
 
 HalfSavedRemoval removeHalfSavedBills() {
     HalfSavedRemoval out;
-    TotalsScope scope;
+    TotalsScope scope, restoredScope;
     std::set<std::string> moved;
+    // Bills whose change was stopped go back to their saved copies first: they are no longer
+    // marked, and only the new bills a stopped save began are removed.
+    out.restored = restoreKeptBills(restoredScope, moved);
     {
         PostingCapture touched(false);
         out.keys = removeMarkedBills(moved);
         scope = touched.scope();
     }
+    scope.insert(restoredScope.begin(), restoredScope.end());
     // A voucher posts every account under kind "0", and goods and tax accounts under its own
     // kind too: a consignment voucher's is "2".
     for (const std::string& code : moved)

@@ -81,10 +81,16 @@ std::string billFigureRefusal(bool purchase);
 // and items it moved (with the party and paying account of a spot payment, the suppliers and
 // goods accounts of a consignment voucher) are then recomputed from every saved bill and voucher. The sale or purchase
 // table set must be open (pbtemp and pbills for purchases).
+// A bill that was being changed (a sale or purchase reversed to be saved again: an edit, a
+// cancellation, a recalculation) keeps its saved copy (the firm folder's file "s" or "x" + key +
+// ".kep") until the new save is whole: such a bill is put back as it was saved before (its rows
+// written back, what its stopped change wrote given up, its totals recomputed) and is never
+// removed. A save refused after the reversal of its saved copy asks for the rebuild.
 struct HalfSavedRemoval {
-    std::vector<std::string> keys;  // the bills removed
-    int totalsRows = 0;             // rows of the day and month totals recomputed
-    int balances = 0;               // running balances recomputed
+    std::vector<std::string> restored;  // the bills put back as they were saved before
+    std::vector<std::string> keys;      // the bills removed
+    int totalsRows = 0;                 // rows of the day and month totals recomputed
+    int balances = 0;                   // running balances recomputed
 };
 HalfSavedRemoval removeHalfSavedBills();
 
@@ -102,6 +108,12 @@ void replaySavedBooks(std::map<std::string, double>& balances, const SavedDocume
 std::string saveMark();
 // True when an LN_OPN value is a save mark (of any node).
 bool isSaveMark(std::string_view lnOpn);
+
+// Told after each row of a bill's tables that a save or a reversal writes or gives up reaches its
+// table (the table's alias): tests stop a process there to leave the tables as a process killed at
+// that moment leaves them; nullptr (the default) tells no one.
+using BillRowObserver = void (*)(const char* alias);
+void setBillRowObserver(BillRowObserver observer);
 
 // Gives up the current record as bill and voucher rows are given up, for reuse: its key field
 // (and, when named, its line field "000") zeroed, deleted and committed under its record lock.

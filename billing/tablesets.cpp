@@ -6,6 +6,7 @@
 
 #include "billing/charges.h"
 #include "billing/procs.h"
+#include "billing/roundoff.h"
 #include "core/firm.h"
 #include "core/folders.h"
 #include "core/tables.h"
@@ -22,14 +23,83 @@ using xb::Value;
 
 namespace {
 
-// A firm table of a set: its fixed area (0: a free one) and its index files, the first
-// controlling.
+// A firm table of a set: its fixed area (0: a free one) and the index files the set puts first,
+// the first controlling. Every other index file the index list gives the table follows them
+// (setIndexFiles).
 struct SetTable {
     int area;
     const char* table;
     std::vector<const char*> indexes;
     bool programFolder = false;
 };
+
+// An index file of the index list: its order number and the edition it belongs to (0: both).
+struct ListedIndex {
+    const char* file;
+    int order;
+    char edition = 0;
+};
+struct ListedTable {
+    const char* table;
+    std::vector<ListedIndex> indexes;
+};
+
+// The index list of the tables of the sets, as the setup tool builds them: a table opened for
+// writing keeps every one of them up to date.
+const std::vector<ListedTable>& indexList() {
+    static const std::vector<ListedTable> t = {
+        {"trans", {{"tde1", 1}, {"tvr", 2}, {"tce", 3}, {"tde0", 4}, {"tte1", 5}, {"tvno", 6}, {"rno", 7}}},
+        {"nara", {{"nara", 1}}},
+        {"pbills", {{"pbbn", 1}, {"pbic", 2}, {"pbic1", 3}, {"pchln", 4}, {"pchld", 5}, {"pcref", 6}, {"pborec1", 7}}},
+        {"bprod", {{"bprod", 1}}},
+        {"pbtemp", {{"pbsc", 1}, {"pbde", 2}, {"pbbn1", 3}, {"pbte1", 4}, {"pbnk", 5}, {"pvno", 6}, {"pbce1", 7}}},
+        {"order", {{"ood", 1}, {"oen", 2}, {"obc", 3}, {"opc", 4}, {"ovno", 5}, {"ovnx", 6, 'K'}, {"ovnc", 7, 'K'}}},
+        {"drate", {{"drate", 1}}},
+        {"forms", {{"fbn", 1}, {"fan", 2}, {"fen", 3}}},
+        {"area", {{"ace", 1}, {"ane", 2}, {"ane1a", 3}, {"under", 4}}},
+        {"area1", {{"ace1", 1}, {"ane1", 2}, {"under1", 3}}},
+        {"sysfirm", {{"sysfirm", 1}}},
+        {"master", {{"mce", 1}, {"mne", 2}, {"mce1", 3}, {"mce2", 4}, {"ca3", 5}, {"cucode", 6}}},
+        {"customer", {{"ccc", 1}}},
+        {"cash1", {{"cde1", 1}}},
+        {"cash2", {{"cde2", 1}}},
+        {"stock1", {{"cde3", 1}, {"cde3a", 2}}},
+        {"stock2", {{"cde4", 1}}},
+        {"nara1", {{"nara1", 1}, {"nara2", 2}, {"nara2a", 3}}},
+        {"bills", {{"bbn", 1}, {"bic", 2}, {"chln", 3}, {"bbsc", 4}, {"cref", 5}, {"borec1", 6}}},
+        {"btemp",
+         {{"bde", 1},
+          {"bbn1", 2},
+          {"bsc", 3},
+          {"bte1", 4},
+          {"bnk", 5},
+          {"bti", 6},
+          {"f_bti", 7},
+          {"bscde", 1},
+          {"bpbsc", 1}}},
+        {"sys3", {{"nn1", 1}}},
+        {"product",
+         {{"xiic", 1, 'A'}, {"kiic", 1, 'K'}, {"xiin", 2}, {"xiin1", 3}, {"pdcode", 4}, {"xigp3", 5}, {"xigp5", 6}}},
+        {"crforms", {{"crforms", 1}}},
+        {"cvforms", {{"cvforms", 1}}},
+        {"chforms", {{"chforms", 1}}},
+        {"scheme", {{"sch1", 1}, {"sch2", 2}, {"sch3", 3}, {"sch4", 4}}},
+        {"scheme0", {{"ent", 1}}},
+        {"packing", {{"pack1", 1}, {"pack2", 2}, {"pack3", 3}}},
+        {"jobcust", {{"cust1", 1}, {"cust2", 2}, {"vehno", 3}}},
+        {"bpaid", {{"bpaid1", 1}, {"bpaid2", 2}}},
+        {"order4",
+         {{"ood4", 1}, {"oen4", 2}, {"obc4", 3}, {"opc4", 4}, {"ovno4", 5}, {"ovnx4", 6, 'K'}, {"ovnc4", 7, 'K'}}},
+    };
+    return t;
+}
+
+const std::vector<ListedIndex>& listedIndexes(std::string_view table) {
+    static const std::vector<ListedIndex> none;
+    for (const ListedTable& t : indexList())
+        if (table == t.table) return t.indexes;
+    return none;
+}
 
 const std::vector<SetTable>& saleTables() {
     static const std::vector<SetTable> t = {
@@ -84,18 +154,60 @@ void fail(std::string* why, const std::string& file) {
     if (why && why->empty()) *why = file;
 }
 
+// The index files of a set's table for the running edition (K or A): the set's own first (an
+// index of the other edition gives way to this edition's index of the same order), then every
+// other file the index list gives the table that the folder holds (a missing one is built whole
+// when it is made, so it misses no row).
+std::vector<std::string> setIndexFiles(const SetTable& t, const std::string& folder, char edition) {
+    const std::vector<ListedIndex>& listed = listedIndexes(t.table);
+    auto ofEdition = [&](const ListedIndex& ix) { return ix.edition == 0 || ix.edition == edition; };
+    std::vector<std::string> names;
+    for (const char* name : t.indexes) {
+        std::string use = name;
+        for (const ListedIndex& ix : listed)
+            if (use == ix.file && !ofEdition(ix))
+                for (const ListedIndex& twin : listed)
+                    if (twin.order == ix.order && twin.edition == edition) use = twin.file;
+        names.push_back(use);
+    }
+    for (const ListedIndex& ix : listed)
+        if (ofEdition(ix) && std::find(names.begin(), names.end(), ix.file) == names.end() &&
+            xb::fileExists(folder + "\\" + ix.file + ".ntx"))
+            names.push_back(ix.file);
+    std::vector<std::string> files;
+    for (const std::string& n : names) files.push_back(folder + "\\" + n);
+    return files;
+}
+
+// Attaches to the selected table the files it lacks, its controlling order kept.
+void attachMissingIndexes(const std::vector<std::string>& files) {
+    std::vector<std::string> open;
+    for (int i = 1; i <= xb::ordCount(); ++i) open.push_back(xb::lower(xb::ordBagName(i)));
+    const int order = xb::indexOrd();
+    for (const std::string& f : files) {
+        const std::string name = xb::lower(f.substr(f.rfind('\\') + 1)) + ".ntx";
+        if (std::find(open.begin(), open.end(), name) == open.end()) xb::dbSetIndex(f);
+    }
+    xb::dbSetOrder(order);
+}
+
 // Opens the table in its area unless an area holds its alias already (a fixed area holding
 // another table is left alone: the table goes to a free one). With reopen the set's orders
-// replace those of an open table.
+// replace those of an open table. Either way the table ends with every index file of the index
+// list attached, so that no write through any set leaves an index behind.
 bool openSetTable(const SetTable& t, bool reopen, std::string* why) {
     const std::string folder = t.programFolder ? folders::zdi() : folders::xdi();
+    const std::vector<std::string> files = setIndexFiles(t, folder, editionKEngine() ? 'K' : 'A');
+    const int keep = xb::currentArea();
     const int open = xb::areaOf(t.table);
-    if (open != 0 && !reopen) return true;
+    if (open != 0 && !reopen) {
+        xb::dbSelectArea(open);
+        attachMissingIndexes(files);
+        xb::dbSelectArea(keep);
+        return true;
+    }
     int area = open != 0 ? open : t.area;
     if (open == 0 && area != 0 && !xb::aliasName(area).empty()) area = 0;
-    std::vector<std::string> files;
-    for (const char* ix : t.indexes) files.push_back(folder + "\\" + ix);
-    const int keep = xb::currentArea();
     const bool ok = openTable(area, folder + "\\" + t.table, t.table, files, true);
     xb::dbSelectArea(keep);
     if (!ok) fail(why, folder + "\\" + t.table);

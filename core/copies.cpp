@@ -14,6 +14,7 @@
 #include "core/fields.h"
 #include "core/firm.h"
 #include "core/firm_internal.h"
+#include "core/folders.h"
 #include "core/inuse.h"
 #include "core/locking.h"
 #include "core/runstate_firm.h"
@@ -56,12 +57,26 @@ bool lockFile(int fd, bool test) {
     return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
 }
 
-// The file's text: "A" or "Y" (inside entry work or not), the firm key in two characters, then
-// the process for a reader's eyes.
+// This copy's work folder on a single machine, held by a lock on its file "copy.lck".
+struct Slot {
+    int fd = -1;
+    fs::path root;
+    std::string dos;
+};
+Slot g_slot;
+
+// The work folder this copy works in (upper case): its own folder of the register, else the
+// node's (the firm folder of a single machine that keeps none).
+std::string ownWorkFolder() { return xb::upper(xb::rtrim(g_slot.fd >= 0 ? g_slot.dos : folders::ydi())); }
+
+constexpr const char* kWorkTag = " work ";
+
+// The file's text: "A" or "Y" (inside entry work or not), the firm key in two characters, the
+// process for a reader's eyes, then the work folder whose claims are this copy's.
 void writeOwn() {
     if (g_own.fd < 0) return;
-    std::string text =
-        std::string(g_own.inside ? "A" : "Y") + xb::padr(g_own.firm, 2) + " pid " + std::to_string(::getpid()) + "\n";
+    std::string text = std::string(g_own.inside ? "A" : "Y") + xb::padr(g_own.firm, 2) + " pid " +
+                       std::to_string(::getpid()) + kWorkTag + ownWorkFolder() + "\n";
     if (::pwrite(g_own.fd, text.data(), text.size(), 0) == ssize_t(text.size()))
         (void)::ftruncate(g_own.fd, off_t(text.size()));
 }
@@ -84,14 +99,6 @@ void closeOwn(bool remove) {
     ::close(g_own.fd);
     g_own = Own{};
 }
-
-// This copy's work folder on a single machine, held by a lock on its file "copy.lck".
-struct Slot {
-    int fd = -1;
-    fs::path root;
-    std::string dos;
-};
-Slot g_slot;
 
 void releaseSlot() {
     if (g_slot.fd >= 0) ::close(g_slot.fd);
@@ -217,6 +224,7 @@ std::string takeWorkFolder() {
         if (g_slot.fd < 0) return {};
     }
     provisionWorkFolder(g_slot.dos, workTemplates());
+    writeOwn();
     return g_slot.dos;
 }
 
@@ -246,14 +254,37 @@ std::vector<CopyEntry> otherCopies() {
         CopyEntry c;
         c.file = p.string();
         c.live = lockFile(fd, true);
-        char head[3] = {' ', ' ', ' '};
-        const ssize_t n = ::pread(fd, head, sizeof head, 0);
+        char text[512];
+        const ssize_t n = ::pread(fd, text, sizeof text, 0);
         ::close(fd);
-        c.inside = n >= 1 && head[0] == 'A';
-        c.firm = n >= 3 ? xb::alltrim(std::string(head + 1, 2)) : std::string();
+        const std::string head = n > 0 ? std::string(text, size_t(n)) : std::string();
+        c.inside = !head.empty() && head[0] == 'A';
+        c.firm = head.size() >= 3 ? xb::alltrim(head.substr(1, 2)) : std::string();
+        if (const size_t at = head.find(kWorkTag); at != std::string::npos)
+            c.work =
+                xb::rtrim(head.substr(at + std::strlen(kWorkTag), head.find('\n', at) - at - std::strlen(kWorkTag)));
         out.push_back(c);
     }
     return out;
+}
+
+bool workFolderRunning(std::string_view dosFolder) {
+    const std::string want = xb::upper(xb::rtrim(dosFolder));
+    if (want.empty()) return false;
+    if (g_own.fd >= 0 && want == ownWorkFolder()) return true;
+    // A copy's own folder of the register is held by its lock while the copy runs.
+    const fs::path lock = xb::hostPath(want + "\\copy.lck");
+    if (!lock.empty()) {
+        const int fd = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd >= 0) {
+            const bool held = lockFile(fd, true);
+            ::close(fd);
+            if (held) return true;
+        }
+    }
+    for (const CopyEntry& c : otherCopies())
+        if (c.live && xb::upper(c.work) == want) return true;
+    return false;
 }
 
 FlagMeaning flagMeaning(std::string_view flag, std::string_view xvn, const std::vector<CopyEntry>& others) {

@@ -44,9 +44,14 @@ struct CopyEntry {
     bool live = false;  // its lock is held
     bool inside = false;
     std::string firm;  // "c" + letter, "" when none
+    std::string work;  // its work folder (upper case), whose claims are its own
 };
 // The other copies of the data root (this copy's own file left out).
 std::vector<CopyEntry> otherCopies();
+// Whether a copy that works in the work folder (a DOS path, as a claim names its node) is running:
+// this copy, a copy holding that folder of the register, or a live copy of the register that
+// works there. A node that stopped leaves none of these.
+bool workFolderRunning(std::string_view dosFolder);
 
 // What a firm's clean-shutdown flag means at a start.
 enum class FlagMeaning {

@@ -351,6 +351,34 @@ void removeClaim(std::string_view kind, std::string_view value) {
     doneWithClaims();
 }
 
+std::string removeStoppedClaim(std::string_view kind, std::string_view value) {
+    const std::string holder = claimHolder(kind, value);
+    if (holder.empty()) return {};
+    // The node at work keeps its claim: its change would be lost under another node's.
+    if (workFolderRunning(holder)) return holder;
+    removeClaim(kind, value);
+    return {};
+}
+
+bool ownsClaim(std::string_view kind, std::string_view value, std::string* holder) {
+    if (holder) holder->clear();
+    if (!keepsClaims()) return true;
+    areas::Keep keep;
+    if (!useClaims()) return true;  // no register: no claims are kept
+    const std::string key =
+        xb::padr(xb::alltrim(rs::XVN.text()), 2) + xb::padr(kind, 1) + xb::padr(value, fieldWidth("FVALUE"));
+    const std::string node = xb::padr(xb::upper(folders::ydi()), fieldWidth("FNODE"));
+    // Read under the register's lock: no claim is given up or taken while it is read.
+    FILELOCK();
+    std::string now;
+    if (xb::dbSeek(xb::Value::str(key), 0)) now = ftext("FNODE");
+    UN_LOCK();
+    doneWithClaims();
+    if (now == node) return true;
+    if (holder) *holder = xb::rtrim(now);
+    return false;
+}
+
 void releaseNodeClaims() {
     if (!keepsClaims() || folders::ydi().empty()) return;
     areas::Keep keep;

@@ -65,6 +65,15 @@ std::string claimHolder(std::string_view kind, std::string_view value);
 // administrator's clearing of a claim left by a node that stopped). Nothing on a single machine
 // whose copy keeps no claims.
 void removeClaim(std::string_view kind, std::string_view value);
+// The administrator's removal of another node's claim ("X=To remove"): the claim goes only when
+// the node that holds it is no longer running (workFolderRunning); else it stays and the
+// holder's work folder is returned. "" when the claim was removed or none was held.
+std::string removeStoppedClaim(std::string_view kind, std::string_view value);
+// Whether this node still holds its claim on a value of a kind, read under the claim register's
+// lock (a save checks it before it writes anything). True also when this copy keeps no claims;
+// false, with the work folder of the node that holds it now in *holder ("" when none does), when
+// the claim was taken away.
+bool ownsClaim(std::string_view kind, std::string_view value, std::string* holder = nullptr);
 // Releases every claim this node holds in the open firm, of any kind (the program's exit).
 void releaseNodeClaims();
 

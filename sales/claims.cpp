@@ -13,13 +13,20 @@
 
 namespace kx {
 
+namespace {
+// A node as a message names it: the number its work folder ends in, else the folder.
+std::string nodeOf(const std::string& folder) {
+    const long n = NUMRIGHT(folder);
+    return n != 0 ? std::to_string(n) : folder;
+}
+}  // namespace
+
 std::string claimBill(std::string_view key, std::string_view kind) {
     const std::string holder = CHKOPEN(kind, key, true);
     if (holder.empty()) return {};
     // A node sees its own claim (a bill it left without releasing): it is still this node's.
     if (xb::upper(holder) == xb::upper(xb::rtrim(folders::ydi()))) return {};
-    const long n = NUMRIGHT(holder);
-    return n != 0 ? std::to_string(n) : holder;
+    return nodeOf(holder);
 }
 
 namespace {
@@ -49,7 +56,16 @@ void refuseClaimedBill(std::string_view key, std::string_view holder, std::strin
     std::string text = "Bill is being modified/viewed at another node no. : " + std::string(holder);
     if (admin) text += rs::V_1.text() + "X=To remove";
     const std::string answer = xb::upper(BWARN(23, text));
-    if (admin && answer == "X") removeClaim(kind, key);
+    if (admin && answer == "X")
+        if (const std::string still = removeStoppedClaim(kind, key); !still.empty())
+            BWARN(23, "Node " + nodeOf(still) + " is still working on this bill" + rs::GM.text());
+}
+
+std::string claimLostRefusal(std::string_view key, std::string_view kind) {
+    std::string holder;
+    if (ownsClaim(kind, key, &holder)) return {};
+    if (holder.empty()) return "The claim on this bill was removed while it was open here: nothing saved";
+    return "Bill was taken over by node no. : " + nodeOf(holder) + " while it was open here: nothing saved";
 }
 
 }  // namespace kx

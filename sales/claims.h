@@ -19,8 +19,13 @@ std::string claimPickedBill(std::string_view key, std::string_view kind);
 // claims on bills picked into it.
 void releaseBillClaims(std::string_view kind = "B");
 // The refusal of a bill another node holds: "Bill is being modified/viewed at another node no. : "
-// with its number; the administrator (user "0") is offered "X=To remove", which clears the
-// claim. The bill is not opened either way.
+// with its number; the administrator (user "0") is offered "X=To remove", which clears the claim
+// only when that node is no longer running (else "Node n is still working on this bill"). The
+// bill is not opened either way.
 void refuseClaimedBill(std::string_view key, std::string_view holder, std::string_view kind = "B");
+// Checked by a save of a bill this node opened for change, before anything is written: "" when
+// the node still holds its claim on the bill, else why nothing is saved (another node took the
+// bill over, or its claim was removed).
+std::string claimLostRefusal(std::string_view key, std::string_view kind = "B");
 
 }  // namespace kx

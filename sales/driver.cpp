@@ -634,6 +634,12 @@ bool claimForAction(bool del) {
 }  // namespace
 
 bool saveBillInHand(bool existing, std::string& refusal) {
+    // A bill opened for change is saved only while this node still holds its claim: a node whose
+    // claim was taken saves nothing over the other node's change.
+    if (existing) {
+        refusal = claimLostRefusal(xb::padr(rs::SBBN.text(), 7));
+        if (!refusal.empty()) return false;
+    }
     // The lots the bill draws on are checked and posted under the lot table's lock, held from the
     // check through the reversal of the saved copy to the save: no other node draws on them between.
     LotTableLock lots;

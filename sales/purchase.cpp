@@ -534,6 +534,12 @@ bool savePurchase() {
         BWARN(23, why);
         return false;
     }
+    // A purchase opened for change is saved only while this node still holds its claim.
+    if (rs::XCW.text() == "O")
+        if (const std::string why = claimLostRefusal(xb::padr(rs::SBBN.text(), 7), kPurchaseClaim); !why.empty()) {
+            BWARN(23, why);
+            return false;
+        }
     WARN(23, "Please wait !");
     // The lot table's lock is held from the reversal of the saved copy to the end of the save: the
     // reversal frees the bill's lot rows and the save takes them back, and no other node may draw

@@ -233,7 +233,13 @@ void reportsMain(const std::vector<std::string>& args, FlagFile file, std::strin
                 xb::dbCloseAll();
                 xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, screen);
             } else {
+                // The row may write the firm's books: while it runs the firm is flagged as inside
+                // entry work, as kx_a flags it around an entry module, so that a program stopped
+                // in the middle of a write leaves the flag for the next start to ask for the
+                // rebuild. A row that ends in order clears it.
+                markEntryWork(true);
                 runRow();
+                markEntryWork(false);
             }
         }
     }

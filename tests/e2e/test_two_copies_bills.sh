@@ -2,8 +2,8 @@
 # Two copies of the main program on one demo tree enter sales bills at once: both open Despatch >
 # A.Despatch Mgmt. (each makes the bill's work tables in a work folder of its own), each enters a
 # bill and saves it (two keys, nothing shared); then both take the first bill for change: the
-# second is refused by the first's claim, the first saves its change, and the second, taking the
-# bill again, finds the change in it. Both bills and the party's balance are whole at the end.
+# second is refused by the first's claim (the administrator's X too, while the first copy runs),
+# the first saves its change, and the second, taking the bill again, finds the change in it. Both bills and the party's balance are whole at the end.
 # Arguments: build folder, source folder.
 set -euo pipefail
 BUILD="$1"
@@ -94,7 +94,8 @@ e2e_expect total_of 0000001 49560
 e2e_expect total_of 0000002 5900
 e2e_expect balance -70460
 
-# Both take the first bill: the second copy is refused while the first holds it.
+# Both take the first bill: the second copy is refused while the first holds it, and the
+# administrator's X does not take the claim of a copy that is still at work on the bill.
 E2E_SESSION="$ONE"
 change_first
 e2e_wait "Estimate:49560.00"
@@ -103,6 +104,9 @@ step Home
 step Down
 step Enter
 e2e_wait "Bill is being modified/viewed at another node no. : 1"
+e2e_wait "X=To remove"
+text "X"
+e2e_wait "Node 1 is still working on this bill"
 step Escape
 e2e_wait "Pickup bill To Change or Add New"
 no_fault "the refused change failed"

@@ -47,8 +47,10 @@ std::vector<std::string> repairFirm(const Dictionary& d, const Tree& t, char let
         if (!kx::openPurchaseTables(&why)) throw std::runtime_error("firm " + std::string(1, letter) + ": " + why);
         const kx::HalfSavedRemoval r = kx::removeHalfSavedBills();
         removed = r.keys;
+        for (const std::string& key : r.restored)
+            log("bill " + key + " was being changed: put back as it was saved before the change");
         for (const std::string& key : removed) log("half-saved bill " + key + " removed: enter it again");
-        if (removed.empty()) log("no half-saved bill");
+        if (removed.empty() && r.restored.empty()) log("no half-saved bill");
         if (r.totalsRows || r.balances)
             log(std::to_string(r.totalsRows) + " rows of day and month totals and " + std::to_string(r.balances) +
                 " running balances recomputed from the saved bills and vouchers");

@@ -420,6 +420,7 @@ TEST_F(Purchase, TheWholeSaveOfAnEditIsUnderTheLotLock) {
     kx::rs::XCW.set(Value::str("O"));
     kx::rs::SBBN.set(Value::str(key));
     kx::rs::FONCE.set(Value::num(head));
+    ASSERT_EQ(kx::claimPurchase(key), "") << "the purchase is held for change as its entry holds it";
     kxtest::LockProbe other(firm + "\\packing");
     other.watchPostings();
     const bool saved = kx::savePurchase();

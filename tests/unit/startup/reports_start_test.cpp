@@ -2,7 +2,10 @@
 // the launch mode, the hand-over line and its seal, the log-in, the rights of the row it runs and
 // the line it hands back. Every case runs for both programs.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 
+#include "core/copies.h"
 #include "main_fixture.h"
 #include "startup/reports_start.h"
 
@@ -286,6 +289,38 @@ TEST_P(ReportsStart, DefaultsByEdition) {
     EXPECT_EQ(runReports(""), 0);
     EXPECT_EQ(text("YDI0"), "D:\\MACHINE");
     ::unsetenv("ydi0");
+}
+
+// The row runs with the firm flagged as inside entry work and clears the flag when it ends in
+// order; the program killed in the middle of the row (a real process, SIGKILL) leaves the flag, so
+// that the next start of kx_a asks for the rebuild, as after a kill of kx_a inside an entry module.
+TEST_P(ReportsStart, AKilledRowLeavesTheFirmFlaggedForTheRebuild) {
+    ::setenv("d_t", "x", 1);
+    handOver(kRow);
+    EXPECT_EQ(runReports(""), 0);
+    EXPECT_EQ(Kit::get().flags, std::vector<std::string>{"A"}) << "the flag while the row ran";
+    EXPECT_EQ(firmFlag(), "Y") << "cleared by a row that ended in order";
+
+    xb::registerProc("TESTKILL", [](xb::Args&) -> Value {
+        ::raise(SIGKILL);
+        return Value();
+    });
+    setMenuRow("s01", 'M', {{"DPRG", "TESTKILL"}, {"PX2", GetParam().reader}});
+    handOver(kRow);
+    xb::dbCloseAll();
+    xb::clearMemvars();
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        runReports("");
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the row was not killed";
+    EXPECT_EQ(firmFlag(), "A");
+    EXPECT_EQ(kx::flagMeaning(firmFlag(), "cA", kx::otherCopies()), kx::FlagMeaning::Crash)
+        << "the next start asks for the rebuild";
 }
 
 }  // namespace

@@ -294,4 +294,71 @@ TEST_F(Nodes, CopiesOfOneMachineWorkInFoldersOfTheirOwn) {
     kx::endCopy();
 }
 
+// The administrator's "X" removes another node's claim only once that node has stopped: a LAN node
+// at work (its copy of the register live) and a copy of one machine at work in its own folder
+// keep their claims; a node that ended leaves its claim to be removed. A save asks under the
+// register's lock whether its claim is still its own.
+TEST_F(Nodes, AClaimIsRemovedOnlyOnceItsNodeStopped) {
+    struct Case {
+        const char* holder;   // the holding node's work folder, "" for a copy's own folder of one machine
+        const char* claimed;  // the claim as the register names it
+    };
+    for (const Case& c : {Case{"C:\\NODE1", "C:\\NODE1"}, Case{"", "C:\\KX\\COPIES\\W1"}}) {
+        SCOPED_TRACE(c.claimed);
+        const bool lan = *c.holder != 0;
+        int toParent[2], toChild[2];
+        ASSERT_EQ(::pipe(toParent), 0);
+        ASSERT_EQ(::pipe(toChild), 0);
+        xb::dbCloseAll();
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            // The holding node at work: registered, its claim taken, running until let go.
+            ::close(toParent[0]);
+            ::close(toChild[1]);
+            if (lan) {
+                node(c.holder);
+            } else {
+                node("C:\\KX\\A2223");
+                xb::assignMemvar("L_NET", Value::logic(false));
+                set("YDI", kx::takeWorkFolder());
+            }
+            const bool ok = kx::registerCopy() && kx::CHKOPEN("B", "0000007", true).empty();
+            (void)!::write(toParent[1], ok ? "y" : "n", 1);
+            char k;
+            (void)!::read(toChild[0], &k, 1);
+            ::_exit(0);  // stops without releasing anything, as a killed program does
+        }
+        ::close(toParent[1]);
+        ::close(toChild[0]);
+        char ready = 0;
+        ASSERT_EQ(::read(toParent[0], &ready, 1), 1);
+        ASSERT_EQ(ready, 'y');
+        if (lan) {
+            node("C:\\NODE11");
+        } else {
+            node("C:\\KX\\A2223");
+            xb::assignMemvar("L_NET", Value::logic(false));
+            set("YDI", kx::takeWorkFolder());
+        }
+        EXPECT_EQ(kx::removeStoppedClaim("B", "0000007"), c.claimed) << "the node at work keeps its claim";
+        EXPECT_EQ(kx::claimHolder("B", "0000007"), c.claimed);
+        std::string holder;
+        EXPECT_FALSE(kx::ownsClaim("B", "0000007", &holder));
+        EXPECT_EQ(holder, c.claimed);
+        ::close(toChild[1]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_EQ(kx::removeStoppedClaim("B", "0000007"), "") << "the stopped node's claim goes";
+        EXPECT_EQ(kx::claimHolder("B", "0000007"), "");
+        EXPECT_FALSE(kx::ownsClaim("B", "0000007", &holder)) << "a claim this node never took is not its own";
+        EXPECT_EQ(holder, "");
+        EXPECT_EQ(kx::CHKOPEN("B", "0000007", true), "");
+        EXPECT_TRUE(kx::ownsClaim("B", "0000007", &holder));
+        kx::CHKOPEN("B", "", false);
+        ::close(toParent[0]);
+        kx::endCopy();
+    }
+}
+
 }  // namespace
