@@ -526,4 +526,107 @@ TEST_F(SelMenus, ChequeIssuesTakeOneBank) {
     EXPECT_EQ(var("P_TRK"), "S0004");
 }
 
+// The rows of the orders, the stock vouchers, the vouchers and the bills: what each leaves visible.
+TEST_F(SelMenus, OrderStockVoucherAndBillRowsKeepTheRightRecords) {
+    xb::dbSelectArea(std::string_view("master"));
+    addRow({{"MCE", Value::str("E0001")}, {"MNE", Value::str("FREIGHT")}});
+    addRow({{"MCE", Value::str("T0009")}, {"MNE", Value::str("TDS 194C")}, {"GSTHEAD", Value::str("B")}});
+    xb::dbSelectArea(std::string_view("sysfirm"));
+    for (const auto& [vn, name, type] : std::vector<std::tuple<const char*, const char*, const char*>>{
+             {"gS", "SUNDRY DEBTORS", "3"}, {"2A", "PAPER", ""}, {"2B", "INK", ""}})
+        addRow({{"VN", Value::str(vn)}, {"VV", Value::str(name)}, {"CH1", Value::str(type)}});
+    makeTable("product");
+    for (const auto& [code, group] : std::vector<std::pair<const char*, const char*>>{
+             {"P0001", "A"}, {"P0002", "B"}, {"P0003", "A"}})
+        addRow({{"IIC", Value::str(code)}, {"IIN", Value::str(std::string("ITEM ") + code)},
+                {"IGP1", Value::str(group)}});
+    makeTable("area1");
+    for (const char* code : {"D0001", "D0002"})
+        addRow({{"ACE", Value::str(code)}, {"ANE", Value::str(std::string("GODOWN ") + code)}});
+    makeTable("godown");
+    for (const auto& [key, item, store] : std::vector<std::tuple<const char*, const char*, const char*>>{
+             {"s0000001", "P0001", "D0002"}, {"s0000002", "P0002", "D0001"}, {"s0000003", "P0003", "D0002"}})
+        addRow({{"GVR", Value::str(key)}, {"ENT", Value::str("001")}, {"GDE", Value::str("20240501")},
+                {"GPC", Value::str(item)}, {"GOD", Value::str(store)}});
+    makeTable("order");
+    for (const auto& [key, contract] : std::vector<std::pair<const char*, const char*>>{
+             {"O0000001", "0"}, {"O0000002", "2"}, {"O0000003", "1"}})
+        addRow({{"OEN", Value::str(key)}, {"OTYPE", Value::str(contract)}, {"OOD", Value::str("20240501")}});
+    makeTable("trans");
+    for (const auto& [key, ent, account, amount] : std::vector<std::tuple<const char*, const char*, const char*, double>>{
+             {"T0000001", "001", "S0001", -500}, {"T0000001", "002", "ACASH", 500},
+             {"T0000002", "001", "S0002", -1000}, {"T0000002", "002", "T0009", 20},
+             {"T0000002", "003", "ACASH", 980}})
+        addRow({{"TVR", Value::str(key)}, {"ENT", Value::str(ent)}, {"TDE", Value::str("20240501")},
+                {"TCE", Value::str(account)}, {"TAT", Value::num(amount)}});
+    makeTable("bpaid");
+    // The payment to S0002 settles bill 0000007; the one to S0001 settles none.
+    addRow({{"BILLCODE", Value::str("A")}, {"BBN", Value::str("0000007")}, {"TVR", Value::str("T0000002")},
+            {"ENT", Value::str("001")}, {"TAT", Value::num(1000)}});
+    makeTable("btemp");
+    makeTable("bills");
+    for (const auto& [key, rate] : std::vector<std::pair<const char*, double>>{{"0000001", 250}, {"0000002", 300}}) {
+        xb::dbSelectArea(std::string_view("btemp"));
+        addRow({{"BBN", Value::str(key)}, {"BDE", Value::str("20240501")}, {"BSC", Value::str("S0001")}});
+        xb::dbSelectArea(std::string_view("bills"));
+        addRow({{"BBN", Value::str(key)}, {"ENT", Value::str("001")}, {"BPE", Value::num(rate)}});
+    }
+    makeTable("pbtemp");
+    makeTable("nara1");
+    for (const auto& [key, head] : std::vector<std::pair<const char*, const char*>>{
+             {"0000011", "E0001"}, {"0000012", "G0001"}}) {
+        xb::dbSelectArea(std::string_view("pbtemp"));
+        addRow({{"BBN", Value::str(key)}, {"BDE", Value::str("20240501")}, {"BSC", Value::str("S0002")}});
+        xb::dbSelectArea(std::string_view("nara1"));
+        addRow({{"BBN", Value::str(std::string("x") + key)}, {"BDC", Value::str("2")}, {"SUBT", Value::str("0")},
+                {"BGC", Value::str(head)}, {"BNET", Value::num(100)}});
+    }
+
+    const auto visible = [](const char* table, const char* field, void (*builder)()) {
+        builder();
+        xb::dbSelectArea(std::string_view(table));
+        std::vector<std::string> out;
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            out.push_back(xb::alltrim(xb::fieldGet(field).s()) +
+                          (std::string_view(table) == "trans" ? "/" + xb::alltrim(xb::fieldGet("ENT").s()) : ""));
+        return out;
+    };
+    struct Case {
+        const char *label, *menu;
+        std::vector<kxtest::Answer> keys;
+        const char *var, *value;
+        const char *table, *field;
+        void (*builder)();
+        std::vector<std::string> shown;
+    };
+    const std::vector<Case> cases = {
+        {"stock vouchers of group 1 A", "MRP5N", {{"row", "{Down 6}{Enter}"}, {"pick A", "{Enter}G"}}, "IW_1",
+         "P0001,P0003", "godown", "GVR", kx::MRP5NN, {"s0000001", "s0000003"}},
+        {"stock vouchers of a godown", "MRP5N", {{"row", "{Down 10}{Enter}"}, {"pick D0002", "{Down}{Enter}G"}},
+         "GW_1", "D0002", "godown", "GVR", kx::MRP5NN, {"s0000001", "s0000003"}},
+        {"orders through an agent", "MRP5O", {{"row", "{Down 12}{Enter}"}, {"variant", "{Down 2}{Enter}"}}, "TW_1",
+         "2", "order", "OEN", kx::MRP5OO, {"O0000002"}},
+        {"vouchers with a TDS head", "MRP5Z", {{"row", "{Down 15}{Enter}"}}, "AR_1", "Y", "trans", "TVR",
+         kx::MRP5ZZ, {"T0000002/001", "T0000002/002", "T0000002/003"}},
+        {"party postings without a bill", "MRP5Z", {{"row", "{Down 14}{Enter}"}}, "TR_C", "Y", "trans", "TVR",
+         kx::MRP5ZZ, {"T0000001/001"}},
+        {"sale bills with a line at 300", "MRP5X",
+         {{"row", "{Down 10}{Enter}"}, {"variant", "{Down}{Enter}"}, {"rate", "{Ctrl-Y}300{Enter}"}}, "IW_1",
+         "300.00", "btemp", "BBN", kx::MRP5XX, {"0000002"}},
+        {"purchases with freight", "MRP5Y", {{"row", "{Down 6}{Enter}"}, {"pick E0001", "{Enter}G"}}, "SE_1",
+         "E0001", "pbtemp", "BBN", kx::MRP5YY, {"0000011"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        kx::VR00();
+        for (void (*builder)() : {kx::MRP5NN, kx::MRP5OO, kx::MRP5ZZ, kx::MRP5XX, kx::MRP5YY}) builder();
+        std::vector<kxtest::Answer> keys = c.keys;
+        keys.front().keys = "{Up 30}" + keys.front().keys;
+        keys.push_back({"leave", "{Esc}"});
+        ASSERT_TRUE(menu(c.menu, keys)) << h.stoppedAt() << h.dump();
+        EXPECT_EQ(var(c.var), c.value);
+        EXPECT_EQ(visible(c.table, c.field, c.builder), c.shown);
+    }
+}
+
 }  // namespace
