@@ -1205,19 +1205,18 @@ int markPurchaseCharges(std::string_view option, std::string_view heads) {
 }
 
 std::vector<std::string> specialGroupItems(const std::vector<std::string>& groups) {
-    std::vector<std::string> out;
+    std::vector<std::string> out, wanted;
+    for (const std::string& g : groups) wanted.push_back(xb::alltrim(g));
     const areas::OpenIfNeeded members("bprod", "bprod");
     areas::Keep keep;
     if (!keep.select("bprod")) return out;
     xb::dbClearFilter();
-    xb::dbSetOrder(1);
-    for (const std::string& g : groups) {
-        const std::string key = "d" + xb::padr(xb::alltrim(g), 5);
-        for (xb::dbSeek(Value::str(key), 0); !xb::eof() && ftext("ACT0") + ftext("IIC") == key; xb::dbSkip()) {
-            const std::string item = ftextRtrim("IIC1");
-            if (!xb::deleted() && !item.empty() && std::find(out.begin(), out.end(), item) == out.end())
-                out.push_back(item);
-        }
+    xb::dbSetOrder(0);
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+        if (xb::deleted() || ftextTrim("ACT0") != "d") continue;
+        if (std::find(wanted.begin(), wanted.end(), ftextTrim("IIC")) == wanted.end()) continue;
+        const std::string item = ftextRtrim("IIC1");
+        if (!item.empty() && std::find(out.begin(), out.end(), item) == out.end()) out.push_back(item);
     }
     return out;
 }

@@ -58,7 +58,7 @@ int markPurchaseJvDiffers(std::string_view option);
 int markSaleCharges(std::string_view option, std::string_view heads);
 int markPurchaseCharges(std::string_view option, std::string_view heads);
 
-// The member items of the special groups (area1 kind "W"), each once, in the groups' order.
+// The member items of the special groups (area1 kind "W"), each once, as the members are stored.
 std::vector<std::string> specialGroupItems(const std::vector<std::string>& groups);
 
 // --- day totals ------------------------------------------------------------------------------

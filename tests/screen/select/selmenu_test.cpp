@@ -90,6 +90,22 @@ protected:
             if (s.text(r, c, int(t.size())) == t) return &s;
         return nullptr;
     }
+    // What the builder leaves visible of a table: the field of each record (postings with their line).
+    static std::vector<std::string> shownBy(const char* table, const char* field, void (*builder)()) {
+        builder();
+        xb::dbSelectArea(std::string_view(table));
+        std::vector<std::string> out;
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            out.push_back(xb::alltrim(xb::fieldGet(field).s()) +
+                          (std::string_view(table) == "trans" ? "/" + xb::alltrim(xb::fieldGet("ENT").s()) : ""));
+        return out;
+    }
+    // Runs a menu from its first row with the keys of a case, then leaves it.
+    bool menuFromTop(const char* name, std::vector<kxtest::Answer> keys) {
+        keys.front().keys = "{Up 30}" + keys.front().keys;  // wherever the menu was left
+        keys.push_back({"leave", "{Esc}"});
+        return menu(name, keys);
+    }
     // The account codes the accounts builder leaves visible.
     static std::vector<std::string> accounts() {
         kx::MRP5D();
@@ -342,13 +358,6 @@ TEST_F(SelMenus, TaxFormsByStateAndSideAndTheWorkshopsAdvanceFilters) {
                 {"BDE", Value::str("20240501")},
                 {"BILTY", Value::str(mechanic)},
                 {"ARRDT", Value::str(jobDate)}});
-    const auto visible = [](const char* table, const char* field, void (*builder)()) {
-        builder();
-        xb::dbSelectArea(std::string_view(table));
-        std::vector<std::string> out;
-        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) out.push_back(xb::alltrim(xb::fieldGet(field).s()));
-        return out;
-    };
     struct Case {
         const char *label, *menu, *business;
         std::vector<kxtest::Answer> keys;
@@ -384,11 +393,8 @@ TEST_F(SelMenus, TaxFormsByStateAndSideAndTheWorkshopsAdvanceFilters) {
         SCOPED_TRACE(c.label);
         kx::VR00();
         setVar("MFCODE", c.business);
-        std::vector<kxtest::Answer> keys = c.keys;
-        keys.front().keys = "{Up 30}" + keys.front().keys;  // from the first row, wherever the menu was left
-        keys.push_back({"leave", "{Esc}"});
-        ASSERT_TRUE(menu(c.menu, keys)) << h.stoppedAt() << h.dump();
-        EXPECT_EQ(visible(c.table, c.field, c.builder), c.shown);
+        ASSERT_TRUE(menuFromTop(c.menu, c.keys)) << h.stoppedAt() << h.dump();
+        EXPECT_EQ(shownBy(c.table, c.field, c.builder), c.shown);
     }
 }
 
@@ -449,13 +455,6 @@ TEST_F(SelMenus, MarkingRowsKeepTheRightRecords) {
              {"0000001", "T0000011"}, {"0000002", ""}, {"0000003", "T0000013"}, {"0000004", ""}})
         addRow({{"BBN", Value::str(key)}, {"BDE", Value::str("20240501")}, {"TVR", Value::str(voucher)}});
 
-    const auto visible = [](const char* table, const char* field, void (*builder)()) {
-        builder();
-        xb::dbSelectArea(std::string_view(table));
-        std::vector<std::string> out;
-        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) out.push_back(xb::alltrim(xb::fieldGet(field).s()));
-        return out;
-    };
     const std::vector<kxtest::Answer> yearStart = {{"start", "{Ctrl-Y}01042024"}, {"last", "{Ctrl-Y}30062024"}};
     struct Case {
         const char *label, *menu;
@@ -490,7 +489,7 @@ TEST_F(SelMenus, MarkingRowsKeepTheRightRecords) {
         {"orders of a special group", "MRP5O", {{"row", "{Down 8}{Enter}"}, {"pick W0001", "{Enter}G"}}, "order",
          "OEN", kx::MRP5OO, {"O0000001", "O0000003"}},
         {"cheques issued from A0001", "MRP5Z", {{"row", "{Down 17}{Enter}"}, {"pick A0001", "{Enter}G"}}, "trans",
-         "TVR", kx::MRP5ZZ, {"T0000001"}},
+         "TVR", kx::MRP5ZZ, {"T0000001/001"}},
         {"processed bills 2 to 3", "MRP5V",
          {{"row", "{Down 2}{Enter}"}, {"from", "{Ctrl-Y}2{Enter}"}, {"to", "{Ctrl-Y}3{Enter}"}}, "cbtemp", "BBN",
          kx::MRP5VV, {"0000002", "0000003"}},
@@ -505,11 +504,8 @@ TEST_F(SelMenus, MarkingRowsKeepTheRightRecords) {
         kx::VR00();
         // The last case's filters go, as every report's builders clear them after VR00.
         for (void (*builder)() : {kx::MRP5D, kx::MRP5F, kx::MRP5OO, kx::MRP5ZZ, kx::MRP5VV}) builder();
-        std::vector<kxtest::Answer> keys = c.keys;
-        keys.front().keys = "{Up 30}" + keys.front().keys;  // from the first row, wherever the menu was left
-        keys.push_back({"leave", "{Esc}"});
-        ASSERT_TRUE(menu(c.menu, keys)) << h.stoppedAt() << h.dump();
-        EXPECT_EQ(visible(c.table, c.field, c.builder), c.shown);
+        ASSERT_TRUE(menuFromTop(c.menu, c.keys)) << h.stoppedAt() << h.dump();
+        EXPECT_EQ(shownBy(c.table, c.field, c.builder), c.shown);
     }
 }
 
@@ -582,15 +578,6 @@ TEST_F(SelMenus, OrderStockVoucherAndBillRowsKeepTheRightRecords) {
                 {"BGC", Value::str(head)}, {"BNET", Value::num(100)}});
     }
 
-    const auto visible = [](const char* table, const char* field, void (*builder)()) {
-        builder();
-        xb::dbSelectArea(std::string_view(table));
-        std::vector<std::string> out;
-        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
-            out.push_back(xb::alltrim(xb::fieldGet(field).s()) +
-                          (std::string_view(table) == "trans" ? "/" + xb::alltrim(xb::fieldGet("ENT").s()) : ""));
-        return out;
-    };
     struct Case {
         const char *label, *menu;
         std::vector<kxtest::Answer> keys;
@@ -620,12 +607,9 @@ TEST_F(SelMenus, OrderStockVoucherAndBillRowsKeepTheRightRecords) {
         SCOPED_TRACE(c.label);
         kx::VR00();
         for (void (*builder)() : {kx::MRP5NN, kx::MRP5OO, kx::MRP5ZZ, kx::MRP5XX, kx::MRP5YY}) builder();
-        std::vector<kxtest::Answer> keys = c.keys;
-        keys.front().keys = "{Up 30}" + keys.front().keys;
-        keys.push_back({"leave", "{Esc}"});
-        ASSERT_TRUE(menu(c.menu, keys)) << h.stoppedAt() << h.dump();
+        ASSERT_TRUE(menuFromTop(c.menu, c.keys)) << h.stoppedAt() << h.dump();
         EXPECT_EQ(var(c.var), c.value);
-        EXPECT_EQ(visible(c.table, c.field, c.builder), c.shown);
+        EXPECT_EQ(shownBy(c.table, c.field, c.builder), c.shown);
     }
 }
 
