@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <set>
 
@@ -10,6 +11,7 @@
 #include "core/narration.h"
 #include "core/fields.h"
 #include "core/libstate.h"
+#include "core/longtext.h"
 #include "core/runstate.h"
 #include "core/split.h"
 #include "core/workareas.h"
@@ -479,6 +481,28 @@ void itemSpecialGroups() {
     if (items.empty()) return acknowledge("No item in the chosen groups");
     put("SPL_G", arrayOfCodes(groups));
     put("SPL_I", arrayOfCodes(items));
+}
+
+// Orders whose status lines (the entry's long texts 25 to 28) hold the words typed: marked for
+// COMP_G.
+void wordsInStatus() {
+    std::vector<Field> f{{"Words         ", Value::str(std::string(30, ' '))}};
+    if (!askFields("Enter the words to search in the status", f)) return;
+    const std::string want = xb::upper(xb::alltrim(f[0].value.s()));
+    if (want.empty()) return;
+    std::map<std::string, bool> entries;
+    if (markRecords("order", "COMP_G", [&] {
+            const std::string key = ftext("OEN");
+            auto it = entries.find(key);
+            if (it == entries.end()) {
+                std::string status;
+                for (int line = 25; line <= 28; ++line) status += " " + readLongText(key + std::to_string(line));
+                it = entries.emplace(key, xb::upper(status).find(want) != std::string::npos).first;
+            }
+            return it->second;
+        }) < 0)
+        return acknowledge("Orders are not open");
+    putText("COMP_G", want);
 }
 
 // --- postings ------------------------------------------------------------------------------------
@@ -1005,7 +1029,7 @@ std::vector<Row> orderRows() {
     r.push_back(row("Destination wise", [] { pickInto("BANK_C", "9", "A"); }));
     r.push_back(row("Supplier-wise", [] { pickInto("CUST_S", "2", ""); }));
     r.push_back(row("Marketing person", [] { pickInto("MKTG_S", "9", "I"); }));
-    r.push_back(later("Words in status"));
+    r.push_back(row("Words in status", wordsInStatus));
     r.push_back(cancel("Cancel selections"));
     return r;
 }

@@ -586,6 +586,10 @@ TEST_F(SelMenus, OrderStockVoucherAndBillRowsKeepTheRightRecords) {
         void (*builder)();
         std::vector<std::string> shown;
     };
+    // The status lines of the third order: "DELAYED BY RAIN" on its second line.
+    xb::dbSelectArea(std::string_view("nara1"));
+    addRow({{"BBN", Value::str("O0000003")}, {"BDC", Value::str("26")}, {"SUBT", Value::str("1")},
+            {"BGC", Value::str("DELAYE")}, {"BOA", Value::str("D BY RAIN")}});
     const std::vector<Case> cases = {
         {"stock vouchers of group 1 A", "MRP5N", {{"row", "{Down 6}{Enter}"}, {"pick A", "{Enter}G"}}, "IW_1",
          "P0001,P0003", "godown", "GVR", kx::MRP5NN, {"s0000001", "s0000003"}},
@@ -593,6 +597,8 @@ TEST_F(SelMenus, OrderStockVoucherAndBillRowsKeepTheRightRecords) {
          "GW_1", "D0002", "godown", "GVR", kx::MRP5NN, {"s0000001", "s0000003"}},
         {"orders through an agent", "MRP5O", {{"row", "{Down 12}{Enter}"}, {"variant", "{Down 2}{Enter}"}}, "TW_1",
          "2", "order", "OEN", kx::MRP5OO, {"O0000002"}},
+        {"orders whose status holds the words", "MRP5O", {{"row", "{Down 22}{Enter}"}, {"words", "by rain{Enter}"}},
+         "COMP_G", "BY RAIN", "order", "OEN", kx::MRP5OO, {"O0000003"}},
         {"vouchers with a TDS head", "MRP5Z", {{"row", "{Down 15}{Enter}"}}, "AR_1", "Y", "trans", "TVR",
          kx::MRP5ZZ, {"T0000002/001", "T0000002/002", "T0000002/003"}},
         {"party postings without a bill", "MRP5Z", {{"row", "{Down 14}{Enter}"}}, "TR_C", "Y", "trans", "TVR",
