@@ -8,10 +8,10 @@
 #include <set>
 
 #include "core/dates_text.h"
-#include "core/narration.h"
 #include "core/fields.h"
 #include "core/libstate.h"
 #include "core/longtext.h"
+#include "core/narration.h"
 #include "core/runstate.h"
 #include "core/split.h"
 #include "core/workareas.h"
@@ -396,9 +396,8 @@ void activeAccounts(bool active) {
     if (!DRANGE(from, to, true)) return;
     const bool opening = from <= ymdOf(rs::DATE1.value());
     const areas::OpenIfNeeded totals("cash1", "cde1");
-    const int n = markRecords("master", "ACT_C", [&] {
-        return (CHKTRANS(ftextRtrim("MCE"), opening, from, to) == "Y") == active;
-    });
+    const int n = markRecords("master", "ACT_C",
+                              [&] { return (CHKTRANS(ftextRtrim("MCE"), opening, from, to) == "Y") == active; });
     if (n < 0) return acknowledge("Accounts are not open");
     putText("ACT_C", active ? "Y" : "N");
 }
@@ -572,7 +571,8 @@ void chequeIssues() {
 
 // A number range: the first and last numbers; nothing after Esc or a last number before the first.
 std::optional<std::pair<double, double>> askRange(const char* prompt) {
-    std::vector<Field> f{{"From number   ", Value::num(0), "'9999999'"}, {"To number     ", Value::num(0), "'9999999'"}};
+    std::vector<Field> f{{"From number   ", Value::num(0), "'9999999'"},
+                         {"To number     ", Value::num(0), "'9999999'"}};
     if (!askFields(prompt, f)) return std::nullopt;
     if (f[1].value.n() < f[0].value.n()) {
         acknowledge("Last number is less than the first");
@@ -672,8 +672,7 @@ Row cancel(std::string text) {
 Row choice(std::string text, const char* var, std::vector<std::string> options) {
     std::vector<std::pair<std::string, std::function<void()>>> v;
     for (size_t i = 0; i < options.size(); ++i)
-        v.push_back({std::string(1, char('A' + i)) + ". " + options[i],
-                     [var, i] { putText(var, std::to_string(i)); }});
+        v.push_back({std::string(1, char('A' + i)) + ". " + options[i], [var, i] { putText(var, std::to_string(i)); }});
     return sub(std::move(text), std::move(v));
 }
 
@@ -976,8 +975,8 @@ std::vector<Row> itemRows() {
     r.push_back(row("Items listed", [] { pickInto("ITEM_S", "5", ""); }));
     r.push_back(later("Group-3-wise"));
     r.push_back(row("Spl. Group  ", itemSpecialGroups));
-    r.push_back(sub("Active/Non active", {{"A. Active     ", [] { activeItems(true); }},
-                                          {"B. Non active ", [] { activeItems(false); }}}));
+    r.push_back(sub("Active/Non active",
+                    {{"A. Active     ", [] { activeItems(true); }}, {"B. Non active ", [] { activeItems(false); }}}));
     r.push_back(row("Date of creation", [] { askDates("NEW1_I", "NEW2_I"); }));
     r.push_back(row("Date of last deal", [] { askDates("ACT1_I", "ACT2_I"); }));
     r.push_back(row("Pattern search", [] { askText("PAT_S", "Pattern       ", 20); }));

@@ -414,15 +414,18 @@ TEST_F(SelMenus, MarkingRowsKeepTheRightRecords) {
         xb::dbUnlock();
     }
     xb::dbSelectArea(std::string_view("sysfirm"));
-    for (const auto& [vn, name, type] : std::vector<std::tuple<const char*, const char*, const char*>>{
-             {"gS", "SUNDRY DEBTORS", "3"}, {"gC", "SUNDRY CREDITORS", "3"}, {"gG", "SALES", "1"},
-             {"2A", "PAPER", ""}, {"2B", "INK", ""}})
+    for (const auto& [vn, name, type] :
+         std::vector<std::tuple<const char*, const char*, const char*>>{{"gS", "SUNDRY DEBTORS", "3"},
+                                                                        {"gC", "SUNDRY CREDITORS", "3"},
+                                                                        {"gG", "SALES", "1"},
+                                                                        {"2A", "PAPER", ""},
+                                                                        {"2B", "INK", ""}})
         addRow({{"VN", Value::str(vn)}, {"VV", Value::str(name)}, {"CH1", Value::str(type)}});
     makeTable("customer");
-    for (const auto& [code, gstin, phone] : std::vector<std::tuple<const char*, const char*, const char*>>{
-             {"S0001", "27AABCS1429B1Z5", "022-24300000"},
-             {"S0002", "29AAFCK5017M1Z2", "+91 9820012345"},
-             {"S0003", "", "09820012345"}})
+    for (const auto& [code, gstin, phone] :
+         std::vector<std::tuple<const char*, const char*, const char*>>{{"S0001", "27AABCS1429B1Z5", "022-24300000"},
+                                                                        {"S0002", "29AAFCK5017M1Z2", "+91 9820012345"},
+                                                                        {"S0003", "", "09820012345"}})
         addRow({{"CCC", Value::str(code)}, {"CDL", Value::str(gstin)}, {"CPE", Value::str(phone)}});
     makeTable("cash1");
     addRow({{"CTE", Value::str("0")}, {"CDE", Value::str("S0001")}, {"DTE", Value::str("20240510")}});
@@ -430,8 +433,10 @@ TEST_F(SelMenus, MarkingRowsKeepTheRightRecords) {
     makeTable("product");
     for (const auto& [code, group, hsn] : std::vector<std::tuple<const char*, const char*, const char*>>{
              {"P0001", "A", "%0001"}, {"P0002", "B", ""}, {"P0003", "A", ""}})
-        addRow({{"IIC", Value::str(code)}, {"IIN", Value::str(std::string("ITEM ") + code)},
-                {"IGP1", Value::str(group)}, {"HSNCODE", Value::str(hsn)}});
+        addRow({{"IIC", Value::str(code)},
+                {"IIN", Value::str(std::string("ITEM ") + code)},
+                {"IGP1", Value::str(group)},
+                {"HSNCODE", Value::str(hsn)}});
     makeTable("stock1");
     addRow({{"CTE", Value::str("0")}, {"CDE", Value::str("P0002")}, {"DTE", Value::str("20240601")}});
     makeTable("area1");
@@ -444,12 +449,18 @@ TEST_F(SelMenus, MarkingRowsKeepTheRightRecords) {
              {"O0000001", "P0001"}, {"O0000002", "P0002"}, {"O0000003", "P0003"}})
         addRow({{"OEN", Value::str(key)}, {"OPC", Value::str(item)}, {"OOD", Value::str("20240501")}});
     makeTable("trans");
-    for (const auto& [key, account, amount, bank] : std::vector<std::tuple<const char*, const char*, double, const char*>>{
-             {"T0000001", "S0001", -500, "A0001"}, {"T0000002", "S0002", -300, "A0002"},
-             {"T0000003", "S0003", 200, "A0001"}})
-        addRow({{"TVR", Value::str(key)}, {"ENT", Value::str("001")}, {"TDE", Value::str("20240501")},
-                {"TCE", Value::str(account)}, {"TAT", Value::num(amount)}, {"TTE", Value::str("0")},
-                {"TTE1", Value::str("2")}, {"BANKCODE", Value::str(bank)}});
+    for (const auto& [key, account, amount, bank] :
+         std::vector<std::tuple<const char*, const char*, double, const char*>>{{"T0000001", "S0001", -500, "A0001"},
+                                                                                {"T0000002", "S0002", -300, "A0002"},
+                                                                                {"T0000003", "S0003", 200, "A0001"}})
+        addRow({{"TVR", Value::str(key)},
+                {"ENT", Value::str("001")},
+                {"TDE", Value::str("20240501")},
+                {"TCE", Value::str(account)},
+                {"TAT", Value::num(amount)},
+                {"TTE", Value::str("0")},
+                {"TTE1", Value::str("2")},
+                {"BANKCODE", Value::str(bank)}});
     makeTable("cbtemp");
     for (const auto& [key, voucher] : std::vector<std::pair<const char*, const char*>>{
              {"0000001", "T0000011"}, {"0000002", ""}, {"0000003", "T0000013"}, {"0000004", ""}})
@@ -471,32 +482,78 @@ TEST_F(SelMenus, MarkingRowsKeepTheRightRecords) {
         {"without GSTIN", "MRP5C", {{"row", "{Down 19}{Enter}"}}, "master", "MCE", kx::MRP5D, {"S0003", "S0004"}},
         {"mobile numbers", "MRP5C", {{"row", "{Down 20}{Enter}"}}, "master", "MCE", kx::MRP5D, {"S0002", "S0003"}},
         {"active from the year's start: the opening counts",
-         "MRP5C", with({{"row", "{Down 13}{Enter}"}, {"variant", "{Enter}"}}, yearStart), "master", "MCE",
-         kx::MRP5D, {"S0001", "S0003"}},
+         "MRP5C",
+         with({{"row", "{Down 13}{Enter}"}, {"variant", "{Enter}"}}, yearStart),
+         "master",
+         "MCE",
+         kx::MRP5D,
+         {"S0001", "S0003"}},
         {"active from May: no opening",
          "MRP5C",
-         {{"row", "{Down 13}{Enter}"}, {"variant", "{Enter}"}, {"start", "{Ctrl-Y}01052024"},
+         {{"row", "{Down 13}{Enter}"},
+          {"variant", "{Enter}"},
+          {"start", "{Ctrl-Y}01052024"},
           {"last", "{Ctrl-Y}30062024"}},
-         "master", "MCE", kx::MRP5D, {"S0001"}},
-        {"non active", "MRP5C", with({{"row", "{Down 13}{Enter}"}, {"variant", "{Down}{Enter}"}}, yearStart),
-         "master", "MCE", kx::MRP5D, {"A0001", "A0002", "G0001", "S0002", "S0004"}},
-        {"items of group 1 A", "MRP5E", {{"row", "{Down 4}{Enter}"}, {"pick A", "{Enter}G"}}, "product", "IIC",
-         kx::MRP5F, {"P0001", "P0003"}},
-        {"active items", "MRP5E", with({{"row", "{Down 9}{Enter}"}, {"variant", "{Enter}"}}, yearStart), "product",
-         "IIC", kx::MRP5F, {"P0002"}},
-        {"items without HSN", "MRP5E", {{"row", "{Down 17}{Enter}"}}, "product", "IIC", kx::MRP5F,
-         {"P0002", "P0003"}},
-        {"orders of a special group", "MRP5O", {{"row", "{Down 8}{Enter}"}, {"pick W0001", "{Enter}G"}}, "order",
-         "OEN", kx::MRP5OO, {"O0000001", "O0000003"}},
-        {"cheques issued from A0001", "MRP5Z", {{"row", "{Down 17}{Enter}"}, {"pick A0001", "{Enter}G"}}, "trans",
-         "TVR", kx::MRP5ZZ, {"T0000001/001"}},
-        {"processed bills 2 to 3", "MRP5V",
-         {{"row", "{Down 2}{Enter}"}, {"from", "{Ctrl-Y}2{Enter}"}, {"to", "{Ctrl-Y}3{Enter}"}}, "cbtemp", "BBN",
-         kx::MRP5VV, {"0000002", "0000003"}},
-        {"processed vouchers 12 to 20", "MRP5V",
-         {{"row", "{Down 3}{Enter}"}, {"from", "{Ctrl-Y}12{Enter}"}, {"to", "{Ctrl-Y}20{Enter}"}}, "cbtemp", "BBN",
-         kx::MRP5VV, {"0000003"}},
-        {"processed bills pending", "MRP5V", {{"row", "{Down 4}{Enter}"}}, "cbtemp", "BBN", kx::MRP5VV,
+         "master",
+         "MCE",
+         kx::MRP5D,
+         {"S0001"}},
+        {"non active",
+         "MRP5C",
+         with({{"row", "{Down 13}{Enter}"}, {"variant", "{Down}{Enter}"}}, yearStart),
+         "master",
+         "MCE",
+         kx::MRP5D,
+         {"A0001", "A0002", "G0001", "S0002", "S0004"}},
+        {"items of group 1 A",
+         "MRP5E",
+         {{"row", "{Down 4}{Enter}"}, {"pick A", "{Enter}G"}},
+         "product",
+         "IIC",
+         kx::MRP5F,
+         {"P0001", "P0003"}},
+        {"active items",
+         "MRP5E",
+         with({{"row", "{Down 9}{Enter}"}, {"variant", "{Enter}"}}, yearStart),
+         "product",
+         "IIC",
+         kx::MRP5F,
+         {"P0002"}},
+        {"items without HSN", "MRP5E", {{"row", "{Down 17}{Enter}"}}, "product", "IIC", kx::MRP5F, {"P0002", "P0003"}},
+        {"orders of a special group",
+         "MRP5O",
+         {{"row", "{Down 8}{Enter}"}, {"pick W0001", "{Enter}G"}},
+         "order",
+         "OEN",
+         kx::MRP5OO,
+         {"O0000001", "O0000003"}},
+        {"cheques issued from A0001",
+         "MRP5Z",
+         {{"row", "{Down 17}{Enter}"}, {"pick A0001", "{Enter}G"}},
+         "trans",
+         "TVR",
+         kx::MRP5ZZ,
+         {"T0000001/001"}},
+        {"processed bills 2 to 3",
+         "MRP5V",
+         {{"row", "{Down 2}{Enter}"}, {"from", "{Ctrl-Y}2{Enter}"}, {"to", "{Ctrl-Y}3{Enter}"}},
+         "cbtemp",
+         "BBN",
+         kx::MRP5VV,
+         {"0000002", "0000003"}},
+        {"processed vouchers 12 to 20",
+         "MRP5V",
+         {{"row", "{Down 3}{Enter}"}, {"from", "{Ctrl-Y}12{Enter}"}, {"to", "{Ctrl-Y}20{Enter}"}},
+         "cbtemp",
+         "BBN",
+         kx::MRP5VV,
+         {"0000003"}},
+        {"processed bills pending",
+         "MRP5V",
+         {{"row", "{Down 4}{Enter}"}},
+         "cbtemp",
+         "BBN",
+         kx::MRP5VV,
          {"0000002", "0000004"}},
     };
     for (const Case& c : cases) {
@@ -512,8 +569,9 @@ TEST_F(SelMenus, MarkingRowsKeepTheRightRecords) {
 // Picking several banks for the cheques issued is refused: the bank stays as it was.
 TEST_F(SelMenus, ChequeIssuesTakeOneBank) {
     setVar("P_TRK", "S0004");
-    ASSERT_TRUE(menu("MRP5Z", {{"row", "{Down 17}{Enter}"}, {"pick two", "{Enter}{Enter}G"}, {"acknowledge", "x"},
-                               {"leave", "{Esc}"}}))
+    ASSERT_TRUE(
+        menu("MRP5Z",
+             {{"row", "{Down 17}{Enter}"}, {"pick two", "{Enter}{Enter}G"}, {"acknowledge", "x"}, {"leave", "{Esc}"}}))
         << h.stoppedAt();
     bool refused = false;
     for (const kxtest::Shot& s : rec.shots)
@@ -532,33 +590,44 @@ TEST_F(SelMenus, OrderStockVoucherAndBillRowsKeepTheRightRecords) {
              {"gS", "SUNDRY DEBTORS", "3"}, {"2A", "PAPER", ""}, {"2B", "INK", ""}})
         addRow({{"VN", Value::str(vn)}, {"VV", Value::str(name)}, {"CH1", Value::str(type)}});
     makeTable("product");
-    for (const auto& [code, group] : std::vector<std::pair<const char*, const char*>>{
-             {"P0001", "A"}, {"P0002", "B"}, {"P0003", "A"}})
-        addRow({{"IIC", Value::str(code)}, {"IIN", Value::str(std::string("ITEM ") + code)},
-                {"IGP1", Value::str(group)}});
+    for (const auto& [code, group] :
+         std::vector<std::pair<const char*, const char*>>{{"P0001", "A"}, {"P0002", "B"}, {"P0003", "A"}})
+        addRow(
+            {{"IIC", Value::str(code)}, {"IIN", Value::str(std::string("ITEM ") + code)}, {"IGP1", Value::str(group)}});
     makeTable("area1");
     for (const char* code : {"D0001", "D0002"})
         addRow({{"ACE", Value::str(code)}, {"ANE", Value::str(std::string("GODOWN ") + code)}});
     makeTable("godown");
     for (const auto& [key, item, store] : std::vector<std::tuple<const char*, const char*, const char*>>{
              {"s0000001", "P0001", "D0002"}, {"s0000002", "P0002", "D0001"}, {"s0000003", "P0003", "D0002"}})
-        addRow({{"GVR", Value::str(key)}, {"ENT", Value::str("001")}, {"GDE", Value::str("20240501")},
-                {"GPC", Value::str(item)}, {"GOD", Value::str(store)}});
+        addRow({{"GVR", Value::str(key)},
+                {"ENT", Value::str("001")},
+                {"GDE", Value::str("20240501")},
+                {"GPC", Value::str(item)},
+                {"GOD", Value::str(store)}});
     makeTable("order");
-    for (const auto& [key, contract] : std::vector<std::pair<const char*, const char*>>{
-             {"O0000001", "0"}, {"O0000002", "2"}, {"O0000003", "1"}})
+    for (const auto& [key, contract] :
+         std::vector<std::pair<const char*, const char*>>{{"O0000001", "0"}, {"O0000002", "2"}, {"O0000003", "1"}})
         addRow({{"OEN", Value::str(key)}, {"OTYPE", Value::str(contract)}, {"OOD", Value::str("20240501")}});
     makeTable("trans");
-    for (const auto& [key, ent, account, amount] : std::vector<std::tuple<const char*, const char*, const char*, double>>{
-             {"T0000001", "001", "S0001", -500}, {"T0000001", "002", "ACASH", 500},
-             {"T0000002", "001", "S0002", -1000}, {"T0000002", "002", "T0009", 20},
-             {"T0000002", "003", "ACASH", 980}})
-        addRow({{"TVR", Value::str(key)}, {"ENT", Value::str(ent)}, {"TDE", Value::str("20240501")},
-                {"TCE", Value::str(account)}, {"TAT", Value::num(amount)}});
+    for (const auto& [key, ent, account, amount] :
+         std::vector<std::tuple<const char*, const char*, const char*, double>>{{"T0000001", "001", "S0001", -500},
+                                                                                {"T0000001", "002", "ACASH", 500},
+                                                                                {"T0000002", "001", "S0002", -1000},
+                                                                                {"T0000002", "002", "T0009", 20},
+                                                                                {"T0000002", "003", "ACASH", 980}})
+        addRow({{"TVR", Value::str(key)},
+                {"ENT", Value::str(ent)},
+                {"TDE", Value::str("20240501")},
+                {"TCE", Value::str(account)},
+                {"TAT", Value::num(amount)}});
     makeTable("bpaid");
     // The payment to S0002 settles bill 0000007; the one to S0001 settles none.
-    addRow({{"BILLCODE", Value::str("A")}, {"BBN", Value::str("0000007")}, {"TVR", Value::str("T0000002")},
-            {"ENT", Value::str("001")}, {"TAT", Value::num(1000)}});
+    addRow({{"BILLCODE", Value::str("A")},
+            {"BBN", Value::str("0000007")},
+            {"TVR", Value::str("T0000002")},
+            {"ENT", Value::str("001")},
+            {"TAT", Value::num(1000)}});
     makeTable("btemp");
     makeTable("bills");
     for (const auto& [key, rate] : std::vector<std::pair<const char*, double>>{{"0000001", 250}, {"0000002", 300}}) {
@@ -569,13 +638,16 @@ TEST_F(SelMenus, OrderStockVoucherAndBillRowsKeepTheRightRecords) {
     }
     makeTable("pbtemp");
     makeTable("nara1");
-    for (const auto& [key, head] : std::vector<std::pair<const char*, const char*>>{
-             {"0000011", "E0001"}, {"0000012", "G0001"}}) {
+    for (const auto& [key, head] :
+         std::vector<std::pair<const char*, const char*>>{{"0000011", "E0001"}, {"0000012", "G0001"}}) {
         xb::dbSelectArea(std::string_view("pbtemp"));
         addRow({{"BBN", Value::str(key)}, {"BDE", Value::str("20240501")}, {"BSC", Value::str("S0002")}});
         xb::dbSelectArea(std::string_view("nara1"));
-        addRow({{"BBN", Value::str(std::string("x") + key)}, {"BDC", Value::str("2")}, {"SUBT", Value::str("0")},
-                {"BGC", Value::str(head)}, {"BNET", Value::num(100)}});
+        addRow({{"BBN", Value::str(std::string("x") + key)},
+                {"BDC", Value::str("2")},
+                {"SUBT", Value::str("0")},
+                {"BGC", Value::str(head)},
+                {"BNET", Value::num(100)}});
     }
 
     struct Case {
@@ -588,26 +660,84 @@ TEST_F(SelMenus, OrderStockVoucherAndBillRowsKeepTheRightRecords) {
     };
     // The status lines of the third order: "DELAYED BY RAIN" on its second line.
     xb::dbSelectArea(std::string_view("nara1"));
-    addRow({{"BBN", Value::str("O0000003")}, {"BDC", Value::str("26")}, {"SUBT", Value::str("1")},
-            {"BGC", Value::str("DELAYE")}, {"BOA", Value::str("D BY RAIN")}});
+    addRow({{"BBN", Value::str("O0000003")},
+            {"BDC", Value::str("26")},
+            {"SUBT", Value::str("1")},
+            {"BGC", Value::str("DELAYE")},
+            {"BOA", Value::str("D BY RAIN")}});
     const std::vector<Case> cases = {
-        {"stock vouchers of group 1 A", "MRP5N", {{"row", "{Down 6}{Enter}"}, {"pick A", "{Enter}G"}}, "IW_1",
-         "P0001,P0003", "godown", "GVR", kx::MRP5NN, {"s0000001", "s0000003"}},
-        {"stock vouchers of a godown", "MRP5N", {{"row", "{Down 10}{Enter}"}, {"pick D0002", "{Down}{Enter}G"}},
-         "GW_1", "D0002", "godown", "GVR", kx::MRP5NN, {"s0000001", "s0000003"}},
-        {"orders through an agent", "MRP5O", {{"row", "{Down 12}{Enter}"}, {"variant", "{Down 2}{Enter}"}}, "TW_1",
-         "2", "order", "OEN", kx::MRP5OO, {"O0000002"}},
-        {"orders whose status holds the words", "MRP5O", {{"row", "{Down 22}{Enter}"}, {"words", "by rain{Enter}"}},
-         "COMP_G", "BY RAIN", "order", "OEN", kx::MRP5OO, {"O0000003"}},
-        {"vouchers with a TDS head", "MRP5Z", {{"row", "{Down 15}{Enter}"}}, "AR_1", "Y", "trans", "TVR",
-         kx::MRP5ZZ, {"T0000002/001", "T0000002/002", "T0000002/003"}},
-        {"party postings without a bill", "MRP5Z", {{"row", "{Down 14}{Enter}"}}, "TR_C", "Y", "trans", "TVR",
-         kx::MRP5ZZ, {"T0000001/001"}},
-        {"sale bills with a line at 300", "MRP5X",
-         {{"row", "{Down 10}{Enter}"}, {"variant", "{Down}{Enter}"}, {"rate", "{Ctrl-Y}300{Enter}"}}, "IW_1",
-         "300.00", "btemp", "BBN", kx::MRP5XX, {"0000002"}},
-        {"purchases with freight", "MRP5Y", {{"row", "{Down 6}{Enter}"}, {"pick E0001", "{Enter}G"}}, "SE_1",
-         "E0001", "pbtemp", "BBN", kx::MRP5YY, {"0000011"}},
+        {"stock vouchers of group 1 A",
+         "MRP5N",
+         {{"row", "{Down 6}{Enter}"}, {"pick A", "{Enter}G"}},
+         "IW_1",
+         "P0001,P0003",
+         "godown",
+         "GVR",
+         kx::MRP5NN,
+         {"s0000001", "s0000003"}},
+        {"stock vouchers of a godown",
+         "MRP5N",
+         {{"row", "{Down 10}{Enter}"}, {"pick D0002", "{Down}{Enter}G"}},
+         "GW_1",
+         "D0002",
+         "godown",
+         "GVR",
+         kx::MRP5NN,
+         {"s0000001", "s0000003"}},
+        {"orders through an agent",
+         "MRP5O",
+         {{"row", "{Down 12}{Enter}"}, {"variant", "{Down 2}{Enter}"}},
+         "TW_1",
+         "2",
+         "order",
+         "OEN",
+         kx::MRP5OO,
+         {"O0000002"}},
+        {"orders whose status holds the words",
+         "MRP5O",
+         {{"row", "{Down 22}{Enter}"}, {"words", "by rain{Enter}"}},
+         "COMP_G",
+         "BY RAIN",
+         "order",
+         "OEN",
+         kx::MRP5OO,
+         {"O0000003"}},
+        {"vouchers with a TDS head",
+         "MRP5Z",
+         {{"row", "{Down 15}{Enter}"}},
+         "AR_1",
+         "Y",
+         "trans",
+         "TVR",
+         kx::MRP5ZZ,
+         {"T0000002/001", "T0000002/002", "T0000002/003"}},
+        {"party postings without a bill",
+         "MRP5Z",
+         {{"row", "{Down 14}{Enter}"}},
+         "TR_C",
+         "Y",
+         "trans",
+         "TVR",
+         kx::MRP5ZZ,
+         {"T0000001/001"}},
+        {"sale bills with a line at 300",
+         "MRP5X",
+         {{"row", "{Down 10}{Enter}"}, {"variant", "{Down}{Enter}"}, {"rate", "{Ctrl-Y}300{Enter}"}},
+         "IW_1",
+         "300.00",
+         "btemp",
+         "BBN",
+         kx::MRP5XX,
+         {"0000002"}},
+        {"purchases with freight",
+         "MRP5Y",
+         {{"row", "{Down 6}{Enter}"}, {"pick E0001", "{Enter}G"}},
+         "SE_1",
+         "E0001",
+         "pbtemp",
+         "BBN",
+         kx::MRP5YY,
+         {"0000011"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
