@@ -42,6 +42,7 @@
 #include "runtime/vars/memvar.h"
 #include "sales/billutils.h"
 #include "select/selection.h"
+#include "select/selmenu.h"
 #include "ui/browse.h"
 #include "ui/pickers.h"
 #include "ui/picklist.h"
@@ -679,25 +680,6 @@ Value arrayOf(const std::vector<std::string>& codes) {
     Value a = Value::array();
     for (const std::string& c : codes) a.a().items.push_back(Value::str(c));
     return a;
-}
-
-// The items of the special groups' recipe rows of kind "d".
-std::vector<std::string> specialGroupItems(const std::vector<std::string>& groups) {
-    std::vector<std::string> out;
-    areas::Keep keep;
-    areas::OpenIfNeeded b("BPROD", nullptr);
-    if (!keep.select("BPROD")) return out;
-    keep.keep(xb::currentArea());
-    xb::dbSetOrder(0);
-    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
-        if (xb::deleted() || ftextTrim("ACT0") != "d") continue;
-        const std::string of = ftextTrim("IIC");
-        const bool in = std::any_of(groups.begin(), groups.end(),
-                                    [&](const std::string& g) { return xb::alltrim(g) == of || g.substr(1) == of; });
-        const std::string item = code5(ftext("IIC1"));
-        if (in && std::find(out.begin(), out.end(), item) == out.end()) out.push_back(item);
-    }
-    return out;
 }
 
 }  // namespace

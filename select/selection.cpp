@@ -335,6 +335,7 @@ FilterTexts buildStockFilter() {
     c.push_back(on("IW_1", " gpc $ iw_1 "));
     c.push_back(on("SE_1", " goc $ se_1 "));
     c.push_back(on("I_DTL", " i_dtl $ gnn "));
+    c.push_back(on("GW_1", " god $ gw_1 "));
     for (const char* o : {"SM_1", "TW_1", "DW_1", "P_IIN", "P_COSTC"}) c.push_back(on(o, mark(o)));
     c.push_back(when([] { return T("UNP_B") == "Y"; }, mark("UNP_B")));
     c.push_back(when([] { return T("N_PRN") == "Y"; }, mark("N_PRN")));
@@ -357,7 +358,8 @@ FilterTexts buildAccountFilter() {
     c.push_back(on("HOLD_C", " hold= 'H' "));
     c.push_back(on("ADDL_C", " adlg $ addl_c "));
     c.push_back(on("SPLG_C", " sch1 $ splg_c "));
-    c.push_back(on("ACT_C", " hdf9 = act_c "));
+    c.push_back(on("SM_1", " (tcshead $ sm_1 .or. tdshead $ sm_1) "));
+    c.push_back(on("ACT_C", mark("ACT_C")));
     c.push_back(when([] { return S("NEW1_C") && S("NEW2_C"); }, " ledt >= new1_c .and. ledt <= new2_c "));
     c.push_back(when([] { return S("ACT1_C") && S("ACT2_C"); }, " ltdt >= act1_c .and. ltdt <= act2_c "));
     c.push_back(on("MCTY_S", " pvat $ mcty_s "));
@@ -370,7 +372,7 @@ FilterTexts buildItemFilter() {
     std::vector<Clause> c;
     c.push_back(on("COMP_S", " igp3 $ comp_s "));
     c.push_back(on("COMP_G", " igp5 $ comp_g "));
-    c.push_back(on("COMP_I", " igp7 $ comp_i "));
+    c.push_back(on("COMP_I", " ivc $ comp_i "));
     c.push_back(on("GRP1_S", " igp1 $ grp1_s"));
     c.push_back(on("GRP2_S", " igp2 $ grp2_s"));
     c.push_back(on("EMP_C", " hsncode $ emp_c"));
@@ -379,7 +381,7 @@ FilterTexts buildItemFilter() {
     c.push_back(on("P_PURF", " (igstpurch  $ p_purf) .or. (sgstpurch  $ p_purf)  "));
     c.push_back(on("PAT_S", " pat_s $ iin "));
     c.push_back(on("SPL_I", " ascan(spl_i,iic) > 0.00 "));
-    c.push_back(on("ACT_I", " hndl = act_i "));
+    c.push_back(on("ACT_I", mark("ACT_I")));
     c.push_back(when([] { return S("NEW1_I") && S("NEW2_I"); }, " ledt >= new1_i .and. ledt <= new2_i "));
     c.push_back(when([] { return S("ACT1_I") && S("ACT2_I"); }, " ltdt >= act1_i .and. ltdt <= act2_i "));
     return build("", c);

@@ -3,11 +3,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
+#include <set>
 
 #include "core/dates_text.h"
 #include "core/fields.h"
 #include "core/libstate.h"
+#include "core/longtext.h"
+#include "core/narration.h"
 #include "core/runstate.h"
 #include "core/split.h"
 #include "core/workareas.h"
@@ -15,6 +19,7 @@
 #include "runtime/term/keys.h"
 #include "runtime/term/screen.h"
 #include "runtime/value/dates.h"
+#include "runtime/value/numbers.h"
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
 #include "runtime/vars/procs.h"
@@ -300,6 +305,318 @@ void cashParty() {
     if (!t.empty()) putText("CUST_S", t);
 }
 
+// --- marks over the masters -------------------------------------------------------------------
+
+// Walks every record of a table, unfiltered, marking it for the option when keep() holds for it
+// and unmarking it otherwise; the table's filter, order and record are put back. Returns the
+// records marked, or -1 when the table is not open.
+int markRecords(const char* alias, const char* option, const std::function<bool()>& keep) {
+    areas::Keep guard;
+    if (!guard.select(alias)) return -1;
+    xb::dbClearFilter();
+    int marked = 0;
+    const int area = xb::currentArea();
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+        const uint32_t rec = xb::recNo();
+        const bool on = !xb::deleted() && keep();
+        xb::dbSelectArea(area);
+        setMark(alias, rec, option, on);
+        if (on) ++marked;
+    }
+    return marked;
+}
+
+// The account classes of the party groups (debtors and creditors: code-book "g" rows of type "3").
+std::string partyClasses() {
+    std::string out;
+    const areas::OpenIfNeeded book("sysfirm", "sysfirm");
+    areas::Keep keep;
+    if (!keep.select("sysfirm")) return out;
+    xb::dbClearFilter();
+    xb::dbSetOrder(1);
+    for (xb::dbSeek(Value::str("g"), 1); !xb::eof() && xb::left(ftext("VN"), 1) == "g"; xb::dbSkip())
+        if (!xb::deleted() && ftextTrim("CH1") == "3" && ftextRtrim("VN").size() > 1) out += ftext("VN")[1];
+    return out;
+}
+bool isParty(const std::string& classes, const std::string& code) {
+    return !code.empty() && classes.find(code[0]) != std::string::npos;
+}
+
+// A field of the party row (customer) of an account; blank when it has none.
+std::string partyField(const std::string& code, const char* field) {
+    areas::Keep keep;
+    if (!keep.select("customer")) return {};
+    xb::ordSetFocus("ccc");
+    if (xb::indexOrd() == 0) xb::dbSetOrder(1);
+    return xb::dbSeek(Value::str(xb::padr(code, 5)), 0) ? ftextTrim(field) : std::string();
+}
+
+// Whether a phone text holds a mobile number: ten digits beginning 6 to 9, written alone or after
+// "0" or "91".
+bool hasMobile(const std::string& phones) {
+    std::string run;
+    const auto mobile = [](const std::string& d) {
+        std::string n = d;
+        if (n.size() == 12 && n.compare(0, 2, "91") == 0) n = n.substr(2);
+        if (n.size() == 11 && n[0] == '0') n = n.substr(1);
+        return n.size() == 10 && n[0] >= '6' && n[0] <= '9';
+    };
+    for (const char ch : phones + " ") {
+        if (ch >= '0' && ch <= '9') {
+            run += ch;
+            continue;
+        }
+        if (mobile(run)) return true;
+        run.clear();
+    }
+    return false;
+}
+
+// Parties by their party row: marked for PAT_S when the test holds for the row's field.
+void partiesByDetail(const char* field, bool (*holds)(const std::string&)) {
+    const std::string classes = partyClasses();
+    const areas::OpenIfNeeded parties("customer", "ccc");
+    const int n = markRecords("master", "PAT_S", [&] {
+        const std::string code = ftextRtrim("MCE");
+        return isParty(classes, code) && holds(partyField(code, field));
+    });
+    if (n < 0) {
+        acknowledge("Accounts are not open");
+        return;
+    }
+    putText("PAT_S", "Y");
+}
+bool blankText(const std::string& s) { return xb::alltrim(s).empty(); }
+
+// The accounts (or items) with or without dealings in a date range: marked for the option, whose
+// variable keeps "Y" (active) or "N". An account's opening balance counts when the range begins
+// on the year's first date.
+void activeAccounts(bool active) {
+    std::string from, to;
+    if (!DRANGE(from, to, true)) return;
+    const bool opening = from <= ymdOf(rs::DATE1.value());
+    const areas::OpenIfNeeded totals("cash1", "cde1");
+    const int n = markRecords("master", "ACT_C",
+                              [&] { return (CHKTRANS(ftextRtrim("MCE"), opening, from, to) == "Y") == active; });
+    if (n < 0) return acknowledge("Accounts are not open");
+    putText("ACT_C", active ? "Y" : "N");
+}
+void activeItems(bool active) {
+    std::string from, to;
+    if (!DRANGE(from, to, true)) return;
+    const areas::OpenIfNeeded totals("stock1", "cde3");
+    const int n =
+        markRecords("product", "ACT_I", [&] { return (CHKITEM(ftextRtrim("IIC"), from, to) == "Y") == active; });
+    if (n < 0) return acknowledge("Items are not open");
+    putText("ACT_I", active ? "Y" : "N");
+}
+// Items without an HSN code take the same item flag.
+void itemsWithoutHsn() {
+    if (markRecords("product", "ACT_I", [] { return ftextTrim("HSNCODE").empty(); }) < 0)
+        return acknowledge("Items are not open");
+    putText("ACT_I", "Y");
+}
+
+// --- items of groups -----------------------------------------------------------------------------
+
+std::string joinCodes(const std::vector<std::string>& codes) {
+    std::string out;
+    for (const std::string& c : codes) out += (out.empty() ? "" : ",") + c;
+    return out;
+}
+Value arrayOfCodes(const std::vector<std::string>& codes) {
+    Value a = Value::array();
+    for (const std::string& c : codes) a.a().items.push_back(Value::str(xb::padr(c, 5)));
+    return a;
+}
+
+// The items whose field holds one of the codes.
+std::vector<std::string> itemsOfGroups(const char* field, const std::vector<std::string>& codes) {
+    std::vector<std::string> out;
+    areas::Keep keep;
+    if (!keep.select("product")) return out;
+    xb::dbClearFilter();
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (!xb::deleted() && std::find(codes.begin(), codes.end(), ftextTrim(field)) != codes.end())
+            out.push_back(ftextRtrim("IIC"));
+    return out;
+}
+
+// Picks the groups of a list and gives the items in them: by an item field, or, without one, the
+// members of the special groups. Nothing after Esc or when no item is in the groups.
+std::optional<std::vector<std::string>> pickGroupItems(const char* fl, const char* ystart, const char* field) {
+    const auto codes = pickCodes(fl, ystart);
+    if (!codes) return std::nullopt;
+    const std::vector<std::string> groups = split(*codes, ',');
+    std::vector<std::string> items = field ? itemsOfGroups(field, groups) : specialGroupItems(groups);
+    if (items.empty()) {
+        acknowledge("No item in the chosen groups");
+        return std::nullopt;
+    }
+    return items;
+}
+
+// The group rows of the items, the orders and the stock vouchers: the list of each and the item
+// field that holds its code (none: the special groups).
+struct GroupList {
+    const char *fl, *ystart, *field;
+};
+constexpr GroupList kCompanies{"9", "C", "IGP3"}, kOtherGroups{"9", "L", "IGP5"}, kGroup0{"0", "0", "IVC"},
+    kGroup1{"0", "2", "IGP1"}, kGroup2{"0", "7", "IGP2"}, kSpecialGroups{"9", "W", nullptr};
+
+// Orders: the items of the groups into SPL_I. Stock vouchers: into IW_1.
+void orderGroups(const GroupList& g) {
+    if (auto items = pickGroupItems(g.fl, g.ystart, g.field)) put("SPL_I", arrayOfCodes(*items));
+}
+void stockGroups(const GroupList& g) {
+    if (auto items = pickGroupItems(g.fl, g.ystart, g.field)) putText("IW_1", joinCodes(*items));
+}
+// Items: the special groups into SPL_G and their members into SPL_I.
+void itemSpecialGroups() {
+    const auto codes = pickCodes(kSpecialGroups.fl, kSpecialGroups.ystart);
+    if (!codes) return;
+    const std::vector<std::string> groups = split(*codes, ',');
+    const std::vector<std::string> items = specialGroupItems(groups);
+    if (items.empty()) return acknowledge("No item in the chosen groups");
+    put("SPL_G", arrayOfCodes(groups));
+    put("SPL_I", arrayOfCodes(items));
+}
+
+// Orders whose status lines (the entry's long texts 25 to 28) hold the words typed: marked for
+// COMP_G.
+void wordsInStatus() {
+    std::vector<Field> f{{"Words         ", Value::str(std::string(30, ' '))}};
+    if (!askFields("Enter the words to search in the status", f)) return;
+    const std::string want = xb::upper(xb::alltrim(f[0].value.s()));
+    if (want.empty()) return;
+    std::map<std::string, bool> entries;
+    if (markRecords("order", "COMP_G", [&] {
+            const std::string key = ftext("OEN");
+            auto it = entries.find(key);
+            if (it == entries.end()) {
+                std::string status;
+                for (int line = 25; line <= 28; ++line) status += " " + readLongText(key + std::to_string(line));
+                it = entries.emplace(key, xb::upper(status).find(want) != std::string::npos).first;
+            }
+            return it->second;
+        }) < 0)
+        return acknowledge("Orders are not open");
+    putText("COMP_G", want);
+}
+
+// --- postings ------------------------------------------------------------------------------------
+
+// Narrations holding the pattern: their postings are marked for JC_1.
+void narrationPattern() {
+    std::vector<Field> f{{"Pattern       ", Value::str(std::string(30, ' '))}};
+    if (!askFields("Enter the text to search in narrations", f)) return;
+    const std::string want = xb::upper(xb::alltrim(f[0].value.s()));
+    if (want.empty()) return;
+    if (markRecords("trans", "JC_1", [&] {
+            return xb::upper(readNarration(ftext("TVR"), ftext("ENT"))).find(want) != std::string::npos;
+        }) < 0)
+        return acknowledge("Vouchers are not open");
+    putText("JC_1", want);
+}
+
+// Postings of vouchers to parties that settle no bill (no settlement row of a bill for the line):
+// marked for TR_C.
+void withoutBillReference() {
+    const std::string classes = partyClasses();
+    const areas::OpenIfNeeded settlements("bpaid", "bpaid1");
+    const int n = markRecords("trans", "TR_C", [&] {
+        if (xb::left(ftext("TVR"), 1) != "T" || !isParty(classes, ftextRtrim("TCE"))) return false;
+        const std::string key = ftext("TVR") + ftext("ENT");
+        areas::Keep keep;
+        if (!keep.select("bpaid")) return true;
+        xb::dbSetOrder(1);
+        for (xb::dbSeek(Value::str(key), 0); !xb::eof() && ftext("TVR") + ftext("ENT") == key; xb::dbSkip())
+            if (!xb::deleted() && std::string("ABXY").find(xb::left(ftext("BILLCODE"), 1)) != std::string::npos)
+                return false;
+        return true;
+    });
+    if (n < 0) return acknowledge("Vouchers are not open");
+    putText("TR_C", "Y");
+}
+
+// The postings of vouchers that post to a TDS head (an account of GST group "B"): marked for AR_1.
+void tdsDeductions() {
+    std::set<std::string> heads, vouchers;
+    {
+        areas::Keep keep;
+        if (keep.select("master")) {
+            xb::dbClearFilter();
+            for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+                if (!xb::deleted() && ftextTrim("GSTHEAD") == "B") heads.insert(ftextRtrim("MCE"));
+        }
+    }
+    if (markRecords("trans", "AR_1", [&] {
+            if (heads.count(ftextRtrim("TCE"))) vouchers.insert(ftext("TVR"));
+            return false;
+        }) < 0)
+        return acknowledge("Vouchers are not open");
+    markRecords("trans", "AR_1", [&] { return vouchers.count(ftext("TVR")) > 0; });
+    putText("AR_1", "Y");
+}
+
+// The cheques issued from one bank: the bank into P_TRK.
+void chequeIssues() {
+    const auto codes = pickCodes("2", "");
+    if (!codes) return;
+    if (codes->find(',') != std::string::npos) return acknowledge("Select one bank only");
+    putText("P_TRK", *codes);
+}
+
+// --- processed bills -----------------------------------------------------------------------------
+
+// A number range: the first and last numbers; nothing after Esc or a last number before the first.
+std::optional<std::pair<double, double>> askRange(const char* prompt) {
+    std::vector<Field> f{{"From number   ", Value::num(0), "'9999999'"},
+                         {"To number     ", Value::num(0), "'9999999'"}};
+    if (!askFields(prompt, f)) return std::nullopt;
+    if (f[1].value.n() < f[0].value.n()) {
+        acknowledge("Last number is less than the first");
+        return std::nullopt;
+    }
+    return std::make_pair(f[0].value.n(), f[1].value.n());
+}
+
+// Processed bills whose bill number (or voucher number) is in the range: marked for BR_1, the
+// range kept in BR_2 and BR_3.
+void processedRange(bool vouchers) {
+    const auto r = askRange("Enter the number range");
+    if (!r) return;
+    const auto number = [&] {
+        const std::string key = vouchers ? xb::substr(ftextTrim("TVR"), 2, 7, true) : ftextTrim("BBN");
+        return key.empty() ? -1.0 : xb::valText(key).n();
+    };
+    if (markRecords("cbtemp", "BR_1", [&] {
+            const double n = number();
+            return n >= r->first && n <= r->second && n > 0;
+        }) < 0)
+        return acknowledge("Processed bills are not open");
+    put("BR_2", Value::num(r->first));
+    put("BR_3", Value::num(r->second));
+}
+// Processed bills still without their voucher (pending) or with it (completed): marked for UNP_B.
+void processedState(bool pending) {
+    if (markRecords("cbtemp", "UNP_B", [&] { return ftextTrim("TVR").empty() == pending; }) < 0)
+        return acknowledge("Processed bills are not open");
+    putText("UNP_B", "Y");
+}
+
+// --- bills by rate -------------------------------------------------------------------------------
+
+// Sale bills with a line of the rate typed: marked for IW_1.
+void specificRate() {
+    std::vector<Field> f{{"Rate          ", Value::num(0), "'9999999.99'"}};
+    if (!askFields("Enter the rate to select", f)) return;
+    const double rate = f[0].value.n();
+    if (rate <= 0) return acknowledge("Invalid rate");
+    markSaleLines("IW_1", [rate](const MarkLine& l) { return std::llround(l.rate * 100) == std::llround(rate * 100); });
+    putText("IW_1", xb::alltrim(xb::strNum(rate, 10, 2)));
+}
+
 // --- the menus -------------------------------------------------------------------------------------
 
 struct Row {
@@ -349,6 +666,14 @@ Row fixed(std::string text, const char* var, const char* value) {
 }
 Row cancel(std::string text) {
     return row(std::move(text), [] { VR00(); });
+}
+// A row whose variants are the choices of an entry field: the position of the one chosen ("0"
+// first) into the variable.
+Row choice(std::string text, const char* var, std::vector<std::string> options) {
+    std::vector<std::pair<std::string, std::function<void()>>> v;
+    for (size_t i = 0; i < options.size(); ++i)
+        v.push_back({std::string(1, char('A' + i)) + ". " + options[i], [var, i] { putText(var, std::to_string(i)); }});
+    return sub(std::move(text), std::move(v));
 }
 
 // The rows inside the box (rows 1 to 23); a longer menu scrolls: Up and Down past the window's edge
@@ -435,10 +760,13 @@ void otherItemDetail(bool purchases) {
         markSaleLines("I_DTL", inDetail);
 }
 
-void saleCharges() {
+void billCharges(bool purchases) {
     if (auto codes = pickCodes("A", "E")) {
         putText("SE_1", *codes);
-        markSaleCharges("SE_1", *codes);
+        if (purchases)
+            markPurchaseCharges("SE_1", *codes);
+        else
+            markSaleCharges("SE_1", *codes);
     }
 }
 
@@ -471,7 +799,7 @@ std::vector<Row> salesRows() {
     }
     r.push_back(sub("Customer-wise   ", std::move(customer)));
     r.push_back(row("Bill amount wise", [] { askAmounts("BA_1", "BA_2"); }));
-    r.push_back(row("Sale exp. wise  ", saleCharges));
+    r.push_back(row("Sale exp. wise  ", [] { billCharges(false); }));
     r.push_back(sub("Transport wise  ",
                     {{"A. Transport-wise", [] { pickInto("TW_1", "9", "B"); }},
                      {mf == "i" ? "B. Truck wise    " : "B. Vehicle wise  ", [] { pickInto("P_TRUCK", "9", "E"); }},
@@ -480,7 +808,7 @@ std::vector<Row> salesRows() {
     r.push_back(row("Godown wise     ", [] { pickAndMark("GW_1", "9", "D", lineGodown); }));
     r.push_back(row("Sale head wise  ", [] { pickAndMark("SHW_1", "A", "G", lineHead); }));
     r.push_back(sub("Item  wise      ", {{"A. Other Item detail", [] { pickAndMark("IW_1", "5", "", lineItem); }},
-                                         {"B. Specific Rate    ", notBuilt},
+                                         {"B. Specific Rate    ", specificRate},
                                          {"C. Specific Lot     ", notBuilt},
                                          {"D. Missing Lots     ", notBuilt}}));
     r.push_back(row("Dalal wise      ", [] { pickInto("DW_1", "A", "H"); }));
@@ -535,7 +863,7 @@ std::vector<Row> purchaseRows() {
     r.push_back(row("Area-wise       ", [] { pickInto("AR_1", "9", "0", "", true); }));
     r.push_back(row("Supplier-wise   ", [] { pickInto("CS_1", "2", ""); }));
     r.push_back(row("Bill amount wise", [] { askAmounts("BA_1", "BA_2"); }));
-    r.push_back(later("Pur exp. wise  "));
+    r.push_back(row("Pur exp. wise  ", [] { billCharges(true); }));
     r.push_back(row("Transport wise  ", [] { pickInto("TW_1", "9", "B"); }));
     r.push_back(row("Godown wise   ", [] { pickAndMark("GW_1", "9", "D", lineGodown, true); }));
     r.push_back(row("Purchase head wise", [] { pickAndMark("SHW_1", "A", "G", lineHead, true); }));
@@ -573,25 +901,28 @@ std::vector<Row> voucherRows() {
     r.push_back(fixed("Sale Vouchers", "GR_2", "Y"));
     r.push_back(fixed("Purchase by Vouchers", "IT_1", "Y"));
     r.push_back(fixed("Purchase by Invoice", "SH_1", "Y"));
-    r.push_back(later("Pattern in Narration"));
+    r.push_back(row("Pattern in Narration", narrationPattern));
     r.push_back(row("Receipt no.", [] { askText("N_RNO", "Receipt no.   ", 10); }));
-    r.push_back(later("Without bill ref."));
-    r.push_back(later("TDS deduction "));
+    r.push_back(row("Without bill ref.", withoutBillReference));
+    r.push_back(row("TDS deduction ", tdsDeductions));
     r.push_back(cancel("Cancel selection"));
-    r.push_back(later("Cheque Issues"));
+    r.push_back(row("Cheque Issues", chequeIssues));
     return r;
 }
 
 std::vector<Row> stockRows() {
     std::vector<Row> r;
-    r.push_back(later(editionK() ? "Lot-wise" : "Company-wise"));
-    for (const char* t : {"Other group-wise", "Group-0-wise"}) r.push_back(later(t));
+    r.push_back(editionK() ? later("Lot-wise") : row("Company-wise", [] { stockGroups(kCompanies); }));
+    r.push_back(row("Other group-wise", [] { stockGroups(kOtherGroups); }));
+    r.push_back(row("Group-0-wise", [] { stockGroups(kGroup0); }));
     r.push_back(row("Product wise", [] { pickInto("IW_1", "5", ""); }));
-    for (const char* t : {"Group-3-wise", "Group-2-wise", "Group-1-wise"}) r.push_back(later(t));
+    r.push_back(later("Group-3-wise"));
+    r.push_back(row("Group-2-wise", [] { stockGroups(kGroup2); }));
+    r.push_back(row("Group-1-wise", [] { stockGroups(kGroup1); }));
     r.push_back(row("Items listed", [] { pickInto("IW_1", "5", ""); }));
     r.push_back(row("Stock head wise", [] { pickInto("SHW_1", "2", ""); }));
     r.push_back(row("Account wise", [] { pickInto("CS_1", "2", ""); }));
-    r.push_back(later("Godown wise"));
+    r.push_back(row("Godown wise", [] { pickInto("GW_1", "9", "D"); }));
     r.push_back(row("Activity wise", [] { pickInto("SE_1", "0", "5"); }));
     r.push_back(row("Entry-Range  ", [] { askNumbers(nullptr); }));
     r.push_back(row("Date-Range  ", [] { askDates("DR_1", "DR_2"); }));
@@ -619,25 +950,33 @@ std::vector<Row> accountRows() {
     r.push_back(row("Additional group", [] { pickInto("ADDL_C", "9", "Y"); }));
     r.push_back(row("Special  group  ", [] { pickInto("SPLG_C", "9", "P"); }));
     r.push_back(fixed("Holding accounts", "HOLD_C", "Y"));
-    r.push_back(later("Active-Non active"));
+    r.push_back(sub("Active-Non active", {{"A. Active     ", [] { activeAccounts(true); }},
+                                          {"B. Non active ", [] { activeAccounts(false); }}}));
     r.push_back(row("Date of creation", [] { askDates("NEW1_C", "NEW2_C"); }));
     r.push_back(row("Date of last deal", [] { askDates("ACT1_C", "ACT2_C"); }));
     r.push_back(row("GST_DealerType", [] { askText("MCTY_S", "Dealer types  ", 16); }));
     r.push_back(cancel("Cancel selection"));
     r.push_back(sub("TaxSystem       ",
                     {{"A. VAT", [] { putText("A_COSTC", "0"); }}, {"B. GST", [] { putText("A_COSTC", "1"); }}}));
-    for (const char* t : {"Without GSTIN   ", "Mobile nos", "TDS/TCS Parties"}) r.push_back(later(t));
+    r.push_back(row("Without GSTIN   ", [] { partiesByDetail("CDL", blankText); }));
+    r.push_back(row("Mobile nos", [] { partiesByDetail("CPE", hasMobile); }));
+    r.push_back(row("TDS/TCS Parties", [] { pickInto("SM_1", "2", "T"); }));
     return r;
 }
 
 std::vector<Row> itemRows() {
     std::vector<Row> r;
-    r.push_back(later(editionK() ? "Lot-wise" : "Company-wise"));
-    for (const char* t : {"Other group-wise", "Group-0-wise"}) r.push_back(later(t));
+    r.push_back(editionK() ? later("Lot-wise") : row("Company-wise", [] { pickInto("COMP_S", "9", "C"); }));
+    r.push_back(row("Other group-wise", [] { pickInto("COMP_G", "9", "L"); }));
+    r.push_back(row("Group-0-wise", [] { pickInto("COMP_I", "0", "0"); }));
     r.push_back(row("Items listed", [] { pickInto("ITEM_S", "5", ""); }));
-    for (const char* t : {"Group-1-wise", "Group-2-wise"}) r.push_back(later(t));
+    r.push_back(row("Group-1-wise", [] { pickInto("GRP1_S", "0", "2"); }));
+    r.push_back(row("Group-2-wise", [] { pickInto("GRP2_S", "0", "7"); }));
     r.push_back(row("Items listed", [] { pickInto("ITEM_S", "5", ""); }));
-    for (const char* t : {"Group-3-wise", "Spl. Group  ", "Active/Non active"}) r.push_back(later(t));
+    r.push_back(later("Group-3-wise"));
+    r.push_back(row("Spl. Group  ", itemSpecialGroups));
+    r.push_back(sub("Active/Non active",
+                    {{"A. Active     ", [] { activeItems(true); }}, {"B. Non active ", [] { activeItems(false); }}}));
     r.push_back(row("Date of creation", [] { askDates("NEW1_I", "NEW2_I"); }));
     r.push_back(row("Date of last deal", [] { askDates("ACT1_I", "ACT2_I"); }));
     r.push_back(row("Pattern search", [] { askText("PAT_S", "Pattern       ", 20); }));
@@ -645,7 +984,7 @@ std::vector<Row> itemRows() {
     r.push_back(row("Sale-Heads", [] { pickInto("P_SALEF", "A", "T"); }));
     r.push_back(row("Purchase-Heads", [] { pickInto("P_PURF", "A", "T"); }));
     r.push_back(row("HSN-Wise", [] { askText("EMP_C", "HSN codes     ", 20); }));
-    r.push_back(later("Without HSN"));
+    r.push_back(row("Without HSN", itemsWithoutHsn));
     return r;
 }
 
@@ -666,21 +1005,30 @@ std::vector<Row> formRows() {
 
 std::vector<Row> orderRows() {
     std::vector<Row> r;
-    r.push_back(later(editionK() ? "Lot-wise" : "Company-wise"));
-    for (const char* t : {"Other group-wise", "Group-0-wise"}) r.push_back(later(t));
+    r.push_back(editionK() ? later("Lot-wise") : row("Company-wise", [] { orderGroups(kCompanies); }));
+    r.push_back(row("Other group-wise", [] { orderGroups(kOtherGroups); }));
+    r.push_back(row("Group-0-wise", [] { orderGroups(kGroup0); }));
     r.push_back(row("Items listed", [] { pickInto("ITEM_S", "5", ""); }));
-    for (const char* t : {"Group-1-wise   ", "Group-2-wise   "}) r.push_back(later(t));
+    r.push_back(row("Group-1-wise   ", [] { orderGroups(kGroup1); }));
+    r.push_back(row("Group-2-wise   ", [] { orderGroups(kGroup2); }));
     r.push_back(row("Items listed   ", [] { pickInto("ITEM_S", "5", ""); }));
-    for (const char* t : {"Group-3-wise   ", "Spl. Group     "}) r.push_back(later(t));
+    r.push_back(later("Group-3-wise   "));
+    r.push_back(row("Spl. Group     ", [] { orderGroups(kSpecialGroups); }));
     r.push_back(row("Date-Range     ", [] { askDates("DR_1", "DR_2"); }));
     r.push_back(row("Agent-wise     ", [] { pickInto("DW_1", "A", "H"); }));
     r.push_back(row("Series-wise    ", [] { pickInto("SR_1", "0", "j"); }));
-    for (const char* t : {"Type of contract", "Price type      ", "Inspection party", "Penalty clause  "})
-        r.push_back(later(t));
+    r.push_back(choice("Type of contract", "TW_1", {"Direct", "Through Tender", "Through Agent", "Bulk Unit"}));
+    r.push_back(choice("Price type      ", "IW_1", {"Fixed price", "Conversion", "Variable price", "Bulk Unit"}));
+    r.push_back(row("Inspection party", [] { pickInto("GN_1", "2", ""); }));
+    r.push_back(choice("Penalty clause  ", "SM_1", {"No", "Yes"}));
     r.push_back(row("Delivery date   ", [] { askDates("DD_1", "DD_2"); }));
-    for (const char* t : {"Payment terms   ", "Inspection type ", "Destination wise"}) r.push_back(later(t));
+    r.push_back(choice("Payment terms   ", "BR_1",
+                       {"Direct", "Letter of credit", "Through Bank", "Against advance", "Profarma invoice"}));
+    r.push_back(choice("Inspection type ", "GW_1", {"Internal", "Customer", "Third party", "Bulk Unit"}));
+    r.push_back(row("Destination wise", [] { pickInto("BANK_C", "9", "A"); }));
     r.push_back(row("Supplier-wise", [] { pickInto("CUST_S", "2", ""); }));
-    for (const char* t : {"Marketing person", "Words in status"}) r.push_back(later(t));
+    r.push_back(row("Marketing person", [] { pickInto("MKTG_S", "9", "I"); }));
+    r.push_back(row("Words in status", wordsInStatus));
     r.push_back(cancel("Cancel selections"));
     return r;
 }
@@ -689,8 +1037,10 @@ std::vector<Row> processedRows() {
     std::vector<Row> r;
     r.push_back(row("Process date  ", [] { askDates("DD_1", "DD_2"); }));
     r.push_back(row("Bill date     ", [] { askDates("DR_1", "DR_2"); }));
-    for (const char* t : {"Bill range    ", "Voucher range ", "Only pending  ", "Only completed"})
-        r.push_back(later(t));
+    r.push_back(row("Bill range    ", [] { processedRange(false); }));
+    r.push_back(row("Voucher range ", [] { processedRange(true); }));
+    r.push_back(row("Only pending  ", [] { processedState(true); }));
+    r.push_back(row("Only completed", [] { processedState(false); }));
     r.push_back(row("Party wise     ", [] { pickInto("CS_1", "2", ""); }));
     r.push_back(cancel("Cancel selection"));
     return r;
@@ -782,6 +1132,7 @@ std::vector<MarkLine> linesOf(const BillKind& kind, const std::string& bbn) {
         l.salesman = ftextTrim("BGQ");
         l.detail = ftext("BBH") + ftext("BBH1");
         l.amount = fnum("BAT") + fnum("BAX") + fnum("BAX1");
+        l.rate = fnum("BPE");
         out.push_back(std::move(l));
     }
     return out;
@@ -851,20 +1202,46 @@ int markPurchaseLines(std::string_view option, const std::function<bool(const Ma
 int markJvDiffers(std::string_view option) { return markDiffers(kSaleBills, option); }
 int markPurchaseJvDiffers(std::string_view option) { return markDiffers(kPurchaseBills, option); }
 
-int markSaleCharges(std::string_view option, std::string_view heads) {
+namespace {
+
+int markCharges(const BillKind& kind, std::string_view option, std::string_view heads) {
     const std::string opt(option);
     std::vector<std::string> list;
     for (const std::string& s : split(heads, ',')) list.emplace_back(xb::alltrim(s));
-    return walkBills(kSaleBills, [&](uint32_t rec, const std::string& bbn) {
+    return walkBills(kind, [&](uint32_t rec, const std::string& bbn) {
         bool any = false;
-        for (const ChargeRow& c : chargesOf(kSaleBills, bbn)) {
+        for (const ChargeRow& c : chargesOf(kind, bbn)) {
             const bool m = std::find(list.begin(), list.end(), xb::alltrim(c.head)) != list.end();
             setMark("nara1", c.rec, opt, m);
             any = any || m;
         }
-        setMark("btemp", rec, opt, any);
+        setMark(kind.header, rec, opt, any);
         return any;
     });
+}
+
+}  // namespace
+
+int markSaleCharges(std::string_view option, std::string_view heads) { return markCharges(kSaleBills, option, heads); }
+int markPurchaseCharges(std::string_view option, std::string_view heads) {
+    return markCharges(kPurchaseBills, option, heads);
+}
+
+std::vector<std::string> specialGroupItems(const std::vector<std::string>& groups) {
+    std::vector<std::string> out, wanted;
+    for (const std::string& g : groups) wanted.push_back(xb::alltrim(g));
+    const areas::OpenIfNeeded members("bprod", "bprod");
+    areas::Keep keep;
+    if (!keep.select("bprod")) return out;
+    xb::dbClearFilter();
+    xb::dbSetOrder(0);
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+        if (xb::deleted() || ftextTrim("ACT0") != "d") continue;
+        if (std::find(wanted.begin(), wanted.end(), ftextTrim("IIC")) == wanted.end()) continue;
+        const std::string item = ftextRtrim("IIC1");
+        if (!item.empty() && std::find(out.begin(), out.end(), item) == out.end()) out.push_back(item);
+    }
+    return out;
 }
 
 std::vector<std::string> selectionMenuRows(std::string_view menu) {

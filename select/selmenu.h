@@ -41,6 +41,7 @@ struct MarkLine {
     std::string item, head, godown, salesman;
     std::string detail;  // the other item detail, BBH + BBH1
     double amount = 0;   // BAT + BAX + BAX1
+    double rate = 0;     // BPE
 };
 
 // Walks the sale headers of the period (DR_1 to DR_2, else the firm's year): a header is marked
@@ -55,6 +56,10 @@ int markJvDiffers(std::string_view option);
 int markPurchaseJvDiffers(std::string_view option);
 // Marks the bills of the period that carry one of the charge heads (kind "3" rows) in the list.
 int markSaleCharges(std::string_view option, std::string_view heads);
+int markPurchaseCharges(std::string_view option, std::string_view heads);
+
+// The member items of the special groups (area1 kind "W"), each once, as the members are stored.
+std::vector<std::string> specialGroupItems(const std::vector<std::string>& groups);
 
 // --- day totals ------------------------------------------------------------------------------
 

@@ -90,6 +90,22 @@ protected:
             if (s.text(r, c, int(t.size())) == t) return &s;
         return nullptr;
     }
+    // What the builder leaves visible of a table: the field of each record (postings with their line).
+    static std::vector<std::string> shownBy(const char* table, const char* field, void (*builder)()) {
+        builder();
+        xb::dbSelectArea(std::string_view(table));
+        std::vector<std::string> out;
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            out.push_back(xb::alltrim(xb::fieldGet(field).s()) +
+                          (std::string_view(table) == "trans" ? "/" + xb::alltrim(xb::fieldGet("ENT").s()) : ""));
+        return out;
+    }
+    // Runs a menu from its first row with the keys of a case, then leaves it.
+    bool menuFromTop(const char* name, std::vector<kxtest::Answer> keys) {
+        keys.front().keys = "{Up 30}" + keys.front().keys;  // wherever the menu was left
+        keys.push_back({"leave", "{Esc}"});
+        return menu(name, keys);
+    }
     // The account codes the accounts builder leaves visible.
     static std::vector<std::string> accounts() {
         kx::MRP5D();
@@ -342,13 +358,6 @@ TEST_F(SelMenus, TaxFormsByStateAndSideAndTheWorkshopsAdvanceFilters) {
                 {"BDE", Value::str("20240501")},
                 {"BILTY", Value::str(mechanic)},
                 {"ARRDT", Value::str(jobDate)}});
-    const auto visible = [](const char* table, const char* field, void (*builder)()) {
-        builder();
-        xb::dbSelectArea(std::string_view(table));
-        std::vector<std::string> out;
-        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) out.push_back(xb::alltrim(xb::fieldGet(field).s()));
-        return out;
-    };
     struct Case {
         const char *label, *menu, *business;
         std::vector<kxtest::Answer> keys;
@@ -384,11 +393,359 @@ TEST_F(SelMenus, TaxFormsByStateAndSideAndTheWorkshopsAdvanceFilters) {
         SCOPED_TRACE(c.label);
         kx::VR00();
         setVar("MFCODE", c.business);
-        std::vector<kxtest::Answer> keys = c.keys;
-        keys.front().keys = "{Up 30}" + keys.front().keys;  // from the first row, wherever the menu was left
-        keys.push_back({"leave", "{Esc}"});
-        ASSERT_TRUE(menu(c.menu, keys)) << h.stoppedAt() << h.dump();
-        EXPECT_EQ(visible(c.table, c.field, c.builder), c.shown);
+        ASSERT_TRUE(menuFromTop(c.menu, c.keys)) << h.stoppedAt() << h.dump();
+        EXPECT_EQ(shownBy(c.table, c.field, c.builder), c.shown);
+    }
+}
+
+// The rows that mark records or gather items: each narrows its list to the right records. The
+// firm's parties are the classes S and C; S0001 and S0002 have a GSTIN, S0003 a blank one and
+// S0004 no party row; S0001 dealt in May, S0002 only the year before, S0003 has an opening balance.
+TEST_F(SelMenus, MarkingRowsKeepTheRightRecords) {
+    xb::dbSelectArea(std::string_view("master"));
+    addRow({{"MCE", Value::str("A0001")}, {"MNE", Value::str("AXIS BANK")}});
+    addRow({{"MCE", Value::str("A0002")}, {"MNE", Value::str("CITY BANK")}});
+    addRow({{"MCE", Value::str("G0001")}, {"MNE", Value::str("SALES")}});
+    for (const char* code : {"S0003"}) {
+        xb::dbSetOrder(1);
+        ASSERT_TRUE(xb::dbSeek(Value::str(code), 0));
+        ASSERT_TRUE(xb::rLock());
+        xb::fieldPut("MOB", Value::num(-500));
+        xb::dbUnlock();
+    }
+    xb::dbSelectArea(std::string_view("sysfirm"));
+    for (const auto& [vn, name, type] :
+         std::vector<std::tuple<const char*, const char*, const char*>>{{"gS", "SUNDRY DEBTORS", "3"},
+                                                                        {"gC", "SUNDRY CREDITORS", "3"},
+                                                                        {"gG", "SALES", "1"},
+                                                                        {"2A", "PAPER", ""},
+                                                                        {"2B", "INK", ""}})
+        addRow({{"VN", Value::str(vn)}, {"VV", Value::str(name)}, {"CH1", Value::str(type)}});
+    makeTable("customer");
+    for (const auto& [code, gstin, phone] :
+         std::vector<std::tuple<const char*, const char*, const char*>>{{"S0001", "27AABCS1429B1Z5", "022-24300000"},
+                                                                        {"S0002", "29AAFCK5017M1Z2", "+91 9820012345"},
+                                                                        {"S0003", "", "09820012345"}})
+        addRow({{"CCC", Value::str(code)}, {"CDL", Value::str(gstin)}, {"CPE", Value::str(phone)}});
+    makeTable("cash1");
+    addRow({{"CTE", Value::str("0")}, {"CDE", Value::str("S0001")}, {"DTE", Value::str("20240510")}});
+    addRow({{"CTE", Value::str("0")}, {"CDE", Value::str("S0002")}, {"DTE", Value::str("20240110")}});
+    makeTable("product");
+    for (const auto& [code, group, hsn] : std::vector<std::tuple<const char*, const char*, const char*>>{
+             {"P0001", "A", "%0001"}, {"P0002", "B", ""}, {"P0003", "A", ""}})
+        addRow({{"IIC", Value::str(code)},
+                {"IIN", Value::str(std::string("ITEM ") + code)},
+                {"IGP1", Value::str(group)},
+                {"HSNCODE", Value::str(hsn)}});
+    makeTable("stock1");
+    addRow({{"CTE", Value::str("0")}, {"CDE", Value::str("P0002")}, {"DTE", Value::str("20240601")}});
+    makeTable("area1");
+    addRow({{"ACE", Value::str("W0001")}, {"ANE", Value::str("FESTIVE PACK")}});
+    makeTable("bprod");
+    for (const char* item : {"P0003", "P0001"})
+        addRow({{"ACT0", Value::str("d")}, {"IIC", Value::str("W0001")}, {"IIC1", Value::str(item)}});
+    makeTable("order");
+    for (const auto& [key, item] : std::vector<std::pair<const char*, const char*>>{
+             {"O0000001", "P0001"}, {"O0000002", "P0002"}, {"O0000003", "P0003"}})
+        addRow({{"OEN", Value::str(key)}, {"OPC", Value::str(item)}, {"OOD", Value::str("20240501")}});
+    makeTable("trans");
+    for (const auto& [key, account, amount, bank] :
+         std::vector<std::tuple<const char*, const char*, double, const char*>>{{"T0000001", "S0001", -500, "A0001"},
+                                                                                {"T0000002", "S0002", -300, "A0002"},
+                                                                                {"T0000003", "S0003", 200, "A0001"}})
+        addRow({{"TVR", Value::str(key)},
+                {"ENT", Value::str("001")},
+                {"TDE", Value::str("20240501")},
+                {"TCE", Value::str(account)},
+                {"TAT", Value::num(amount)},
+                {"TTE", Value::str("0")},
+                {"TTE1", Value::str("2")},
+                {"BANKCODE", Value::str(bank)}});
+    makeTable("cbtemp");
+    for (const auto& [key, voucher] : std::vector<std::pair<const char*, const char*>>{
+             {"0000001", "T0000011"}, {"0000002", ""}, {"0000003", "T0000013"}, {"0000004", ""}})
+        addRow({{"BBN", Value::str(key)}, {"BDE", Value::str("20240501")}, {"TVR", Value::str(voucher)}});
+
+    const std::vector<kxtest::Answer> yearStart = {{"start", "{Ctrl-Y}01042024"}, {"last", "{Ctrl-Y}30062024"}};
+    struct Case {
+        const char *label, *menu;
+        std::vector<kxtest::Answer> keys;
+        const char *table, *field;
+        void (*builder)();
+        std::vector<std::string> shown;
+    };
+    const auto with = [](std::vector<kxtest::Answer> a, const std::vector<kxtest::Answer>& more) {
+        a.insert(a.end(), more.begin(), more.end());
+        return a;
+    };
+    const std::vector<Case> cases = {
+        {"without GSTIN", "MRP5C", {{"row", "{Down 19}{Enter}"}}, "master", "MCE", kx::MRP5D, {"S0003", "S0004"}},
+        {"mobile numbers", "MRP5C", {{"row", "{Down 20}{Enter}"}}, "master", "MCE", kx::MRP5D, {"S0002", "S0003"}},
+        {"active from the year's start: the opening counts",
+         "MRP5C",
+         with({{"row", "{Down 13}{Enter}"}, {"variant", "{Enter}"}}, yearStart),
+         "master",
+         "MCE",
+         kx::MRP5D,
+         {"S0001", "S0003"}},
+        {"active from May: no opening",
+         "MRP5C",
+         {{"row", "{Down 13}{Enter}"},
+          {"variant", "{Enter}"},
+          {"start", "{Ctrl-Y}01052024"},
+          {"last", "{Ctrl-Y}30062024"}},
+         "master",
+         "MCE",
+         kx::MRP5D,
+         {"S0001"}},
+        {"non active",
+         "MRP5C",
+         with({{"row", "{Down 13}{Enter}"}, {"variant", "{Down}{Enter}"}}, yearStart),
+         "master",
+         "MCE",
+         kx::MRP5D,
+         {"A0001", "A0002", "G0001", "S0002", "S0004"}},
+        {"items of group 1 A",
+         "MRP5E",
+         {{"row", "{Down 4}{Enter}"}, {"pick A", "{Enter}G"}},
+         "product",
+         "IIC",
+         kx::MRP5F,
+         {"P0001", "P0003"}},
+        {"active items",
+         "MRP5E",
+         with({{"row", "{Down 9}{Enter}"}, {"variant", "{Enter}"}}, yearStart),
+         "product",
+         "IIC",
+         kx::MRP5F,
+         {"P0002"}},
+        {"items without HSN", "MRP5E", {{"row", "{Down 17}{Enter}"}}, "product", "IIC", kx::MRP5F, {"P0002", "P0003"}},
+        {"orders of a special group",
+         "MRP5O",
+         {{"row", "{Down 8}{Enter}"}, {"pick W0001", "{Enter}G"}},
+         "order",
+         "OEN",
+         kx::MRP5OO,
+         {"O0000001", "O0000003"}},
+        {"cheques issued from A0001",
+         "MRP5Z",
+         {{"row", "{Down 17}{Enter}"}, {"pick A0001", "{Enter}G"}},
+         "trans",
+         "TVR",
+         kx::MRP5ZZ,
+         {"T0000001/001"}},
+        {"processed bills 2 to 3",
+         "MRP5V",
+         {{"row", "{Down 2}{Enter}"}, {"from", "{Ctrl-Y}2{Enter}"}, {"to", "{Ctrl-Y}3{Enter}"}},
+         "cbtemp",
+         "BBN",
+         kx::MRP5VV,
+         {"0000002", "0000003"}},
+        {"processed vouchers 12 to 20",
+         "MRP5V",
+         {{"row", "{Down 3}{Enter}"}, {"from", "{Ctrl-Y}12{Enter}"}, {"to", "{Ctrl-Y}20{Enter}"}},
+         "cbtemp",
+         "BBN",
+         kx::MRP5VV,
+         {"0000003"}},
+        {"processed bills pending",
+         "MRP5V",
+         {{"row", "{Down 4}{Enter}"}},
+         "cbtemp",
+         "BBN",
+         kx::MRP5VV,
+         {"0000002", "0000004"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        kx::VR00();
+        // The last case's filters go, as every report's builders clear them after VR00.
+        for (void (*builder)() : {kx::MRP5D, kx::MRP5F, kx::MRP5OO, kx::MRP5ZZ, kx::MRP5VV}) builder();
+        ASSERT_TRUE(menuFromTop(c.menu, c.keys)) << h.stoppedAt() << h.dump();
+        EXPECT_EQ(shownBy(c.table, c.field, c.builder), c.shown);
+    }
+}
+
+// Picking several banks for the cheques issued is refused: the bank stays as it was.
+TEST_F(SelMenus, ChequeIssuesTakeOneBank) {
+    setVar("P_TRK", "S0004");
+    ASSERT_TRUE(
+        menu("MRP5Z",
+             {{"row", "{Down 17}{Enter}"}, {"pick two", "{Enter}{Enter}G"}, {"acknowledge", "x"}, {"leave", "{Esc}"}}))
+        << h.stoppedAt();
+    bool refused = false;
+    for (const kxtest::Shot& s : rec.shots)
+        if (s.has(23, "Select one bank only")) refused = true;
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(var("P_TRK"), "S0004");
+}
+
+// The rows of the orders, the stock vouchers, the vouchers and the bills: what each leaves visible.
+TEST_F(SelMenus, OrderStockVoucherAndBillRowsKeepTheRightRecords) {
+    xb::dbSelectArea(std::string_view("master"));
+    addRow({{"MCE", Value::str("E0001")}, {"MNE", Value::str("FREIGHT")}});
+    addRow({{"MCE", Value::str("T0009")}, {"MNE", Value::str("TDS 194C")}, {"GSTHEAD", Value::str("B")}});
+    xb::dbSelectArea(std::string_view("sysfirm"));
+    for (const auto& [vn, name, type] : std::vector<std::tuple<const char*, const char*, const char*>>{
+             {"gS", "SUNDRY DEBTORS", "3"}, {"2A", "PAPER", ""}, {"2B", "INK", ""}})
+        addRow({{"VN", Value::str(vn)}, {"VV", Value::str(name)}, {"CH1", Value::str(type)}});
+    makeTable("product");
+    for (const auto& [code, group] :
+         std::vector<std::pair<const char*, const char*>>{{"P0001", "A"}, {"P0002", "B"}, {"P0003", "A"}})
+        addRow(
+            {{"IIC", Value::str(code)}, {"IIN", Value::str(std::string("ITEM ") + code)}, {"IGP1", Value::str(group)}});
+    makeTable("area1");
+    for (const char* code : {"D0001", "D0002"})
+        addRow({{"ACE", Value::str(code)}, {"ANE", Value::str(std::string("GODOWN ") + code)}});
+    makeTable("godown");
+    for (const auto& [key, item, store] : std::vector<std::tuple<const char*, const char*, const char*>>{
+             {"s0000001", "P0001", "D0002"}, {"s0000002", "P0002", "D0001"}, {"s0000003", "P0003", "D0002"}})
+        addRow({{"GVR", Value::str(key)},
+                {"ENT", Value::str("001")},
+                {"GDE", Value::str("20240501")},
+                {"GPC", Value::str(item)},
+                {"GOD", Value::str(store)}});
+    makeTable("order");
+    for (const auto& [key, contract] :
+         std::vector<std::pair<const char*, const char*>>{{"O0000001", "0"}, {"O0000002", "2"}, {"O0000003", "1"}})
+        addRow({{"OEN", Value::str(key)}, {"OTYPE", Value::str(contract)}, {"OOD", Value::str("20240501")}});
+    makeTable("trans");
+    for (const auto& [key, ent, account, amount] :
+         std::vector<std::tuple<const char*, const char*, const char*, double>>{{"T0000001", "001", "S0001", -500},
+                                                                                {"T0000001", "002", "ACASH", 500},
+                                                                                {"T0000002", "001", "S0002", -1000},
+                                                                                {"T0000002", "002", "T0009", 20},
+                                                                                {"T0000002", "003", "ACASH", 980}})
+        addRow({{"TVR", Value::str(key)},
+                {"ENT", Value::str(ent)},
+                {"TDE", Value::str("20240501")},
+                {"TCE", Value::str(account)},
+                {"TAT", Value::num(amount)}});
+    makeTable("bpaid");
+    // The payment to S0002 settles bill 0000007; the one to S0001 settles none.
+    addRow({{"BILLCODE", Value::str("A")},
+            {"BBN", Value::str("0000007")},
+            {"TVR", Value::str("T0000002")},
+            {"ENT", Value::str("001")},
+            {"TAT", Value::num(1000)}});
+    makeTable("btemp");
+    makeTable("bills");
+    for (const auto& [key, rate] : std::vector<std::pair<const char*, double>>{{"0000001", 250}, {"0000002", 300}}) {
+        xb::dbSelectArea(std::string_view("btemp"));
+        addRow({{"BBN", Value::str(key)}, {"BDE", Value::str("20240501")}, {"BSC", Value::str("S0001")}});
+        xb::dbSelectArea(std::string_view("bills"));
+        addRow({{"BBN", Value::str(key)}, {"ENT", Value::str("001")}, {"BPE", Value::num(rate)}});
+    }
+    makeTable("pbtemp");
+    makeTable("nara1");
+    for (const auto& [key, head] :
+         std::vector<std::pair<const char*, const char*>>{{"0000011", "E0001"}, {"0000012", "G0001"}}) {
+        xb::dbSelectArea(std::string_view("pbtemp"));
+        addRow({{"BBN", Value::str(key)}, {"BDE", Value::str("20240501")}, {"BSC", Value::str("S0002")}});
+        xb::dbSelectArea(std::string_view("nara1"));
+        addRow({{"BBN", Value::str(std::string("x") + key)},
+                {"BDC", Value::str("2")},
+                {"SUBT", Value::str("0")},
+                {"BGC", Value::str(head)},
+                {"BNET", Value::num(100)}});
+    }
+
+    struct Case {
+        const char *label, *menu;
+        std::vector<kxtest::Answer> keys;
+        const char *var, *value;
+        const char *table, *field;
+        void (*builder)();
+        std::vector<std::string> shown;
+    };
+    // The status lines of the third order: "DELAYED BY RAIN" on its second line.
+    xb::dbSelectArea(std::string_view("nara1"));
+    addRow({{"BBN", Value::str("O0000003")},
+            {"BDC", Value::str("26")},
+            {"SUBT", Value::str("1")},
+            {"BGC", Value::str("DELAYE")},
+            {"BOA", Value::str("D BY RAIN")}});
+    const std::vector<Case> cases = {
+        {"stock vouchers of group 1 A",
+         "MRP5N",
+         {{"row", "{Down 6}{Enter}"}, {"pick A", "{Enter}G"}},
+         "IW_1",
+         "P0001,P0003",
+         "godown",
+         "GVR",
+         kx::MRP5NN,
+         {"s0000001", "s0000003"}},
+        {"stock vouchers of a godown",
+         "MRP5N",
+         {{"row", "{Down 10}{Enter}"}, {"pick D0002", "{Down}{Enter}G"}},
+         "GW_1",
+         "D0002",
+         "godown",
+         "GVR",
+         kx::MRP5NN,
+         {"s0000001", "s0000003"}},
+        {"orders through an agent",
+         "MRP5O",
+         {{"row", "{Down 12}{Enter}"}, {"variant", "{Down 2}{Enter}"}},
+         "TW_1",
+         "2",
+         "order",
+         "OEN",
+         kx::MRP5OO,
+         {"O0000002"}},
+        {"orders whose status holds the words",
+         "MRP5O",
+         {{"row", "{Down 22}{Enter}"}, {"words", "by rain{Enter}"}},
+         "COMP_G",
+         "BY RAIN",
+         "order",
+         "OEN",
+         kx::MRP5OO,
+         {"O0000003"}},
+        {"vouchers with a TDS head",
+         "MRP5Z",
+         {{"row", "{Down 15}{Enter}"}},
+         "AR_1",
+         "Y",
+         "trans",
+         "TVR",
+         kx::MRP5ZZ,
+         {"T0000002/001", "T0000002/002", "T0000002/003"}},
+        {"party postings without a bill",
+         "MRP5Z",
+         {{"row", "{Down 14}{Enter}"}},
+         "TR_C",
+         "Y",
+         "trans",
+         "TVR",
+         kx::MRP5ZZ,
+         {"T0000001/001"}},
+        {"sale bills with a line at 300",
+         "MRP5X",
+         {{"row", "{Down 10}{Enter}"}, {"variant", "{Down}{Enter}"}, {"rate", "{Ctrl-Y}300{Enter}"}},
+         "IW_1",
+         "300.00",
+         "btemp",
+         "BBN",
+         kx::MRP5XX,
+         {"0000002"}},
+        {"purchases with freight",
+         "MRP5Y",
+         {{"row", "{Down 6}{Enter}"}, {"pick E0001", "{Enter}G"}},
+         "SE_1",
+         "E0001",
+         "pbtemp",
+         "BBN",
+         kx::MRP5YY,
+         {"0000011"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        kx::VR00();
+        for (void (*builder)() : {kx::MRP5NN, kx::MRP5OO, kx::MRP5ZZ, kx::MRP5XX, kx::MRP5YY}) builder();
+        ASSERT_TRUE(menuFromTop(c.menu, c.keys)) << h.stoppedAt() << h.dump();
+        EXPECT_EQ(var(c.var), c.value);
+        EXPECT_EQ(shownBy(c.table, c.field, c.builder), c.shown);
     }
 }
 

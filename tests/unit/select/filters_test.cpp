@@ -122,15 +122,20 @@ TEST_F(Filters, OtherBuildersClauses) {
               {{{"DR_1", S("20240401")}, {"DR_2", S("20240430")}, {"SR_1", S("S")}},
                "gde >= dr_1 .and. gde <= dr_2 .and.  vtype $ sr_1"},
               {{{"I_DTL", S("abc")}}, "i_dtl $ gnn"},
+              {{{"GW_1", S("D0001,D0002")}}, "god $ gw_1"},
           });
     check("MRP5D", kx::buildAccountFilter,
           {
               {{{"AREA_S", S("01")}}, "ca3 $ area_s"},
               {{{"MCTY_S", S("25")}, {"HOLD_C", S("Y")}}, "hold= 'H'  .and.  pvat $ mcty_s"},
+              {{{"SM_1", S("T0001")}}, "(tcshead $ sm_1 .or. tdshead $ sm_1)"},
+              {{{"ACT_C", S("N")}, {"PAT_S", S("Y")}}, "selmark('ACT_C')  .and.  selmark('PAT_S')"},
           });
     check("MRP5F", kx::buildItemFilter,
           {
               {{{"GRP1_S", S("1")}}, "igp1 $ grp1_s"},
+              {{{"COMP_I", S("A,B")}, {"COMP_S", S("C0001")}}, "igp3 $ comp_s  .and.  ivc $ comp_i"},
+              {{{"ACT_I", S("Y")}}, "selmark('ACT_I')"},
               {{{"SPL_I", Value::array({S("I0001")})}}, "ascan(spl_i,iic) > 0.00"},
           });
     check("MRP5VV", kx::buildProcessedFilter,
