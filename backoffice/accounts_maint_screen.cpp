@@ -305,7 +305,8 @@ void APRG3() {
             COMPAREBAL();
             break;
         default:
-            PARTYTYPE();
+            // It rewrites every party that has a GSTIN: asked first, as the other bulk rows are.
+            if (answeredYes("Press <Y> to set the type and state of every party from its GSTIN")) PARTYTYPE();
             break;
         }
     }

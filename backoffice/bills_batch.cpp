@@ -489,9 +489,9 @@ bool askForm(BillBatchRequest* r, std::string& from) {
                 static const char* const kDevices[] = {"Printer", "File(Consolidated)", "Send eMail",
                                                        "Files(BillToBill)"};
                 const std::string under = xb::saveScreen(0, 0, xb::kRows - 1, xb::kCols - 1);
-                const int c = chooseOption(stockRow, 39, "Select output device,To select= \x11\xd9",
-                                           {kDevices[0], kDevices[1], kDevices[2], kDevices[3]},
-                                           q.print.to[0] - '0' + 1);
+                const int c =
+                    chooseOption(stockRow, 39, "Select output device,To select= \x11\xd9",
+                                 {kDevices[0], kDevices[1], kDevices[2], kDevices[3]}, q.print.to[0] - '0' + 1);
                 xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, under);
                 if (c == 0) {
                     step = 0;

@@ -256,9 +256,8 @@ void lineForm(uint32_t rec, const std::string& sectionKey, const std::string& gr
             case 2:
                 if (positioned)
                     r = askField(
-                        8, "Position  :",
-                        "Enter horizontal increment from left of page in mm. (10 mm=1cm,25.4mm=1\")", offset,
-                        "'999.9999'", [](const Value& v) { return v.n() < 0; }, "Invalid position");
+                        8, "Position  :", "Enter horizontal increment from left of page in mm. (10 mm=1cm,25.4mm=1\")",
+                        offset, "'999.9999'", [](const Value& v) { return v.n() < 0; }, "Invalid position");
                 else if (subDetail001)
                     r = askOption(8, "Position  :", "Select print position",
                                   {"Print partial ---- above", "Do not print ---- above", "Print full ---- above"},

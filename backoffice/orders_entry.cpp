@@ -13,23 +13,23 @@
 #include "core/dates_text.h"
 #include "core/fields.h"
 #include "core/folders.h"
-#include "core/tables.h"
 #include "core/libstate.h"
 #include "core/locking.h"
 #include "core/numbering.h"
 #include "core/printfiles.h"
 #include "core/runstate.h"
 #include "core/runstate_firm.h"
+#include "core/tables.h"
 #include "core/workareas.h"
 #include "print/diskf.h"
 #include "print/format.h"
 #include "reports/engine.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/out/printer.h"
+#include "runtime/sys/files.h"
 #include "runtime/term/keys.h"
 #include "runtime/term/screen.h"
 #include "runtime/value/dates.h"
-#include "runtime/sys/files.h"
 #include "runtime/value/numbers.h"
 #include "runtime/value/strings.h"
 #include "sales/billutils.h"
@@ -324,9 +324,7 @@ std::vector<std::string> discountBases() {
 }
 
 // A percent discount taken into the rate, to the rate's two decimals.
-double rateLessDiscount(double rate, double discount) {
-    return xb::roundHalfAway(rate - rate * discount * 0.01, 2);
-}
+double rateLessDiscount(double rate, double discount) { return xb::roundHalfAway(rate - rate * discount * 0.01, 2); }
 
 // The fields of a line; false when left with Esc from the first field.
 bool editLine(const OrderEntry& e, OrderEntryLine& line, bool fresh) {
@@ -456,8 +454,7 @@ bool editLine(const OrderEntry& e, OrderEntryLine& line, bool fresh) {
             if (l.discount == 0) return 1;
             const std::vector<std::string> bases = discountBases();
             if (discountBase.empty() || discountBase[0] >= char('0' + bases.size())) discountBase = "0";
-            if (!askOptionAt(18, 22, "Disc.on:", "Pickup option for base of discount", bases, discountBase))
-                return 0;
+            if (!askOptionAt(18, 22, "Disc.on:", "Pickup option for base of discount", bases, discountBase)) return 0;
             // A percent discount may go into the rate instead.
             if (priced && discountBase == "0" && designer::confirmed("Press <Y> to apply the discount in Rate")) {
                 l.rate = rateLessDiscount(l.rate, l.discount);
@@ -574,8 +571,12 @@ private:
 // PREVREF: lines of earlier entries of another kind picked from the party's rows.
 void previousReferences(OrderEntry& e) {
     std::vector<std::string> options = {
-        "1=Customer Enquiries ", "2=Enquiry to Suppliers", "3=Quotations", "4=Customer orders",
-        xb::alltrim(rs::MVL0.text()) == "8" ? "5=Publisher orders" : "5=Purchase orders", kPurchaseRequests.menu};
+        "1=Customer Enquiries ",
+        "2=Enquiry to Suppliers",
+        "3=Quotations",
+        "4=Customer orders",
+        xb::alltrim(rs::MVL0.text()) == "8" ? "5=Publisher orders" : "5=Purchase orders",
+        kPurchaseRequests.menu};
     // The kind in hand cannot be chosen.
     const int self = e.pch1;
     options[size_t(self - 1)] = "xxxxxxxxxxxx";

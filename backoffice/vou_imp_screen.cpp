@@ -113,7 +113,8 @@ bool listFormats(ImportFormat& chosen) {
         rs::O_PRG.set(Value::str(program));
         xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, screen);
         for (const ImportFormat& f : importFormats())
-            if (std::none_of(formats.begin(), formats.end(), [&](const ImportFormat& o) { return o.letter == f.letter; })) {
+            if (std::none_of(formats.begin(), formats.end(),
+                             [&](const ImportFormat& o) { return o.letter == f.letter; })) {
                 chosen = f;
                 return true;
             }

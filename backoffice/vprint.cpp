@@ -643,11 +643,11 @@ void voucherList(bool cheques) {
             break;
         case 3:
             xb::dispOutAt(11, 22, "Vouchers:");
-            vouchers = chooseOption(11, 34, "Option to process entries,To select= \x11\xd9 ",
-                                    cheques ? std::vector<std::string>{"All vouchers", "Selective"}
-                                            : std::vector<std::string>{"All vouchers", "Selective", "Hundi vouchers",
-                                                                       "Interest vouchers"},
-                                    vouchers);
+            vouchers = chooseOption(
+                11, 34, "Option to process entries,To select= \x11\xd9 ",
+                cheques ? std::vector<std::string>{"All vouchers", "Selective"}
+                        : std::vector<std::string>{"All vouchers", "Selective", "Hundi vouchers", "Interest vouchers"},
+                vouchers);
             if (vouchers == 0) {
                 vouchers = cheques ? 2 : 1;
                 step = 2;

@@ -373,13 +373,12 @@ void putFromVar(const std::string& f) {
 
 // The header fields a sale takes from the variables of the same name.
 const char* const kHeaderFields[] = {
-    "BDE",      "BSC",    "BTI",      "BNK",     "BCE",      "BCE1",   "BTE",     "CA3",      "D1",
-    "D2",       "D3",     "D4",       "D5",      "D6",       "D7",     "D8",      "D9",       "D10",
-    "D10C",     "D10E",   "D11",      "D12",     "D13",      "D14",    "BCS",     "BTAX",     "BANK",
-    "TIME1",    "TIME2",  "BPART",    "STOCK",   "PUR_AMT",  "CNAME",  "REF_INV", "DB_CRAMT", "DOCTYPE",
-    "REASON",   "REF_DT", "PDOCTYPE", "PSTATE",  "EPMTFLAG", "SHFT",   "POS",     "SUPLTYPE", "EC_OPR",
-    "SECTION7", "REFUND", "TCSAMT",   "TCSRATE", "TDSAMT",   "TDSRATE", "RNO",      "RDT",    "WNO",
-    "WDT",      "CHALN",  "CHALD"};
+    "BDE",      "BSC",     "BTI",   "BNK",      "BCE",      "BCE1",     "BTE",    "CA3",    "D1",       "D2",
+    "D3",       "D4",      "D5",    "D6",       "D7",       "D8",       "D9",     "D10",    "D10C",     "D10E",
+    "D11",      "D12",     "D13",   "D14",      "BCS",      "BTAX",     "BANK",   "TIME1",  "TIME2",    "BPART",
+    "STOCK",    "PUR_AMT", "CNAME", "REF_INV",  "DB_CRAMT", "DOCTYPE",  "REASON", "REF_DT", "PDOCTYPE", "PSTATE",
+    "EPMTFLAG", "SHFT",    "POS",   "SUPLTYPE", "EC_OPR",   "SECTION7", "REFUND", "TCSAMT", "TCSRATE",  "TDSAMT",
+    "TDSRATE",  "RNO",     "RDT",   "WNO",      "WDT",      "CHALN",    "CHALD"};
 const char* const kTransportFields[] = {"BINSP",   "BINSU",  "B18C",     "B18N",    "BINSD", "CONSIG",
                                         "GATEP",   "ROADP",  "CURRN",    "CURRF",   "BWT",   "BILTY",
                                         "LOADING", "SENDER", "DELIVERY", "ARRTIME", "ARRDT"};

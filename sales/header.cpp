@@ -1303,8 +1303,8 @@ bool SALECONT() {
         if (!kit::askNumber(r + 7, "Kilometers", "Enter no. of kilometers", km, "99999", back)) return kit::kBack;
         if (km <= 0) return refused("Invalid distance");
         if (stored > 0 && km != stored &&
-            xb::upper(BWARN(23, "Previous distance " + xb::alltrim(MAKESTR(stored, 5, 0)) +
-                                    " differs,<Y>=to accept new")) != "Y")
+            xb::upper(BWARN(
+                23, "Previous distance " + xb::alltrim(MAKESTR(stored, 5, 0)) + " differs,<Y>=to accept new")) != "Y")
             return kit::kAgain;
         if (km != stored) storeRouteDistance(from, to, km);
         xb::Var{"MKMS"}.setPublic(Value::num(km, 0));

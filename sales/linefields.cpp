@@ -141,16 +141,17 @@ bool ORDER2(std::string_view item, std::string& ref, std::string_view partyArg, 
         ~Restore() { xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, s); }
     } restore{screen};
     for (;;) {
-        const int key =
-            listBox(ours ? "Select our purchase order no." : "Select sales order for this bill", texts, {xb::K_F9}, cur);
+        const int key = listBox(ours ? "Select our purchase order no." : "Select sales order for this bill", texts,
+                                {xb::K_F9}, cur);
         if (key == xb::K_ESC) return false;
         if (key == xb::K_F9) {
             TERMD(rows[size_t(cur)].ref, false);
             continue;
         }
         const OrderLine& r = rows[size_t(cur)];
-        if (r.executedInFull() && xb::upper(BWARN(23, std::string(ours ? "Supply" : "Sales") +
-                                                          " order already executed:Press <Q> to ACCEPT any way")) != "Q")
+        if (r.executedInFull() &&
+            xb::upper(BWARN(23, std::string(ours ? "Supply" : "Sales") +
+                                    " order already executed:Press <Q> to ACCEPT any way")) != "Q")
             continue;
         ref = r.ref;
         if (lineTakes) lineTakesOrder(r, ours);
@@ -163,8 +164,7 @@ namespace linefield {
 Step order(bool ours) {
     const std::string item = trimmed(line::MBIC);
     const bool has = !xb::alltrim(line::MOREC1.text()).empty();
-    if (!has && (screenOption(12) != 0 || !openOrderOf(trimmed(rs::MBSC), item, billDate(), ours)))
-        return kit::kSkip;
+    if (!has && (screenOption(12) != 0 || !openOrderOf(trimmed(rs::MBSC), item, billDate(), ours))) return kit::kSkip;
     std::string ref = line::MOREC1.text();
     if (!ORDER2(item, ref, {}, {}, true, ours)) return kit::kBack;
     line::MOREC1.setPublic(Value::str(ref));

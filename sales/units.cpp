@@ -319,8 +319,8 @@ bool UNIT5(double& qty, std::string& details, int row, int col) {
             text += MAKESTR(w, 6, 2);
         }
         if (bags) {
-            const double factor = bagWeightFactor(itemNumber("KGFU"), itemNumber("IQU"),
-                                                  xb::alltrim(rs::MVLX.text()) == "T");
+            const double factor =
+                bagWeightFactor(itemNumber("KGFU"), itemNumber("IQU"), xb::alltrim(rs::MVLX.text()) == "T");
             q = bagsQuantity(weights, factor, itemNumber("BWT"),
                              xb::alltrim(productField(line::MBIC.text(), "BAGWT")) == "1");
             line::MBED.setPublic(Value::str(std::to_string(weights.size())));

@@ -94,11 +94,13 @@ TEST_F(BillBatchMail, EachBillGoesToItsPartyWithTheBillAttached) {
     kx::BillBatchOutcome o;
     bool sent = false;
     kxtest::ScreenHarness h;
-    ASSERT_TRUE(h.run(std::vector<kxtest::Answer>{}, [&] {
-        ASSERT_TRUE(kx::EMAILGET());
-        o = kx::runBillBatch(r, recs);
-        sent = r.print.mailed && kx::EMAILTXT();
-    })) << h.stoppedAt() << h.dump();
+    ASSERT_TRUE(h.run(std::vector<kxtest::Answer>{},
+                      [&] {
+                          ASSERT_TRUE(kx::EMAILGET());
+                          o = kx::runBillBatch(r, recs);
+                          sent = r.print.mailed && kx::EMAILTXT();
+                      }))
+        << h.stoppedAt() << h.dump();
     EXPECT_EQ(kx::batchSummary(o), "2 done, 0 refused") << (o.refused.empty() ? "" : o.refused[0].second);
     EXPECT_TRUE(sent);
     ASSERT_EQ(smtp->count(), 2);

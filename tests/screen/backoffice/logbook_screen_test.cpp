@@ -162,7 +162,8 @@ TEST_F(LogbookScreens, EveryActivityOfTheGridIsAskedAndSaved) {
         const std::string code = "F001" + std::to_string(i);
         logtest::addArea(code, xb::padr("STEP " + std::to_string(i), 20) + "N052", "");
         logtest::addActivity("E0003", code, std::to_string(100 + i), "0", "", 0);
-        keys.push_back({"step " + std::to_string(i) + ", then the next item", std::to_string(11 * i) + "{Enter}{Enter}"});
+        keys.push_back(
+            {"step " + std::to_string(i) + ", then the next item", std::to_string(11 * i) + "{Enter}{Enter}"});
         want += " " + code + "=" + std::to_string(11 * i) + ".00";
     }
     keys.push_back({"the grid: leave", "{Esc}"});

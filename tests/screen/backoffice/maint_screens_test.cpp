@@ -82,6 +82,9 @@ TEST_F(MaintScreens, LeavingChangesNothing) {
         {"N at the backup warning", {{"backup", "N"}}, false},
         {"N at the failure warning", {{"backup", "Y"}, {"failure", "X"}}, false},
         {"Esc in the menu", {{"backup", "y"}, {"failure", "Y"}, {"menu", "{Esc}"}}, false},
+        {"J not confirmed",
+         {{"backup", "Y"}, {"failure", "Y"}, {"menu: J", "{Down 9}{Enter}"}, {"not Y", "N"}, {"menu", "{Esc}"}},
+         false},
         {"old bills left", {{"menu", "{Esc}"}}, true},
         {"old bills: Esc in the window", {{"menu: check", "{Enter}"}, {"window", "{Esc}"}, {"menu", "{Esc}"}}, true},
     };

@@ -80,7 +80,8 @@ TEST_F(OrderScreens, ANewOrderIsTypedAndSaved) {
                                  {"item", "00003{Enter}"},
                                  {"extra detail", "{Enter}"},
                                  {"quantity", "10{Enter}"},
-                                 {"rate: the item's on the first unit, account: its head, no discount", "{Enter}{Enter}{Enter}{Enter}"},
+                                 {"rate: the item's on the first unit, account: its head, no discount",
+                                  "{Enter}{Enter}{Enter}{Enter}"},
                                  {"destination: none, consignee: the party", "{Enter}{Enter}"},
                                  {"start and last date", "{Enter}{Enter}"},
                                  {"serial, confirm", "{Enter}{Enter}"},
@@ -257,15 +258,15 @@ TEST_F(OrderScreens, PreviousReferencesTakeAPurchaseRequest) {
     xb::dbSelectArea(std::string_view("order4a"));
     ASSERT_TRUE(xb::dbAppend());
     for (const auto& [f, v] : std::vector<std::pair<const char*, Value>>{{"OEN", Value::str("f0000001")},
-                                                                          {"OREC1", Value::str("001")},
-                                                                          {"OOD", Value::str(today)},
-                                                                          {"VTYPE", Value::str("A")},
-                                                                          {"VNO", Value::num(1)},
-                                                                          {"OBC", Value::str("S0001")},
-                                                                          {"OPC", Value::str("00004")},
-                                                                          {"OQY", Value::num(5)},
-                                                                          {"OPE", Value::num(450)},
-                                                                          {"FLG", Value::str("1")}})
+                                                                         {"OREC1", Value::str("001")},
+                                                                         {"OOD", Value::str(today)},
+                                                                         {"VTYPE", Value::str("A")},
+                                                                         {"VNO", Value::num(1)},
+                                                                         {"OBC", Value::str("S0001")},
+                                                                         {"OPC", Value::str("00004")},
+                                                                         {"OQY", Value::num(5)},
+                                                                         {"OPE", Value::num(450)},
+                                                                         {"FLG", Value::str("1")}})
         xb::fieldPut(f, v);
     xb::dbCommit();
     xb::dbUnlock();

@@ -350,8 +350,8 @@ TEST_F(ExtraDetails, TheReferencesOfClientVAreSavedAndReloaded) {
     EXPECT_TRUE(shown("Enter WDO  date."));
     ASSERT_TRUE(kx::ETBILL());
     const std::string key = kx::rs::SBBN.text();
-    const std::vector<std::pair<const char*, const char*>> want = {{"RNO", "RO-41"},  {"RDT", "20260401"},
-                                                                   {"WNO", "WD-7"},   {"WDT", "20260402"},
+    const std::vector<std::pair<const char*, const char*>> want = {{"RNO", "RO-41"},      {"RDT", "20260401"},
+                                                                   {"WNO", "WD-7"},       {"WDT", "20260402"},
                                                                    {"CHALN", "CH-12345"}, {"CHALD", "20260403"}};
     ASSERT_TRUE(onBill(key));
     for (const auto& [f, v] : want) EXPECT_EQ(kx::ftextTrim(f), v) << f;

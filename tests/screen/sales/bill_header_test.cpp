@@ -258,31 +258,40 @@ TEST_F(BillHeader, ATripsDistanceIsKeptForItsRoute) {
         const char* name;
         const char* cities;  // booking, destination
         std::vector<kxtest::Answer> distance;
-        const char* asked;   // the question shown, or ""
+        const char* asked;  // the question shown, or ""
         double stored, onBill;
     };
     const Trip trips[] = {
         {"a first trip stores its distance", "A0101A0102", {{"distance", "150{Enter}"}}, "", 150, 150},
         {"the way back is offered it", "A0102A0101", {{"distance offered", "{Enter}"}}, "", 150, 150},
-        {"another distance taken with Y", "A0101A0102", {{"distance", "160{Enter}"}, {"accept", "Y"}},
-         "Previous distance 150 differs,<Y>=to accept new", 160, 160},
-        {"another refused: the stored one comes back", "A0102A0101",
+        {"another distance taken with Y",
+         "A0101A0102",
+         {{"distance", "160{Enter}"}, {"accept", "Y"}},
+         "Previous distance 150 differs,<Y>=to accept new",
+         160,
+         160},
+        {"another refused: the stored one comes back",
+         "A0102A0101",
          {{"distance", "170{Enter}"}, {"refuse", "N"}, {"the stored distance", "{Enter}"}},
-         "Previous distance 160 differs,<Y>=to accept new", 160, 160},
+         "Previous distance 160 differs,<Y>=to accept new",
+         160,
+         160},
     };
     const Value demoBusiness = kx::rs::MFCODE.value();
     kx::rs::MFCODE.set(Value::str("i"));
     for (const Trip& t : trips) {
         SCOPED_TRACE(t.name);
         rec.shots.clear();
-        std::vector<kxtest::Answer> script = {{"billing date", "{Enter}"},
-                                              {"list: a new bill", "{Home}{Enter}"},
-                                              {"date, document, series, number", "{Enter}{Enter}{Enter}{Enter}"},
-                                              {"party", "S0001"},
-                                              {"payment, truck, challan", "{Enter}MH12 T 99{Enter}41{Enter}"},
-                                              {"weight, diesel, cities", std::string("12.5{Enter}80{Enter}") + t.cities}};
+        std::vector<kxtest::Answer> script = {
+            {"billing date", "{Enter}"},
+            {"list: a new bill", "{Home}{Enter}"},
+            {"date, document, series, number", "{Enter}{Enter}{Enter}{Enter}"},
+            {"party", "S0001"},
+            {"payment, truck, challan", "{Enter}MH12 T 99{Enter}41{Enter}"},
+            {"weight, diesel, cities", std::string("12.5{Enter}80{Enter}") + t.cities}};
         script.insert(script.end(), t.distance.begin(), t.distance.end());
-        script.push_back({"driver, khalasi, slip, advance head, advance, trips", "{Enter}{Enter}{Enter}{Enter}{Enter}2{Enter}"});
+        script.push_back(
+            {"driver, khalasi, slip, advance head, advance, trips", "{Enter}{Enter}{Enter}{Enter}{Enter}2{Enter}"});
         run(withOneLine(script));
         EXPECT_EQ(shown("differs,<Y>=to accept new"), *t.asked != '\0') << h.dump();
         if (*t.asked) {

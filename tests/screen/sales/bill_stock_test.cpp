@@ -159,10 +159,8 @@ TEST_F(BillStock, FreeUnitsOfTheOtherLinesCount) {
         double free, free1, qty;
         bool short_;
     } cases[] = {
-        {"6 + 2 free leave 2: 3 is short", 2, 0, 3, true},
-        {"6 + 2 free leave 2: 2 is not", 2, 0, 2, false},
-        {"replacement units count too", 0, 2, 3, true},
-        {"no free units leave 4", 0, 0, 3, false},
+        {"6 + 2 free leave 2: 3 is short", 2, 0, 3, true},        {"6 + 2 free leave 2: 2 is not", 2, 0, 2, false},
+        {"replacement units count too", 0, 2, 3, true},           {"no free units leave 4", 0, 0, 3, false},
         {"this line's 3 + 2 free are short of 4", 0, 0, 5, true},
     };
     for (const FreeCase& c : cases) {

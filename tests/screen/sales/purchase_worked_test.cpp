@@ -169,12 +169,12 @@ void ourOrder(const std::string& day) {
     xb::dbSelectArea("order4");
     xb::dbAppend();
     for (const auto& [f, v] : std::vector<std::pair<const char*, std::string>>{{"OEN", "00000001"},
-                                                                                {"OREC1", "001"},
-                                                                                {"OBC", "C0001"},
-                                                                                {"OPC", "00002"},
-                                                                                {"OOD", day},
-                                                                                {"VTYPE", "A"},
-                                                                                {"FLG", "1"}})
+                                                                               {"OREC1", "001"},
+                                                                               {"OBC", "C0001"},
+                                                                               {"OPC", "00002"},
+                                                                               {"OOD", day},
+                                                                               {"VTYPE", "A"},
+                                                                               {"FLG", "1"}})
         xb::fieldPut(f, Value::str(v));
     xb::fieldPut("VNO", Value::num(1));
     xb::fieldPut("OQY", Value::num(10, 3));

@@ -332,8 +332,8 @@ TEST(MenuRows, TheCheckFindsAMisspeltNameAndAnUnwiredProcedure) {
 // --- procedures called by name from C++ ----------------------------------------------------------
 
 // Every name the programs' own code calls or looks up by name (callProc, findProc, the hot keys,
-// runByName, the bill screens' callLater) is a registered procedure, but the modules still to be built, whose callers look them
-// up first and say "Incomplete Module :" or go on without them.
+// runByName, the bill screens' callLater) is a registered procedure, but the modules still to be built, whose callers
+// look them up first and say "Incomplete Module :" or go on without them.
 TEST(Registry, EveryProcedureCalledByNameExists) {
     kx::registerSystemProcs();
     // F6 "Bill from one item" has a key and no behaviour yet.
