@@ -243,7 +243,8 @@ std::string postRow(const std::vector<CellExpr>& cells, const std::vector<std::s
         }
     }
     for (const double a : {amount, firstAmount, secondAmount})
-        if (!(r2(std::fabs(a)) <= kMaxAmount)) return "Amount too large for a voucher line (more than 9 digits before the point)";
+        if (!(r2(std::fabs(a)) <= kMaxAmount))
+            return "Amount too large for a voucher line (more than 9 digits before the point)";
     if (r2(amount) == 0) amount = firstAmount;
     if (r2(amount) == 0) amount = -secondAmount;
     if (r2(amount) == 0) return "No amount";
@@ -348,8 +349,8 @@ VoucherRowPoster::~VoucherRowPoster() = default;
 std::string VoucherRowPoster::post(const ImportRows& rows, size_t i, const std::string& account,
                                    const std::string& series, std::string& billKey) {
     RowPost p;
-    const std::string why = postRow(s_->cells, s_->cellErrors, rows, i, xb::padr(account, 5), series, s_->first,
-                                    s_->last, s_->billSet, p);
+    const std::string why =
+        postRow(s_->cells, s_->cellErrors, rows, i, xb::padr(account, 5), series, s_->first, s_->last, s_->billSet, p);
     billKey = p.billKey;
     return why;
 }
@@ -360,8 +361,8 @@ std::string VoucherRowPoster::post(const ImportRows& rows, size_t i, const std::
     RowPost p;
     p.mark = mark;
     p.savedBill = savedBill;
-    const std::string why = postRow(s_->cells, s_->cellErrors, rows, i, xb::padr(account, 5), series, s_->first,
-                                    s_->last, s_->billSet, p);
+    const std::string why =
+        postRow(s_->cells, s_->cellErrors, rows, i, xb::padr(account, 5), series, s_->first, s_->last, s_->billSet, p);
     billKey = p.billKey;
     voucherKey = p.voucherKey;
     return why;
@@ -389,7 +390,8 @@ VoucherImport importVouchers(const ImportFormat& f, const ImportMapping& m, cons
     VoucherRowPoster poster(m);
     ImportLog log;
     if (!log.ok()) {
-        out.refusal = "The import log " + folders::xdi() + "\\implog cannot be opened: nothing imported";
+        out.refusal = "The import log " + folders::xdi() +
+                      "\\implog cannot be opened (dorvu restructure makes it): nothing imported";
         return out;
     }
     if (!log.claim(id, out.refusal)) return out;
@@ -580,8 +582,8 @@ bool ImportLog::claim(const std::string& id, std::string& why) {
     return true;
 }
 
-uint32_t ImportLog::begin(const std::string& id, size_t line, const std::string& hostFile,
-                          const std::string& savedBill, std::string& mark, std::string& why) {
+uint32_t ImportLog::begin(const std::string& id, size_t line, const std::string& hostFile, const std::string& savedBill,
+                          std::string& mark, std::string& why) {
     why.clear();
     areas::Keep keep;
     xb::dbSelectArea(area_);

@@ -20,7 +20,7 @@ namespace kx {
 // line and the reason), or the refusal of the whole import before any table changed.
 struct VoucherImport {
     size_t rows = 0, imported = 0;
-    size_t before = 0;  // rows of the file imported before (by an earlier or an interrupted run)
+    size_t before = 0;               // rows of the file imported before (by an earlier or an interrupted run)
     std::vector<std::string> bills;  // the keys of the bills saved
     std::vector<std::pair<size_t, std::string>> refused;
     std::string refusal;

@@ -262,8 +262,8 @@ bool EMAILLIN(const MailItem& item, bool askType, std::string& file) {
     const int k = control.size() == 1 && control[0] >= '0' && control[0] <= '3' ? control[0] - '0' : 0;
     const std::string base = mailFolder() + "\\" + mailFileName(item);
     const std::string attached = base + (mailWantsPdf(item) ? ".pdf" : kAttached[k == 3 ? 0 : k]);
-    if (!addMailLine(
-            mailLine(p.email, attached, mailSubject(item, p.name, p.city), mailBody(item, xb::alltrim(rs::CN.text()))))) {
+    if (!addMailLine(mailLine(p.email, attached, mailSubject(item, p.name, p.city),
+                              mailBody(item, xb::alltrim(rs::CN.text()))))) {
         BWARN(23, "Unable to create " + folders::ydi() + "\\dvfile0 to hold the mails");
         return false;
     }

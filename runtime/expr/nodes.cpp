@@ -26,7 +26,6 @@ const Value kExprTrue = Value::logic(true);
 const Value kExprFalse = Value::logic(false);
 const Value kExprNil;
 
-
 bool ExprNode::cond() const {
     Value t;
     return eval(t).l();

@@ -1,9 +1,9 @@
 // orvane: the mail sender. Its one argument is the mail parameter file (a DOS name, email.txt):
 // the first line sender | password (left empty) | SMTP host | port | log file | mail folder | ... |
 // time limit in milliseconds | firm name, then one line per mail: recipient | attachment |
-// subject | body ("^" a line break; subject and body in UTF-8), a line of more parts refused. The sender's password comes on the first line of standard
-// input, never in the file nor on the command line; an empty one sends without logging in (a
-// relay that takes mail from the office).
+// subject | body ("^" a line break; subject and body in UTF-8), a line of more parts refused. The sender's password
+// comes on the first line of standard input, never in the file nor on the command line; an empty one sends without
+// logging in (a relay that takes mail from the office).
 //
 // Each mail goes by SMTP to the host and port of the first line (port 465: TLS from the start),
 // from the sender to the recipient, as a MIME message of the body and the attachment. The link is
@@ -213,7 +213,7 @@ int main(int argc, char** argv) {
         m.subject = p.size() > 2 ? p[2] : "";
         m.body = p.size() > 3 ? p[3] : "";
         // A line of more parts than its four was bent by what a part held: it goes nowhere.
-        const std::string why = p.size() > 4  ? std::string("the mail line has more than four parts")
+        const std::string why = p.size() > 4     ? std::string("the mail line has more than four parts")
                                 : s.host.empty() ? std::string("no SMTP host")
                                                  : send(s, m);
         const std::string result = why.empty() ? "sent" : "failed: " + oneLine(why);

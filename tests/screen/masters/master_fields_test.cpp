@@ -491,7 +491,8 @@ TEST_F(MasterFieldsTest, SaveRefusesPanGstinDisagreementWithNothingWritten) {
         {"", "", "ram@shop", "Invalid e-mail address"},
         {"", "", "ram@@shop.in", "Invalid e-mail address"},
         // The mail sender's line splits at "|" and line ends: an address may hold neither.
-        {"", "", "e@v.il|C:\\KX\\SYSMAIN.DBF", "An e-mail address may not hold \"|\", a line end or a control character"},
+        {"", "", "e@v.il|C:\\KX\\SYSMAIN.DBF",
+         "An e-mail address may not hold \"|\", a line end or a control character"},
         {"", "", "ram@shop.in\nx@evil.in", "An e-mail address may not hold \"|\", a line end or a control character"},
         {"", "", "ram@shop.in\r", "An e-mail address may not hold \"|\", a line end or a control character"},
     };

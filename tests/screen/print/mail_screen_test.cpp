@@ -268,8 +268,8 @@ TEST_F(BillByMail, OneMailToThePartysAddressWithItsFile) {
     EXPECT_NE(lines[1].find("(CAF\xC3\x89/C:\\KX\\SYSMAIN.DBF x@evil.in)|"), std::string::npos) << lines[1];
 
     // Addresses that would add a part or a line: refused before anything is prepared.
-    for (const char* address : {"e@v.il|C:\\KX\\SYSMAIN.DBF", "acct@shreeganesh.example\nx@evil.in",
-                                "acct@shreeganesh.example\r"}) {
+    for (const char* address :
+         {"e@v.il|C:\\KX\\SYSMAIN.DBF", "acct@shreeganesh.example\nx@evil.in", "acct@shreeganesh.example\r"}) {
         SCOPED_TRACE(address);
         partyEmail(address);
         fs::remove(mailFile("email.txt"));

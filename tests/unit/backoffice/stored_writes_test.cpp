@@ -127,7 +127,8 @@ TEST_F(StoredWrites, TheBooksAreNotWrittenFromStoredText) {
         SCOPED_TRACE(c.text);
         const std::vector<std::string> errors = runEachWay(c.alias, c.text, c.cell);
         ASSERT_GE(errors.size(), c.cell.empty() ? 2u : 3u);
-        for (const std::string& e : errors) EXPECT_NE(e.find("Function not allowed in an expression"), std::string::npos) << e;
+        for (const std::string& e : errors)
+            EXPECT_NE(e.find("Function not allowed in an expression"), std::string::npos) << e;
         EXPECT_EQ(xb::areaOf("ALONE"), 0);
         EXPECT_EQ(books(), before);
     }
@@ -169,8 +170,7 @@ TEST(StoredWriteTables, EveryTableOfTheRootAndProgramFoldersIsKept) {
     }
     ASSERT_FALSE(shared.empty());
     const std::vector<std::string>& kept = kx::sharedTablesBesideWork();
-    for (const std::string& t : shared)
-        EXPECT_NE(std::find(kept.begin(), kept.end(), t), kept.end()) << t;
+    for (const std::string& t : shared) EXPECT_NE(std::find(kept.begin(), kept.end(), t), kept.end()) << t;
 }
 
 }  // namespace

@@ -349,7 +349,8 @@ std::filesystem::path numberedStatement(const std::filesystem::path& dir, const 
     std::ofstream out(file, std::ios::binary);
     out << "Date,Narration,Cheque,Withdrawal,Deposit,Account\r\n";
     for (int n = 1; n <= rows; ++n)
-        out << xb::strZero(double(11 + n % 17), 2) << "/01/" << year << ",ROW " << n << ",,," << 100 + n << ".00,S0001\r\n";
+        out << xb::strZero(double(11 + n % 17), 2) << "/01/" << year << ",ROW " << n << ",,," << 100 + n
+            << ".00,S0001\r\n";
     return file;
 }
 
@@ -439,9 +440,8 @@ TEST_F(VouImpFirm, AKilledImportRunAgainPostsEachRowOnce) {
         if (child == 0) {
             ::close(told[0]);
             openBooks();
-            kx::importVouchers(format, mapping, file.string(), "A0001", "A", [&](size_t) {
-                (void)!::write(told[1], "r", 1);
-            });
+            kx::importVouchers(format, mapping, file.string(), "A0001", "A",
+                               [&](size_t) { (void)!::write(told[1], "r", 1); });
             ::_exit(0);
         }
         ::close(told[1]);

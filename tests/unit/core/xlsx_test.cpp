@@ -124,11 +124,12 @@ std::filesystem::path lyingSizes(const std::filesystem::path& from, const std::s
 
 // A line break in a cell stays inside its cell: one row, one value.
 TEST(XlsxHostile, ALineBreakInACellKeepsItsRow) {
-    const std::filesystem::path book = package(
-        "breaks.xlsx", {{"xl/worksheets/sheet1.xml",
-                         sheetXml("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>NEFT\nSHREE&#13;\nGANESH</t></is></c>"
-                                  "<c r=\"B1\"><v>5000</v></c></row>"
-                                  "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>CHQ 12</t></is></c></row>")}});
+    const std::filesystem::path book =
+        package("breaks.xlsx",
+                {{"xl/worksheets/sheet1.xml",
+                  sheetXml("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>NEFT\nSHREE&#13;\nGANESH</t></is></c>"
+                           "<c r=\"B1\"><v>5000</v></c></row>"
+                           "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>CHQ 12</t></is></c></row>")}});
     std::string text, error;
     ASSERT_TRUE(kx::xlsxSheetText(book, ',', text, error)) << error;
     EXPECT_EQ(text, "NEFT SHREE  GANESH,5000\nCHQ 12\n");
@@ -137,7 +138,8 @@ TEST(XlsxHostile, ALineBreakInACellKeepsItsRow) {
 // Each hostile package is refused with its reason before its memory is taken.
 TEST(XlsxHostile, HostilePackagesAreRefused) {
     std::string zeros(size_t(8) << 20, '0');
-    const std::string bombXml = sheetXml("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + zeros + "</t></is></c></row>");
+    const std::string bombXml =
+        sheetXml("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + zeros + "</t></is></c></row>");
     const std::filesystem::path bomb = package("bomb.xlsx", {{"xl/worksheets/sheet1.xml", bombXml}});
     zeros.clear();
     const std::filesystem::path small =
@@ -153,12 +155,14 @@ TEST(XlsxHostile, HostilePackagesAreRefused) {
          package("zzz.xlsx",
                  {{"xl/worksheets/sheet1.xml", sheetXml("<row r=\"1\"><c r=\"ZZZZZZZ1\"><v>1</v></c></row>")}}),
          "Cell ZZZZZZZ1 of row 1 lies beyond column XFD"},
-        {"column XFE", package("xfe.xlsx", {{"xl/worksheets/sheet1.xml", sheetXml("<row><c r=\"XFE1\"><v>1</v></c></row>")}}),
+        {"column XFE",
+         package("xfe.xlsx", {{"xl/worksheets/sheet1.xml", sheetXml("<row><c r=\"XFE1\"><v>1</v></c></row>")}}),
          "Cell XFE1 of row 1 lies beyond column XFD"},
         {"a member stating 0xFFFFFFF0 bytes", lyingSizes(small, "huge.xlsx", 0xFFFFFFF0u), "states 4294967280 bytes"},
         {"a zip bomb", bomb, "compressed: no sheet packs so tight"},
         {"a bomb stating less than it holds", lyingSizes(bomb, "liar.xlsx", 1u << 20), ""},
-        {"a row wider than a line", package("wide.xlsx", {{"xl/worksheets/sheet1.xml", sheetXml("<row>" + wide + "</row>")}}),
+        {"a row wider than a line",
+         package("wide.xlsx", {{"xl/worksheets/sheet1.xml", sheetXml("<row>" + wide + "</row>")}}),
          "Row 1 of the sheet is longer than 1270 characters"},
     };
     for (const auto& c : cases) {
@@ -175,8 +179,8 @@ TEST(XlsxHostile, HostilePackagesAreRefused) {
         text, error));
     EXPECT_NE(error.find("Row 1 of the sheet is longer than 1270 characters"), std::string::npos) << error;
     ASSERT_TRUE(kx::xlsxSheetText(
-        package("ax.xlsx", {{"xl/worksheets/sheet1.xml", sheetXml("<row><c r=\"AX1\"><v>7</v></c></row>")}}), ',',
-        text, error))
+        package("ax.xlsx", {{"xl/worksheets/sheet1.xml", sheetXml("<row><c r=\"AX1\"><v>7</v></c></row>")}}), ',', text,
+        error))
         << error;
     EXPECT_EQ(text, std::string(49, ',') + "7\n");
 }
@@ -200,9 +204,9 @@ TEST(XlsxHostile, PeakMemoryStaysUnder100MB) {
         for (int c = 0; c < 3; ++c) rows += "<c t=\"s\"><v>0</v></c>";
         rows += "</row>";
     }
-    const std::filesystem::path many = package(
-        "many.xlsx", {{"xl/sharedStrings.xml", "<sst><si><t>" + std::string(400, 'X') + "</t></si></sst>"},
-                      {"xl/worksheets/sheet1.xml", sheetXml(rows)}});
+    const std::filesystem::path many =
+        package("many.xlsx", {{"xl/sharedStrings.xml", "<sst><si><t>" + std::string(400, 'X') + "</t></si></sst>"},
+                              {"xl/worksheets/sheet1.xml", sheetXml(rows)}});
     const std::filesystem::path liar = lyingSizes(bomb, "liar2.xlsx", 1u << 20);
     const std::filesystem::path zzz = package(
         "zzz2.xlsx", {{"xl/worksheets/sheet1.xml", sheetXml("<row r=\"1\"><c r=\"ZZZZZZZ1\"><v>1</v></c></row>")}});
