@@ -14,10 +14,12 @@
 #include "core/taxheads.h"
 #include "core/workareas.h"
 #include "masters/getfile.h"
+#include "masters/party.h"
 #include "print/viewer.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/sys/files.h"
 #include "runtime/term/screen.h"
+#include "runtime/value/codepage.h"
 #include "runtime/value/strings.h"
 #include "ui/ui.h"
 
@@ -50,6 +52,9 @@ std::string accountOf(const std::string& csvCode, const std::string& userCode) {
     return {};
 }
 
+// The widths of the fields the import writes (customer CGM and CPE, master PAN).
+constexpr size_t kEmailWidth = 25, kPhonesWidth = 30, kPanWidth = 10;
+
 // Stands on the live row of table whose key field holds code; false when there is none.
 bool standOn(const char* table, const char* keyField, const std::string& code) {
     if (!xb::dbSelectArea(std::string_view(table))) return false;
@@ -76,13 +81,20 @@ PartyImportResult importPartyDetails(const PartyImportRequest& r) {
     }
     std::string text = xb::memoRead(name);
     if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);  // a UTF-8 byte-order mark
-    const std::vector<std::vector<std::string>> lines = readCsvText(text);
+    std::vector<std::vector<std::string>> lines = readCsvText(text);
     areas::Keep keep;
     keep.keepAlias("master");
     keep.keepAlias("customer");
     for (size_t at = size_t(std::max(r.startRow, 1)) - 1; at < lines.size(); ++at) {
+        // The file is UTF-8, the tables code page 437: a character the page lacks refuses its row.
+        size_t lacking = 0;
+        for (std::string& c : lines[at]) c = xb::utf8ToCp437(c, &lacking);
         const std::vector<std::string>& cells = lines[at];
         const std::string named = cell(cells, r.csvCode > 0 ? r.csvCode : r.userCode);
+        if (lacking > 0 && !named.empty()) {
+            out.refused.emplace_back(at + 1, "A character of the row is not in the tables' code page: " + named);
+            continue;
+        }
         if (named.empty()) {
             ++out.skipped;
             continue;
@@ -97,6 +109,17 @@ PartyImportResult importPartyDetails(const PartyImportRequest& r) {
         const std::string phones = cell(cells, r.phones), gstin = xb::upper(cell(cells, r.gstin)),
                           email = cell(cells, r.email), dealer = cell(cells, r.dealerType),
                           pan = xb::upper(cell(cells, r.pan));
+        // Checked as the party screen checks them, before anything of the row is written.
+        std::string why = emailRefusal(email);
+        if (why.empty() && email.size() > kEmailWidth)
+            why = "E-mail address longer than " + std::to_string(kEmailWidth) + " characters";
+        if (why.empty() && phones.size() > kPhonesWidth)
+            why = "Phones longer than " + std::to_string(kPhonesWidth) + " characters";
+        if (why.empty() && pan.size() > kPanWidth) why = "PAN longer than " + std::to_string(kPanWidth) + " characters";
+        if (!why.empty()) {
+            out.refused.emplace_back(at + 1, why + ": " + code);
+            continue;
+        }
         RECLOCK();
         if (!dealer.empty()) xb::fieldPut("PVAT", Value::str(xb::upper(dealer)[0] == 'N' ? "0" : "1"));
         if (!pan.empty()) xb::fieldPut("PAN", Value::str(pan));
@@ -109,7 +132,8 @@ PartyImportResult importPartyDetails(const PartyImportRequest& r) {
             const std::string g15 = xb::left(gstin, 15);
             if (!gstin.empty() && VALIDGST(g15, xb::left(g15, 2), true))
                 xb::fieldPut("CDL", Value::str(xb::left(gstin, 16)));
-            if (!email.empty()) xb::fieldPut("CTX", Value::str(email));
+            // The e-mail goes where the party screen keeps it and the mail reads it.
+            if (!email.empty()) xb::fieldPut("CGM", Value::str(email));
             xb::dbCommit();
             UN_LOCK();
         }
@@ -167,14 +191,18 @@ void IMPORTDL() {
         BWARN(23, done.refusal);
         return;
     }
-    const std::string summary =
+    std::string summary =
         "Accounts updated: " + std::to_string(done.updated) + ", lines skipped: " + std::to_string(done.skipped);
-    if (done.unknown.empty()) {
+    if (!done.refused.empty()) summary += ", lines refused: " + std::to_string(done.refused.size());
+    if (done.unknown.empty() && done.refused.empty()) {
         BWARN(23, summary);
         return;
     }
-    // The codes not found are listed in the viewer.
-    std::string text = summary + "\r\nCodes not found:\r\n";
+    // The lines refused and the codes not found are listed in the viewer.
+    std::string text = summary + "\r\n";
+    if (!done.refused.empty()) text += "Lines refused:\r\n";
+    for (const auto& [line, why] : done.refused) text += "  Line " + std::to_string(line) + ": " + why + "\r\n";
+    if (!done.unknown.empty()) text += "Codes not found:\r\n";
     for (const std::string& c : done.unknown) text += "  " + c + "\r\n";
     const std::string folder = folders::ydi().empty() ? folders::xdi() : folders::ydi();
     const std::string list = folder + "\\importdl.txt";

@@ -2,7 +2,9 @@
 // from a comma-separated file whose lines name the account by its CSV code or its user code.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kx {
@@ -21,12 +23,17 @@ struct PartyImportResult {
     std::string refusal;
     int updated = 0, skipped = 0;
     std::vector<std::string> unknown;
+    // The lines (1 the first) refused whole, and why: a character the tables' code page lacks, an
+    // e-mail address the party screen refuses, a value wider than its field.
+    std::vector<std::pair<size_t, std::string>> refused;
 };
 
-// Reads the file and writes the given columns of each named account: phones to CPE, GSTIN to CDL
-// (its first 16 characters, only when its first 15 pass VALIDGST), e-mail to CTX (customer), the
-// dealer type to PVAT ("0" for a text beginning with "N", else "1") and PAN (master). An empty
-// cell leaves its field as it is. master and customer must be open.
+// Reads the file (UTF-8, stored in code page 437) and writes the given columns of each named
+// account: phones to CPE, GSTIN to CDL (its first 16 characters, only when its first 15 pass
+// VALIDGST), e-mail to CGM (customer, where the party screen keeps it and the mail reads it,
+// checked as the party screen checks it), the dealer type to PVAT ("0" for a text beginning with
+// "N", else "1") and PAN (master). An empty cell leaves its field as it is; a line with a value
+// refused is written nowhere and listed. master and customer must be open.
 PartyImportResult importPartyDetails(const PartyImportRequest& r);
 
 // IMPORTDL: the questions (file, start row, columns, confirmation), the import and its summary.

@@ -379,9 +379,12 @@ std::string loadImport(const ImportFormat& f, const ImportMapping& m, const std:
         rows.tables[t].push_back(std::move(cells));
         if (t == 0) rows.mainLines.push_back(lineNo);
     };
+    std::vector<size_t> lack;  // the lines of the file last read that the code page could not hold
     auto add = [&](size_t t, const std::string& line, size_t lineNo) {
         std::vector<std::string> cells;
         splitCsvLine(line, cells, f.delim);
+        if (t == 0 && std::find(lack.begin(), lack.end(), lineNo) != lack.end())
+            rows.lacking.insert(rows.tables[0].size());
         addCells(t, std::move(cells), lineNo);
     };
     std::vector<std::string> lines;
@@ -400,7 +403,7 @@ std::string loadImport(const ImportFormat& f, const ImportMapping& m, const std:
         return {};
     }
     if (f.posting) {
-        std::string refusal = readSourceLines(main, f.delim, lines);
+        std::string refusal = readSourceLines(main, f.delim, lines, &lack);
         if (!refusal.empty()) return refusal;
         for (size_t i = size_t(f.firstRow - 1); i < lines.size(); ++i)
             if (!xb::alltrim(lines[i]).empty()) add(0, lines[i], i + 1);
@@ -409,7 +412,7 @@ std::string loadImport(const ImportFormat& f, const ImportMapping& m, const std:
     // A document format: the mix file split by the record letters, then the main and sub files.
     const std::string mix = hostOf(m.files[6]);
     if (!mix.empty()) {
-        std::string refusal = readSourceLines(mix, f.delim, lines);
+        std::string refusal = readSourceLines(mix, f.delim, lines, &lack);
         if (!refusal.empty()) return refusal;
         for (size_t i = 0; i < lines.size(); ++i) {
             const std::string& l = lines[i];
@@ -426,7 +429,7 @@ std::string loadImport(const ImportFormat& f, const ImportMapping& m, const std:
     for (size_t t = 0; t < 6; ++t) {
         const std::string file = t == 0 ? main : hostOf(m.files[t]);
         if (file.empty() || !std::filesystem::exists(file)) continue;
-        std::string refusal = readSourceLines(file, f.delim, lines);
+        std::string refusal = readSourceLines(file, f.delim, lines, &lack);
         if (!refusal.empty()) return refusal;
         for (size_t i = 0; i < lines.size(); ++i)
             if (!xb::alltrim(lines[i]).empty()) add(t, lines[i], i + 1);

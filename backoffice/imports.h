@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,8 @@ struct ImportRows {
     std::array<std::vector<std::string>, 6> keys;
     std::vector<size_t> mainLines;
     std::array<std::multimap<std::string, size_t>, 6> byKey;
+    // The main rows (0 first) whose line held a character the tables' code page lacks: refused.
+    std::set<size_t> lacking;
 };
 
 // The live records of a DBF source (a host path that must lie in the data folders), opened

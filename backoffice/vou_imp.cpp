@@ -2,9 +2,17 @@
 #include "backoffice/vou_imp.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <optional>
+#include <set>
+#include <thread>
 
+#include "accounts/ventry.h"
 #include "accounts/vouchers.h"
 #include "billing/billset.h"
 #include "billing/spotpay.h"
@@ -13,7 +21,9 @@
 #include "core/fileutil.h"
 #include "core/folders.h"
 #include "core/libstate.h"
+#include "core/locking.h"
 #include "core/runstate_firm.h"
+#include "core/tables.h"
 #include "core/taxheads.h"
 #include "core/workareas.h"
 #include "masters/owntables.h"
@@ -114,6 +124,7 @@ struct Line {
     std::string account, date, text, cheque, series;
     double amount = 0;
     bool cashAlone = false;
+    std::string mark;  // TVR1: the import log row the voucher belongs to
 };
 
 void bufferLine(const Line& l, const char* ent) {
@@ -126,6 +137,7 @@ void bufferLine(const Line& l, const char* ent) {
         {"TTE", Value::str("0")},        {"TTE1", Value::str(l.cashAlone ? "1" : "0")},
         {"TDE", Value::str(l.date)},     {"DES", Value::str(l.text)},
         {"BNKCH", Value::str(l.cheque)}, {"VTYPE", Value::str(l.series)},
+        {"TVR1", Value::str(l.mark)},
     };
     for (const auto& [f, v] : values) xb::fieldPut(f, v);
     xb::dbCommit();
@@ -178,10 +190,24 @@ private:
     bool purchase_ = false;
 };
 
+// What one row is posted with and what it gave: the mark its voucher lines carry (TVR1), the bill
+// saved for it before (a re-run after a kill between the bill and its voucher saves none again),
+// and the keys of its bill and voucher.
+struct RowPost {
+    std::string mark, savedBill;
+    std::string billKey, voucherKey;
+};
+
+// The largest amount both lines of a voucher hold, the one with its minus sign (TAT, 13 places with
+// 2 decimals).
+constexpr double kMaxAmount = 999999999.99;
+
 // One row: its voucher posted (and its bill saved), or the reason it is refused.
 std::string postRow(const std::vector<CellExpr>& cells, const std::vector<std::string>& cellErrors,
                     const ImportRows& rows, size_t i, const std::string& account, const std::string& series,
-                    const std::string& first, const std::string& last, RowBillSet& billSet, std::string& billKey) {
+                    const std::string& first, const std::string& last, RowBillSet& billSet, RowPost& post) {
+    std::string& billKey = post.billKey;
+    if (rows.lacking.count(i)) return "A character of the row is not in the tables' code page";
     auto text = [&](size_t c, std::string& out) {
         Value v;
         std::string error;
@@ -216,6 +242,9 @@ std::string postRow(const std::vector<CellExpr>& cells, const std::vector<std::s
             if (oneQty.empty() && cells[kOneQty].empty()) oneQty = "Y";
         }
     }
+    for (const double a : {amount, firstAmount, secondAmount})
+        if (!(r2(std::fabs(a)) <= kMaxAmount))
+            return "Amount too large for a voucher line (more than 9 digits before the point)";
     if (r2(amount) == 0) amount = firstAmount;
     if (r2(amount) == 0) amount = -secondAmount;
     if (r2(amount) == 0) return "No amount";
@@ -243,7 +272,9 @@ std::string postRow(const std::vector<CellExpr>& cells, const std::vector<std::s
     if (!cash && (counter.size() > 5 || !accountExists(counter))) return "No such account: " + counter;
 
     // The bill first: refused, nothing of the row is written.
-    if (bill) {
+    if (bill && !post.savedBill.empty()) {
+        billKey = post.savedBill;
+    } else if (bill) {
         const bool purchase = billType == "P";
         if (!billSet.open(purchase)) return "The bill tables cannot be opened";
         if (!(why = holdRowBill(purchase, item, goodsCell, oneQty, counter, date, amount)).empty())
@@ -253,7 +284,7 @@ std::string postRow(const std::vector<CellExpr>& cells, const std::vector<std::s
     }
     const std::string saved = billKey.empty() ? std::string() : "Bill " + billKey + " saved; ";
     if (!emptyBuffer("trans2") || !emptyBuffer("tbpaid")) return saved + "The voucher buffer cannot be had";
-    Line l{account, date, narration, cheque, series, amount, cash};
+    Line l{account, date, narration, cheque, series, amount, cash, post.mark};
     bufferLine(l, "001");
     if (!cash) {
         l.account = counter;
@@ -265,6 +296,7 @@ std::string postRow(const std::vector<CellExpr>& cells, const std::vector<std::s
     const std::string key = postNewVoucher(date, series);
     emptyBuffer("trans2");
     if (xb::alltrim(key).empty()) return saved + "Not posted";
+    post.voucherKey = xb::alltrim(key);
     return {};
 }
 
@@ -289,7 +321,9 @@ ImportBillLine importBillLine(double gross, double taxRate, double itemRate, boo
 }
 
 std::string importSummary(const VoucherImport& r) {
-    return "Imported " + std::to_string(r.imported) + " of " + std::to_string(r.rows) + " rows";
+    std::string text = "Imported " + std::to_string(r.imported) + " of " + std::to_string(r.rows) + " rows";
+    if (r.before > 0) text += "; " + std::to_string(r.before) + " rows of this file were imported before";
+    return text;
 }
 
 struct VoucherRowPoster::State {
@@ -314,13 +348,29 @@ VoucherRowPoster::~VoucherRowPoster() = default;
 
 std::string VoucherRowPoster::post(const ImportRows& rows, size_t i, const std::string& account,
                                    const std::string& series, std::string& billKey) {
-    billKey.clear();
-    return postRow(s_->cells, s_->cellErrors, rows, i, xb::padr(account, 5), series, s_->first, s_->last, s_->billSet,
-                   billKey);
+    RowPost p;
+    const std::string why =
+        postRow(s_->cells, s_->cellErrors, rows, i, xb::padr(account, 5), series, s_->first, s_->last, s_->billSet, p);
+    billKey = p.billKey;
+    return why;
+}
+
+std::string VoucherRowPoster::post(const ImportRows& rows, size_t i, const std::string& account,
+                                   const std::string& series, const std::string& mark, const std::string& savedBill,
+                                   std::string& billKey, std::string& voucherKey) {
+    RowPost p;
+    p.mark = mark;
+    p.savedBill = savedBill;
+    const std::string why =
+        postRow(s_->cells, s_->cellErrors, rows, i, xb::padr(account, 5), series, s_->first, s_->last, s_->billSet, p);
+    billKey = p.billKey;
+    voucherKey = p.voucherKey;
+    return why;
 }
 
 VoucherImport importVouchers(const ImportFormat& f, const ImportMapping& m, const std::string& hostFile,
-                             const std::string& account, const std::string& series) {
+                             const std::string& account, const std::string& series,
+                             const std::function<void(size_t row)>& afterRow) {
     VoucherImport out;
     out.refusal = formatRefusal(f);
     if (!out.refusal.empty()) return out;
@@ -332,18 +382,250 @@ VoucherImport importVouchers(const ImportFormat& f, const ImportMapping& m, cons
     out.refusal = loadImport(f, m, hostFile, rows);
     if (!out.refusal.empty()) return out;
     out.rows = rows.tables[0].size();
+    const std::string id = importFileIdentity(hostFile);
+    if (id.empty()) {
+        out.refusal = "File " + std::filesystem::path(hostFile).filename().string() + " not found ";
+        return out;
+    }
     VoucherRowPoster poster(m);
+    ImportLog log;
+    if (!log.ok()) {
+        out.refusal = "The import log " + folders::xdi() +
+                      "\\implog cannot be opened (dorvu restructure makes it): nothing imported";
+        return out;
+    }
+    if (!log.claim(id, out.refusal)) return out;
+    // A row of the file that went in before (this run's or an interrupted one's) is not posted again.
+    std::map<size_t, ImportLog::Entry> before = log.rowsOf(id);
     for (size_t i = 0; i < out.rows; ++i) {
-        std::string bill;
-        const std::string why = poster.post(rows, i, account, series, bill);
-        if (!bill.empty()) out.bills.push_back(bill);
-        if (why.empty())
+        struct Told {
+            const std::function<void(size_t)>& tell;
+            size_t row;
+            ~Told() {
+                if (tell) tell(row);
+            }
+        } told{afterRow, i};
+        const size_t line = rows.mainLines[i];
+        std::string savedBill;
+        if (const auto it = before.find(line); it != before.end()) {
+            if (it->second.state == "D") {
+                ++out.before;
+                continue;
+            }
+            savedBill = it->second.bill;  // the bill of an interrupted row: its voucher is yet to be posted
+        }
+        std::string mark, why;
+        const uint32_t rec = log.begin(id, line, hostFile, savedBill, mark, why);
+        if (rec == 0) {
+            out.refused.emplace_back(line, why);
+            continue;
+        }
+        std::string bill, voucher;
+        why = poster.post(rows, i, account, series, mark, savedBill, bill, voucher);
+        if (!bill.empty() && bill != savedBill) out.bills.push_back(bill);
+        if (why.empty()) {
+            log.done(rec, voucher, bill);
             ++out.imported;
-        else
-            out.refused.emplace_back(rows.mainLines[i], why);
+        } else {
+            // Refused: the row may come again; a bill saved for it is kept with it.
+            log.refused(rec, bill);
+            out.refused.emplace_back(line, why);
+        }
     }
     return out;
 }
+
+std::string importFileIdentity(const std::string& hostFile) {
+    std::ifstream in(hostFile, std::ios::binary);
+    if (!in) return {};
+    // FNV-1a over the bytes, with the length: the same bytes are the same statement.
+    uint64_t h = 1469598103934665603ULL, n = 0;
+    char buf[65536];
+    while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+        const std::streamsize got = in.gcount();
+        for (std::streamsize k = 0; k < got; ++k) {
+            h ^= static_cast<unsigned char>(buf[k]);
+            h *= 1099511628211ULL;
+        }
+        n += uint64_t(got);
+    }
+    char out[40];
+    std::snprintf(out, sizeof out, "%016llX", static_cast<unsigned long long>(h ^ (n * 0x9E3779B97F4A7C15ULL)));
+    return out;
+}
+
+// --- the import log ------------------------------------------------------------------------------
+
+ImportLog::ImportLog() {
+    area_ = xb::areaOf("implog");
+    if (area_ == 0) {
+        const int caller = xb::currentArea();
+        const std::string file = folders::xdi() + "\\implog";
+        if (openTable(0, file, "implog", {file})) {
+            area_ = xb::currentArea();
+            opened_ = true;
+        }
+        xb::dbSelectArea(caller);
+    }
+}
+
+ImportLog::~ImportLog() {
+    if (area_ == 0) return;
+    const int caller = xb::currentArea();
+    xb::dbSelectArea(area_);
+    if (header_) xb::dbRUnlock(header_);
+    if (opened_) xb::dbCloseArea();
+    xb::dbSelectArea(caller == area_ && opened_ ? 0 : caller);
+}
+
+namespace {
+
+// The key of the log's index: the file's identity and the line as STR(ROWNO, 7).
+std::string logKey(const std::string& id, size_t line) { return xb::padr(id, 16) + xb::strNum(double(line), 7, 0); }
+
+}  // namespace
+
+std::map<size_t, ImportLog::Entry> ImportLog::rowsOf(const std::string& id) {
+    std::map<size_t, Entry> out;
+    std::map<std::string, uint32_t> pending;  // mark -> record of rows left half-way
+    {
+        areas::Keep keep;
+        xb::dbSelectArea(area_);
+        xb::dbSetOrder(1);
+        for (xb::dbSeek(Value::str(xb::padr(id, 16)), 1); !xb::eof() && ftext("FILEID") == xb::padr(id, 16);
+             xb::dbSkip()) {
+            if (xb::deleted()) continue;
+            const size_t line = size_t(fnum("ROWNO"));
+            if (line == 0) continue;  // the file's own row (claim)
+            Entry e;
+            e.state = ftextTrim("STATE");
+            e.bill = ftextTrim("BBN");
+            if (e.state == "P") pending.emplace(ftextTrim("MARK"), xb::recNo());
+            out[line] = e;
+        }
+    }
+    if (pending.empty()) return out;
+    // A row left being posted (its import ended by a kill): posted when a voucher line carries its
+    // mark, else it comes again.
+    std::map<std::string, std::string> found;
+    std::set<std::string> half;  // vouchers whose posting ended before its last step
+    {
+        areas::Keep keep;
+        if (keep.select("trans")) {
+            for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+                if (xb::deleted()) continue;
+                const std::string mark = ftextTrim("TVR1");
+                if (mark.empty() || mark[0] != 'I' || !pending.count(mark)) continue;
+                found.emplace(mark, ftextTrim("TVR"));
+                // The posting settles its lines (TTE1) last: a line still blank there was left
+                // half-posted.
+                if (ftextTrim("TTE1").empty()) half.insert(ftextTrim("TVR"));
+            }
+        }
+    }
+    // A half-posted voucher is reversed and removed; its row comes again.
+    for (const std::string& key : half) {
+        cancelVoucher(key);
+        for (auto it = found.begin(); it != found.end();) it = it->second == key ? found.erase(it) : std::next(it);
+    }
+    for (const auto& [mark, rec] : pending) {
+        const auto f = found.find(mark);
+        areas::Keep keep;
+        xb::dbSelectArea(area_);
+        xb::dbGoTo(rec);
+        const size_t line = size_t(fnum("ROWNO"));
+        lockRow(rec);
+        if (f != found.end()) {
+            xb::fieldPut("STATE", Value::str("D"));
+            xb::fieldPut("TVR", Value::str(f->second));
+            out[line].state = "D";
+        } else {
+            xb::fieldPut("STATE", Value::str("R"));
+            out[line].state = "R";
+        }
+        xb::dbCommit();
+        xb::dbRUnlock(rec);
+    }
+    return out;
+}
+
+void ImportLog::lockRow(uint32_t rec) {
+    xb::dbGoTo(rec);
+    while (!xb::dbRLock(rec)) std::this_thread::yield();
+}
+
+bool ImportLog::claim(const std::string& id, std::string& why) {
+    why.clear();
+    areas::Keep keep;
+    xb::dbSelectArea(area_);
+    xb::dbSetOrder(1);
+    {
+        TableLock lock;
+        if (xb::dbSeek(Value::str(logKey(id, 0)), 0)) {
+            header_ = xb::recNo();
+        } else {
+            ADDREC();
+            header_ = xb::recNo();
+            xb::fieldPut("FILEID", Value::str(id));
+            xb::fieldPut("ROWNO", Value::num(0));
+            xb::fieldPut("STATE", Value::str("F"));
+            xb::dbCommit();
+        }
+    }
+    // Held for the whole import: a live import of the file keeps every other one out, so that a
+    // row it has taken is never taken for one left by a kill.
+    if (!xb::dbRLock(header_)) {
+        header_ = 0;
+        why = "The file is being imported at another node";
+        return false;
+    }
+    return true;
+}
+
+uint32_t ImportLog::begin(const std::string& id, size_t line, const std::string& hostFile, const std::string& savedBill,
+                          std::string& mark, std::string& why) {
+    why.clear();
+    areas::Keep keep;
+    xb::dbSelectArea(area_);
+    // The file's claim is held: no other node takes its lines. The new row is locked as it is
+    // added, the claim kept.
+    while (!xb::dbAppend(false)) std::this_thread::yield();
+    const uint32_t rec = xb::recNo();
+    if (rec > 9999999) {
+        xb::dbDelete();
+        xb::dbCommit();
+        xb::dbRUnlock(rec);
+        why = "The import log is full";
+        return 0;
+    }
+    mark = "I" + xb::strZero(double(rec), 7);
+    xb::fieldPut("FILEID", Value::str(id));
+    xb::fieldPut("ROWNO", Value::num(double(line)));
+    xb::fieldPut("FNAME", Value::str(xb::left(std::filesystem::path(hostFile).filename().string(), 40)));
+    xb::fieldPut("MARK", Value::str(mark));
+    xb::fieldPut("STATE", Value::str("P"));
+    xb::fieldPut("BBN", Value::str(savedBill));
+    xb::dbCommit();
+    xb::dbRUnlock(rec);
+    return rec;
+}
+
+void ImportLog::finish(uint32_t rec, const char* state, const std::string& voucher, const std::string& bill) {
+    areas::Keep keep;
+    xb::dbSelectArea(area_);
+    lockRow(rec);
+    xb::fieldPut("STATE", Value::str(state));
+    xb::fieldPut("TVR", Value::str(voucher));
+    if (!bill.empty()) xb::fieldPut("BBN", Value::str(bill));
+    xb::dbCommit();
+    xb::dbRUnlock(rec);
+}
+
+void ImportLog::done(uint32_t rec, const std::string& voucher, const std::string& bill) {
+    finish(rec, "D", voucher, bill);
+}
+
+void ImportLog::refused(uint32_t rec, const std::string& bill) { finish(rec, "R", "", bill); }
 
 std::string writeRefusedRows(const VoucherImport& r) {
     if (r.refused.empty()) return {};

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -17,6 +20,7 @@ namespace kx {
 // line and the reason), or the refusal of the whole import before any table changed.
 struct VoucherImport {
     size_t rows = 0, imported = 0;
+    size_t before = 0;               // rows of the file imported before (by an earlier or an interrupted run)
     std::vector<std::string> bills;  // the keys of the bills saved
     std::vector<std::pair<size_t, std::string>> refused;
     std::string refusal;
@@ -32,8 +36,49 @@ struct ImportBillLine {
 };
 ImportBillLine importBillLine(double gross, double taxRate, double itemRate, bool oneQty);
 
-// "Imported n of m rows".
+// "Imported n of m rows", and "; k rows of this file were imported before" when some were.
 std::string importSummary(const VoucherImport& r);
+
+// The identity of a file to import: its bytes hashed (16 hexadecimal digits); "" when it cannot be
+// read. The same statement saved again is the same file.
+std::string importFileIdentity(const std::string& hostFile);
+
+// The import log of the firm (table implog): one row a line of a file imported (FILEID the file's
+// identity, ROWNO its line, MARK the mark its voucher lines carry in TVR1, STATE "P" being posted,
+// "D" imported, "R" refused, TVR the voucher, BBN a bill saved for the row), and one row of line 0
+// a file whose record lock an import holds while it runs (claim): one file is imported by one node
+// at a time, and a line left "P" by an import no longer running is told from one being posted.
+class ImportLog {
+public:
+    ImportLog();
+    ~ImportLog();
+    ImportLog(const ImportLog&) = delete;
+    ImportLog& operator=(const ImportLog&) = delete;
+    bool ok() const { return area_ != 0; }
+    // Claims the file for this import until the log goes; false with why when a live import at
+    // another node holds it ("The file is being imported at another node").
+    bool claim(const std::string& id, std::string& why);
+    struct Entry {
+        std::string state, bill;
+    };
+    // The lines of the file logged, by line. A line left "P" by an import that was killed is settled
+    // first: "D" when a voucher line of trans carries its mark, else "R" (it comes again).
+    std::map<size_t, Entry> rowsOf(const std::string& id);
+    // Takes the line for posting ("P", savedBill kept with it) and gives the mark of its voucher;
+    // the log record, or 0 with why when the log is full. The file must be claimed.
+    uint32_t begin(const std::string& id, size_t line, const std::string& hostFile, const std::string& savedBill,
+                   std::string& mark, std::string& why);
+    // The line posted as voucher (and bill), or refused (a bill saved for it kept).
+    void done(uint32_t rec, const std::string& voucher, const std::string& bill);
+    void refused(uint32_t rec, const std::string& bill);
+
+private:
+    void finish(uint32_t rec, const char* state, const std::string& voucher, const std::string& bill);
+    void lockRow(uint32_t rec);  // a row's lock beside the claim
+    int area_ = 0;
+    bool opened_ = false;
+    uint32_t header_ = 0;  // the claimed file's row
+};
 
 // Imports the statement hostFile (a host path) through format f and its mapping m against
 // account in voucher series series: each main row, in file order, becomes a voucher posted by
@@ -42,10 +87,16 @@ std::string importSummary(const VoucherImport& r);
 // "ACASH"). A row of bill type "S" or "P" (cell 014) naming an item (cell 015) also saves a
 // one-line sales or purchase bill of the counter account (importBillLine) through the bill save,
 // under its locks, before its voucher; a bill the save refuses refuses its row, and nothing of it
-// is written. A row whose date is no date of the firm's year, whose amount is 0, whose counter
-// account does not exist or whose cells fail is refused and the others go on.
+// is written. A row whose date is no date of the firm's year, whose amount is 0 or wider than a
+// voucher line holds, whose counter account does not exist, whose line held a character the
+// tables' code page lacks or whose cells fail is refused and the others go on. Each line taken is
+// logged (ImportLog) with the file's identity, and its voucher lines carry the log's mark: a line
+// of the file imported before, by a run that finished or one that was killed, is not posted again
+// (counted in before).
+// afterRow, when given, is told each main row's end (0 first), posted or not.
 VoucherImport importVouchers(const ImportFormat& f, const ImportMapping& m, const std::string& hostFile,
-                             const std::string& account, const std::string& series);
+                             const std::string& account, const std::string& series,
+                             const std::function<void(size_t row)>& afterRow = {});
 
 // QOPT_16B's posting of the main rows of one load through the cells of a mapping: the cells
 // compiled once, the account, voucher and bill tables open for the life of the poster.
@@ -59,6 +110,11 @@ public:
     // each row: "" when posted, else why it is refused. billKey: the key of the bill the row saved.
     std::string post(const ImportRows& rows, size_t i, const std::string& account, const std::string& series,
                      std::string& billKey);
+    // The same with the mark its voucher lines carry (TVR1) and a bill saved for the row before
+    // (then no bill is saved again); voucherKey: the key of the voucher posted.
+    std::string post(const ImportRows& rows, size_t i, const std::string& account, const std::string& series,
+                     const std::string& mark, const std::string& savedBill, std::string& billKey,
+                     std::string& voucherKey);
 
 private:
     struct State;

@@ -82,16 +82,20 @@ std::vector<std::vector<std::string>> readCsvText(std::string_view text, bool* o
     return out;
 }
 
-bool importLines(std::string_view text, std::vector<std::string>& lines, size_t& tooLong) {
+bool importLines(std::string_view text, std::vector<std::string>& lines, size_t& tooLong,
+                 std::vector<size_t>* lacking) {
     lines.clear();
     tooLong = 0;
+    if (lacking) lacking->clear();
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     for (size_t pos = 0; pos < text.size();) {
         size_t end = text.find('\n', pos);
         if (end == std::string_view::npos) end = text.size();
         std::string_view line = text.substr(pos, end - pos);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        std::string cp = xb::utf8ToCp437(line);
+        size_t missing = 0;
+        std::string cp = xb::utf8ToCp437(line, &missing);
+        if (missing > 0 && lacking) lacking->push_back(lines.size() + 1);
         if (cp.size() > kImportLineMax) {
             tooLong = lines.size() + 1;
             lines.clear();
@@ -103,7 +107,8 @@ bool importLines(std::string_view text, std::vector<std::string>& lines, size_t&
     return true;
 }
 
-std::string readSourceLines(const std::string& hostFile, char delim, std::vector<std::string>& lines) {
+std::string readSourceLines(const std::string& hostFile, char delim, std::vector<std::string>& lines,
+                            std::vector<size_t>* lacking) {
     lines.clear();
     const std::filesystem::path p(hostFile);
     const std::string name = p.filename().string();
@@ -123,7 +128,7 @@ std::string readSourceLines(const std::string& hostFile, char delim, std::vector
         text = ss.str();
     }
     size_t tooLong = 0;
-    if (!importLines(text, lines, tooLong))
+    if (!importLines(text, lines, tooLong, lacking))
         return "Line " + std::to_string(tooLong) + " of " + name + " is longer than " + std::to_string(kImportLineMax) +
                " characters: nothing imported";
     return {};

@@ -29,13 +29,17 @@ std::vector<std::vector<std::string>> readCsvText(std::string_view text, bool* o
 inline constexpr size_t kImportLineMax = 5 * 254;
 
 // The lines of a file to import: a UTF-8 byte-order mark dropped, lines ended by CR LF or LF,
-// each in code page 437. A line longer than kImportLineMax is never cut: the reading stops,
-// tooLong gets its number (1 first) and the result is false.
-bool importLines(std::string_view text, std::vector<std::string>& lines, size_t& tooLong);
+// each in code page 437 (xb::utf8ToCp437: a character the page lacks becomes "?"). A line longer
+// than kImportLineMax is never cut: the reading stops, tooLong gets its number (1 first) and the
+// result is false. lacking, when given, gets the numbers (1 first) of the lines that held a
+// character the page lacks, so that the import refuses them.
+bool importLines(std::string_view text, std::vector<std::string>& lines, size_t& tooLong,
+                 std::vector<size_t>* lacking = nullptr);
 
 // The lines of a source file (a host path): a ".xlsx" file's first sheet as lines joined by delim,
-// any other file as text (importLines). The refusal ("" when read): "File " + name +
+// any other file as text (importLines, lacking as it gives them). The refusal ("" when read): "File " + name +
 // " not found ", "Save the sheet as .xlsx or .csv" for ".xls", a line too long.
-std::string readSourceLines(const std::string& hostFile, char delim, std::vector<std::string>& lines);
+std::string readSourceLines(const std::string& hostFile, char delim, std::vector<std::string>& lines,
+                            std::vector<size_t>* lacking = nullptr);
 
 }  // namespace kx

@@ -3,12 +3,22 @@
 // flags); registerCoreProcs registers them all.
 #pragma once
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "runtime/vars/procs.h"
 
 namespace kx {
 
 // Registers every procedure of core/ under its name. Safe to call more than once.
 void registerCoreProcs();
+// Whether stored text may write the table at host: a table of the node's own work folder (YDI),
+// never one of a firm's folder, the data root or the program folder (sharedTablesBesideWork: the
+// tables that share the work folder on a single machine, where it is the data root), nor any
+// when the work folder is the firm's folder. registerCoreProcs installs it (runtime/sys/paths.h).
+bool storedTextMayWriteTable(const std::filesystem::path& host);
+const std::vector<std::string>& sharedTablesBesideWork();
 
 // The tables of the files, in the order registerCoreProcs reads them (for checks).
 std::span<const xb::ProcTable> coreProcTables();

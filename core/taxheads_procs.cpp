@@ -77,7 +77,8 @@ Value pGETUQC(Args& a) {
 }
 Value pVALIDGST(Args& a) {
     std::string state = a[1].isNum() ? xb::padl(std::to_string(long(a[1].n())), 2, '0') : a.text(1);
-    return Value::logic(VALIDGST(a.text(0), state, flag(a, 2)));
+    // Stored text (a filter, a format) answers without a box that waits for a key.
+    return Value::logic(VALIDGST(a.text(0), state, flag(a, 2) || xb::calledFromStoredText()));
 }
 Value pGETDBCRAMT(Args& a) { return money(GETDBCRAMT(a.text(0), a.text(1), flag(a, 2))); }
 Value pSETDBCRFLG(Args& a) {

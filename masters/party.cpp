@@ -90,6 +90,11 @@ std::string panGstinRefusal(std::string_view pan, std::string_view gstinIn) {
 
 std::string emailRefusal(std::string_view textIn) {
     const std::string t = xb::alltrim(textIn);
+    // The mail sender's parameter line is split at "|" and at line ends: neither may stand in an
+    // address (nor any other control character).
+    for (const char c : t)
+        if (c == '|' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            return "An e-mail address may not hold \"|\", a line end or a control character";
     const size_t at = t.find('@');
     if (at == std::string::npos) return {};
     const size_t dot = t.find('.', at + 1);

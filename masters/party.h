@@ -59,7 +59,8 @@ std::string panRefusal(std::string_view pan);
 // is "." or "URP"), else "PAN does not agree with the GSTIN".
 std::string panGstinRefusal(std::string_view pan, std::string_view gstin);
 // "" when text may stand in the e-mail or fax field: a text holding an "@" is an e-mail address
-// with one "@", something before it and a dot after it with something on either side.
+// with one "@", something before it and a dot after it with something on either side; no text
+// holds "|", a line end or another control character (the mail sender splits its lines on them).
 std::string emailRefusal(std::string_view text);
 
 // A party's agent: "" when code is blank or an "H" account on file, else "Only AGENT codes are

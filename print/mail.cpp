@@ -17,12 +17,14 @@
 #include "core/split.h"
 #include "core/tables.h"
 #include "core/workareas.h"
+#include "masters/party.h"
 #include "print/billrows.h"
 #include "print/diskf.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/out/printer.h"
 #include "runtime/sys/paths.h"
 #include "runtime/term/screen.h"
+#include "runtime/value/codepage.h"
 #include "runtime/value/dates.h"
 #include "runtime/value/strings.h"
 #include "ui/ui.h"
@@ -213,6 +215,30 @@ bool mailWantsPdf(const MailItem& item) {
     return xb::alltrim(rs::PCONTROL.text()) == "3" && !(item.kind != '1' && item.builtIn);
 }
 
+namespace {
+
+// A subject or body as one part of a mail line.
+std::string onePart(std::string text) {
+    for (char& c : text) {
+        if (c == '|') c = '/';
+        if (c == '\r' || c == '\n') c = ' ';
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string mailLine(const std::string& address, const std::string& attachment, const std::string& subject,
+                     const std::string& body) {
+    return address + "|" + attachment + "|" + onePart(subject) + "|" + onePart(body);
+}
+
+std::string mailLineForSender(const std::string& line) {
+    const std::vector<std::string> p = split(line, '|');
+    if (p.size() != 4) return line;
+    return p[0] + "|" + p[1] + "|" + xb::cp437ToUtf8(p[2]) + "|" + xb::cp437ToUtf8(p[3]);
+}
+
 bool EMAILLIN(const MailItem& item, bool askType, std::string& file) {
     file.clear();
     if (askType) {
@@ -226,7 +252,7 @@ bool EMAILLIN(const MailItem& item, bool askType, std::string& file) {
         rs::PCONTROL.set(Value::str(choice));
     }
     const Party p = partyOf(item.party);
-    if (p.email.find('@') == std::string::npos) {
+    if (p.email.find('@') == std::string::npos || !emailRefusal(p.email).empty()) {
         BWARN(23, p.name + " 's Email id not or wrongly defined,Plz check in dealers mgmt.");
         return false;
     }
@@ -236,8 +262,8 @@ bool EMAILLIN(const MailItem& item, bool askType, std::string& file) {
     const int k = control.size() == 1 && control[0] >= '0' && control[0] <= '3' ? control[0] - '0' : 0;
     const std::string base = mailFolder() + "\\" + mailFileName(item);
     const std::string attached = base + (mailWantsPdf(item) ? ".pdf" : kAttached[k == 3 ? 0 : k]);
-    if (!addMailLine(p.email + "|" + attached + "|" + mailSubject(item, p.name, p.city) + "|" +
-                     mailBody(item, xb::alltrim(rs::CN.text())))) {
+    if (!addMailLine(mailLine(p.email, attached, mailSubject(item, p.name, p.city),
+                              mailBody(item, xb::alltrim(rs::CN.text()))))) {
         BWARN(23, "Unable to create " + folders::ydi() + "\\dvfile0 to hold the mails");
         return false;
     }
@@ -257,7 +283,7 @@ bool EMAILTXT() {
                 std::string line;
                 for (int i = 1; i <= 5; ++i)
                     line += xb::padr(ftext("LN" + std::to_string(i)), long(kPartWidths[i - 1]));
-                lines.push_back(xb::alltrim(line));
+                lines.push_back(mailLineForSender(xb::alltrim(line)));
             }
         }
         std::ofstream out(xb::hostPath(name, true), std::ios::binary | std::ios::trunc);

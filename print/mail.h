@@ -47,8 +47,19 @@ struct MailItem {
 };
 // EMAILLIN: asks the file type when askType ("File Type "; Esc: false, nothing added), then adds
 // the mail of item to the parameter table and sets file to the print file it is to be printed
-// into (DOS). False (with its message) when the party has no e-mail address.
+// into (DOS). False (with its message) when the party has no e-mail address, or one that the
+// party screen refuses ("|", a line end). The line is mailLine's: no part adds a part or a line.
 bool EMAILLIN(const MailItem& item, bool askType, std::string& file);
+
+// One mail's line of the parameter file: address | attachment | subject | body. "|" in the subject
+// and body becomes "/" and a line end a blank (the body's line breaks are "^"), so that the line
+// has four parts whatever the texts hold; the address and the attachment are taken as given
+// (EMAILLIN refuses an address that holds either).
+std::string mailLine(const std::string& address, const std::string& attachment, const std::string& subject,
+                     const std::string& body);
+// The line of the parameter file as orvane reads it: a mail line's subject and body turned from
+// the tables' code page into UTF-8 (the first line, the sender's, is kept as it is).
+std::string mailLineForSender(const std::string& line);
 
 // A date ("yyyymmdd") as mails and messages show it: "dd/mm/yy".
 std::string mailDate(const std::string& stored);

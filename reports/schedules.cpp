@@ -59,7 +59,7 @@ Book book() {
 
 std::string areaName(const std::string& code) {
     Keep keep;
-    OpenIfNeeded a("AREA", "area");
+    OpenIfNeeded a("AREA", "ace");
     if (!keep.select("AREA")) return {};
     keep.keep(xb::currentArea());
     xb::dbSetOrder(1);

@@ -251,6 +251,9 @@ bool askHead(const std::set<std::string>& heads, std::string& head) {
 }  // namespace
 
 void MRP8X() {
+    // The entries name their bills by number (GETBNO reads the sale headers in their key order,
+    // the second of the list) and their parties by name.
+    areas::OpenIfNeeded bills("BTEMP", "bde", "bbn1"), parties("MASTER", "mce");
     const std::string screen = xb::saveScreen(0, 0, 24, 79);
     std::string item;
     for (;;) {

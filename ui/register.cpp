@@ -125,7 +125,9 @@ Value pPIC_AMT(Args& a) {
 }
 Value pSPLCHAR(Args& a) {
     bool found = false;
-    SPLCHAR(a[0], found, a.text(2), a.text(3), a.has(4) ? a.integer(4) : 33);
+    // Stored text never waits on the question: the code is picked as on "Y".
+    const std::string answer = xb::calledFromStoredText() ? std::string("Y") : a.text(3);
+    SPLCHAR(a[0], found, a.text(2), answer, a.has(4) ? a.integer(4) : 33);
     a[1] = Value::logic(found);
     return {};
 }

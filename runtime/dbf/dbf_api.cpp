@@ -95,6 +95,10 @@ public:
         } catch (const Abort&) {
         }
     }
+    std::filesystem::path tablePath(int area) const override {
+        Area* a = dbf::areaAt(area);
+        return a ? std::filesystem::path(a->dbf.path()) : std::filesystem::path();
+    }
 };
 
 Hook& hook() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string_view>
 
 #include "runtime/value/value.h"
@@ -26,6 +27,9 @@ public:
     virtual Value getField(int area, int index) = 0;
     // Writes a field (`alias->field := value`); raises through the error system on a bad type.
     virtual void putField(int area, int index, const Value& v) = 0;
+    // The host file of the area's table: stored text writes only the tables that
+    // runtime/sys/paths.h lets it (storedTextMayWrite). Empty for areas that hold no file.
+    virtual std::filesystem::path tablePath(int) const { return {}; }
 };
 
 void setAreaHook(AreaHook* hook);

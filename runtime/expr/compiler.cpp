@@ -664,6 +664,7 @@ private:
         }
         if (!is(Tok::Ident)) fail("expected a field name at column " + std::to_string(cur().pos + 1));
         f->name = cur().text;
+        f->script = script_;
         ++p_;
         return f;
     }

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "runtime/err/error.h"
+#include "runtime/sys/paths.h"
 #include "runtime/value/ops.h"
 #include "runtime/value/setfn.h"
 #include "runtime/value/settings.h"
@@ -47,6 +48,30 @@ static const Value& exprFail(Error& e, Value& tmp) {
     tmp = a.kind == ErrorAnswer::Substitute ? std::move(a.value) : Value();
     return tmp;
 }
+
+namespace {
+
+// The refusal of a call (or a field assignment) stored text may not make.
+const Value& notAllowed(const std::string& name, Value& tmp) {
+    Error e;
+    e.genCode = EG_NOFUNC;
+    e.subCode = 1001;
+    e.description = "Function not allowed in an expression";
+    e.operation = name;
+    e.canDefault = true;
+    return exprFail(e, tmp);
+}
+
+// Whether stored text may write the table of an area: only a table of the node's own work folder
+// (an area that holds no file has nothing on disk to keep).
+bool textMayWriteArea(int area) {
+    AreaHook* h = g_areaHook;
+    if (!h || area <= 0) return true;
+    const std::filesystem::path table = h->tablePath(area);
+    return table.empty() || storedTextMayWrite(table);
+}
+
+}  // namespace
 
 const Value& exprArgError(int subCode, const char* op, std::vector<Value> args, Value& tmp) {
     Error e;
@@ -182,6 +207,11 @@ void FieldNode::store(const Value& v) const {
     bool failed = false;
     int a = area(tmp, &failed);
     if (failed) return;
+    // FIELD->name := value is stored text's REPLACE: the same tables are refused as for FIELDPUT.
+    if (!script && !textMayWriteArea(a)) {
+        notAllowed("FIELD->" + name, tmp);
+        return;
+    }
     AreaHook* h = g_areaHook;
     int idx = cache.index(h, a, name);
     if (idx < 0) {
@@ -513,18 +543,28 @@ bool choosesFiles(const ProcEntry* entry, Args& args) {
     return id > -1 && id < 1e9 && setChoosesFiles(int(id));
 }
 
+// A call that writes a row of the selected table (appends, changes, deletes or recalls one), or
+// opens a table alone, where stored text may not write: every table but the node's work tables.
+bool writesTable(const ProcEntry* entry, Args& args) {
+    static const char* const kRowWrites[] = {"FIELDPUT", "DBAPPEND", "DBDELETE", "DBRECALL", "DELETE", "RECALL",
+                                             "DBZAP",    "__DBZAP",  "DBPACK",   "__DBPACK", "__DBAPP"};
+    for (const char* w : kRowWrites)
+        if (entry->name == w) return !textMayWriteArea(g_areaHook ? g_areaHook->currentArea() : 0);
+    if (entry->name != "DBUSEAREA") return false;
+    // A shared or read-only open lets others on; one alone (lShared false, or left to SET
+    // EXCLUSIVE) is refused outside the work folder.
+    const bool readOnly = args.count() > 5 && args[5].isLogic() && args[5].l();
+    const bool shared = args.count() > 4 && args[4].isLogic() && args[4].l();
+    if (readOnly || shared) return false;
+    const std::string file = args.count() > 2 && args[2].isStr() ? args[2].s() : std::string();
+    return !storedTextMayWrite(hostPath(file, true));
+}
+
 }  // namespace
 
 const Value& callFromText(ProcEntry* entry, bool denied, Args& args, Value& tmp) {
-    if (denied || (entry->flags & PROC_NOT_FROM_TEXT) || choosesFiles(entry, args)) {
-        Error e;
-        e.genCode = EG_NOFUNC;
-        e.subCode = 1001;
-        e.description = "Function not allowed in an expression";
-        e.operation = entry->name;
-        e.canDefault = true;
-        return exprFail(e, tmp);
-    }
+    if (denied || (entry->flags & PROC_NOT_FROM_TEXT) || choosesFiles(entry, args) || writesTable(entry, args))
+        return notAllowed(entry->name, tmp);
     tmp = callEntry(entry, args, true);
     return tmp;
 }

@@ -80,6 +80,7 @@ struct FieldNode : ExprNode {
     std::string alias;  // Named
     NodeP aliasNode;    // ByNode: a number (area) or a text (alias)
     std::string name;
+    bool script = false;  // the operator's own script writes as C++ code does
     FieldCache cache;
     int area(Value& tmp, bool* failed) const;
     const Value& eval(Value& tmp) const override;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 #include <optional>
@@ -228,6 +229,7 @@ Hidden& hidden() {
     return h;
 }
 thread_local bool tRefused = false;
+std::atomic<StoredTextWritableFn> gWritable{nullptr};
 
 bool startsWith(const std::string& s, const std::string& prefix) {
     return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
@@ -311,6 +313,13 @@ void hideFromStoredText(HiddenPathFn fn) {
     if (!fn) return;
     std::lock_guard<std::mutex> lk(hidden().mutex);
     hidden().fns.push_back(fn);
+}
+
+void setStoredTextWritable(StoredTextWritableFn fn) { gWritable.store(fn); }
+
+bool storedTextMayWrite(const fs::path& host) {
+    const StoredTextWritableFn fn = gWritable.load();
+    return !fn || (!host.empty() && insideDataTree(host) && fn(host));
 }
 
 bool insideDataTree(const fs::path& host) {

@@ -68,6 +68,14 @@ std::filesystem::path driveRoot(char drive);
 // names under any other name (a hard or symbolic link to it).
 using HiddenPathFn = std::filesystem::path (*)();
 void hideFromStoredText(HiddenPathFn fn);
+// Which files stored text may write as tables (append, change, delete or recall a row, or open one
+// alone): the system installs the test, the node's own work tables passing it and every other
+// table of the data tree (a firm's folder, the data root) failing it. Until one is installed (the
+// runtime used alone, which knows no firm) nothing is refused here.
+using StoredTextWritableFn = bool (*)(const std::filesystem::path& host);
+void setStoredTextWritable(StoredTextWritableFn fn);
+// Whether stored text may write the table at host (the installed test).
+bool storedTextMayWrite(const std::filesystem::path& host);
 // Whether stored text may reach a host path (always true when no stored text is running).
 bool storedTextMayReach(const std::filesystem::path& host);
 // Whether a host path lies in the data tree (the folders of the mapped drives, links resolved,

@@ -4,7 +4,8 @@
 # demo firm's format "0251" for the year to a disk file: with the demo's saved bills each item's
 # closing is its purchases less its sales and the totals line agrees with the lines; then
 # "C.Item Ledger-2" of one item to a disk file through "0271"; the main program is back on the
-# statements menu.
+# statements menu. "A.Item Ledger-1" drilled down to a bill's entry first; Finals > E "Schedule
+# Print" of a special and an additional group last.
 # Arguments: build folder, source folder.
 set -euo pipefail
 BUILD="$1"
@@ -62,6 +63,29 @@ e2e_wait "G.Stock Stmt."
 e2e_type "G"
 e2e_wait "B.Stock stmt." 20
 e2e_capture | grep -qF "Password" && e2e_fail "the reports program asked for a log-in"
+# Item Ledger-1 of the keyboard (sold in April on bill A-4): months, days, then the entries, which
+# name their bill by number and their party by name.
+e2e_step Enter
+e2e_wait "Enter product code  or search letters" 20
+e2e_keys C-y
+e2e_type "00003"
+e2e_step Enter
+e2e_wait "Select month for further details" 30
+e2e_step Enter
+e2e_wait "Select date for further details"
+e2e_step Enter
+e2e_wait "Select entry for further details"
+e2e_capture | grep -qF "B.no.:A-4" || e2e_fail "the entry does not name its bill"
+e2e_capture | grep -qF "Alias does not exist" && e2e_fail "the item ledger ended on a run-time error"
+e2e_capture | grep -qE "B.no.:A-4 +:[A-Z]" || e2e_fail "the entry does not name its party"
+e2e_step Escape
+e2e_wait "Select date for further details"
+e2e_step Escape
+e2e_wait "Select month for further details"
+e2e_step Escape
+e2e_wait "Enter product code  or search letters"
+e2e_step Escape
+e2e_wait "B.Stock stmt." 20
 e2e_keys Right Enter
 # Every item of the pick list, the firm's only statement format, the year.
 e2e_wait "WIRELESS KEYBOARD" 20
@@ -100,4 +124,41 @@ closing=$(tr -d '\r' <"$FILE" | grep -F "BALANCE C/F" | awk '{print $NF}')
 e2e_keys Escape
 e2e_wait "G.Stock Stmt." 30
 e2e_capture | grep -qF "DEMO TRADERS" || e2e_fail "not back in the main program"
+
+# Finals > E "Schedule Print": the schedules of a special group and of an additional group, each to
+# a disk file with its heading (the areas' own index opened, no run-time error).
+e2e_step Escape
+e2e_text "F"
+e2e_wait "E.Schedule Print" 20
+schedule() {
+    e2e_text "E"
+    e2e_wait "SELECT CHOICE" 30
+    e2e_step Down Down Down
+    [ "$2" = additional ] && e2e_step Down
+    e2e_step Enter
+    e2e_capture | grep -qF "Open error" && e2e_fail "the $2 groups ended on a run-time error"
+    e2e_wait "group name or search letters" 20
+    e2e_step Enter
+    e2e_wait "Enter Date"
+    e2e_step Enter
+    e2e_wait "Printer/View/Diskfile?"
+    e2e_step Down Enter
+    e2e_wait "Enter last date of transaction"
+    e2e_step Enter
+    e2e_wait "Enter file name DOS convention permissible" 20
+    e2e_keys C-y
+    e2e_type "$1"
+    e2e_step Enter
+    # The file's kind, when asked: the proposed one.
+    if e2e_capture | grep -qF "Pickup option to select extension of file"; then e2e_step Enter; fi
+    e2e_wait "SELECT CHOICE" 30
+    local f
+    f=$(find "$WORK/demo" -iname "$1.*" | head -1)
+    [ -n "$f" ] || e2e_fail "no schedule file of the $2 groups"
+    grep -qF "Schedule :" "$f" || { cat "$f"; e2e_fail "the $2 groups' schedule has no heading"; }
+    e2e_step Escape
+    e2e_wait "E.Schedule Print" 30
+}
+schedule SPECIAL special
+schedule ADDITION additional
 e2e_leave

@@ -6,6 +6,7 @@
 
 #include "core/secrets.h"
 #include "core/split.h"
+#include "masters/party.h"
 #include "print/mail.h"
 #include "runtime/vars/memvar.h"
 
@@ -29,10 +30,15 @@ void seal(const Tree& t, const std::string& firmKey, const char* kind, const std
 }  // namespace
 
 void setMailSettings(const Tree& t, const MailSpec& m, const Log& log) {
-    if (m.sender.find('@') == std::string::npos || m.sender.find('|') != std::string::npos)
+    // The settings and the mail line are split at "|" and at line ends.
+    const auto bent = [](const std::string& text) {
+        for (const char c : text)
+            if (c == '|' || static_cast<unsigned char>(c) <= ' ' || c == 0x7F) return true;
+        return false;
+    };
+    if (m.sender.find('@') == std::string::npos || bent(m.sender) || !kx::emailRefusal(m.sender).empty())
         throw std::runtime_error("--sender must be a mail address");
-    if (m.host.empty() || m.host.find('|') != std::string::npos)
-        throw std::runtime_error("--host must name the SMTP host");
+    if (m.host.empty() || bent(m.host)) throw std::runtime_error("--host must name the SMTP host");
     bool digits = !m.port.empty() && m.port.size() <= 5;
     for (char c : m.port) digits = digits && std::isdigit(static_cast<unsigned char>(c));
     if (!digits) throw std::runtime_error("--port must be a number");

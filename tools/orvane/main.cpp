@@ -1,9 +1,9 @@
 // orvane: the mail sender. Its one argument is the mail parameter file (a DOS name, email.txt):
 // the first line sender | password (left empty) | SMTP host | port | log file | mail folder | ... |
 // time limit in milliseconds | firm name, then one line per mail: recipient | attachment |
-// subject | body ("^" a line break). The sender's password comes on the first line of standard
-// input, never in the file nor on the command line; an empty one sends without logging in (a
-// relay that takes mail from the office).
+// subject | body ("^" a line break; subject and body in UTF-8), a line of more parts refused. The sender's password
+// comes on the first line of standard input, never in the file nor on the command line; an empty one sends without
+// logging in (a relay that takes mail from the office).
 //
 // Each mail goes by SMTP to the host and port of the first line (port 465: TLS from the start),
 // from the sender to the recipient, as a MIME message of the body and the attachment. The link is
@@ -51,6 +51,25 @@ std::string oneLine(std::string s) {
     for (char& c : s)
         if (c == '\r' || c == '\n') c = ' ';
     return s;
+}
+
+// A header text as it may travel: ASCII as it is, UTF-8 text as one encoded word (RFC 2047, base64).
+std::string encodedWords(const std::string& text) {
+    bool ascii = true;
+    for (const char c : text) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (ascii) return text;
+    static const char* const kB64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out = "=?UTF-8?B?";
+    for (size_t i = 0; i < text.size(); i += 3) {
+        unsigned v = static_cast<unsigned char>(text[i]) << 16;
+        if (i + 1 < text.size()) v |= static_cast<unsigned char>(text[i + 1]) << 8;
+        if (i + 2 < text.size()) v |= static_cast<unsigned char>(text[i + 2]);
+        out += kB64[(v >> 18) & 63];
+        out += kB64[(v >> 12) & 63];
+        out += i + 1 < text.size() ? kB64[(v >> 6) & 63] : '=';
+        out += i + 2 < text.size() ? kB64[v & 63] : '=';
+    }
+    return out + "?=";
 }
 
 // Whether every address of the host is on this machine.
@@ -126,7 +145,7 @@ std::string send(const Server& s, const Mail& m) {
     curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, rcpt);
     curl_slist* headers = nullptr;
     for (const std::string& h : {"Date: " + nowHeader(), "From: " + oneLine(s.sender), "To: " + oneLine(m.to),
-                                 "Subject: " + oneLine(m.subject)})
+                                 "Subject: " + encodedWords(oneLine(m.subject))})
         headers = curl_slist_append(headers, h.c_str());
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     std::string body;
@@ -135,7 +154,7 @@ std::string send(const Server& s, const Mail& m) {
     curl_mime* mime = curl_mime_init(curl);
     curl_mimepart* text = curl_mime_addpart(mime);
     curl_mime_data(text, body.c_str(), CURL_ZERO_TERMINATED);
-    curl_mime_type(text, "text/plain");
+    curl_mime_type(text, "text/plain; charset=utf-8");
     curl_mime_encoder(text, "quoted-printable");
     curl_mimepart* attached = curl_mime_addpart(mime);
     curl_mime_filedata(attached, file.c_str());
@@ -192,9 +211,11 @@ int main(int argc, char** argv) {
         m.to = p[0];
         m.attachment = p.size() > 1 ? p[1] : "";
         m.subject = p.size() > 2 ? p[2] : "";
-        // The body may hold "|" itself: it is the rest of the line.
-        for (size_t k = 3; k < p.size(); ++k) m.body += (k > 3 ? "|" : "") + p[k];
-        const std::string why = s.host.empty() ? std::string("no SMTP host") : send(s, m);
+        m.body = p.size() > 3 ? p[3] : "";
+        // A line of more parts than its four was bent by what a part held: it goes nowhere.
+        const std::string why = p.size() > 4     ? std::string("the mail line has more than four parts")
+                                : s.host.empty() ? std::string("no SMTP host")
+                                                 : send(s, m);
         const std::string result = why.empty() ? "sent" : "failed: " + oneLine(why);
         if (!why.empty()) rc = 1;
         if (log)

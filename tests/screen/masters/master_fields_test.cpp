@@ -10,10 +10,12 @@
 #include "masters/procs.h"
 #include "masters/recordsave.h"
 #include "nodes_fixture.h"
+#include "runtime/expr/expr.h"
 #include "runtime/term/keys.h"
 #include "runtime/value/dates.h"
 #include "runtime/value/numbers.h"
 #include "runtime/value/strings.h"
+#include "runtime/vars/memvar.h"
 #include "runtime/vars/procs.h"
 #include "shots.h"
 #include "ui/pickers.h"
@@ -478,7 +480,8 @@ TEST_F(MasterFieldsTest, PartyStoresEveryField) {
 }
 
 // A party whose PAN does not agree with its GSTIN is refused by the save with nothing written;
-// so are a PAN of another form and an e-mail without a dot after its "@".
+// so are a PAN of another form, an e-mail without a dot after its "@" and one holding "|" or a
+// line end.
 TEST_F(MasterFieldsTest, SaveRefusesPanGstinDisagreementWithNothingWritten) {
     struct Case {
         const char *pan, *gstin, *email, *why;
@@ -487,6 +490,11 @@ TEST_F(MasterFieldsTest, SaveRefusesPanGstinDisagreementWithNothingWritten) {
         {"AAPF10939F", "", "", "Invalid PAN: five letters, four digits and a letter"},
         {"", "", "ram@shop", "Invalid e-mail address"},
         {"", "", "ram@@shop.in", "Invalid e-mail address"},
+        // The mail sender's line splits at "|" and line ends: an address may hold neither.
+        {"", "", "e@v.il|C:\\KX\\SYSMAIN.DBF",
+         "An e-mail address may not hold \"|\", a line end or a control character"},
+        {"", "", "ram@shop.in\nx@evil.in", "An e-mail address may not hold \"|\", a line end or a control character"},
+        {"", "", "ram@shop.in\r", "An e-mail address may not hold \"|\", a line end or a control character"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -513,6 +521,27 @@ TEST_F(MasterFieldsTest, SaveRefusesPanGstinDisagreementWithNothingWritten) {
     EXPECT_EQ(kx::emailRefusal("a.b@shop.co.in"), "");
     EXPECT_NE(kx::emailRefusal("@shop.in"), "");
     EXPECT_NE(kx::emailRefusal("ram@.in"), "");
+    EXPECT_NE(kx::emailRefusal("9822012345|C:\\KX\\SYSMAIN.DBF"), "");
+    EXPECT_NE(kx::emailRefusal("9822012345\n9822054321"), "");
+}
+
+// A filter or a format naming VALIDGST or SPLCHAR stops on no key: from stored text they answer
+// without a box (VALIDGST's refusal is its result, SPLCHAR picks the code as on "Y").
+TEST_F(MasterFieldsTest, StoredTextsChecksAnswerWithoutAKey) {
+    bool done = false;
+    EXPECT_TRUE(h.run("", [&] {
+        EXPECT_FALSE(xb::evalText("VALIDGST('27AAPFU0939F1Z', '27')").l());
+        EXPECT_FALSE(xb::evalText("VALIDGST('29AAPFU0939F1ZV', '27')").l());
+        EXPECT_TRUE(xb::evalText("VALIDGST('27AAPFU0939F1ZV', '27')").l());
+        xb::Var("SPCODE").setPublic(xb::Value::str(" "));
+        xb::Var("SPFOUND").setPublic(xb::Value::logic(false));
+        xb::evalText("SPLCHAR(@SPCODE, @SPFOUND, 'g')");
+        EXPECT_TRUE(xb::Var("SPFOUND").isTrue());
+        EXPECT_FALSE(xb::alltrim(xb::Var("SPCODE").text()).empty());
+        done = true;
+    })) << h.stoppedAt();
+    EXPECT_TRUE(done);
+    EXPECT_EQ(h.keysLeft(), 0u);
 }
 
 // OTHR3: the party's subjects are listed; a code of the subject list is added once, a listed one

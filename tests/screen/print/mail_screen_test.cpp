@@ -234,6 +234,79 @@ TEST_F(BillByMail, StatementsRefusalsAndFailedSends) {
     }
 }
 
+// A mail goes only to its party's address with only its file: a party name holding "|", a line
+// end and "É" stays inside the subject (sent as UTF-8); an address holding "|" or a line end is
+// refused and nothing is prepared or sent; a line bent in the parameter table after it was written
+// is refused by the sender.
+TEST_F(BillByMail, OneMailToThePartysAddressWithItsFile) {
+    mailServer();
+    ASSERT_FALSE(HasFatalFailure());
+    {
+        kx::areas::Keep keep;
+        ASSERT_TRUE(keep.select("master"));
+        xb::dbSetOrder(1);
+        ASSERT_TRUE(xb::dbSeek(Value::str("S0001"), 0));
+        kx::RECLOCK();
+        xb::fieldPut("MNE", Value::str("CAF\x90|C:\\KX\\SYSMAIN.DBF\nx@evil.in"));
+        xb::dbCommit();
+        kx::UN_LOCK();
+    }
+    {
+        kxtest::ScreenHarness h;
+        EXPECT_TRUE(h.run("", [&] { EXPECT_TRUE(statement('3', "0", true)); })) << h.dump();
+    }
+    ASSERT_EQ(smtp->count(), 1);
+    EXPECT_EQ(smtp->envelope(1), std::string("from=") + kSender + "\nto=acct@shreeganesh.example\nlogin=" + kSender +
+                                     " password=matches\n");
+    const std::string mail = smtp->message(1);
+    EXPECT_NE(kxtest::mimeAttachment(mail, "ledS0001.prn").find("Balance 51152.00"), std::string::npos) << mail;
+    EXPECT_EQ(mail.find("SYSMAIN"), std::string::npos) << mail;
+    EXPECT_EQ(mail.find("x@evil.in\r\n"), std::string::npos) << mail;
+    EXPECT_NE(mail.find("Subject: =?UTF-8?B?"), std::string::npos) << mail;
+    const std::vector<std::string> lines = linesOf(mailFile("email.txt"));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[1].find("(CAF\xC3\x89/C:\\KX\\SYSMAIN.DBF x@evil.in)|"), std::string::npos) << lines[1];
+
+    // Addresses that would add a part or a line: refused before anything is prepared.
+    for (const char* address :
+         {"e@v.il|C:\\KX\\SYSMAIN.DBF", "acct@shreeganesh.example\nx@evil.in", "acct@shreeganesh.example\r"}) {
+        SCOPED_TRACE(address);
+        partyEmail(address);
+        fs::remove(mailFile("email.txt"));
+        kxtest::ScreenHarness h;
+        kxtest::KeyRecorder rec(h.term());
+        EXPECT_TRUE(h.run("{Enter}", [&] { EXPECT_FALSE(statement('3', "0", true)); })) << h.dump();
+        EXPECT_TRUE(seen(rec.shots, "'s Email id not or wrongly defined"));
+        EXPECT_FALSE(fs::exists(mailFile("email.txt")));
+        EXPECT_EQ(smtp->count(), 1);
+    }
+
+    // A line of more parts than four, however it came into the table: the sender sends nothing.
+    partyEmail("acct@shreeganesh.example");
+    {
+        kxtest::ScreenHarness h;
+        EXPECT_TRUE(h.run("{Enter}", [&] {
+            ASSERT_TRUE(kx::EMAILGET());
+            kx::rs::PCONTROL.set(Value::str("0"));
+            kx::MailItem m;
+            m.kind = '3';
+            m.name = m.party = "S0001";
+            std::string file;
+            ASSERT_TRUE(kx::EMAILLIN(m, false, file));
+            std::ofstream(xb::hostPath(file, true), std::ios::binary) << "STATEMENT\r\n";
+            kx::areas::Keep keep;
+            ASSERT_TRUE(keep.select("dvfile0"));
+            xb::dbGoBottom();
+            xb::fieldPut("LN1", Value::str("e@v.il|C:\\KX\\SYSMAIN.DBF|" + xb::rtrim(xb::fieldGet("LN1").s())));
+            xb::dbCommit();
+            EXPECT_FALSE(kx::EMAILTXT());
+        })) << h.dump();
+    }
+    EXPECT_EQ(smtp->count(), 1);
+    EXPECT_NE(readAll(mailFile("emaillog.txt")).find("failed: the mail line has more than four parts"),
+              std::string::npos);
+}
+
 // The bill's SMS: the message in its box, then the gateway's request with the mobile number and
 // the message URL-encoded in their places, as offered and with quotes, "&" and "%" typed into it.
 TEST_F(BillByMail, TheSmsCarriesTheMessageEncoded) {

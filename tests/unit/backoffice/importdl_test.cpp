@@ -22,11 +22,11 @@ using xb::Value;
 
 // The fields the import writes, of one account.
 struct ImportDlFields {
-    std::string cpe, cdl, ctx, pvat, pan;
+    std::string cpe, cdl, cgm, pvat, pan;
     bool operator==(const ImportDlFields&) const = default;
 };
 std::ostream& operator<<(std::ostream& o, const ImportDlFields& f) {
-    return o << "{" << f.cpe << "|" << f.cdl << "|" << f.ctx << "|" << f.pvat << "|" << f.pan << "}";
+    return o << "{" << f.cpe << "|" << f.cdl << "|" << f.cgm << "|" << f.pvat << "|" << f.pan << "}";
 }
 
 class PartyImport : public kxtest::DemoFirm {
@@ -38,7 +38,7 @@ protected:
         open("customer");
         // Known values to see what the import changes.
         for (const char* code : {"S0001", "C0001", "A0001"})
-            set(code, {"OLD PHONE", "OLD GSTIN", "old@mail", "5", "OLDPAN"});
+            set(code, {"OLD PHONE", "OLD GSTIN", "old@mail.in", "5", "OLDPAN"});
         xb::dbSelectArea("master");
         xb::dbSetOrder(1);
         ASSERT_TRUE(xb::dbSeek(Value::str("C0001"), 0));
@@ -63,7 +63,7 @@ protected:
     }
     static void set(const std::string& code, const ImportDlFields& f) {
         put("master", code, {{"PVAT", f.pvat}, {"PAN", f.pan}});
-        put("customer", code, {{"CPE", f.cpe}, {"CDL", f.cdl}, {"CTX", f.ctx}});
+        put("customer", code, {{"CPE", f.cpe}, {"CDL", f.cdl}, {"CGM", f.cgm}, {"CTX", "OLD CTX"}});
     }
     static ImportDlFields fields(const std::string& code) {
         ImportDlFields f;
@@ -78,7 +78,7 @@ protected:
         if (xb::dbSeek(Value::str(code), 0)) {
             f.cpe = kx::ftextTrim("CPE");
             f.cdl = kx::ftextTrim("CDL");
-            f.ctx = kx::ftextTrim("CTX");
+            f.cgm = kx::ftextTrim("CGM");
         }
         return f;
     }
@@ -110,7 +110,7 @@ TEST_F(PartyImport, RowsFromTheStartRowIntoTheAccountsTheyName) {
         "AS ON 01/04",
         "CODE,PHONES,GSTIN,EMAIL,TYPE,PAN",
         // S0001: every cell; the phones keep their quoted comma; a valid GSTIN with more after it.
-        "A083048001,\"98200 11111, 98200 22222\",27aapfs1234a1z5xyz,shree@mail,Regular,AAPFS1234A",
+        "A083048001,\"98200 11111, 98200 22222\",27aapfs1234a1z5xyz,shree@mail.in,Regular,AAPFS1234A",
         // C0001: empty cells leave their fields; an invalid GSTIN is not written; "N..." is "0".
         "A067048001,,27AAPF,,Non-registered,",
         // A0001: an empty dealer type leaves it.
@@ -129,11 +129,44 @@ TEST_F(PartyImport, RowsFromTheStartRowIntoTheAccountsTheyName) {
         ImportDlFields want;
     };
     const Case cases[] = {
-        {"S0001", {"98200 11111, 98200 22222", "27AAPFS1234A1Z5X", "shree@mail", "1", "AAPFS1234A"}},
-        {"C0001", {"OLD PHONE", "OLD GSTIN", "old@mail", "0", "OLDPAN"}},
+        {"S0001", {"98200 11111, 98200 22222", "27AAPFS1234A1Z5X", "shree@mail.in", "1", "AAPFS1234A"}},
+        {"C0001", {"OLD PHONE", "OLD GSTIN", "old@mail.in", "0", "OLDPAN"}},
         {"A0001", {"022 2222", "OLD GSTIN", "a@b.in", "5", "OLDPAN"}},
     };
     for (const Case& c : cases) EXPECT_EQ(fields(c.code), c.want) << c.code;
+    // The e-mail is the mail's field, CGM: CTX (printed as the PAN on bills) keeps what it held.
+    xb::dbSelectArea("customer");
+    xb::dbSetOrder(1);
+    ASSERT_TRUE(xb::dbSeek(Value::str("S0001"), 0));
+    EXPECT_EQ(kx::ftextTrim("CTX"), "OLD CTX");
+}
+
+// A line whose e-mail the party screen refuses ("|", a line end, no dot after "@"), whose value is
+// wider than its field, or which holds a character the tables' code page lacks is refused whole
+// and named; the file is read as UTF-8, stored in the code page.
+TEST_F(PartyImport, LinesWithValuesRefusedAreWrittenNowhere) {
+    const std::string file = write({
+        "A083048001,NEW PHONE,,\"e@v.il|C:\\KX\\SYSMAIN.DBF\",,",
+        "A067048001,NEW PHONE,,\"a@b.in\nbcc@evil.in\",,",
+        "A065048001,NEW PHONE,,someone@nodot,,",
+        "A083048001,NEW PHONE,,a.very.long.address@example.com,,",
+        "A083048001,\xE2\x82\xAC 5,,,,",
+        "A067048001,CAF\xC3\x89 PHONE,,,,",
+    });
+    kx::PartyImportRequest r = request(file);
+    r.startRow = 1;
+    const kx::PartyImportResult done = kx::importPartyDetails(r);
+    ASSERT_EQ(done.refusal, "");
+    EXPECT_EQ(done.updated, 1);
+    const std::vector<size_t> refusedLines = {1, 2, 3, 4, 5};
+    ASSERT_EQ(done.refused.size(), refusedLines.size());
+    for (size_t i = 0; i < refusedLines.size(); ++i) EXPECT_EQ(done.refused[i].first, refusedLines[i]);
+    EXPECT_EQ(done.refused[2].second, "Invalid e-mail address: A0001");
+    EXPECT_EQ(done.refused[3].second, "E-mail address longer than 25 characters: S0001");
+    EXPECT_EQ(fields("S0001").cpe, "OLD PHONE");
+    EXPECT_EQ(fields("S0001").cgm, "old@mail.in");
+    EXPECT_EQ(fields("A0001").cgm, "old@mail.in");
+    EXPECT_EQ(fields("C0001").cpe, "CAF\x90 PHONE");
 }
 
 // The user-code column names the account whose user code it is (a byte-order mark before the first

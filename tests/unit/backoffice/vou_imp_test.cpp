@@ -3,6 +3,9 @@
 // counter account does not exist refused and listed; the same rows from a workbook give the same
 // vouchers; the cell expressions of a mapping, case by case.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <xlsxwriter.h>
 
 #include <cmath>
@@ -20,6 +23,7 @@
 #include "core/narration.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/sys/paths.h"
+#include "runtime/value/numbers.h"
 #include "runtime/value/strings.h"
 #include "support/demo_firm.h"
 #include "support/nodes.h"
@@ -66,10 +70,22 @@ protected:
         for (auto& [k, p] : rows) out.push_back(p);
         return out;
     }
-    // Two nodes, each with its own work folder as on a LAN, import file through m at once; check
-    // sees each node's outcome.
+    // A copy of file whose bytes differ (a last line of its own): another statement of the same rows.
+    std::filesystem::path anotherCopy(const std::filesystem::path& file, int n) const {
+        std::filesystem::path copy = file;
+        copy.replace_filename("node" + std::to_string(n) + "_" + file.filename().string());
+        std::filesystem::copy_file(file, copy, std::filesystem::copy_options::overwrite_existing);
+        std::ofstream(copy, std::ios::app | std::ios::binary) << "\r\n";
+        std::ofstream(copy, std::ios::app | std::ios::binary) << std::string(size_t(n + 1), ' ') << "\r\n";
+        return copy;
+    }
+    // Two nodes, each with its own work folder as on a LAN, import a statement of file's rows
+    // through m at once (each its own copy: one file's rows go in once); check sees each node's
+    // outcome.
     void importOnTwoNodes(const kx::ImportMapping& m, const std::filesystem::path& file,
-                          const std::function<void(const kx::VoucherImport&)>& check) {
+                          const std::function<void(const kx::VoucherImport&)>& check, bool sameFile = false) {
+        const std::filesystem::path copies[2] = {sameFile ? file : anotherCopy(file, 0),
+                                                 sameFile ? file : anotherCopy(file, 1)};
         xb::dbCloseAll();
         auto workOf = [&](int n) { return firm + "\\N" + std::to_string(n + 1); };
         for (int n = 0; n < 2; ++n) std::filesystem::create_directories(xb::hostPath(workOf(n), true));
@@ -80,7 +96,7 @@ protected:
                 open("master");
                 open("trans");
             },
-            [&](int) { check(kx::importVouchers(format, m, file.string(), "A0001", "A")); });
+            [&](int n) { check(kx::importVouchers(format, m, copies[n].string(), "A0001", "A")); });
     }
     kx::ImportFormat format;
     kx::ImportMapping mapping;
@@ -325,6 +341,159 @@ TEST_F(VouImpFirm, TwoNodesAtOnceTakeTheirOwnKeys) {
         EXPECT_EQ(n, 2) << tvr;
     }
     EXPECT_EQ(added, 6u);
+}
+
+// A statement of rows day by day from the 11th of January: row n deposits 100 + n from S0001.
+std::filesystem::path numberedStatement(const std::filesystem::path& dir, const std::string& year, int rows) {
+    const std::filesystem::path file = dir / "numbered.csv";
+    std::ofstream out(file, std::ios::binary);
+    out << "Date,Narration,Cheque,Withdrawal,Deposit,Account\r\n";
+    for (int n = 1; n <= rows; ++n)
+        out << xb::strZero(double(11 + n % 17), 2) << "/01/" << year << ",ROW " << n << ",,," << 100 + n
+            << ".00,S0001\r\n";
+    return file;
+}
+
+// Run again, the statement posts nothing twice: the rows imported before are told and passed over;
+// the refused row is tried (and refused) again.
+TEST_F(VouImpFirm, ARunAgainPassesOverTheRowsImportedBefore) {
+    const kx::VoucherImport first = kx::importVouchers(format, mapping, statement().string(), "A0001", "A");
+    EXPECT_EQ(kx::importSummary(first), "Imported 3 of 4 rows");
+    const size_t lines = posted().size();
+    const double a = balance("A0001");
+    const kx::VoucherImport again = kx::importVouchers(format, mapping, statement().string(), "A0001", "A");
+    EXPECT_EQ(again.refusal, "");
+    EXPECT_EQ(kx::importSummary(again), "Imported 0 of 4 rows; 3 rows of this file were imported before");
+    ASSERT_EQ(again.refused.size(), 1u);
+    EXPECT_EQ(again.refused[0].second, "No such account: ZZ999");
+    EXPECT_EQ(posted().size(), lines);
+    EXPECT_NEAR(balance("A0001"), a, 0.001);
+    // The same rows in a statement of other bytes are another file.
+    std::ofstream(statement(), std::ios::app | std::ios::binary) << "15/01/" << year << ",LATE,,,1.00,S0001\r\n";
+    EXPECT_EQ(kx::importSummary(kx::importVouchers(format, mapping, statement().string(), "A0001", "A")),
+              "Imported 4 of 5 rows");
+}
+
+// An amount wider than a voucher line holds with its minus sign (10 integer digits or more, 1e308)
+// is refused into the list before anything of its row is written, as is one that would carry a
+// running balance past its field; the rows around them go in.
+TEST_F(VouImpFirm, AmountsTooWideAreRefusedWhole) {
+    const std::filesystem::path file = root / "d" / "csvfiles" / "wide.csv";
+    std::ofstream(file, std::ios::binary) << "Date,Narration,Cheque,Withdrawal,Deposit,Account\r\n"
+                                          << "11/01/" << year << ",FIRST,,,10.00,S0001\r\n"
+                                          << "12/01/" << year << ",ELEVEN DIGITS,,,99999999999.99,S0001\r\n"
+                                          << "13/01/" << year << ",HUGE,,1e308,,S0001\r\n"
+                                          << "14/01/" << year << ",TEN DIGITS,,,9999999999.99,S0001\r\n"
+                                          << "14/01/" << year << ",NINE DIGITS,,,999999999.99,S0001\r\n"
+                                          << "15/01/" << year << ",LAST,,,20.00,S0001\r\n";
+    const std::vector<VouImpPosted> before = posted();
+    const kx::VoucherImport r = kx::importVouchers(format, mapping, file.string(), "A0001", "A");
+    EXPECT_EQ(r.refusal, "");
+    EXPECT_EQ(kx::importSummary(r), "Imported 2 of 6 rows");
+    ASSERT_EQ(r.refused.size(), 4u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(r.refused[i].first, 3 + i);
+        EXPECT_EQ(r.refused[i].second, "Amount too large for a voucher line (more than 9 digits before the point)");
+    }
+    // Nine digits fit the line, but not the bank's running balance moved by them.
+    EXPECT_EQ(r.refused[3].first, 6u);
+    EXPECT_EQ(r.refused[3].second, "Figure too large for MCB: nothing saved");
+    EXPECT_EQ(posted().size(), before.size() + 4);
+}
+
+// The statement is UTF-8: "É" is stored as the code page has it; a character the page lacks
+// refuses its row, named in the list, and nothing of it is written.
+TEST_F(VouImpFirm, CharactersTheCodePageLacksRefuseTheirRow) {
+    const std::filesystem::path file = root / "d" / "csvfiles" / "utf8.csv";
+    std::ofstream(file, std::ios::binary) << "Date,Narration,Cheque,Withdrawal,Deposit,Account\r\n"
+                                          << "11/01/" << year << ",CAF\xC3\x89 MART,,,10.00,S0001\r\n"
+                                          << "12/01/" << year << ",PAID \xE2\x82\xAC 5,,,20.00,S0001\r\n";
+    const std::vector<VouImpPosted> before = posted();
+    const kx::VoucherImport r = kx::importVouchers(format, mapping, file.string(), "A0001", "A");
+    EXPECT_EQ(kx::importSummary(r), "Imported 1 of 2 rows");
+    ASSERT_EQ(r.refused.size(), 1u);
+    EXPECT_EQ(r.refused[0].first, 3u);
+    EXPECT_EQ(r.refused[0].second, "A character of the row is not in the tables' code page");
+    const std::vector<VouImpPosted> now = posted();
+    ASSERT_EQ(now.size(), before.size() + 2);
+    EXPECT_EQ(xb::rtrim(kx::readNarration(now.back().tvr, "002")), "CAF\x90 MART");
+}
+
+// An import killed at moments spread over its run (SIGKILL, a real process each time), then run
+// again to its end: every row of the statement is one whole voucher, none lost, none twice.
+TEST_F(VouImpFirm, AKilledImportRunAgainPostsEachRowOnce) {
+    constexpr int kRows = 48;
+    const std::filesystem::path file = numberedStatement(root / "d" / "csvfiles", year, kRows);
+    const std::vector<VouImpPosted> before = posted();
+    xb::dbCloseAll();
+    auto openBooks = [&] {
+        open("master");
+        open("trans");
+    };
+    // Killed after k rows were told done: the kill lands wherever the import is by then.
+    for (const int k : {1, 2, 5, 9, 14, 20, 27, 35}) {
+        SCOPED_TRACE(k);
+        int told[2];
+        ASSERT_EQ(::pipe(told), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(told[0]);
+            openBooks();
+            kx::importVouchers(format, mapping, file.string(), "A0001", "A",
+                               [&](size_t) { (void)!::write(told[1], "r", 1); });
+            ::_exit(0);
+        }
+        ::close(told[1]);
+        char c;
+        for (int got = 0; got < k && ::read(told[0], &c, 1) == 1;) ++got;
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ::close(told[0]);
+    }
+    openBooks();
+    const kx::VoucherImport last = kx::importVouchers(format, mapping, file.string(), "A0001", "A");
+    EXPECT_EQ(last.refused.size(), 0u) << (last.refused.empty() ? "" : last.refused[0].second);
+    EXPECT_EQ(last.imported + last.before, size_t(kRows));
+    EXPECT_GT(last.before, 0u);
+    // Each row's deposit is one voucher of two lines that balance.
+    std::map<std::string, std::vector<VouImpPosted>> vouchers;
+    for (const VouImpPosted& p : posted()) {
+        bool old = false;
+        for (const VouImpPosted& b : before) old = old || b.tvr == p.tvr;
+        if (!old) vouchers[p.tvr].push_back(p);
+    }
+    std::map<int, int> rowsSeen;
+    for (const auto& [tvr, lines] : vouchers) {
+        SCOPED_TRACE(tvr);
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_NEAR(lines[0].amount + lines[1].amount, 0, 0.001);
+        ++rowsSeen[int(std::lround(std::fabs(lines[0].amount))) - 100];
+    }
+    EXPECT_EQ(rowsSeen.size(), size_t(kRows));
+    for (const auto& [row, n] : rowsSeen) EXPECT_EQ(n, 1) << "row " << row;
+}
+
+// Two nodes import one statement at once: its rows go in once, whichever node posts them; the
+// other is told the file is being imported, or that its rows were imported before.
+TEST_F(VouImpFirm, TwoNodesImportingOneFilePostEachRowOnce) {
+    const std::vector<VouImpPosted> before = posted();
+    importOnTwoNodes(
+        mapping, statement(),
+        [](const kx::VoucherImport& r) {
+            if (!r.refusal.empty()) {
+                EXPECT_EQ(r.refusal, "The file is being imported at another node");
+                return;
+            }
+            EXPECT_TRUE(kx::importSummary(r) == "Imported 3 of 4 rows" ||
+                        kx::importSummary(r) == "Imported 0 of 4 rows; 3 rows of this file were imported before")
+                << kx::importSummary(r);
+        },
+        true);
+    open("master");
+    open("trans");
+    EXPECT_EQ(posted().size(), before.size() + 6);
 }
 
 // The one line of a bill row, case by case: gross 11,800.00 at 18 %.

@@ -91,6 +91,17 @@ TEST(Csv, ImportLinesDropTheMarkAndMapUtf8ToTheCodePage) {
     EXPECT_EQ(missing, 2u);
 }
 
+// The lines holding a character the page lacks are told, so that the import refuses them.
+TEST(Csv, ImportLinesTellTheLinesThePageCannotHold) {
+    std::vector<std::string> lines;
+    std::vector<size_t> lacking = {99};
+    size_t tooLong = 0;
+    ASSERT_TRUE(
+        kx::importLines("CAF\xC3\x89\r\n\xE2\x82\xB9 500\r\nplain\n\xF0\x9F\x98\x80", lines, tooLong, &lacking));
+    EXPECT_EQ(lines, (std::vector<std::string>{"CAF\x90", "? 500", "plain", "?"}));
+    EXPECT_EQ(lacking, (std::vector<size_t>{2, 4}));
+}
+
 TEST(Csv, ImportLineLongerThanFiveFieldsIsRefusedWithItsNumber) {
     std::vector<std::string> lines;
     size_t tooLong = 0;

@@ -1061,6 +1061,10 @@ TEST_F(Setup, MailAndSmsSettingsAreSealedAndBadOnesRefused) {
         {"mail" + base + " --sender billing.example --host smtp.example", password + "\n"},
         {"mail" + base + " --sender 'a@b|c' --host smtp.example", password + "\n"},
         {"mail" + base + " --sender billing@x.example --host ''", password + "\n"},
+        // A line end in the sender or the host would add a line to the mailer's file.
+        {"mail" + base + " --sender 'billing@x.example\r\nRCPT TO:<x@evil.example>' --host smtp.example",
+         password + "\n"},
+        {"mail" + base + " --sender billing@x.example --host 'smtp.example\nx@evil.example'", password + "\n"},
         {"mail" + base + " --sender billing@x.example --host smtp.example --port 25x", password + "\n"},
         {"mail" + base + " --sender billing@x.example --host smtp.example --alert 2", password + "\n"},
         {"mail --root " + q(root) + " --data " + q(data) + " --firm Q --sender a@b.example --host h", password + "\n"},
