@@ -6,7 +6,7 @@
 # reindexed, is written and shown by the text viewer until Esc, and the main program is back on the
 # Vouchers menu with no flag
 # file left. Then "Cr/dr note" from today: the party's line, the first posting in the browser, to
-# DISK, prints the credit note of 500.00 in words.
+# DISK, prints the credit note of 500.00 in words, shown by the text viewer until Esc.
 # Arguments: build folder, source folder.
 set -euo pipefail
 BUILD="$1"
@@ -78,6 +78,9 @@ e2e_settle
 e2e_keys Enter
 e2e_wait "PRN"
 e2e_keys Right Enter
+# The note in the text viewer, until Esc.
+e2e_wait "CREDIT NOTE" 20
+e2e_step Escape
 e2e_wait "Select voucher to print" 20
 e2e_keys Escape
 e2e_wait "A.Vouchers Mgmt." 30
