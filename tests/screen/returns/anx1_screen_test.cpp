@@ -101,8 +101,9 @@ protected:
             if (fs::exists(out(form, std::string(s) + "_04.csv"))) found.push_back(s);
         return found;
     }
-    void failingSextant() {
-        const fs::path p = root / "kx" / "sextant.exe";
+    void failingSextant() { failing("sextant"); }
+    void failing(const std::string& converter) {
+        const fs::path p = root / "kx" / (converter + ".exe");
         fs::remove(p);
         std::ofstream(p) << "#!/bin/sh\nexit 1\n";
         fs::permissions(p, fs::perms::owner_all);
@@ -179,12 +180,23 @@ TEST_F(Anx1Screen, SahajWorkbookAndItsOwnFolderRow) {
     EXPECT_TRUE(fs::exists(xb::hostPath("D:\\ANX\\SAHAJ_04.xlsx")));
 }
 
-// JSON: the stand-in makes no file, so the section files stay and the row says so.
-TEST_F(Anx1Screen, JsonStandInKeepsTheSectionFiles) {
+// JSON: the converter makes SUGAM_04.json of the Sugam files and they go; a converter that makes
+// no file leaves the section files, and the row says so.
+TEST_F(Anx1Screen, JsonThroughTheConverter) {
+    ASSERT_TRUE(run(3, true)) << h.stoppedAt();
+    const std::string json = read(out("Sugam", "SUGAM_04.json"));
+    EXPECT_NE(json.find("\"form\": \"SUGAM\""), std::string::npos) << json;
+    EXPECT_NE(json.find("\"rtnprd\": \"04" + year + "\""), std::string::npos) << json;
+    EXPECT_NE(json.find("\"b2b\": ["), std::string::npos) << json;
+    EXPECT_TRUE(sectionFiles("Sugam").empty());
+    EXPECT_FALSE(shown("halyard.exe made no file"));
+    EXPECT_NE(read(root / "standin.log").find("halyard"), std::string::npos);
+
+    fs::remove(out("Sugam", "SUGAM_04.json"));
+    failing("halyard");
     ASSERT_TRUE(run(3, true)) << h.stoppedAt();
     EXPECT_EQ(sectionFiles("Sugam"), (std::vector<std::string>{"B2C", "B2B", "REV"}));
     EXPECT_TRUE(shown("halyard.exe made no file")) << "told";
-    EXPECT_NE(read(root / "standin.log").find("halyard"), std::string::npos);
 }
 
 // The ways out before the run: no file written, the bills and the filter as they were.
