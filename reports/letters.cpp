@@ -346,6 +346,7 @@ std::vector<std::string> wordsLines(double value) {
 
 int printLetters(const Run& run, const std::vector<std::string>& parties) {
     OpenIfNeeded m("MASTER", "mce"), cu("CUSTOMER", "ccc");
+    ENG();  // the number words of the amounts in words
     if (run.printer) {
         xb::printerOut("\x1bP");
         xb::eject();
