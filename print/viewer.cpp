@@ -155,7 +155,8 @@ std::vector<std::string> csvViewRows(const std::string& bytes) {
         for (size_t i = 0; i < r.size(); ++i) {
             std::string cell = r[i];
             // A line end kept inside a quoted cell is shown as a blank: the cell stays on its row.
-            std::replace_if(cell.begin(), cell.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+            for (char& c : cell)
+                if (c == '\r' || c == '\n') c = ' ';
             if (i > 0) line += ' ';
             line += i + 1 < r.size() ? xb::padr(cell, int(width[i])) : cell;
         }

@@ -315,8 +315,8 @@ std::string statementText(const ledger::Line& line) {
         const bool withSeries = std::string("ENOASMW").find(edition()) != std::string::npos && !series.empty() &&
                                 series != "%%" && series != "*" && series != "0";
         const double number = fnum("BNK");
-        return "To Invoice no. " + (withSeries ? series + "-" : std::string()) +
-               xb::alltrim(MAKESTR(number, 10, 0)) + " Dtd. " + xb::dtoc(xb::dateFromDtos(ftextTrim("BDE")));
+        return "To Invoice no. " + (withSeries ? series + "-" : std::string()) + xb::alltrim(MAKESTR(number, 10, 0)) +
+               " Dtd. " + xb::dtoc(xb::dateFromDtos(ftextTrim("BDE")));
     }
     if (line.link.starts_with("C") && (line.source == "n" || line.source == "m"))
         return line.source == "n" ? "Sundry collection as per sales sheet" : "Sundry purchase as per purchase sheet";

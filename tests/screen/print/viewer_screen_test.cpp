@@ -94,8 +94,8 @@ TEST(Pager, KeysMoveTheBarThePageAndTheColumns) {
         {"{Right}{Right}{Left}", 0, 0, 10},
         {"{Left}", 0, 0, 0},
     };
-    const std::map<std::string, int> keyOf = {{"{Down}", xb::K_DOWN}, {"{Up}", xb::K_UP},     {"{PgDn}", xb::K_PGDN},
-                                              {"{PgUp}", xb::K_PGUP}, {"{Home}", xb::K_HOME}, {"{End}", xb::K_END},
+    const std::map<std::string, int> keyOf = {{"{Down}", xb::K_DOWN}, {"{Up}", xb::K_UP},      {"{PgDn}", xb::K_PGDN},
+                                              {"{PgUp}", xb::K_PGUP}, {"{Home}", xb::K_HOME},  {"{End}", xb::K_END},
                                               {"{Left}", xb::K_LEFT}, {"{Right}", xb::K_RIGHT}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
@@ -117,12 +117,12 @@ TEST(Pager, KeysMoveTheBarThePageAndTheColumns) {
 }
 
 TEST(ViewerRows, TextAsItIsAndCsvInAlignedColumns) {
-    EXPECT_EQ(kx::textViewRows("ONE\r\nTWO\nTHREE\rFOUR"),
-              (std::vector<std::string>{"ONE", "TWO", "THREE", "FOUR"}));
+    EXPECT_EQ(kx::textViewRows("ONE\r\nTWO\nTHREE\rFOUR"), (std::vector<std::string>{"ONE", "TWO", "THREE", "FOUR"}));
     EXPECT_EQ(kx::textViewRows("A\r\n\r\nB\r\n"), (std::vector<std::string>{"A", "", "B"}));
     // A quoted cell keeps its comma; each column as wide as its widest cell; UTF-8 in the screen's
     // code page.
-    const auto rows = kx::csvViewRows("Section,billno,Taxable\r\nB2C,\"A-1, A-2\",252000.00\r\n,,\r\nCAF\xc3\xa9,1,5\r\n");
+    const auto rows =
+        kx::csvViewRows("Section,billno,Taxable\r\nB2C,\"A-1, A-2\",252000.00\r\n,,\r\nCAF\xc3\xa9,1,5\r\n");
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[0], "Section billno   Taxable");
     EXPECT_EQ(rows[1], "B2C     A-1, A-2 252000.00");

@@ -193,8 +193,7 @@ protected:
                 static const char* const bill[] = {"C002", "C003", "C005", "C442", "CG02", "CG04", "CG06", "CG07",
                                                    "CG15", "CG18", "CG41", "CG42", "CG47", "CG48", "CG49", "C068",
                                                    "C082", "C083", "C094", "C095", "C206", "C388", "C391", "C394",
-                                                   "C397", "STR2", "C074", "CG40", "CG43", "CG45", "C087",
-                                                   "C282"};
+                                                   "C397", "STR2", "C074", "CG40", "CG43", "CG45", "C087", "C282"};
                 static const char* const line[] = {"DG07", "DG08", "DG15", "DG16", "DG18", "D327", "D301",
                                                    "D331", "D332", "D333", "D334", "D335", "D336"};
                 static const char* const total[] = {"B001", "BG01", "BG02", "BG03", "BG04", "BG05", "BG06",

@@ -44,17 +44,25 @@ TEST(Anx1Json, TheFormFollowsTheFilesFound) {
         const char* name;
         std::vector<std::string> files;
         bool ok;
-        const char* form;                // the document's "form"
-        std::vector<std::string> keys;   // its section keys, in order
-        const char* why;                 // a part of the reason when not ok
+        const char* form;               // the document's "form"
+        std::vector<std::string> keys;  // its section keys, in order
+        const char* why;                // a part of the reason when not ok
     };
     const Case cases[] = {
-        {"all ten: Normal", all, true, "NORML",
-         {"b2c", "b2b", "exp", "sez", "de", "ecom", "rev", "imps", "impg", "imsez"}, ""},
+        {"all ten: Normal",
+         all,
+         true,
+         "NORML",
+         {"b2c", "b2b", "exp", "sez", "de", "ecom", "rev", "imps", "impg", "imsez"},
+         ""},
         {"B2C, B2B, REV: Sugam", {"B2C", "B2B", "REV"}, true, "SUGAM", {"b2c", "b2b", "rev"}, ""},
         {"B2C, REV: Sahaj", {"B2C", "REV"}, true, "SAHAJ", {"b2c", "rev"}, ""},
-        {"Sugam's files and an export file: still Sugam", {"B2C", "B2B", "REV", "EXP"}, true, "SUGAM",
-         {"b2c", "b2b", "rev"}, ""},
+        {"Sugam's files and an export file: still Sugam",
+         {"B2C", "B2B", "REV", "EXP"},
+         true,
+         "SUGAM",
+         {"b2c", "b2b", "rev"},
+         ""},
         {"REV missing", {"B2C", "B2B"}, false, "", {}, "missing section file REV"},
         {"no files", {}, false, "", {}, "no section files"},
     };
@@ -90,8 +98,7 @@ TEST(Anx1Json, LinesKeyedByTheHeadingsWithNumbersWhereTheLayoutHasNumbers) {
     ASSERT_EQ(j["b2c"].size(), 2u);
     EXPECT_EQ(j["b2c"][0]["Place Of Supply"], "27-Maharashtra");
     EXPECT_TRUE(j["b2c"][0]["Taxable Value"].is_number());
-    EXPECT_DOUBLE_EQ(j["b2c"][0]["Taxable Value"].get<double>() + j["b2c"][1]["Taxable Value"].get<double>(),
-                     257000.0);
+    EXPECT_DOUBLE_EQ(j["b2c"][0]["Taxable Value"].get<double>() + j["b2c"][1]["Taxable Value"].get<double>(), 257000.0);
     EXPECT_DOUBLE_EQ(j["b2c"][1]["Rate"].get<double>(), 5.0);
     // The heading line is found under the workbook's three lines above it; a quoted cell stays whole.
     ASSERT_EQ(j["rev"].size(), 1u);
@@ -104,8 +111,9 @@ TEST(Anx1Json, LinesKeyedByTheHeadingsWithNumbersWhereTheLayoutHasNumbers) {
 // A name in the tables' code page comes out as UTF-8, as does one already in UTF-8.
 TEST(Anx1Json, TextIsUtf8) {
     std::map<std::string, std::string> files = filesOf({"B2C", "REV"});
-    files["REV"] = kRevHead + "\r\nX,\"CAF\x82\",27,8471,18,1,0,0,0,0,Intra-State,No \r\nY,\"CAF\xc3\xa9\",27,8471,18,1,0,0,0,0,"
-                              "Intra-State,No ";
+    files["REV"] = kRevHead +
+                   "\r\nX,\"CAF\x82\",27,8471,18,1,0,0,0,0,Intra-State,No \r\nY,\"CAF\xc3\xa9\",27,8471,18,1,0,0,0,0,"
+                   "Intra-State,No ";
     const kx::Anx1Json doc = kx::anx1Json(files, r1test::shippedLayout("ANXR1"), "G", "042026");
     ASSERT_TRUE(doc.ok) << doc.why;
     const auto j = nlohmann::json::parse(doc.json);
