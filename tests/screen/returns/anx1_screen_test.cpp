@@ -12,6 +12,7 @@
 #include "returns/gstmenu.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/sys/paths.h"
+#include "runtime/sys/process.h"
 #include "runtime/value/dates.h"
 #include "runtime/value/settings.h"
 #include "runtime/value/strings.h"
@@ -197,6 +198,30 @@ TEST_F(Anx1Screen, JsonThroughTheConverter) {
     ASSERT_TRUE(run(3, true)) << h.stoppedAt();
     EXPECT_EQ(sectionFiles("Sugam"), (std::vector<std::string>{"B2C", "B2B", "REV"}));
     EXPECT_TRUE(shown("halyard.exe made no file")) << "told";
+}
+
+// The converter by itself: a month whose folder lacks a form's file, or holds none, makes no file and
+// ends with 1, the reason on standard error.
+TEST_F(Anx1Screen, ConverterWithoutTheFilesOfAForm) {
+    fs::create_directories(root / "d" / "anx");
+    std::ofstream(root / "d" / "anx" / "b2c_04.csv") << "\"Place Of Supply\"\r\n";
+    struct Case {
+        const char* folder;
+        const char* why;
+    };
+    for (const Case& c : {Case{"D:\\ANX", "missing section file REV"}, Case{"D:\\NONE", "no section files"}}) {
+        SCOPED_TRACE(c.folder);
+        xb::RunOptions o;
+        o.stdoutFile = "C:\\halyard.txt";
+        o.stderrToStdout = true;
+        const xb::RunResult r =
+            xb::runProgram((root / "kx" / "halyard.exe").string(), {"0|" + year + "0430|" + c.folder + "|GSTIN"}, o);
+        ASSERT_TRUE(r.started) << r.error;
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(read(root / "halyard.txt").find(c.why), std::string::npos) << read(root / "halyard.txt");
+        for (const char* form : {"NORML", "SUGAM", "SAHAJ"})
+            EXPECT_FALSE(fs::exists(xb::hostPath(std::string(c.folder) + "\\" + form + "_04.json")));
+    }
 }
 
 // The ways out before the run: no file written, the bills and the filter as they were.
