@@ -1,24 +1,14 @@
 // Circular letters: the general letter to chosen accounts through a user format of report "050"
 // (its body read from a text file into the work table lbody), the letters built from stored
-// letter-head texts (MAIL_X) and the printer lines of such a text (LHEAD).
+// letter-head texts (MAIL_X).
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "print/letterhead.h"  // LHEAD, which the letters print
+
 namespace kx {
-
-// The printer lines of a letter-head text: the text cut into lines of 140 characters (an empty
-// text gives none), each with indent blanks and the printer mode of its first three characters,
-// which are dropped: "a>>" double width (ESC "W" 1 ... ESC "W" "0"), "b>>" elite (ESC "M" ...
-// ESC "P"), "c>>" double strike (ESC "G" ... ESC "H"), "d>>" condensed (SI ... DC2); any other
-// line follows DC2.
-std::vector<std::string> letterHeadLines(const std::string& text, int indent);
-
-// LHEAD: prints the letter-head text of the area1 row code (text receives its ANE1) from the
-// printer row row on, one line a row; past the page-break row PGBREAK a line of 80 "-", "Contd.on
-// next page", an eject, "Contd.from prev. page", 80 "-", and the row restarts at 4.
-void LHEAD(const std::string& code, std::string& text, double& row, int indent);
 
 // Reads the body file of a general letter (a DOS path) into the work table lbody of the work
 // folder, one row a line (LL, 140 characters; longer lines cut), whatever its extension. The

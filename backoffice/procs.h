@@ -33,7 +33,7 @@ extern const xb::ProcTable kCreditProcs;         // credit_screen.cpp: AIPRG6, V
 extern const xb::ProcTable kFixChargeProcs;      // fixcharges.cpp: FIXBOTM
 extern const xb::ProcTable kOrderPrintProcs;     // order_print.cpp: REPO051, REPO052, REPO052A, REPO058, USPRG14A
 extern const xb::ProcTable kOrderRegisterProcs;  // order_print_registers.cpp: REPO059, REPO060, REPO061
-extern const xb::ProcTable kCircularProcs;       // circulars.cpp: REPO050, MAIL_X, LHEAD
+extern const xb::ProcTable kCircularProcs;       // circulars.cpp: REPO050, MAIL_X
 extern const xb::ProcTable kOrderProcs;          // orders_entry.cpp: EDPRG1
 extern const xb::ProcTable kOrderViewProcs;      // orders_history.cpp: OVIEW
 extern const xb::ProcTable kOrderMenuProcs;      // order_print_menu.cpp: EDPRG4, EDPRG4R

@@ -246,7 +246,14 @@ bool runPagrel(const std::string& file, const std::string& mode, const std::stri
 bool runViewer(const std::string& program, const std::string& file, bool gst, std::string* why) {
     std::vector<std::string> args = {file};
     if (gst) args.push_back("2");
-    return runOutside(program, args, why);
+    // The viewer draws on the console: the terminal leaves its screen mode for the time of the call
+    // and shows the saved screen again after it.
+    const xb::Backend* shown = xb::screen().backend();
+    const bool lend = shown && shown->live();
+    if (lend) xb::endTerminal();
+    const bool ran = runOutside(program, args, why);
+    if (lend) xb::useTerminal();
+    return ran;
 }
 
 void DVIEW(const std::string& fileIn, bool) {

@@ -11,6 +11,7 @@
 #include "print/heading.h"
 #include "print/helpdesk.h"
 #include "print/kot.h"
+#include "print/letterhead.h"
 #include "print/mail.h"
 #include "print/output.h"
 #include "print/report_driver.h"
@@ -27,7 +28,7 @@ std::span<const xb::ProcTable> printProcTables() {
         kDiskfProcs,      kViewerProcs,         kBillPrintProcs,   kReportDriverProcs, kBodyProcs,
         kStatementProcs,  kStockChecklistProcs, kTicketProcs,      kSoldProcs,         kItemListProcs,
         kIssueSheetProcs, kEInvoiceProcs,       kEInvoiceIrnProcs, kEInvoiceEwayProcs, kFixedBillProcs,
-        kHundiProcs,      kMailProcs,           kHelpDeskProcs,    kKotProcs};
+        kHundiProcs,      kMailProcs,           kHelpDeskProcs,    kKotProcs,          kLetterHeadProcs};
     return tables;
 }
 

@@ -1,8 +1,15 @@
 // The in-system viewer of print files.
 #include "print/viewer.h"
 
-#include <algorithm>
+#include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "core/csv.h"
 #include "core/folders.h"
 #include "core/runstate_firm.h"
 #include "core/tables.h"
@@ -11,8 +18,10 @@
 #include "runtime/dbf/dbf.h"
 #include "runtime/out/printer.h"
 #include "runtime/sys/files.h"
+#include "runtime/sys/paths.h"
 #include "runtime/term/keys.h"
 #include "runtime/term/screen.h"
+#include "runtime/value/codepage.h"
 #include "runtime/value/strings.h"
 #include "ui/ui.h"
 
@@ -21,6 +30,7 @@ namespace kx {
 namespace {
 
 constexpr size_t kRowLength = 338;
+constexpr size_t kPage = 20;  // rows of the in-system viewer
 
 // The printer strings the viewer removes, longest first so that a pair goes before its parts.
 const std::vector<std::string>& viewerCodes() {
@@ -114,31 +124,153 @@ std::vector<std::string> viewerRows(const std::string& bytes, bool strip) {
     return rows;
 }
 
+std::vector<std::string> textViewRows(const std::string& bytes) {
+    std::vector<std::string> rows;
+    std::string cur;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+            rows.push_back(std::move(cur));
+            cur.clear();
+            continue;
+        }
+        cur += c;
+    }
+    if (!cur.empty()) rows.push_back(std::move(cur));
+    return rows;
+}
+
+std::vector<std::string> csvViewRows(const std::string& bytes) {
+    const std::vector<std::vector<std::string>> records = readCsvText(xb::utf8ToCp437(bytes));
+    std::vector<size_t> width;
+    for (const auto& r : records) {
+        if (width.size() < r.size()) width.resize(r.size(), 0);
+        for (size_t i = 0; i < r.size(); ++i) width[i] = std::max(width[i], r[i].size());
+    }
+    std::vector<std::string> rows;
+    rows.reserve(records.size());
+    for (const auto& r : records) {
+        std::string line;
+        for (size_t i = 0; i < r.size(); ++i) {
+            std::string cell = r[i];
+            // A line end kept inside a quoted cell is shown as a blank: the cell stays on its row.
+            for (char& c : cell)
+                if (c == '\r' || c == '\n') c = ' ';
+            if (i > 0) line += ' ';
+            line += i + 1 < r.size() ? xb::padr(cell, int(width[i])) : cell;
+        }
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        rows.push_back(std::move(line));
+    }
+    return rows;
+}
+
+int viewOnConsole(const std::string& file, bool csv) {
+    std::filesystem::path host = xb::hostPath(file);
+    if (host.empty()) host = file;
+    std::error_code ec;
+    const bool there = std::filesystem::is_regular_file(host, ec);
+    if (!isatty(STDIN_FILENO) || !xb::useTerminal()) {
+        if (!there) std::cerr << "File not found: " << file << "\n";
+        return there ? 0 : 1;
+    }
+    xb::setCursor(0);
+    xb::cls();
+    if (!there) {
+        xb::dispOutAt(0, 0, xb::left("File not found: " + file, xb::kCols));
+        xb::inkeyWait(0);
+        xb::endTerminal();
+        return 1;
+    }
+    std::ifstream in(host, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    const std::vector<std::string> rows = csv ? csvViewRows(bytes.str()) : textViewRows(bytes.str());
+    size_t width = 0;
+    for (const std::string& r : rows) width = std::max(width, r.size());
+    constexpr size_t kConsolePage = xb::kRows - 1;
+    Pager pager;
+    for (;;) {
+        pager.fit(rows.size(), kConsolePage);
+        xb::dispBegin();
+        xb::cls();
+        xb::dispOutAt(0, 0, xb::padr(xb::left(file, xb::kCols), xb::kCols), "N/W");
+        for (size_t i = 0; i < kConsolePage && pager.top + i < rows.size(); ++i) {
+            const size_t k = pager.top + i;
+            const std::string& r = rows[k];
+            const std::string shown = pager.left < r.size() ? r.substr(pager.left, size_t(xb::kCols)) : std::string();
+            xb::dispOutAt(int(i) + 1, 0, xb::padr(shown, xb::kCols), k == pager.at ? "N/W" : "");
+        }
+        xb::dispEnd();
+        const int k = xb::inkeyWait(0);
+        if (k == xb::K_ESC) break;
+        pager.key(k, rows.size(), kConsolePage, width);
+    }
+    xb::cls();
+    xb::endTerminal();
+    return 0;
+}
+
+void Pager::fit(size_t rows, size_t page) {
+    at = rows == 0 ? 0 : std::min(at, rows - 1);
+    top = std::min(top, at);
+    if (page > 0 && at >= top + page) top = at - page + 1;
+}
+
+bool Pager::key(int k, size_t rows, size_t page, size_t width) {
+    constexpr size_t kStep = 10;
+    const size_t widest = width > size_t(xb::kCols) ? width - size_t(xb::kCols) : 0;
+    switch (k) {
+    case xb::K_UP:
+        if (at > 0) --at;
+        break;
+    case xb::K_DOWN:
+        if (at + 1 < rows) ++at;
+        break;
+    case xb::K_PGUP:
+        top = top > page ? top - page : 0;
+        at = at > page ? at - page : 0;
+        break;
+    case xb::K_PGDN:
+        if (rows == 0) break;
+        top = std::min(top + page, rows > page ? rows - page : 0);
+        at = std::max(top, std::min(rows - 1, at + page));
+        break;
+    case xb::K_HOME:
+        at = top = 0;
+        break;
+    case xb::K_END:
+        if (rows > 0) at = rows - 1;
+        break;
+    case xb::K_LEFT:
+        left = left > kStep ? left - kStep : 0;
+        break;
+    case xb::K_RIGHT:
+        left = std::min(left + kStep, widest);
+        break;
+    default:
+        return false;
+    }
+    fit(rows, page);
+    return true;
+}
+
 void OLDVIEW(const std::string& fileIn, bool) {
     const std::string file = xb::alltrim(fileIn);
     const std::string pc = xb::alltrim(rs::PCONTROL.text());
     std::vector<std::string> rows = viewerRows(xb::memoRead(file), pc == "1" || pc == "2");
     const std::string saved = xb::saveScreen();
     fillTable(rows);
-    size_t at = 0, top = 0;
+    Pager pager;
+    size_t& at = pager.at;
     for (;;) {
-        if (!rows.empty()) at = std::min(at, rows.size() - 1);
-        top = std::min(top, at);
-        if (at >= top + 20) top = at - 19;
-        draw(file, rows, top, at);
+        pager.fit(rows.size(), kPage);
+        draw(file, rows, pager.top, at);
         const int k = xb::inkeyWait(0);
         if (k == xb::K_ESC) break;
-        if (k == xb::K_UP && at > 0) --at;
-        if (k == xb::K_DOWN && at + 1 < rows.size()) ++at;
-        // PgUp and PgDn turn a page of 20 rows, the bar keeping its place on the page.
-        if (k == xb::K_PGUP) {
-            top = top > 20 ? top - 20 : 0;
-            at = at > 20 ? at - 20 : 0;
-        }
-        if (k == xb::K_PGDN && !rows.empty()) {
-            top = std::min(top + 20, rows.size() > 20 ? rows.size() - 20 : 0);
-            at = std::max(top, std::min(rows.size() - 1, at + 20));
-        }
+        // The rows move up and down and by pages of 20, the bar keeping its place on the page.
+        if (k == xb::K_UP || k == xb::K_DOWN || k == xb::K_PGUP || k == xb::K_PGDN) pager.key(k, rows.size(), kPage);
         if (k == xb::K_DEL && at < rows.size()) {
             rows.erase(rows.begin() + long(at));
             fillTable(rows);

@@ -15,6 +15,7 @@
 #include "core/workareas.h"
 #include "print/bodies.h"
 #include "print/heading.h"
+#include "print/letterhead.h"
 #include "print/words.h"
 #include "reports/pending.h"
 #include "runtime/dbf/dbf.h"
@@ -84,6 +85,26 @@ void heading(const char* key, double& row) {
     PHEAD(false, font, 80, row, abort);
 }
 
+// The row of the bill key in the selected bill headers, by the key's index when it is open.
+bool seekBill(const std::string& key) {
+    for (int n = 1; !xb::indexKey(n).empty(); ++n)
+        if (xb::upper(xb::alltrim(xb::indexKey(n))) == "BBN") {
+            xb::dbSetOrder(n);
+            return xb::dbSeek(Value::str(key), 0);
+        }
+    xb::dbSetOrder(0);
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (ftext("BBN") == key) return true;
+    return false;
+}
+
+// A letter head or body of the "Specific" format at the row (nothing for the default format).
+void letterText(const std::string& code, double& row) {
+    if (code.empty()) return;
+    std::string text;
+    LHEAD(code, text, row, 5);
+}
+
 void newPage(double& row) {
     xb::eject();
     row = 0;
@@ -138,7 +159,9 @@ bool billsLetter(const std::string& party, const std::vector<pending::Bill>& all
     for (const pending::Bill* b : listed) before += b->total;
     const std::string first = listed.empty() ? run.start : listed.front()->date.str();
     double row = 0;
-    heading("p26", row);
+    const bool specific = !run.headCode.empty();
+    letterText(run.headCode, row);
+    heading(specific ? "h26" : "p26", row);
     auto line = [&](const std::string& date, const std::string& no, const std::string& amt, const std::string& ref) {
         if (row > 44) {
             xb::printerPos(int(row), 60);
@@ -158,7 +181,8 @@ bool billsLetter(const std::string& party, const std::vector<pending::Bill>& all
         line(xb::dtoc(xb::dateFromDtos(b->date)), b->invno, xb::padl(drCr(-b->total), 13), b->orders);
     set("F1", drCr(balance));
     words(balance);
-    heading("f26", row);
+    heading(specific ? "w26" : "f26", row);
+    letterText(run.bodyCode, row);
     newPage(row);
     return true;
 }
@@ -182,6 +206,7 @@ bool formsLetter(const std::string& party, const Run& run) {
     set("T4", "Your early action in this matter will be highly appreciated.");
     set("T5", "Awaitting your early and favourable response.");
     double row = 0;
+    letterText(run.headCode, row);
     heading("x05", row);
     for (const pending::PendingForm& f : forms) {
         if (row > 46) {
@@ -199,6 +224,7 @@ bool formsLetter(const std::string& party, const Run& run) {
         heading("y05", row);
     }
     heading("e05", row);
+    letterText(run.bodyCode, row);
     newPage(row);
     return true;
 }
@@ -207,19 +233,26 @@ bool formsLetter(const std::string& party, const Run& run) {
 void statement(const ledger::Ledger& l, double& row) {
     heading("l27", row);
     for (const ledger::Line& ln : l.lines) {
-        if (row > 60) {
-            xb::printerPos(int(row), 0);
-            xb::printerOut(std::string(80, '-'));
-            xb::printerPos(int(row) + 1, 73);
-            xb::printerOut("Contd.");
-            newPage(row);
-            heading("l27", row);
+        // A bill's text runs on in rows of 50 characters, the amounts on its first row.
+        const std::string text = statementText(ln);
+        const bool bill = ln.link.starts_with("Ds") || ln.link.starts_with("Dx");
+        for (size_t at = 0; at == 0 || (bill && at < text.size()); at += 50) {
+            if (row > 60) {
+                xb::printerPos(int(row), 0);
+                xb::printerOut(std::string(80, '-'));
+                xb::printerPos(int(row) + 1, 73);
+                xb::printerOut("Contd.");
+                newPage(row);
+                heading("l27", row);
+            }
+            const bool first = at == 0;
+            set("P1", text.size() > at ? text.substr(at, 50) : std::string());
+            set("P2", first && ln.debit != 0 ? MAKESTR(ln.debit, 9, 2) : std::string());
+            set("P3", first && ln.credit != 0 ? MAKESTR(ln.credit, 9, 2) : std::string());
+            set("P4", first ? std::string(ln.balance > 0 ? "Cr " : "Dr ") + MAKESTR(std::fabs(ln.balance), 9, 2)
+                            : std::string());
+            heading("l28", row);
         }
-        set("P1", xb::left(ln.text, 50));
-        set("P2", ln.debit != 0 ? MAKESTR(ln.debit, 9, 2) : std::string());
-        set("P3", ln.credit != 0 ? MAKESTR(ln.credit, 9, 2) : std::string());
-        set("P4", std::string(ln.balance > 0 ? "Cr " : "Dr ") + MAKESTR(std::fabs(ln.balance), 9, 2));
-        heading("l28", row);
     }
 }
 
@@ -234,6 +267,7 @@ bool balanceLetter(const std::string& party, const Run& run) {
     const std::string side = closing > 0 ? "Credit" : "debit";
     const std::string sentence = "An statement of Ledger is also detailed as under for your ready reference.";
     double row = 0;
+    letterText(run.headCode, row);
     if (confirm) {
         head(a, a.name, "SUB:-CONFIRMATION OF BALANCES AS ON :" + last);
         set("XX10", "As per our books of accounts your account is showing a " + side + " balance of");
@@ -258,12 +292,36 @@ bool balanceLetter(const std::string& party, const Run& run) {
         set("T5", run.statement ? sentence : std::string());
         heading("p27", row);
     }
+    letterText(run.bodyCode, row);
     if (run.statement) statement(l, row);
     newPage(row);
     return true;
 }
 
 }  // namespace
+
+std::string statementText(const ledger::Line& line) {
+    const std::string key = line.link.size() > 2 ? line.link.substr(2) : std::string();
+    if (line.link.starts_with("Ds")) {
+        std::string text = "To Bill no. " + xb::alltrim(GETBNO(key));
+        if (edition() == 'A') text += " Thr:" + pending::orderRefs(key);
+        return text;
+    }
+    if (line.link.starts_with("Dx")) {
+        OpenIfNeeded p("PBTEMP", "pbbn1");
+        Keep keep;
+        if (!keep.select("PBTEMP") || !seekBill(key)) return line.text;
+        const std::string series = ftextTrim("BNK2");
+        const bool withSeries = std::string("ENOASMW").find(edition()) != std::string::npos && !series.empty() &&
+                                series != "%%" && series != "*" && series != "0";
+        const double number = fnum("BNK");
+        return "To Invoice no. " + (withSeries ? series + "-" : std::string()) + xb::alltrim(MAKESTR(number, 10, 0)) +
+               " Dtd. " + xb::dtoc(xb::dateFromDtos(ftextTrim("BDE")));
+    }
+    if (line.link.starts_with("C") && (line.source == "n" || line.source == "m"))
+        return line.source == "n" ? "Sundry collection as per sales sheet" : "Sundry purchase as per purchase sheet";
+    return line.text;
+}
 
 bool takesParty(const std::string& code) {
     const std::string c = xb::rtrim(code);
@@ -288,6 +346,7 @@ std::vector<std::string> wordsLines(double value) {
 
 int printLetters(const Run& run, const std::vector<std::string>& parties) {
     OpenIfNeeded m("MASTER", "mce"), cu("CUSTOMER", "ccc");
+    ENG();  // the number words of the amounts in words
     if (run.printer) {
         xb::printerOut("\x1bP");
         xb::eject();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runtime/vars/procs.h"
+#include "select/ledger.h"
 
 namespace kx {
 extern const xb::ProcTable kLetterProcs;  // letters.cpp: MRPRG11, MRPRG12
@@ -25,10 +26,20 @@ struct Run {
     std::string start, last;  // "yyyymmdd"
     bool statement = false;   // the statement of account after a balance letter
     bool printer = false;     // a printer run begins with ESC "P" and an eject
+    // The "Specific" format: the letter head printed before the letter's rows and the letter body
+    // after them (area1 codes, LHEAD); both empty for the default format.
+    std::string headCode, bodyCode;
 };
 
 // Prints the letters of the parties (codes) into the open output; returns the number of letters.
 int printLetters(const Run& run, const std::vector<std::string>& parties);
+
+// The text of a statement row under a balance letter: a credit sale bill "To Bill no. " + number
+// (edition "A": + " Thr:" + its order references), a credit purchase bill "To Invoice no. " +
+// number + " Dtd. " + date (the series + "-" before the number in editions "E", "N", "O", "A", "S",
+// "M", "W"), a day's sales or purchase total "Sundry collection as per sales sheet" or "Sundry
+// purchase as per purchase sheet"; any other row keeps its ledger text.
+std::string statementText(const ledger::Line& line);
 
 // The amount in words split for the letter's foot: "RUPEES" + words cut after 80 characters, a "-"
 // where a word is cut.

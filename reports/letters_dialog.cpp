@@ -136,14 +136,12 @@ void MRPRG11() {
     xb::dispOutAt(11, 10, "Format:");
     const int format = ask::across(11, 30, {"Default ", "Specific"}, 1);
     if (format == 0) return;
+    std::string headCode, bodyCode;
     if (format == 2) {
-        std::string headCode, bodyCode;
         xb::dispOutAt(12, 10, "Letter Head?");
         if (!areaCode(headCode, 12, 30, 'E', " Invalid LETTER HEAD file", "Enter letter head code")) return;
         xb::dispOutAt(13, 10, "Letter Body");
         if (!areaCode(bodyCode, 13, 30, 'X', " Invalid LETTER body file", "Enter letter body code")) return;
-        BWARN(23, "Incomplete Module :LHEAD");
-        return;
     }
     Value menu = Value::array();
     const char* const kinds[] = {"BILLS    ", "TAX FORMS", "BALANCES ", "BALANCE CONFIRMATION"};
@@ -158,6 +156,8 @@ void MRPRG11() {
     run.start = xb::dateToDtos(start.j());
     run.last = xb::dateToDtos(last.j());
     run.printer = output == 1;
+    run.headCode = headCode;
+    run.bodyCode = bodyCode;
     if (kind >= 3)
         run.statement =
             xb::upper(BWARN(23, "Press <Y>=To enclose the STMT. OF ACCOUNTS,Any key to balance reminder")) == "Y";

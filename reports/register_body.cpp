@@ -185,6 +185,10 @@ private:
     std::map<std::string, char> taxKinds_;  // GST kind of a tax head
     std::set<std::string> balanced_;        // parties whose dated balance was read
     bool centres_ = false;                  // purchase lines out of stock show their cost centres (C342)
+    // Sales item columns (H067 in the page head): the items of S_ITEM, each bill's quantities of
+    // them in C282; none when the item list is full.
+    bool itemColumns_ = false;
+    std::vector<std::string> columnItems_;
     // Purchase lots: their rows through the summary band (F001..F016), their values in the bill
     // and line bands (C451..C455, D395..D407).
     bool lotRows_ = false, lotValues_ = false;
@@ -704,6 +708,7 @@ void RegisterBody::bill(int serial) {
     std::vector<bool> kept;
     std::vector<std::string> entries;
     std::vector<double> vatTaxes;
+    std::vector<double> billQty;  // each line's quantity as billed
     double discount = 0;
     if (!voucher) {
         areas::Keep keep;
@@ -718,6 +723,7 @@ void RegisterBody::bill(int serial) {
                 l.amount = fnum("BAT");
                 l.taxb = fnum("TAXB");
                 l.qty = ftext("STOCK") == "1" ? 0 : fnum("BQY");
+                billQty.push_back(fnum("BQY"));
                 lineTaxes(l);
                 l.qtyBase = fnum("QTYBASE");
                 l.excluded = fnum("BTMEXCL");
@@ -767,6 +773,16 @@ void RegisterBody::bill(int serial) {
     std::string items;
     for (const std::string& n : names) items += (items.empty() ? "" : ",") + n;
     setVar("C326", items);
+    if (itemColumns_) {
+        std::string quantities;
+        for (const std::string& code : columnItems_) {
+            double q = 0;
+            for (size_t i = 0; i < lines.size(); ++i)
+                if (lines[i].item == code) q += billQty[i];
+            quantities += xb::strNum(q, 13, 3);
+        }
+        setVar("C282", quantities);
+    }
     setVar("C068", amount12(discount));
     if (purchase_) setVar("C206", kept.empty() || kept.front() ? "Y" : "N");
     if (centres_) setVar("C342", kept.empty() || kept.front() ? std::string() : lineCentres(bbn, entries.front()));
@@ -1215,6 +1231,19 @@ void RegisterBody::run() {
         setVar(name, xb::padl(xb::left(n, 12), 12));
     }
     if (purchase_) groupHeadings(goods);
+    if (!purchase_ && head.find("H067") != std::string::npos) {
+        // The item columns: 13 characters each; with 19 item pairs they do not fit across the page.
+        setVar("C282", "");
+        if (reg::list("ABGC1I").size() >= 19) {
+            setVar("H067", "To many items, can't be printed width wise ,see summary saperately");
+        } else {
+            itemColumns_ = true;
+            columnItems_ = reg::list("S_ITEM");
+            std::string headings;
+            for (const std::string& code : columnItems_) headings += xb::padl(xb::left(itemName(code), 13), 13);
+            setVar("H067", headings);
+        }
+    }
     if (gstOn_) gst_.start(goods, reg::list("ABTC"));
 
     areas::Keep keep;

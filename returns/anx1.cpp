@@ -4,6 +4,7 @@
 
 #include "core/outside.h"
 #include "core/screenkit.h"
+#include "print/output.h"
 #include "returns/gstr1.h"
 #include "returns/gstr1files.h"
 #include "returns/rowwriter.h"
@@ -102,7 +103,7 @@ std::string ANXR1(const std::string& folderIn, const std::string& from, const st
     box.push_back("Press <Y> to accept message");
     returnBox(box);
     std::string why;
-    if (!runOutside("sarnop.exe", {list, "2"}, &why)) say(23, why);
+    if (!runViewer("sarnop.exe", list, true, &why)) say(23, why);
     return note.empty() ? box[3] : note;
 }
 

@@ -20,6 +20,7 @@
 #include "core/taxheads.h"
 #include "core/workareas.h"
 #include "print/gststates.h"
+#include "print/output.h"
 #include "returns/billreader.h"
 #include "returns/gstr1amend.h"
 #include "returns/gstr1files.h"
@@ -476,7 +477,7 @@ std::string GSTR1(const std::string& folderIn, const std::string& from, const st
     showBox(box);
     if (head == "1") {
         std::string why;
-        if (!runOutside("sarnop.exe", {list, "2"}, &why)) say(23, why);
+        if (!runViewer("sarnop.exe", list, true, &why)) say(23, why);
     }
     return note.empty() ? box[3] : note;
 }

@@ -26,14 +26,17 @@ amount="$(e2e_value "${sums[@]}" 'A')"
 qty="$(e2e_value "${sums[@]}" 'Q')"
 [ -n "$amount" ] && [ "$amount" != "0.00" ] || e2e_fail "S0001 has no sales in the demo tree ($amount)"
 
-# The disk-file dialogue: the name proposed, a TXT file; the file is shown, the main program is
-# back on the Finals menu. Sets file to the file's path.
+# The disk-file dialogue: the name proposed, a TXT file; the file is shown by the text viewer
+# until Esc, the main program is back on the Finals menu. Sets file to the file's path.
 written() {
     e2e_wait "File Name"
     e2e_settle
     e2e_keys Enter
     e2e_wait "PRN"
     e2e_keys Right Enter
+    local shown="${1%.*}"
+    e2e_wait "${shown^^}.txt" 30
+    e2e_step Escape
     e2e_wait "F.Analysis" 30
     file="$(find "$WORK/demo" -iname "$1" | head -1)"
     [ -n "$file" ] || e2e_fail "no $1 written"

@@ -52,6 +52,9 @@ e2e_settle
 e2e_keys Enter
 e2e_wait "PRN"
 e2e_keys Right Enter
+# The statement in the text viewer, until Esc.
+e2e_wait "STOCKSAL.txt" 30
+e2e_step Escape
 e2e_wait "F.Analysis" 30
 file="$(find "$WORK/demo" -iname stocksal.txt | head -1)"
 [ -n "$file" ] || e2e_fail "no stocksal.txt written"

@@ -73,12 +73,17 @@ ask() {
     e2e_step "$@"
 }
 # The disk-file dialog: the proposed name, a text file.
+# The proposed name, a TXT file. With a name, the file is then shown by the text viewer until Esc.
 diskFile() {
     e2e_wait "File Name" 20
     e2e_settle
     e2e_keys Enter
     e2e_wait "PRN"
     e2e_keys Right Enter
+    if [ -n "${1:-}" ]; then
+        e2e_wait "$1" 30
+        e2e_step Escape
+    fi
 }
 
 # The cash book of 10 April.
@@ -101,7 +106,7 @@ ask "Vouchers  ?:" Right Enter
 ask "Voucher No.:" Enter
 ask "Voucher Type:" Enter
 ask "Sequence:" Enter
-diskFile
+diskFile DAYBOOK.txt
 e2e_wait "D.Day Books" 30
 file="$(find "$WORK/demo" -iname 'daybook.txt' | head -1)"
 [ -n "$file" ] || e2e_fail "no daybook.txt written"
@@ -131,7 +136,9 @@ ask "Split the balances by age" Enter
 diskFile
 # The pick list: every account.
 e2e_wait "A=Select All" 20
-e2e_step A
+e2e_keys A
+e2e_wait "OUTSTAND.txt" 30
+e2e_step Escape
 e2e_wait "I.Outstandings" 30
 file="$(find "$WORK/demo" -iname 'outstand.txt' | head -1)"
 [ -n "$file" ] || e2e_fail "no outstand.txt written"

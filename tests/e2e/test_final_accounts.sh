@@ -79,13 +79,17 @@ either() {
     done
     e2e_fail "neither \"$1\" nor \"$2\" shown"
 }
-# The disk-file dialog: the proposed name, a TXT file; the file found afterwards by its name.
+# The disk-file dialog: the proposed name, a TXT file, shown by the text viewer until Esc; the file
+# found afterwards by its name (lower case, given).
 diskfile() {
     e2e_wait "File Name"
     e2e_settle
     step Enter
     e2e_wait "PRN"
-    step Right Enter
+    e2e_keys Right Enter
+    local shown="${1%.*}"
+    e2e_wait "${shown^^}.txt" 30
+    step Escape
 }
 file_of() { find "$WORK/demo" -iname "$1" | head -1; }
 
@@ -146,7 +150,7 @@ trading_all_to_file() {
     step Enter
     e2e_wait "FREIGHT" 20
     text "A"
-    diskfile
+    diskfile trading.txt
     e2e_wait "B.Trading A/c" 20
 }
 # Finals > B: trading account of April to a disk file, the stock calculated both ends by FIFO.
@@ -175,7 +179,7 @@ statement() {
     step Down Enter
     either "**Default Format**" "File Name"
     [ "$SEEN" = "File Name" ] || step Enter
-    diskfile
+    diskfile "$4"
     e2e_wait "$3" 20
     F="$(file_of "$4")"
     [ -n "$F" ] || e2e_fail "no $4 written"

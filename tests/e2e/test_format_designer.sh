@@ -39,8 +39,11 @@ e2e_wait "Repeat Format:"
 e2e_step "Y"
 e2e_wait "TRIAL BALANCE COPY"
 e2e_capture | grep -qE "010 *.A *.TRIAL BALANCE COPY" || e2e_fail "the new format 010A is not listed"
-# F10: the preview of the new format, handed to the firm's outside text viewer.
-e2e_step F10
+# F10: the preview of the new format, shown by the firm's outside text viewer until Esc.
+e2e_keys F10
+e2e_wait "preview.txt" 30
+e2e_wait "TRIAL BALANCE AS ON"
+e2e_step Escape
 e2e_wait "Select format for change"
 PREVIEW="$(find "$WORK/demo/kx" -iname preview.txt | head -1)"
 [ -n "$PREVIEW" ] || e2e_fail "no preview.txt"

@@ -68,4 +68,6 @@ BOOK=$(find "$WORK/demo/d" -iname "gstr1_04.xlsx" | head -1)
 [ -n "$BOOK" ] || e2e_fail "no workbook in the default folder"
 [ -z "$(find "$WORK/demo/d" -iname "b2b_04.csv")" ] || e2e_fail "section CSV files left beside the workbook"
 [ -n "$(find "$WORK/demo/d" -iname "sectnr1_04.csv")" ] || e2e_fail "no bill-wise list"
+# The main program is back on the statements menu before it is left.
+e2e_wait "M.GST-Reports" 30
 e2e_leave

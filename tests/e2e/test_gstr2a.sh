@@ -55,6 +55,10 @@ compare
 e2e_wait "Mismatched gstin or invoices are stored in" 30
 e2e_capture | grep -qiF "Gstr2a_M.csv" || e2e_fail "the message does not name the file"
 e2e_type "Y"
+# The list in the spreadsheet viewer, until Esc.
+e2e_wait "INVDT" 30
+e2e_capture | grep -qiF "Gstr2a_M.csv" || e2e_fail "the viewer does not name the file"
+e2e_step Escape
 e2e_wait "M.GST-Reports" 30
 LIST="$(find "$FIRM" -maxdepth 1 -iname gstr2a_m.csv | head -1)"
 [ -n "$LIST" ] || e2e_fail "no Gstr2a_M.csv in the firm folder"

@@ -43,6 +43,9 @@ e2e_keys C-y
 e2e_type "ITEMMAY"
 e2e_step Enter
 e2e_keys Down Enter
+# The file in the text viewer, until Esc.
+e2e_wait "ITEMMAY.txt" 30
+e2e_step Escape
 e2e_wait "Sales register" 20
 FILE=$(find "$WORK/demo" -iname "itemmay.txt" | head -1)
 [ -n "$FILE" ] || e2e_fail "no item-wise register file"

@@ -84,6 +84,9 @@ e2e_settle
 e2e_keys Enter
 e2e_wait "PRN"
 e2e_keys Right Enter
+# The print in the text viewer, until Esc.
+e2e_wait "ORDER.txt" 30
+e2e_step Escape
 e2e_wait "Add new entry" 30
 file="$(find "$WORK/demo" -iname 'order.txt' | head -1)"
 [ -n "$file" ] || e2e_fail "no order.txt written"

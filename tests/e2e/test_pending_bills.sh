@@ -49,6 +49,9 @@ e2e_type "PENDMAY"
 e2e_step Enter
 e2e_wait "PRN"
 e2e_keys Right Enter
+# The file in the text viewer, until Esc.
+e2e_wait "PENDMAY.txt" 30
+e2e_step Escape
 e2e_wait "J.Pendings" 20
 FILE=$(find "$WORK/demo" -iname "pendmay.txt" | head -1)
 [ -n "$FILE" ] || e2e_fail "no pending-bills file"
@@ -78,6 +81,9 @@ e2e_type "CONFIRM"
 e2e_step Enter
 e2e_wait "PRN"
 e2e_keys Right Enter
+# The file in the text viewer, until Esc.
+e2e_wait "CONFIRM.txt" 30
+e2e_step Escape
 e2e_wait "K.Reminders" 20
 FILE=$(find "$WORK/demo" -iname "confirm.txt" | head -1)
 [ -n "$FILE" ] || e2e_fail "no letters file"

@@ -54,7 +54,9 @@ e2e_keys C-y
 e2e_type "LEDS1"
 step Enter
 e2e_wait "Pickup option to select extension of file"
-step Enter
+e2e_keys Enter
+# The file in the text viewer (left with Esc below).
+e2e_wait "LEDS1.prn" 30
 for ((i = 0; i < 200; i++)); do
     FILE="$(find "$WORK/demo" -iname "leds1.prn" | head -1)"
     [ -n "$FILE" ] && grep -qF "Balance C/F " "$FILE" && break

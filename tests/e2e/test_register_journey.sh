@@ -47,6 +47,9 @@ register() {
     e2e_type "$name"
     e2e_step Enter
     e2e_keys Down Enter
+    # The file in the text viewer, until Esc.
+    e2e_wait "$name.txt" 30
+    e2e_step Escape
     if [ "$row" = C ]; then e2e_wait "Purchase register" 20; else e2e_wait "Sales register" 20; fi
 }
 

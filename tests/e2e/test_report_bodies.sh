@@ -110,7 +110,10 @@ e2e_wait "Enter file name DOS convention permissible"
 # Eight letters fill the name and go on to the file type: PRN, the first.
 text "VOUPRINT"
 e2e_wait "PRN"
-step Enter
+e2e_keys Enter
+# The file in the text viewer, until Esc.
+e2e_wait "VOUPRINT.prn" 30
+step Escape
 for ((i = 0; i < 100; i++)); do
     OUT="$(file_of vouprint.prn)"
     [ -n "$OUT" ] && grep -q "SEVEN HUNDRED FIFTY" "$OUT" && break

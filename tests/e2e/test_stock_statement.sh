@@ -51,6 +51,9 @@ dialog() {
     e2e_type "$1"
     e2e_step Enter
     e2e_keys Down Enter
+    # The file in the text viewer, until Esc.
+    e2e_wait "$1.txt" 30
+    e2e_step Escape
     e2e_wait "B.Stock stmt." 30
 }
 

@@ -52,6 +52,9 @@ e2e_keys C-y
 e2e_type "SUMMAY"
 e2e_step Enter
 e2e_keys Down Enter
+# The file in the text viewer, until Esc.
+e2e_wait "SUMMAY.txt" 30
+e2e_step Escape
 e2e_wait "B.Summary" 20
 FILE=$(find "$WORK/demo" -iname "summay.txt" | head -1)
 [ -n "$FILE" ] || e2e_fail "no summary file"
@@ -87,6 +90,9 @@ e2e_keys C-y
 e2e_type "TAXMAY"
 e2e_step Enter
 e2e_keys Down Enter
+# The file in the text viewer, until Esc.
+e2e_wait "TAXMAY.txt" 30
+e2e_step Escape
 e2e_wait "B.Summary" 20
 FILE=$(find "$WORK/demo" -iname "taxmay.txt" | head -1)
 [ -n "$FILE" ] || e2e_fail "no tax statement file"

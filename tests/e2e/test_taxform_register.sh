@@ -71,7 +71,9 @@ e2e_settle
 e2e_text "TFREGIST"
 e2e_wait "PRN"
 e2e_keys Right Enter
-# The file is shown, then the main program is back.
+# The file is shown by the text viewer until Esc, then the main program is back.
+e2e_wait "TFREGIST.txt" 30
+e2e_step Escape
 e2e_wait "B.Statements" 30
 e2e_wait "DEMO TRADERS"
 e2e_capture | grep -qF "User-code:" && e2e_fail "the main program asked for a log-in"

@@ -35,7 +35,9 @@ e2e_settle
 e2e_keys Enter
 e2e_wait "PRN"
 e2e_keys Right Enter
-# The file is shown by the viewer the installation names, then the main program is back.
+# The file is shown by the text viewer until Esc, then the main program is back.
+e2e_wait "TRIAL.txt" 30
+e2e_step Escape
 e2e_wait "Trial balance" 20
 e2e_wait "A.Trial Balance" 20
 file="$(find "$WORK/demo" -iname 'trial.txt' | head -1)"

@@ -3,9 +3,10 @@
 # asks no log-in; "Voucher-LIST" with the proposed dates, DISK, a TXT file, all vouchers as entered:
 # the built-in checklist (the demo firm has no checklist format) of a cash receipt of 500.00 from
 # SHREE GANESH STORES (S0001) of today, written into trans by Perl's XBase module and the firm
-# reindexed, is written and shown, and the main program is back on the Vouchers menu with no flag
+# reindexed, is written and shown by the text viewer until Esc, and the main program is back on the
+# Vouchers menu with no flag
 # file left. Then "Cr/dr note" from today: the party's line, the first posting in the browser, to
-# DISK, prints the credit note of 500.00 in words.
+# DISK, prints the credit note of 500.00 in words, shown by the text viewer until Esc.
 # Arguments: build folder, source folder.
 set -euo pipefail
 BUILD="$1"
@@ -46,7 +47,10 @@ e2e_wait "Option to process entries"
 e2e_keys Enter
 e2e_wait "Pickup voucher list sequence"
 e2e_keys Enter
-# The file is shown by the viewer the installation names, then the main program is back.
+# The file is shown by the text viewer until Esc, then the main program is back.
+e2e_wait "VOUCHER CHECK LIST" 30
+e2e_capture | grep -qiF "vouchers.txt" || e2e_fail "the viewer does not name the file"
+e2e_step Escape
 e2e_wait "A.Vouchers Mgmt." 30
 e2e_wait "DEMO TRADERS"
 e2e_capture | grep -qF "User-code:" && e2e_fail "the main program asked for a log-in"
@@ -74,6 +78,9 @@ e2e_settle
 e2e_keys Enter
 e2e_wait "PRN"
 e2e_keys Right Enter
+# The note in the text viewer, until Esc.
+e2e_wait "CREDIT NOTE" 20
+e2e_step Escape
 e2e_wait "Select voucher to print" 20
 e2e_keys Escape
 e2e_wait "A.Vouchers Mgmt." 30

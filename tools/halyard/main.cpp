@@ -2,16 +2,20 @@
 //   halyard 2 "<YMDATE2>|<csv>|<FGSTIN>"   the GSTR-3B sheet -> GSTR3B_<MMYYYY>.json beside it, read
 //                                          through the "GST3B" layout rows of the program folder's
 //                                          gstr1h (the folder halyard is installed in)
-//   halyard 0|<YMDATE2>|<folder>|<FGSTIN>  (stand-in: writes nothing)
+//   halyard 0|<YMDATE2>|<folder>|<FGSTIN>  the ANX-1 section files <section>_<MM>.csv of the folder
+//                                          -> <NORML|SUGAM|SAHAJ>_<MM>.json in it, the form by the
+//                                          files found, read through the "ANXR1" layout rows
 // Records its call in KX_STANDIN_LOG; ends with 0 when done, else 1 with the reason on stderr.
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "print/standin.h"
+#include "returns/anx1json.h"
 #include "returns/gstr1files.h"
 #include "returns/gstr3bjson.h"
 #include "runtime/dbf/dbf.h"
@@ -78,6 +82,64 @@ int gstr3b(const std::string& param) {
     return 0;
 }
 
+// The "ANXR1" layout rows of the program folder's layout table; empty (and why) when there are none.
+std::vector<kx::R1Cell> programLayout(const std::string& report) {
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    const std::string prog = ec ? std::string() : xb::dosPath(self.parent_path());
+    if (prog.empty() || !xb::dbUseArea(true, prog + "\\gstr1h", "gstr1h", 1, true)) return {};
+    std::vector<kx::R1Cell> layout = kx::readLayout(report);
+    xb::dbCloseArea();
+    return layout;
+}
+
+int anx1(const std::string& param) {
+    // "0|yyyymmdd|folder|GSTIN": the folder is what lies between the date and the last bar.
+    const size_t last = param.rfind('|');
+    if (param.size() < 11 || param.compare(0, 2, "0|") != 0 || param[10] != '|' || last <= 10) {
+        std::cerr << "halyard: expected \"0|<yyyymmdd>|<folder>|<GSTIN>\"\n";
+        return 1;
+    }
+    const std::string to = param.substr(2, 8);
+    const std::string folder = param.substr(11, last - 11);
+    const std::string gstin = param.substr(last + 1);
+    const std::string mm = to.substr(4, 2);
+    std::map<std::string, std::string> files;
+    for (const std::string& s : kx::anx1AllSections()) {
+        const std::string name = folder + "\\" + s + "_" + mm + ".csv";
+        const fs::path host = xb::hostPath(name);
+        std::error_code ec;
+        if (host.empty() || !fs::exists(host, ec)) continue;
+        std::ifstream in(host, std::ios::binary);
+        std::stringstream text;
+        if (in) text << in.rdbuf();
+        if (!in || in.bad()) {
+            std::cerr << "halyard: cannot read " << name << "\n";
+            return 1;
+        }
+        files[s] = text.str();
+    }
+    const std::vector<kx::R1Cell> layout = programLayout("ANXR1");
+    if (layout.empty()) {
+        std::cerr << "halyard: the program folder's gstr1h holds no ANXR1 layout rows\n";
+        return 1;
+    }
+    const kx::Anx1Json doc = kx::anx1Json(files, layout, gstin, mm + to.substr(0, 4));
+    if (!doc.ok) {
+        std::cerr << "halyard: " << doc.why << " (" << folder << ", month " << mm << ")\n";
+        return 1;
+    }
+    const std::string out = folder + "\\" + kx::anx1Word(doc.form) + "_" + mm + ".json";
+    const fs::path outHost = xb::hostPath(out, true);
+    std::ofstream o(outHost, std::ios::binary | std::ios::trunc);
+    o << doc.json;
+    if (outHost.empty() || !o) {
+        std::cerr << "halyard: cannot write " << out << "\n";
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -91,5 +153,15 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    return 0;
+    if (argc == 2 && std::string(argv[1]).compare(0, 2, "0|") == 0) {
+        try {
+            xb::initRuntime();
+            return anx1(argv[1]);
+        } catch (const std::exception& e) {
+            std::cerr << "halyard: " << e.what() << "\n";
+            return 1;
+        }
+    }
+    std::cerr << "halyard: unknown call\n";
+    return 1;
 }

@@ -1,8 +1,10 @@
-// tolvik (stand-in): the text viewer: shows a text report. Records the call
-// in KX_STANDIN_LOG (default C:\cntr_dir\standin.log) and ends with 0; nothing is shown here.
+// tolvik: the text viewer. Shows a text report on the console as it is, paged until Esc; a missing
+// file is told and ends with 1. Records the call in KX_STANDIN_LOG (default
+// C:\cntr_dir\standin.log); with no terminal on standard input nothing is shown.
 #include "print/standin.h"
+#include "print/viewer.h"
 
 int main(int argc, char** argv) {
     kx::recordStandInCall("tolvik", argc, argv);
-    return 0;
+    return kx::viewOnConsole(argc > 1 ? argv[1] : "", false);
 }

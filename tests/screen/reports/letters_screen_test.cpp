@@ -112,4 +112,55 @@ TEST_F(LettersScreen, AlphabetsKeepThePartiesWhoseNamesBeginWithThem) {
     EXPECT_EQ(printed.find("SHARMA TRADERS"), std::string::npos);
 }
 
+// "Specific" with a letter head and a letter body of the code lists: the bill reminder prints the
+// head, the table of bills and the body, in that order, where "Incomplete Module :LHEAD" stood; the
+// amount in words needs no report printed before it.
+TEST_F(LettersScreen, SpecificPrintsTheHeadTheTableAndTheBody) {
+    ::setenv("KX_DRIVE_C", root.c_str(), 1);
+    kx::rs::PRNTYPE.set(Value::str("0"));
+    kx::rs::PCONTROL.set(Value::str("1"));
+    kx::rs::F_ASKPRN.set(Value::str("0"));
+    kx::rs::MPRINTER.set(Value::str("C:\\letters.prn"));
+    for (const char* t : {"area", "area1"}) open(t);
+    for (const auto& [code, text] : {std::pair{"E0001", "c>>SHARMA & SONS LETTER HEAD"},
+                                     std::pair{"X0001", "Kindly treat this as most urgent."}}) {
+        for (const char* t : {"area", "area1"}) {
+            xb::dbSelectArea(std::string_view(t));
+            ASSERT_TRUE(xb::dbAppend());
+            xb::fieldPut("ACE", Value::str(code));
+            xb::fieldPut("ANE", Value::str(code));
+            if (std::string_view(t) == "area1") xb::fieldPut("ANE1", Value::str(text));
+            xb::dbCommit();
+            xb::dbUnlock();
+        }
+    }
+    const bool ran = h.run({{"parties: ALL", "{Enter}"},
+                            {"alphabets", "sha{Enter}"},
+                            {"start", "{Enter}"},
+                            {"last", "{Enter}"},
+                            {"output: PRINTER", "{Enter}"},
+                            {"format: Specific", "{Right}{Enter}"},
+                            {"letter head (the code fills the field)", "E0001"},
+                            {"letter body", "X0001"},
+                            {"letter: BILLS", "{Enter}"},
+                            {"parties: all", "A"}},
+                           [] { kx::letters::MRPRG11(); });
+    xb::closePrinterFiles();
+    std::string last;
+    if (!rec.shots.empty())
+        for (const std::string& r : rec.shots.back().rows) last += r + "\n";
+    EXPECT_TRUE(ran) << h.stoppedAt() << last;
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_FALSE(seen("Incomplete Module"));
+    std::ifstream in(root / "letters.prn", std::ios::binary);
+    const std::string printed{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const size_t head = printed.find("SHARMA & SONS LETTER HEAD"), table = printed.find("Balance B/F"),
+                 body = printed.find("Kindly treat this as most urgent.");
+    ASSERT_NE(head, std::string::npos) << printed;
+    ASSERT_NE(table, std::string::npos) << printed;
+    ASSERT_NE(body, std::string::npos) << printed;
+    EXPECT_LT(head, table);
+    EXPECT_LT(table, body);
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 #include "returns/gstmenu.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/sys/paths.h"
+#include "runtime/sys/process.h"
 #include "runtime/value/dates.h"
 #include "runtime/value/settings.h"
 #include "runtime/value/strings.h"
@@ -101,8 +102,9 @@ protected:
             if (fs::exists(out(form, std::string(s) + "_04.csv"))) found.push_back(s);
         return found;
     }
-    void failingSextant() {
-        const fs::path p = root / "kx" / "sextant.exe";
+    void failingSextant() { failing("sextant"); }
+    void failing(const std::string& converter) {
+        const fs::path p = root / "kx" / (converter + ".exe");
         fs::remove(p);
         std::ofstream(p) << "#!/bin/sh\nexit 1\n";
         fs::permissions(p, fs::perms::owner_all);
@@ -179,12 +181,47 @@ TEST_F(Anx1Screen, SahajWorkbookAndItsOwnFolderRow) {
     EXPECT_TRUE(fs::exists(xb::hostPath("D:\\ANX\\SAHAJ_04.xlsx")));
 }
 
-// JSON: the stand-in makes no file, so the section files stay and the row says so.
-TEST_F(Anx1Screen, JsonStandInKeepsTheSectionFiles) {
+// JSON: the converter makes SUGAM_04.json of the Sugam files and they go; a converter that makes
+// no file leaves the section files, and the row says so.
+TEST_F(Anx1Screen, JsonThroughTheConverter) {
+    ASSERT_TRUE(run(3, true)) << h.stoppedAt();
+    const std::string json = read(out("Sugam", "SUGAM_04.json"));
+    EXPECT_NE(json.find("\"form\": \"SUGAM\""), std::string::npos) << json;
+    EXPECT_NE(json.find("\"rtnprd\": \"04" + year + "\""), std::string::npos) << json;
+    EXPECT_NE(json.find("\"b2b\": ["), std::string::npos) << json;
+    EXPECT_TRUE(sectionFiles("Sugam").empty());
+    EXPECT_FALSE(shown("halyard.exe made no file"));
+    EXPECT_NE(read(root / "standin.log").find("halyard"), std::string::npos);
+
+    fs::remove(out("Sugam", "SUGAM_04.json"));
+    failing("halyard");
     ASSERT_TRUE(run(3, true)) << h.stoppedAt();
     EXPECT_EQ(sectionFiles("Sugam"), (std::vector<std::string>{"B2C", "B2B", "REV"}));
     EXPECT_TRUE(shown("halyard.exe made no file")) << "told";
-    EXPECT_NE(read(root / "standin.log").find("halyard"), std::string::npos);
+}
+
+// The converter by itself: a month whose folder lacks a form's file, or holds none, makes no file and
+// ends with 1, the reason on standard error.
+TEST_F(Anx1Screen, ConverterWithoutTheFilesOfAForm) {
+    fs::create_directories(root / "d" / "anx");
+    std::ofstream(root / "d" / "anx" / "b2c_04.csv") << "\"Place Of Supply\"\r\n";
+    struct Case {
+        const char* folder;
+        const char* why;
+    };
+    for (const Case& c : {Case{"D:\\ANX", "missing section file REV"}, Case{"D:\\NONE", "no section files"}}) {
+        SCOPED_TRACE(c.folder);
+        xb::RunOptions o;
+        o.stdoutFile = "C:\\halyard.txt";
+        o.stderrToStdout = true;
+        const xb::RunResult r =
+            xb::runProgram((root / "kx" / "halyard.exe").string(), {"0|" + year + "0430|" + c.folder + "|GSTIN"}, o);
+        ASSERT_TRUE(r.started) << r.error;
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(read(root / "halyard.txt").find(c.why), std::string::npos) << read(root / "halyard.txt");
+        for (const char* form : {"NORML", "SUGAM", "SAHAJ"})
+            EXPECT_FALSE(fs::exists(xb::hostPath(std::string(c.folder) + "\\" + form + "_04.json")));
+    }
 }
 
 // The ways out before the run: no file written, the bills and the filter as they were.

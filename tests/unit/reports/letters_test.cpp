@@ -42,7 +42,8 @@ protected:
     }
     // The letters of the kind to the parties, in a disk file; its lines.
     std::vector<std::string> letters(Kind kind, const std::vector<std::string>& parties, int startBack = 365,
-                                     bool statement = false, int* count = nullptr) {
+                                     bool statement = false, int* count = nullptr, const std::string& headCode = {},
+                                     const std::string& bodyCode = {}) {
         kx::rs::SCN1.set(Value::logic(true));
         kx::rs::MFNAME.set(Value::str("C:\\LETTERS.TXT"));
         kx::OPRINT("0");
@@ -51,6 +52,8 @@ protected:
         run.start = ymd(startBack);
         run.last = ymd(0);
         run.statement = statement;
+        run.headCode = headCode;
+        run.bodyCode = bodyCode;
         const int n = kx::letters::printLetters(run, parties);
         if (count) *count = n;
         kx::OPRINT("1");
@@ -105,6 +108,81 @@ TEST_F(Letters, BalanceReminderGoesToDebitBalancesAndConfirmationToAll) {
     EXPECT_TRUE(has(out, "(Signature with rubber stamp of dealer)"));
     EXPECT_TRUE(has(out, "An statement of Ledger is also detailed as under for your ready reference."));
     EXPECT_TRUE(has(out, "Particulars"));
+}
+
+// The index of the first line holding the text, or the lines' count.
+size_t lineOf(const std::vector<std::string>& lines, const std::string& text) {
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].find(text) != std::string::npos) return i;
+    return lines.size();
+}
+
+// A letter-head text of area1 (open) under the code.
+void letterText(const char* code, const char* text) {
+    xb::dbSelectArea(std::string_view("area1"));
+    ASSERT_TRUE(xb::dbAppend());
+    xb::fieldPut("ACE", Value::str(code));
+    xb::fieldPut("ANE1", Value::str(text));
+    xb::dbCommit();
+    xb::dbUnlock();
+}
+
+// "Specific": the letter head, the table under the head rows "h26" (no firm-name row), the foot
+// "w26", then the letter body; the default letter keeps "p26" and "f26" and neither text.
+TEST_F(Letters, SpecificPrintsTheHeadTheTableAndTheBodyInOrder) {
+    open("area1");
+    letterText("E0001", "c>>OUR OWN LETTER HEAD");
+    letterText("X0001", "We look forward to your reply.");
+    const auto out = letters(Kind::Bills, {"S0001"}, 365, false, nullptr, "E0001", "X0001");
+    const size_t head = lineOf(out, "OUR OWN LETTER HEAD"), subject = lineOf(out, "SUB:-PAYMENT OF OUR OUTSTANDING"),
+                 table = lineOf(out, "Balance B/F"), bill = lineOf(out, "A-2 "), foot = lineOf(out, "Balance :"),
+                 sign = lineOf(out, "Auth. Sign."), body = lineOf(out, "We look forward to your reply.");
+    EXPECT_LT(head, subject);
+    EXPECT_LT(subject, table);
+    EXPECT_LT(table, bill);
+    EXPECT_LT(bill, foot);
+    EXPECT_LT(foot, sign);
+    EXPECT_LT(sign, body);
+    EXPECT_LT(body, out.size());
+    // "h26" has no firm-name row: the firm's name stands only in "For " + name at the foot.
+    EXPECT_GT(lineOf(out, xb::rtrim(kx::rs::CN.text())), foot);
+
+    const auto plain = letters(Kind::Bills, {"S0001"});
+    EXPECT_LT(lineOf(plain, xb::rtrim(kx::rs::CN.text())), lineOf(plain, "SUB:-PAYMENT OF OUR OUTSTANDING"));
+    EXPECT_EQ(lineOf(plain, "OUR OWN LETTER HEAD"), plain.size());
+    EXPECT_EQ(lineOf(plain, "We look forward to your reply."), plain.size());
+
+    // The other letters: the head before their own rows, the body after them.
+    const auto balance = letters(Kind::Balances, {"S0001"}, 365, false, nullptr, "E0001", "X0001");
+    EXPECT_LT(lineOf(balance, "OUR OWN LETTER HEAD"), lineOf(balance, "SUB:-PAYMENT OF OUR OUTSTANDING BALANCES."));
+    EXPECT_LT(lineOf(balance, "SUB:-PAYMENT OF OUR OUTSTANDING BALANCES."),
+              lineOf(balance, "We look forward to your reply."));
+    EXPECT_LT(lineOf(balance, "We look forward to your reply."), balance.size());
+}
+
+// The statement under a balance letter names its bills as the letter does: "To Bill no. " and the
+// number (edition "A": " Thr:" and the order references), "To Invoice no. " with the series, the
+// number and " Dtd. " and the date.
+TEST_F(Letters, TheStatementNamesItsBills) {
+    kx::rs::MVL.set(Value::str("A"));
+    put("PBTEMP", {{"BBN", Value::str("z000001")},
+                   {"BNK", Value::num(4711, 0)},
+                   {"BNK2", Value::str("P")},
+                   {"BDE", Value::str(kxtest::ymd(30))},
+                   {"BSC", Value::str("S0001")},
+                   {"BCE", Value::str("0")},
+                   {"BTOT", Value::num(700, 2)}});
+    const auto out = letters(Kind::Confirmation, {"S0001"}, 365, true);
+    std::string all;
+    for (const std::string& l : out) all += l + "\n";
+    EXPECT_TRUE(has(out, "To Bill no. A-1 Thr:")) << all;
+    EXPECT_TRUE(has(out, "To Invoice no. P-4711 Dtd. " + xb::dtoc(xb::today() - 30))) << all;
+
+    kx::rs::MVL.set(Value::str("K"));
+    const auto k = letters(Kind::Confirmation, {"S0001"}, 365, true);
+    EXPECT_TRUE(has(k, "To Bill no. A-1"));
+    EXPECT_FALSE(has(k, "Thr:"));
+    EXPECT_TRUE(has(k, "To Invoice no. 4711 Dtd. "));
 }
 
 TEST_F(Letters, LabelsStandInTheirGrid) {

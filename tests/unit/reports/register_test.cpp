@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -173,6 +174,7 @@ protected:
         g.to = to;
         g.purchase = purchase;
         g.vouchers = withVouchers;
+        g.items = withItems;
         EXPECT_TRUE(kx::reg::openWorkTable(purchase));
         kx::reg::gather(g);
         auto put = [](const char* n, Value v) {
@@ -191,7 +193,7 @@ protected:
                 static const char* const bill[] = {"C002", "C003", "C005", "C442", "CG02", "CG04", "CG06", "CG07",
                                                    "CG15", "CG18", "CG41", "CG42", "CG47", "CG48", "CG49", "C068",
                                                    "C082", "C083", "C094", "C095", "C206", "C388", "C391", "C394",
-                                                   "C397", "STR2", "C074", "CG40", "CG43", "CG45", "C087"};
+                                                   "C397", "STR2", "C074", "CG40", "CG43", "CG45", "C087", "C282"};
                 static const char* const line[] = {"DG07", "DG08", "DG15", "DG16", "DG18", "D327", "D301",
                                                    "D331", "D332", "D333", "D334", "D335", "D336"};
                 static const char* const total[] = {"B001", "BG01", "BG02", "BG03", "BG04", "BG05", "BG06",
@@ -328,9 +330,35 @@ protected:
             if (xb::fieldGet("BNK").n() == number) return xb::fieldGet("BBN").s();
         return {};
     }
+    // A bill of the 20th of May to S0001 of 20 items of one each.
+    void addBillOfTwentyItems() {
+        xb::dbSelectArea(std::string_view("btemp"));
+        ASSERT_TRUE(xb::dbAppend());
+        const std::pair<const char*, std::string> head[] = {
+            {"BBN", "0000901"}, {"BDE", day(5, 20)}, {"BSC", "S0001"}, {"BTI", "A"}, {"BCE", "0"}};
+        for (const auto& [f, v] : head) xb::fieldPut(f, Value::str(v));
+        xb::fieldPut("BNK", Value::num(901));
+        xb::dbCommit();
+        xb::dbUnlock();
+        xb::dbSelectArea(std::string_view("bills"));
+        for (int i = 0; i < 20; ++i) {
+            ASSERT_TRUE(xb::dbAppend());
+            char item[8], ent[4];
+            std::snprintf(item, sizeof item, "9%04d", i);
+            std::snprintf(ent, sizeof ent, "%03d", i + 1);
+            xb::fieldPut("BBN", Value::str("0000901"));
+            xb::fieldPut("ENT", Value::str(ent));
+            xb::fieldPut("BIC", Value::str(item));
+            xb::fieldPut("BGC", Value::str("G0002"));
+            xb::fieldPut("BQY", Value::num(1, 3));
+            xb::dbCommit();
+            xb::dbUnlock();
+        }
+    }
     std::unique_ptr<xb::HeadlessTerminal> term;
     int year = 0;
     bool withVouchers = false;  // the period's form vouchers gathered too
+    bool withItems = false;     // the items gathered for the item columns (H067)
 };
 
 // The worked example of the second month: each bill's, line's and the grand total's GST values.
@@ -1086,33 +1114,14 @@ TEST_F(SalesRegister, BillBandSwitches) {
 // The column lists of the gathering: at most 19 item and goods-head pairs and items, the items
 // only when the format asks for them; erased bills left out.
 TEST_F(SalesRegister, GatheringLists) {
+    addBillOfTwentyItems();
     xb::dbSelectArea(std::string_view("btemp"));
-    ASSERT_TRUE(xb::dbAppend());
-    const std::pair<const char*, std::string> head[] = {
-        {"BBN", "0000901"}, {"BDE", day(5, 20)}, {"BSC", "S0001"}, {"BTI", "A"}, {"BCE", "0"}};
-    for (const auto& [f, v] : head) xb::fieldPut(f, Value::str(v));
-    xb::fieldPut("BNK", Value::num(901));
-    xb::dbCommit();
-    xb::dbUnlock();
     ASSERT_TRUE(xb::dbAppend());
     xb::fieldPut("BBN", Value::str("*000902"));
     xb::fieldPut("BDE", Value::str(day(5, 21)));
     xb::fieldPut("BSC", Value::str("S0001"));
     xb::dbCommit();
     xb::dbUnlock();
-    xb::dbSelectArea(std::string_view("bills"));
-    for (int i = 0; i < 20; ++i) {
-        ASSERT_TRUE(xb::dbAppend());
-        char item[8], ent[4];
-        std::snprintf(item, sizeof item, "9%04d", i);
-        std::snprintf(ent, sizeof ent, "%03d", i + 1);
-        xb::fieldPut("BBN", Value::str("0000901"));
-        xb::fieldPut("ENT", Value::str(ent));
-        xb::fieldPut("BIC", Value::str(item));
-        xb::fieldPut("BGC", Value::str("G0002"));
-        xb::dbCommit();
-        xb::dbUnlock();
-    }
     struct Case {
         bool items;
         size_t pairs, itemList;
@@ -1128,6 +1137,56 @@ TEST_F(SalesRegister, GatheringLists) {
         EXPECT_EQ(kx::reg::list("S_ITEM").size(), c.itemList);
         EXPECT_EQ(kx::reg::list("ABGC1").size(), 4u);
     }
+}
+
+// The item columns: H067 names the gathered items right-aligned in 13 characters each, C282 holds
+// each bill's quantity of them in the same order; with 19 item pairs the columns give way to the
+// message and C282 stays blank.
+TEST_F(SalesRegister, ItemColumnsOfTheSalesRegister) {
+    addFormLine("0111H", "H067");
+    addFormLine("0111C", "C282");
+    withItems = true;
+    Seen seen;
+    print("0111", day(5, 1), day(5, 31), &seen);
+    const std::vector<std::string> items = kx::reg::list("S_ITEM");
+    ASSERT_GE(items.size(), 2u);
+    std::map<std::string, std::string> names;
+    for (const auto& [name, code] : itemCodes()) names[code] = name;
+    std::string heads;
+    for (const std::string& code : items) heads += xb::padl(xb::left(names.at(code), 13), 13);
+    const Value* h067 = xb::findMemvar("H067");
+    ASSERT_TRUE(h067 && h067->isStr());
+    EXPECT_EQ(h067->s(), heads);
+    // The period's quantities of each item, bill by bill, as the lines hold them.
+    std::map<std::string, double> want;
+    std::set<std::string> inMay;
+    xb::dbSelectArea(std::string_view("btemp"));
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (xb::fieldGet("BDE").s() >= day(5, 1) && xb::fieldGet("BDE").s() <= day(5, 31))
+            inMay.insert(xb::fieldGet("BBN").s());
+    xb::dbSelectArea(std::string_view("bills"));
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (inMay.count(xb::fieldGet("BBN").s()) && !xb::deleted())
+            want[xb::alltrim(xb::fieldGet("BIC").s())] += xb::fieldGet("BQY").n();
+    ASSERT_EQ(seen.bills.size(), 3u);
+    std::vector<double> got(items.size(), 0);
+    for (const auto& b : seen.bills) {
+        std::istringstream cells(b.at("C282"));
+        std::vector<double> q;
+        for (double x; cells >> x;) q.push_back(x);
+        ASSERT_EQ(q.size(), items.size()) << b.at("C282");
+        for (size_t i = 0; i < q.size(); ++i) got[i] += q[i];
+    }
+    for (size_t i = 0; i < items.size(); ++i) EXPECT_DOUBLE_EQ(got[i], want[items[i]]) << items[i];
+
+    // A bill of 20 items fills the 19 item pairs.
+    addBillOfTwentyItems();
+    Seen full;
+    print("0111", day(5, 1), day(5, 31), &full);
+    EXPECT_EQ(kx::reg::list("ABGC1I").size(), 19u);
+    EXPECT_EQ(var("H067"), "To many items, can't be printed width wise ,see summary saperately");
+    ASSERT_EQ(full.bills.size(), 4u);
+    for (const auto& b : full.bills) EXPECT_EQ(b.at("C282"), "");
 }
 
 // The discounts of a bill's lines by their rate types, and a line not kept in stock counting no
