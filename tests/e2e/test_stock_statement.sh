@@ -151,9 +151,17 @@ schedule() {
     e2e_wait "Enter file name DOS convention permissible" 20
     e2e_keys C-y
     e2e_type "$1"
-    e2e_step Enter
-    # The file's kind, when asked: the proposed one.
-    if e2e_capture | grep -qF "Pickup option to select extension of file"; then e2e_step Enter; fi
+    e2e_keys Enter
+    # The file's kind, when asked: the proposed one; then the file is shown by the text viewer
+    # until Esc.
+    local i
+    for ((i = 0; i < 600; i++)); do
+        if e2e_capture | grep -qF "Pickup option to select extension of file"; then e2e_keys Enter; fi
+        e2e_capture | grep -qF "Schedule :" && break
+        e2e_pause 0.1
+    done
+    e2e_wait "Schedule :" 5
+    e2e_step Escape
     e2e_wait "SELECT CHOICE" 30
     local f
     f=$(find "$WORK/demo" -iname "$1.*" | head -1)
