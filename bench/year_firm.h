@@ -16,6 +16,7 @@
 #include <string>
 
 #include "bench/no_disk_sync.h"
+#include "billing/charges.h"
 #include "billing/saving.h"
 #include "billing/spotpay.h"
 #include "billing/tablesets.h"
@@ -29,9 +30,12 @@
 #include "runtime/value/dates.h"
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
+#include "sales/purchase.h"
 #include "startup/firm_script.h"
 #include "system/system.h"
+#include "tools/dorvu/dictionary.h"
 #include "tools/dorvu/registerdata.h"
+#include "tools/dorvu/tree.h"
 
 namespace kxyear {
 
@@ -119,14 +123,16 @@ inline void emptyEntryTables() {
     }
 }
 
-// Sales bill n in hand: 5 lines of the year's items on G0002 and its four counted bottom rows.
+// Sales bill n in hand: 5 lines of the year's items at a rate on G0002, worked out as the entry
+// works them out (amounts, taxes, the GST rows from the goods head's tax heads).
 inline void fillSale(int n) {
     kx::declareBillVariables(true);
-    kx::rs::SBBN.set(Value::str("0000000"));
+    const std::string work = "0000000";
+    kx::rs::SBBN.set(Value::str(work));
     kx::rs::FONCE.set(Value::num(0));
     kx::rs::CCH.set(Value::str("s"));
     xb::assignMemvar("XCW", Value::str("N"));
-    xb::assignMemvar("MBDE", Value::str(dayOf(n, kSales)));
+    xb::assignMemvar("MBDE", Value::str(dayOf(n % kSales, kSales)));
     xb::assignMemvar("MBTI", Value::str("A"));
     xb::assignMemvar("MBNK", Value::num(0));
     xb::assignMemvar("MBSC", Value::str(customer(customerOf(n))));
@@ -137,26 +143,21 @@ inline void fillSale(int n) {
     xb::dbSelectArea(std::string_view("tbill"));
     for (int l = 0; l < kLines; ++l) {
         xb::dbAppend();
+        xb::fieldPut("BBN", Value::str(work));
         xb::fieldPut("ENT", Value::str(std::string("00") + char('1' + l)));
         xb::fieldPut("BIC", Value::str(item((n * 7 + l * 101) % kItems)));
         xb::fieldPut("BQY", Value::num(1 + l, 3));
+        xb::fieldPut("BPE", Value::num(100.0 * (l + 1) + n % 7, 2));
         xb::fieldPut("BGC", Value::str("G0002"));
-        xb::fieldPut("BAT", Value::num(100.0 * (l + 1) + n % 7, 2));
     }
     xb::dbCommit();
-    xb::dbSelectArea(std::string_view("nara3"));
-    for (const char* bdc : {"3D", "3F", "3C", "3S"}) {
-        xb::dbAppend();
-        xb::fieldPut("BBN", Value::str("s0000000"));
-        xb::fieldPut("BDC", Value::str(bdc));
-        xb::fieldPut("BOA", Value::str("          0"));
-        xb::fieldPut("BNET", Value::num(bdc[1] == 'D' ? -12.5 : 45.35, 2));
-    }
-    xb::dbCommit();
+    kx::OTHR1B(work, "3");
+    kx::recalculateBill("s", work);
 }
 
-// Purchase n in hand: 5 lines of the year's items on G0004 and its CGST and SGST rows.
-inline void fillPurchase(int n) {
+// Purchase n in hand: 5 lines of the year's items at a rate on G0004, worked out as the entry
+// works them out.
+inline bool fillPurchase(int n, std::string& why) {
     kx::declareBillVariables(true);
     kx::rs::SBBN.set(Value::str("z000000"));
     kx::rs::FONCE.set(Value::num(0));
@@ -175,19 +176,11 @@ inline void fillPurchase(int n) {
         xb::fieldPut("ENT", Value::str(std::string("00") + char('1' + l)));
         xb::fieldPut("BIC", Value::str(item((n * 11 + l * 97) % kItems)));
         xb::fieldPut("BQY", Value::num(4 * (1 + l), 3));
+        xb::fieldPut("BPE", Value::num(80.0 * (l + 1) + n % 5, 2));
         xb::fieldPut("BGC", Value::str("G0004"));
-        xb::fieldPut("BAT", Value::num(80.0 * (l + 1) + n % 5, 2));
     }
     xb::dbCommit();
-    xb::dbSelectArea(std::string_view("nara3"));
-    for (const char* bdc : {"2C", "2S"}) {
-        xb::dbAppend();
-        xb::fieldPut("BBN", Value::str("xz000000"));
-        xb::fieldPut("BDC", Value::str(bdc));
-        xb::fieldPut("BOA", Value::str("          2"));
-        xb::fieldPut("BNET", Value::num(135.0, 2));
-    }
-    xb::dbCommit();
+    return kx::workOutPurchase(true, why);
 }
 
 // The year written into the open firm (in this process): masters, then the documents in date
@@ -242,13 +235,19 @@ inline bool writeYear(std::string& why) {
             }
             ++sales;
         } else {
-            fillPurchase(purchases);
+            if (!fillPurchase(purchases, why)) return why = "purchase " + std::to_string(purchases) + ": " + why, false;
             if (!kx::PNTBILL()) return why = "purchase " + std::to_string(purchases) + " was refused", false;
             ++purchases;
         }
     }
     xb::dbCommitAll();
     xb::dbUnlockAll();
+    // The bills went in through the purchase entry's set, which holds the sale headers with the
+    // indexes it reads alone: every index of the firm's tables is built again, as the setup
+    // tool builds them.
+    xb::dbCloseAll();
+    const dorvu::Dictionary d(fs::path(KX_SOURCE_DIR) / "data");
+    dorvu::reindexFolder(d, dorvu::Folder::Firm, xb::hostPath(x, true), [](const std::string&) {});
     return true;
 }
 

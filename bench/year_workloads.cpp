@@ -32,6 +32,8 @@
 #include "reports/trial.h"
 #include "returns/gstr1.h"
 #include "returns/gstr3b.h"
+#include "returns/returntables.h"
+#include "runtime/sys/files.h"
 #include "runtime/term/headless.h"
 #include "runtime/term/keys.h"
 #include "runtime/value/strings.h"
@@ -72,7 +74,7 @@ void returnsOptions() {
     for (const auto& [name, v] : std::initializer_list<std::pair<const char*, Value>>{
              {"FGSTIN", Value::str("27AAAPD1234D1ZK")},
              {"HOMSTATE", Value::str("R")},
-             {"MHEAD", Value::str("2")},
+             {"MHEAD", Value::str("1")},  // the section CSV files
              {"MVERSION", Value::str("3")},
              {"HSUMM", Value::str("2")},
              {"MUPLOAD", Value::str("N")},
@@ -81,6 +83,53 @@ void returnsOptions() {
              {"SRSFLAG", Value::logic(false)}})
         xb::Var(name).setPublic(v);
 }
+
+// The tables the GST returns menu holds open for a return: the firm's, and the return's work
+// tables of the node's work folder (emptied and indexed) with the layout of the program folder.
+struct ReturnsOpen {
+    kx::ReturnTables firm{{{"customer", {"ccc"}},
+                           {"master", {"mce", "mne", "mce1", "mce2", "ca3", "cucode"}},
+                           {"product", {"xiic"}},
+                           {"area", {"ace"}},
+                           {"btemp", {"bde", "bbn1", "bsc"}},
+                           {"bills", {"bbn", "bic"}},
+                           {"pbills", {"pbbn", "pbic"}},
+                           {"pbtemp", {"pbde", "pbbn1", "pbsc"}},
+                           {"nara1", {}}}};
+    ReturnsOpen() {
+        const std::string y = kx::folders::ydi();
+        struct Ix {
+            const char *table, *file, *key;
+        };
+        static const Ix kIndexes[] = {
+            {"gstr1d", "tgstr1d", "MREPORT+SREPORT+SUBPART+SUMMHEAD"},
+            {"gstr1d", "tgstr1dd", "MREPORT+SREPORT+SUBPART+RDATE"},
+            {"gstr1t", "tgstr1t", "SUMMHEAD"},
+            {"gstr1e", "tgstr1e", "MREPORT+SREPORT+BILLDT+BILLNO+TAXRATE"},
+            {"gstr1h", "tgstr1h", "MREPORT+SREPORT+SUBPART+STR(ROWNO+10,2)+STR(COLSEQ+10,2)"}};
+        for (const char* t : {"gstr1h", "gstr1d", "gstr1t", "gstr1e", "jsondbf"}) {
+            const bool layout = std::string(t) == "gstr1h" || std::string(t) == "jsondbf";
+            const std::string file = (layout ? kx::folders::czdi() : y) + "\\" + t;
+            if (!xb::fileExists(file + ".dbf") || !xb::dbUseArea(true, file, t, layout ? 1 : 0)) continue;
+            if (!layout) xb::dbZap();
+            std::vector<std::string> made;
+            for (const Ix& ix : kIndexes)
+                if (std::string(ix.table) == t && xb::dbCreateIndex(y + "\\" + ix.file, ix.key)) made.push_back(ix.file);
+            xb::dbClearIndex();
+            for (const std::string& f : made) xb::dbSetIndex(y + "\\" + f);
+            xb::dbSetOrder(made.empty() ? 0 : 1);
+        }
+    }
+    ~ReturnsOpen() {
+        for (const char* t : {"gstr1h", "gstr1d", "gstr1t", "gstr1e", "jsondbf"})
+            if (const int a = xb::areaOf(t)) {
+                xb::dbSelectArea(a);
+                xb::dbCloseArea();
+            }
+    }
+    ReturnsOpen(const ReturnsOpen&) = delete;
+    ReturnsOpen& operator=(const ReturnsOpen&) = delete;
+};
 
 std::string outFolder() {
     const std::string f = xb::rtrim(kx::rs::YDI.text()) + "\\YEAROUT";
@@ -101,15 +150,19 @@ struct Job {
     int repeat = 5;  // runs in the job's process; the best is shown
 };
 
-bool gstr1(std::string&) {
+bool gstr1(std::string& why) {
     returnsOptions();
-    kx::GSTR1(outFolder(), yearFrom(), yearTo());
+    ReturnsOpen open;
+    const std::string said = kx::GSTR1(outFolder(), yearFrom(), yearTo());
+    if (said.find("prepared") == std::string::npos) return why = said, false;
     return true;
 }
 
-bool gstr3b(std::string&) {
+bool gstr3b(std::string& why) {
     returnsOptions();
-    kx::GSTR3B(outFolder(), monthFrom(), monthTo());
+    ReturnsOpen open;
+    const std::string said = kx::GSTR3B(outFolder(), monthFrom(), monthTo());
+    if (said.find("prepared") == std::string::npos) return why = said, false;
     return true;
 }
 
@@ -271,16 +324,25 @@ bool recalculationSyncingBySlices(std::string& why) {
 
 const std::vector<Job>& jobs() {
     static const std::vector<Job> all = {
-        {"GSTR-1 of the year", {"btemp", "bills", "nara1", "master"}, 10, gstr1},
-        {"GSTR-3B of a month", {"btemp", "bills", "nara1", "pbtemp", "pbills"}, 10, gstr3b},
-        {"trial balance", {"master", "cash1"}, 10, trialBalance},
-        {"trading account", {"bills", "pbills", "product", "master"}, 10, tradingAccount},
-        {"balance sheet", {"master", "cash1"}, 10, balanceSheet},
-        {"stock statement with values", {"bills", "pbills", "godown", "product"}, 10, stockStatement},
+        {"GSTR-1 of the year", {"btemp", "bills", "nara1", "pbtemp", "pbills", "master", "customer"}, 10, gstr1},
+        {"GSTR-3B of a month", {"btemp", "bills", "nara1", "pbtemp", "pbills", "master", "customer"}, 10, gstr3b},
+        {"trial balance", {"master", "cash1", "cash2", "stock1", "stock2", "area"}, 10, trialBalance},
+        {"trading account",
+         {"master", "cash1", "cash2", "product", "bills", "pbills", "godown", "cstock", "stock1", "stock2"},
+         10,
+         tradingAccount},
+        {"balance sheet", {"master", "cash1", "cash2", "stock1", "stock2", "cstock"}, 10, balanceSheet},
+        {"stock statement with values",
+         {"bills", "pbills", "godown", "nara1", "product", "master", "cstock"},
+         10,
+         stockStatement},
         {"pending bills \"A\"", {"btemp", "nara1", "bpaid", "trans"}, 3, pendingAll},
-        {"busiest party's ledger", {"trans", "btemp"}, 10, busiestLedger},
-        {"day book", {"trans", "btemp", "pbtemp"}, 10, dayBook},
-        {"sales register of a month", {"btemp", "bills"}, 10, salesRegister},
+        {"busiest party's ledger", {"master", "trans", "btemp", "pbtemp", "cash1", "cash2"}, 10, busiestLedger},
+        {"day book",
+         {"trans", "btemp", "pbtemp", "bills", "pbills", "nara1", "nara", "master", "cash1", "cash2"},
+         10,
+         dayBook},
+        {"sales register of a month", {"btemp", "bills", "nara1", "master"}, 10, salesRegister},
         {"saving a bill", {}, 0.1, saveBill, Setup::Bill},
         {"recalculation of the year", {}, 60, recalculation, Setup::Sales, 1},
         {"the same, a sync a 100 bills", {}, 60, recalculationSyncingBySlices, Setup::Sales, 1},
