@@ -279,6 +279,13 @@ bool saveBill(std::string& why) {
     return true;
 }
 
+// How many of the year's sales the recalculations take: KX_YEAR_RECALC_BILLS for a shorter run
+// (its time is then also shown scaled to the year), else all.
+size_t recalcLimit() {
+    const char* n = std::getenv("KX_YEAR_RECALC_BILLS");
+    return n && std::atol(n) > 0 ? size_t(std::atol(n)) : 0;
+}
+
 // Operation 3 of the sales bills' batch ("C.Recalc Sale Bills.", "RoundOff") over every sale of
 // the year.
 std::vector<uint32_t> yearSales() {
@@ -287,6 +294,7 @@ std::vector<uint32_t> yearSales() {
     xb::dbSetOrder(0);
     for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
         if (xb::fieldGet("BBN").s().front() != '*') recs.push_back(xb::recNo());
+    if (recalcLimit() && recs.size() > recalcLimit()) recs.resize(recalcLimit());
     return recs;
 }
 
@@ -298,7 +306,8 @@ bool recalculation(std::string& why) {
     r.roundOff = true;
     const kx::BillBatchOutcome o = kx::runBillBatch(r, gRecalc);
     if (o.done != long(gRecalc.size()))
-        why = std::to_string(o.done) + " of " + std::to_string(gRecalc.size()) + " bills recalculated";
+        why = std::to_string(o.done) + " of " + std::to_string(gRecalc.size()) + " bills recalculated" +
+              (o.refused.empty() ? std::string() : "; " + o.refused.front().first + ": " + o.refused.front().second);
     return o.done == long(gRecalc.size());
 }
 
@@ -447,7 +456,10 @@ int main(int argc, char** argv) {
         }
         const bool hasFloor = !j.reads.empty();
         const double ratio = hasFloor && floor > 0 ? seconds / floor : 0;
-        const bool ok = hasFloor ? ratio <= j.target : seconds <= j.target;
+        // A shorter recalculation is judged by its time scaled to the year.
+        const bool scaled = j.setup == Setup::Sales && recalcLimit() && recalcLimit() < size_t(kxyear::kSales);
+        const double judged = scaled ? seconds * kxyear::kSales / double(recalcLimit()) : seconds;
+        const bool ok = hasFloor ? ratio <= j.target : judged <= j.target;
         met = met && ok;
         char target[32], floorText[32] = "-", ratioText[32] = "-";
         std::snprintf(target, sizeof target, hasFloor ? "<= %.0fx" : "<= %.1f s", j.target);
@@ -456,6 +468,9 @@ int main(int argc, char** argv) {
             std::snprintf(ratioText, sizeof ratioText, "%.1fx", ratio);
         }
         std::printf("%-30s %10.3f %10s %8s  %s%s\n", j.name, seconds, floorText, ratioText, target, ok ? "" : "  MISSED");
+        if (scaled)
+            std::printf("%-30s %10.3f  (%zu bills timed, scaled to the year's %d)\n", "", judged, recalcLimit(),
+                        kxyear::kSales);
         std::fflush(stdout);
     }
     return met ? 0 : 2;
