@@ -203,16 +203,18 @@ inline bool writeYear(std::string& why) {
     // The disk's sync is left to the end: the figures are taken on the tables, not while making them.
     kxbench::NoDiskSync noSync;
     for (int p = 0; p < kCustomers; ++p)
-        if (!copyRow("master", "S0001", {{"MCE", Value::str(customer(p))},
-                                         {"MNE", Value::str("YEAR CUSTOMER " + customer(p))},
-                                         {"MOB", Value::num(0, 2)},
-                                         {"MCB", Value::num(0, 2)}}))
+        if (!copyRow("master", "S0001",
+                     {{"MCE", Value::str(customer(p))},
+                      {"MNE", Value::str("YEAR CUSTOMER " + customer(p))},
+                      {"MOB", Value::num(0, 2)},
+                      {"MCB", Value::num(0, 2)}}))
             return why = "party S0001 of the demo is missing", false;
     for (int p = 0; p < kSuppliers; ++p)
-        if (!copyRow("master", "C0001", {{"MCE", Value::str(supplier(p))},
-                                         {"MNE", Value::str("YEAR SUPPLIER " + supplier(p))},
-                                         {"MOB", Value::num(0, 2)},
-                                         {"MCB", Value::num(0, 2)}}))
+        if (!copyRow("master", "C0001",
+                     {{"MCE", Value::str(supplier(p))},
+                      {"MNE", Value::str("YEAR SUPPLIER " + supplier(p))},
+                      {"MOB", Value::num(0, 2)},
+                      {"MCB", Value::num(0, 2)}}))
             return why = "party C0001 of the demo is missing", false;
     for (int i = 0; i < kItems; ++i)
         if (!copyRow("product", "00004", {{"IIC", Value::str(item(i))}, {"IIN", Value::str("YEAR ITEM " + item(i))}}))

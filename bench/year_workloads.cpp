@@ -22,10 +22,9 @@
 #include "bench/year_firm.h"
 #include "print/output.h"
 #include "print/section.h"
-#include "select/ledger.h"
 #include "reports/books.h"
-#include "reports/final_accounts.h"
 #include "reports/engine.h"
+#include "reports/final_accounts.h"
 #include "reports/pending.h"
 #include "reports/register.h"
 #include "reports/stock_statement.h"
@@ -37,6 +36,7 @@
 #include "runtime/term/headless.h"
 #include "runtime/term/keys.h"
 #include "runtime/value/strings.h"
+#include "select/ledger.h"
 
 namespace {
 
@@ -71,16 +71,16 @@ std::string monthTo() { return ymd(kxyear::yearStart() + 60); }
 
 // The run state the returns menu leaves for the returns.
 void returnsOptions() {
-    for (const auto& [name, v] : std::initializer_list<std::pair<const char*, Value>>{
-             {"FGSTIN", Value::str("27AAAPD1234D1ZK")},
-             {"HOMSTATE", Value::str("R")},
-             {"MHEAD", Value::str("1")},  // the section CSV files
-             {"MVERSION", Value::str("3")},
-             {"HSUMM", Value::str("2")},
-             {"MUPLOAD", Value::str("N")},
-             {"MCHARS", Value::str("&,.+*%!'()\\/-:\"")},
-             {"MHSNSIZE", Value::num(8)},
-             {"SRSFLAG", Value::logic(false)}})
+    for (const auto& [name, v] :
+         std::initializer_list<std::pair<const char*, Value>>{{"FGSTIN", Value::str("27AAAPD1234D1ZK")},
+                                                              {"HOMSTATE", Value::str("R")},
+                                                              {"MHEAD", Value::str("1")},  // the section CSV files
+                                                              {"MVERSION", Value::str("3")},
+                                                              {"HSUMM", Value::str("2")},
+                                                              {"MUPLOAD", Value::str("N")},
+                                                              {"MCHARS", Value::str("&,.+*%!'()\\/-:\"")},
+                                                              {"MHSNSIZE", Value::num(8)},
+                                                              {"SRSFLAG", Value::logic(false)}})
         xb::Var(name).setPublic(v);
 }
 
@@ -114,7 +114,8 @@ struct ReturnsOpen {
             if (!layout) xb::dbZap();
             std::vector<std::string> made;
             for (const Ix& ix : kIndexes)
-                if (std::string(ix.table) == t && xb::dbCreateIndex(y + "\\" + ix.file, ix.key)) made.push_back(ix.file);
+                if (std::string(ix.table) == t && xb::dbCreateIndex(y + "\\" + ix.file, ix.key))
+                    made.push_back(ix.file);
             xb::dbClearIndex();
             for (const std::string& f : made) xb::dbSetIndex(y + "\\" + f);
             xb::dbSetOrder(made.empty() ? 0 : 1);
@@ -211,12 +212,12 @@ bool stockStatement(std::string& why) {
 // every bill ("A"), the view left.
 bool pendingAll(std::string& why) {
     xb::HeadlessTerminal& term = *gTerm;
-    term.type("{Enter}{Enter}");                                // the report, the list
-    term.type("{Enter}{Enter}{Enter}{Enter}");                  // the four dates
-    term.type("{Enter}{Enter}{Enter}{Enter}{Enter}");           // VIEW, receivables, ..., no consolidation
-    term.type("N");                                             // not age-wise
-    term.type("A");                                             // every bill
-    term.type("{Esc}");                                         // the view left
+    term.type("{Enter}{Enter}");                       // the report, the list
+    term.type("{Enter}{Enter}{Enter}{Enter}");         // the four dates
+    term.type("{Enter}{Enter}{Enter}{Enter}{Enter}");  // VIEW, receivables, ..., no consolidation
+    term.type("N");                                    // not age-wise
+    term.type("A");                                    // every bill
+    term.type("{Esc}");                                // the view left
     kx::pending::KRPRG10();
     if (term.keysLeft()) why = "the report left keys:\n" + term.dump();
     return term.keysLeft() == 0;
@@ -467,7 +468,8 @@ int main(int argc, char** argv) {
             std::snprintf(floorText, sizeof floorText, "%.3f", floor);
             std::snprintf(ratioText, sizeof ratioText, "%.1fx", ratio);
         }
-        std::printf("%-30s %10.3f %10s %8s  %s%s\n", j.name, seconds, floorText, ratioText, target, ok ? "" : "  MISSED");
+        std::printf("%-30s %10.3f %10s %8s  %s%s\n", j.name, seconds, floorText, ratioText, target,
+                    ok ? "" : "  MISSED");
         if (scaled)
             std::printf("%-30s %10.3f  (%zu bills timed, scaled to the year's %d)\n", "", judged, recalcLimit(),
                         kxyear::kSales);

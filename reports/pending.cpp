@@ -663,12 +663,46 @@ bool writeUnpaid(const std::vector<Bill>& bills, bool keep) {
     }
     xb::dbSelectArea("unpaid");
     // The fields by their places, found once for the rows (a field the table lacks is not written).
-    enum { BSC, BBN, BDE, BTE, BTOT, DB_CRAMT, BTOT1, BAG, BSC1, D6, QYTOT, BNAME, EFLAG, BNK, BNK2, SEQ, INVNO, CA2,
-           ADD1, ADD2, ADD3, ADD4, ACE, ANE, DNAME, OBAL, CBAL, FBAL, NDAYS, DUEDT, CUCODE, BCE, ORDNO, FIELDS };
+    enum {
+        BSC,
+        BBN,
+        BDE,
+        BTE,
+        BTOT,
+        DB_CRAMT,
+        BTOT1,
+        BAG,
+        BSC1,
+        D6,
+        QYTOT,
+        BNAME,
+        EFLAG,
+        BNK,
+        BNK2,
+        SEQ,
+        INVNO,
+        CA2,
+        ADD1,
+        ADD2,
+        ADD3,
+        ADD4,
+        ACE,
+        ANE,
+        DNAME,
+        OBAL,
+        CBAL,
+        FBAL,
+        NDAYS,
+        DUEDT,
+        CUCODE,
+        BCE,
+        ORDNO,
+        FIELDS
+    };
     static const char* const kNames[FIELDS] = {
-        "BSC",  "BBN",  "BDE",  "BTE",  "BTOT",  "DB_CRAMT", "BTOT1", "BAG",   "BSC1",   "D6",  "QYTOT",
-        "BNAME", "EFLAG", "BNK", "BNK2", "SEQ",  "INVNO",    "CA2",   "ADD1",  "ADD2",   "ADD3", "ADD4",
-        "ACE",  "ANE",  "DNAME", "OBAL", "CBAL", "FBAL",     "NDAYS", "DUEDT", "CUCODE", "BCE", "ORDNO"};
+        "BSC",   "BBN",   "BDE",   "BTE",  "BTOT", "DB_CRAMT", "BTOT1", "BAG",   "BSC1",   "D6",   "QYTOT",
+        "BNAME", "EFLAG", "BNK",   "BNK2", "SEQ",  "INVNO",    "CA2",   "ADD1",  "ADD2",   "ADD3", "ADD4",
+        "ACE",   "ANE",   "DNAME", "OBAL", "CBAL", "FBAL",     "NDAYS", "DUEDT", "CUCODE", "BCE",  "ORDNO"};
     std::array<int, FIELDS> at{};
     for (int f = 0; f < FIELDS; ++f) at[size_t(f)] = xb::fieldPos(kNames[f]);
     for (const Bill& b : bills) {

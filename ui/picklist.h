@@ -78,8 +78,7 @@ void ADDARR(std::string_view no, std::string_view key, const std::string* name =
 // periodKept: the caller reads the bills of the period YMDATE1..YMDATE2 itself, so "All" of the
 // bills that only the period limits is kept as the all-marker (LMPCH -1), not as every bill and
 // its parts.
-void WIND4(int mpch, int& lmpch, std::string_view fyy, std::vector<uint32_t>* frec = nullptr,
-           bool periodKept = false);
+void WIND4(int mpch, int& lmpch, std::string_view fyy, std::vector<uint32_t>* frec = nullptr, bool periodKept = false);
 
 // OLD_VV: "0" saves every work area (1..40) and the selected one into state; "1" puts them back.
 struct AreaState {

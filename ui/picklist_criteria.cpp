@@ -323,8 +323,8 @@ void WIND4(int mpch, int& lmpch, std::string_view fyy, std::vector<uint32_t>* fr
     if (c.kind == Kind::Items) xb::dbSetOrder(2);
     if (!c.filter.empty()) xb::dbSetFilter(c.filter);
     // Bills that no selection limits, only the period (which a caller keeping it reads itself).
-    const bool periodOnly = periodKept && xb::dbFilter().empty() && fyy != "Y" &&
-                            (c.kind == Kind::Sales || c.kind == Kind::Purchases);
+    const bool periodOnly =
+        periodKept && xb::dbFilter().empty() && fyy != "Y" && (c.kind == Kind::Sales || c.kind == Kind::Purchases);
     if (c.kind == Kind::Sales) {
         auto stored = [](const char* name) {
             const xb::Value* v = xb::findMemvar(name);
@@ -369,9 +369,9 @@ void WIND4(int mpch, int& lmpch, std::string_view fyy, std::vector<uint32_t>* fr
             xb::dbGoTo(r);
             addRecord(c, no, lmpch);
         }
-    } else if (!periodOnly &&
-               ((!xb::dbFilter().empty() && (c.filter.empty() || ownFilterCounts(mpch) || xb::dbFilter() != c.filter)) ||
-                fyy == "Y")) {
+    } else if (!periodOnly && ((!xb::dbFilter().empty() &&
+                                (c.filter.empty() || ownFilterCounts(mpch) || xb::dbFilter() != c.filter)) ||
+                               fyy == "Y")) {
         xb::dbGoTop();
         while (!xb::eof()) {
             const uint32_t r = xb::recNo();

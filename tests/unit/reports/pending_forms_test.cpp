@@ -524,10 +524,12 @@ TEST_F(PendingRest, AConsolidatedFirmIsReadFromTheDosFolderWhenTheSettingAsks) {
         if (c.master) std::filesystem::copy_file(own / "master.dbf", dos / "master.dbf");
         kx::rs::CCH4.set(Value::str(c.cch4));
         std::string got;
-        EXPECT_TRUE(kx::pending::detail::eachFirm("B", [&](char) {
-            got = kx::rs::XDI.text();
-            return true;
-        })) << c.cch4 << c.master;
+        EXPECT_TRUE(kx::pending::detail::eachFirm("B",
+                                                  [&](char) {
+                                                      got = kx::rs::XDI.text();
+                                                      return true;
+                                                  }))
+            << c.cch4 << c.master;
         EXPECT_EQ(got, c.read) << c.cch4 << c.master;
         EXPECT_EQ(kx::rs::XDI.text(), xdi);
     }
