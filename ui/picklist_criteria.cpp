@@ -386,6 +386,11 @@ void WIND4(int mpch, int& lmpch, std::string_view fyy, std::vector<uint32_t>* fr
         if (c.kind == Kind::Purchases) ADDARR("42", "**********");
         lmpch = -1;
     }
+    // The criterion's rows written once for whoever reads the table next (no disk wait: the node's own).
+    if (const int a = xb::areaOf("arrfile")) {
+        xb::dbSelectArea(a);
+        xb::dbCommit();
+    }
     xb::dbSelectArea(area);
     xb::dbClearFilter();
     OLD_VV("1", saved);
