@@ -243,6 +243,7 @@ bool makeWorkTable(int area, const char* name, const char* from, const char* key
         ok = xb::dbUseArea(false, file, name, 0) && xb::used();
     }
     if (ok && key) ok = xb::dbCreateIndex(file, key);
+    if (ok) xb::dbSetWorkTable();
     if (!ok) fail(why, file);
     xb::dbSelectArea(keep);
     return ok;
@@ -291,6 +292,7 @@ bool emptyLineTable(std::string* why) {
         ok = ok && xb::dbUseArea(false, file, "tbill", 0) && xb::used();
     }
     ok = ok && xb::dbZap() && xb::dbCreateIndex(folders::ydi() + "\\tbill", "BIC+BED");
+    if (ok) xb::dbSetWorkTable();
     if (!ok) fail(why, file);
     xb::dbSelectArea(keep);
     return ok;

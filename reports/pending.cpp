@@ -486,12 +486,16 @@ std::vector<Bill> gather(const Options& o) {
         if (nara.select("NARA1")) {
             const int order = xb::indexOrd();
             if (onePass(out.size())) {
+                // Every row read as its stored bytes, in the table's order.
                 xb::dbSetOrder(0);
-                for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
-                    if (ftext("BDC") == "98" && !xb::deleted()) {
-                        const std::string bbn = ftext("BBN");
-                        if (!bbn.empty() && bbn[0] == 's') orders[bbn] += ftext("BGC") + ftext("BOA");
-                    }
+                const xb::FieldSlice bdc = xb::fieldSlice("BDC"), bbnf = xb::fieldSlice("BBN"),
+                                     bgc = xb::fieldSlice("BGC"), boa = xb::fieldSlice("BOA");
+                xb::scanRecords([&](uint32_t, std::string_view r) {
+                    if (r.empty() || r[0] == '*' || bdc.in(r) != "98") return true;
+                    const std::string_view bbn = bbnf.in(r);
+                    if (!bbn.empty() && bbn[0] == 's') orders[std::string(bbn)].append(bgc.in(r)).append(boa.in(r));
+                    return true;
+                });
             } else {
                 SETORDER("BBN+BDC");
                 for (const Bill& b : out) orders[xb::padr("s" + b.key, 8)] = refsOfSelected(b.key);
@@ -658,44 +662,89 @@ bool writeUnpaid(const std::vector<Bill>& bills, bool keep) {
         if (!openWorkTable("unpaid", unpaidLayout(), "unpaid", "SEQ+BDE+BBN")) return false;
     }
     xb::dbSelectArea("unpaid");
+    // The fields by their places, found once for the rows (a field the table lacks is not written).
+    enum {
+        BSC,
+        BBN,
+        BDE,
+        BTE,
+        BTOT,
+        DB_CRAMT,
+        BTOT1,
+        BAG,
+        BSC1,
+        D6,
+        QYTOT,
+        BNAME,
+        EFLAG,
+        BNK,
+        BNK2,
+        SEQ,
+        INVNO,
+        CA2,
+        ADD1,
+        ADD2,
+        ADD3,
+        ADD4,
+        ACE,
+        ANE,
+        DNAME,
+        OBAL,
+        CBAL,
+        FBAL,
+        NDAYS,
+        DUEDT,
+        CUCODE,
+        BCE,
+        ORDNO,
+        FIELDS
+    };
+    static const char* const kNames[FIELDS] = {
+        "BSC",   "BBN",   "BDE",   "BTE",  "BTOT", "DB_CRAMT", "BTOT1", "BAG",   "BSC1",   "D6",   "QYTOT",
+        "BNAME", "EFLAG", "BNK",   "BNK2", "SEQ",  "INVNO",    "CA2",   "ADD1",  "ADD2",   "ADD3", "ADD4",
+        "ACE",   "ANE",   "DNAME", "OBAL", "CBAL", "FBAL",     "NDAYS", "DUEDT", "CUCODE", "BCE",  "ORDNO"};
+    std::array<int, FIELDS> at{};
+    for (int f = 0; f < FIELDS; ++f) at[size_t(f)] = xb::fieldPos(kNames[f]);
     for (const Bill& b : bills) {
         if (b.key.empty()) continue;  // a party listed for its balance alone holds no bill
         if (!xb::dbAppend()) return false;
-        auto put = [](const char* f, Value v) { xb::fieldPut(f, std::move(v)); };
-        put("BSC", Value::str(b.party.view()));
-        put("BBN", Value::str(b.key.view()));
-        put("BDE", Value::str(b.date.view()));
-        put("BTE", Value::str(b.status.view()));
-        put("BTOT", Value::num(b.total, 2));
-        put("DB_CRAMT", Value::num(b.notes, 2));
-        put("BTOT1", Value::num(b.pending, 2));
-        put("BAG", Value::num(b.bags, 0));
-        put("BSC1", Value::str(b.agent.view()));
-        put("D6", Value::str(b.due.view()));
-        put("QYTOT", Value::num(b.quantity, 3));
-        put("BNAME", Value::str(b.name));
-        put("EFLAG", Value::str(b.purchase ? "P" : "S"));
-        put("BNK", Value::num(double(b.number), 0));
-        put("BNK2", Value::str(b.series.view()));
-        put("SEQ", Value::str(b.seq));
-        put("INVNO", Value::str(b.invno.view()));
+        auto put = [&](int f, const Value& v) {
+            if (at[size_t(f)] > 0) xb::fieldPut(at[size_t(f)], v);
+        };
+        put(BSC, Value::str(b.party.view()));
+        put(BBN, Value::str(b.key.view()));
+        put(BDE, Value::str(b.date.view()));
+        put(BTE, Value::str(b.status.view()));
+        put(BTOT, Value::num(b.total, 2));
+        put(DB_CRAMT, Value::num(b.notes, 2));
+        put(BTOT1, Value::num(b.pending, 2));
+        put(BAG, Value::num(b.bags, 0));
+        put(BSC1, Value::str(b.agent.view()));
+        put(D6, Value::str(b.due.view()));
+        put(QYTOT, Value::num(b.quantity, 3));
+        put(BNAME, Value::str(b.name));
+        put(EFLAG, Value::str(b.purchase ? "P" : "S"));
+        put(BNK, Value::num(double(b.number), 0));
+        put(BNK2, Value::str(b.series.view()));
+        put(SEQ, Value::str(b.seq));
+        put(INVNO, Value::str(b.invno.view()));
         const PartyTexts& p = b.texts();
-        put("CA2", Value::str(p.city));
-        put("ADD1", Value::str(p.address[0]));
-        put("ADD2", Value::str(p.address[1]));
-        put("ADD3", Value::str(p.address[2]));
-        put("ADD4", Value::str(p.address[3]));
-        put("ACE", Value::str(p.area));
-        put("ANE", Value::str(p.areaName));
-        put("DNAME", Value::str(b.agentName));
-        put("OBAL", Value::num(p.opening, 2));
-        put("CBAL", Value::num(b.balance, 2));
-        put("FBAL", Value::num(b.fbal, 2));
-        put("NDAYS", Value::num(double(b.days), 0));
-        put("DUEDT", Value::str(b.refDate.view()));
-        put("CUCODE", Value::str(p.cucode));
-        put("BCE", Value::str(b.firm.view()));
-        put("ORDNO", Value::str(b.orders));
+        put(CA2, Value::str(p.city));
+        put(ADD1, Value::str(p.address[0]));
+        put(ADD2, Value::str(p.address[1]));
+        put(ADD3, Value::str(p.address[2]));
+        put(ADD4, Value::str(p.address[3]));
+        put(ACE, Value::str(p.area));
+        put(ANE, Value::str(p.areaName));
+        put(DNAME, Value::str(b.agentName));
+        put(OBAL, Value::num(p.opening, 2));
+        put(CBAL, Value::num(b.balance, 2));
+        put(FBAL, Value::num(b.fbal, 2));
+        put(NDAYS, Value::num(double(b.days), 0));
+        put(DUEDT, Value::str(b.refDate.view()));
+        put(CUCODE, Value::str(p.cucode));
+        put(BCE, Value::str(b.firm.view()));
+        put(ORDNO, Value::str(b.orders));
     }
     xb::dbCommit();
     xb::dbGoTop();

@@ -5,6 +5,7 @@
 
 #include "core/dates_text.h"
 #include "core/fields.h"
+#include "core/folders.h"
 #include "core/libstate.h"
 #include "core/runstate.h"
 #include "core/runstate_firm.h"
@@ -222,6 +223,20 @@ void printLines(const std::vector<std::string>& lines, const std::string& title)
     }
 }
 
+// The folder a consolidation reads a firm from: the firm's own under the data root, or "\dos\"
+// + its folder on the data root's drive when the firm setting CCH4 is "0" and that folder holds
+// the firm's master table.
+std::string consolidatedFolder(char letter) {
+    const std::string folder = firmFolder(letter);
+    if (folder.empty() || xb::alltrim(rs::CCH4.text()) != "0") return folder;
+    const std::string root = folders::zdi();
+    const std::string drive = root.size() >= 2 && root[1] == ':' ? root.substr(0, 2) : std::string();
+    const std::string dos = drive + "\\dos\\" + folder.substr(folder.rfind('\\') + 1);
+    const std::filesystem::path master = xb::hostPath(dos + "\\master.dbf");
+    std::error_code ec;
+    return !master.empty() && std::filesystem::exists(master, ec) ? dos : folder;
+}
+
 }  // namespace
 
 bool eachFirm(const std::string& firms, const std::function<bool(char letter)>& read) {
@@ -231,7 +246,7 @@ bool eachFirm(const std::string& firms, const std::function<bool(char letter)>& 
     {
         FirmTablesAside aside;
         for (const char letter : firms) {
-            const std::string folder = firmFolder(letter);
+            const std::string folder = consolidatedFolder(letter);
             if (folder.empty() || !std::filesystem::exists(xb::hostPath(folder + "\\master.dbf"))) {
                 BWARN(23, "Firm folder not found : " + folder + ":Press any key to acknowledge");
                 continue;
@@ -276,7 +291,7 @@ bool pickBills(bool purchase, const std::string& start, const std::string& last,
     putPublic("YMDATE2", Value::str(last));
     int count = 0;
     recs.clear();
-    WIND4(purchase ? 32 : 31, count, "", &recs);
+    WIND4(purchase ? 32 : 31, count, "", &recs, true);  // gather reads the bills of the period
     if (xb::lastKey() == xb::K_ESC) return false;
     if (count < 0) recs.clear();
     return true;

@@ -112,7 +112,9 @@ bool openWorkTable(const std::string& name, const std::vector<WorkField>& fields
         return openWorkTable(name, fields, ntx, key);
     }
     xb::dbZap();
-    return xb::dbCreateIndex(index, key);
+    if (!xb::dbCreateIndex(index, key)) return false;
+    xb::dbSetWorkTable();  // the node's own: its commits wait for no disk
+    return true;
 }
 
 bool openVcash2() { return openWorkTable("vcash2", {{"NU", 'N', 8, 0}}, "nu", "NU"); }

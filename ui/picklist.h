@@ -75,7 +75,10 @@ bool WIND3_(double& amount, double adjusted);
 void ADDARR(std::string_view no, std::string_view key, const std::string* name = nullptr,
             const std::string* add = nullptr, double amt = 0, double qty = 0);
 // WIND4: criterion number, counter (by reference), FYY flag, optional record numbers (in/out).
-void WIND4(int mpch, int& lmpch, std::string_view fyy, std::vector<uint32_t>* frec = nullptr);
+// periodKept: the caller reads the bills of the period YMDATE1..YMDATE2 itself, so "All" of the
+// bills that only the period limits is kept as the all-marker (LMPCH -1), not as every bill and
+// its parts.
+void WIND4(int mpch, int& lmpch, std::string_view fyy, std::vector<uint32_t>* frec = nullptr, bool periodKept = false);
 
 // OLD_VV: "0" saves every work area (1..40) and the selected one into state; "1" puts them back.
 struct AreaState {

@@ -58,7 +58,7 @@ void ADDARR(std::string_view no, std::string_view key, const std::string* name, 
     if (add) xb::fieldPut("ARRADD", xb::Value::str(*add));
     xb::fieldPut("ARRAMT", xb::Value::num(xb::fieldGet("ARRAMT").n() + amt, 2));
     xb::fieldPut("ARRQTY", xb::Value::num(xb::fieldGet("ARRQTY").n() + qty, 3));
-    xb::dbCommit();
+    // The node's own work table: no commit a row (its rows reach the file when it closes).
     xb::dbSelectArea(here);
 }
 
@@ -293,7 +293,7 @@ void addRecord(const Criterion& c, const std::string& no, int& lmpch) {
 
 }  // namespace
 
-void WIND4(int mpch, int& lmpch, std::string_view fyy, std::vector<uint32_t>* frec) {
+void WIND4(int mpch, int& lmpch, std::string_view fyy, std::vector<uint32_t>* frec, bool periodKept) {
     SavedAreas saved;
     OLD_VV("0", saved);
     const Criterion c = criterionOf(mpch);
@@ -322,6 +322,9 @@ void WIND4(int mpch, int& lmpch, std::string_view fyy, std::vector<uint32_t>* fr
     if (c.kind == Kind::Accounts) xb::dbSetOrder(2);
     if (c.kind == Kind::Items) xb::dbSetOrder(2);
     if (!c.filter.empty()) xb::dbSetFilter(c.filter);
+    // Bills that no selection limits, only the period (which a caller keeping it reads itself).
+    const bool periodOnly =
+        periodKept && xb::dbFilter().empty() && fyy != "Y" && (c.kind == Kind::Sales || c.kind == Kind::Purchases);
     if (c.kind == Kind::Sales) {
         auto stored = [](const char* name) {
             const xb::Value* v = xb::findMemvar(name);
@@ -366,8 +369,9 @@ void WIND4(int mpch, int& lmpch, std::string_view fyy, std::vector<uint32_t>* fr
             xb::dbGoTo(r);
             addRecord(c, no, lmpch);
         }
-    } else if ((!xb::dbFilter().empty() && (c.filter.empty() || ownFilterCounts(mpch) || xb::dbFilter() != c.filter)) ||
-               fyy == "Y") {
+    } else if (!periodOnly && ((!xb::dbFilter().empty() &&
+                                (c.filter.empty() || ownFilterCounts(mpch) || xb::dbFilter() != c.filter)) ||
+                               fyy == "Y")) {
         xb::dbGoTop();
         while (!xb::eof()) {
             const uint32_t r = xb::recNo();
@@ -381,6 +385,11 @@ void WIND4(int mpch, int& lmpch, std::string_view fyy, std::vector<uint32_t>* fr
         if (c.kind == Kind::Sales) ADDARR("41", "**********");
         if (c.kind == Kind::Purchases) ADDARR("42", "**********");
         lmpch = -1;
+    }
+    // The criterion's rows written once for whoever reads the table next (no disk wait: the node's own).
+    if (const int a = xb::areaOf("arrfile")) {
+        xb::dbSelectArea(a);
+        xb::dbCommit();
     }
     xb::dbSelectArea(area);
     xb::dbClearFilter();

@@ -115,6 +115,10 @@ bool dbAppend(bool releaseLocks = true);
 // writes them only: the sync waits for the scope's end).
 void dbCommit();
 void dbCommitAll();
+// Marks the selected table as a node's own work table (on) or not: its commits still write the
+// buffers to the system, so that a killed process loses nothing written, but wait for no disk and
+// take no part in a DeferredSync (the node makes its work tables again on its next run).
+void dbSetWorkTable(bool on = true);
 bool dbZap();
 bool dbPack();
 

@@ -679,12 +679,16 @@ void dbCommit() {
             Area* a = cur();
             if (!a) return 0;
             a->flushAll();
+            if (a->workTable) return 0;
             a->dbf.sync();
             if (a->memo) a->memo->file.sync();
             for (auto& o : a->orders) o->file.sync();
             return 0;
         },
         0);
+}
+void dbSetWorkTable(bool on) {
+    if (Area* a = cur()) a->workTable = on;
 }
 void dbCommitAll() {
     int saved = dbf::selectedArea();

@@ -304,6 +304,7 @@ public:
     std::string alias;
     std::string hostPath;
     bool shared = false, readOnly = false;
+    bool workTable = false;  // a node's own work table: commits wait for no disk
     File dbf;
     std::unique_ptr<Memo> memo;
     std::vector<FieldInfo> fields;

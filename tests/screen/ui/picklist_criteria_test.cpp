@@ -44,6 +44,33 @@ protected:
         xb::dbSelectArea(here);
         return out;
     }
+    // The sale bills, lines and charge rows of the two tests below: two bills in April, one in May.
+    void saleBills() {
+        makeTable("bills");
+        addRow({{"BBN", Value::str("0000001")}, {"ENT", Value::str("001")}, {"BHEAD", Value::str("A")}});
+        addRow({{"BBN", Value::str("0000002")}, {"ENT", Value::str("001")}});
+        addRow({{"BBN", Value::str("0000001")}, {"ENT", Value::str("002")}});
+        makeTable("nara1");
+        addRow({{"BBN", Value::str("s0000001")}, {"BDC", Value::str("3A")}});
+        addRow({{"BBN", Value::str("s0000001")}, {"BDC", Value::str("3B")}});  // a head no line names
+        addRow({{"BBN", Value::str("s0000002")}, {"BDC", Value::str("3C")}});  // lines without heads: all rows
+        addRow({{"BBN", Value::str("x0000001")}, {"BDC", Value::str("3A")}});  // a purchase row
+        makeTable("btemp");
+        addRow({{"BBN", Value::str("0000001")},
+                {"BDE", Value::str("20240401")},
+                {"BTI", Value::str("S")},
+                {"BNK", Value::num(11)}});
+        addRow({{"BBN", Value::str("0000002")},
+                {"BDE", Value::str("20240402")},
+                {"BTI", Value::str("S")},
+                {"BNK", Value::num(12)}});
+        addRow({{"BBN", Value::str("0000003")},
+                {"BDE", Value::str("20240501")},
+                {"BTI", Value::str("S")},
+                {"BNK", Value::num(13)}});
+        xb::declarePublic("YMDATE1", Value::str("20240401"));
+        xb::declarePublic("YMDATE2", Value::str("20240430"));
+    }
 };
 
 TEST_F(CriteriaTest, MarkedAccountsBecomeRowsOfTheCriterionAndTheCounterCountsThem) {
@@ -197,30 +224,7 @@ Value noSelection(xb::Args&) { return {}; }
 
 TEST_F(CriteriaTest, SaleBillsBringTheirLinesAndTheChargeRowsOfTheirHeads) {
     kxtest::ProcStub stub("MRP5XX", noSelection);
-    makeTable("bills");
-    addRow({{"BBN", Value::str("0000001")}, {"ENT", Value::str("001")}, {"BHEAD", Value::str("A")}});
-    addRow({{"BBN", Value::str("0000002")}, {"ENT", Value::str("001")}});
-    addRow({{"BBN", Value::str("0000001")}, {"ENT", Value::str("002")}});
-    makeTable("nara1");
-    addRow({{"BBN", Value::str("s0000001")}, {"BDC", Value::str("3A")}});
-    addRow({{"BBN", Value::str("s0000001")}, {"BDC", Value::str("3B")}});  // a head no line names
-    addRow({{"BBN", Value::str("s0000002")}, {"BDC", Value::str("3C")}});  // lines without heads: all rows
-    addRow({{"BBN", Value::str("x0000001")}, {"BDC", Value::str("3A")}});  // a purchase row
-    makeTable("btemp");
-    addRow({{"BBN", Value::str("0000001")},
-            {"BDE", Value::str("20240401")},
-            {"BTI", Value::str("S")},
-            {"BNK", Value::num(11)}});
-    addRow({{"BBN", Value::str("0000002")},
-            {"BDE", Value::str("20240402")},
-            {"BTI", Value::str("S")},
-            {"BNK", Value::num(12)}});
-    addRow({{"BBN", Value::str("0000003")},
-            {"BDE", Value::str("20240501")},
-            {"BTI", Value::str("S")},
-            {"BNK", Value::num(13)}});
-    xb::declarePublic("YMDATE1", Value::str("20240401"));
-    xb::declarePublic("YMDATE2", Value::str("20240430"));
+    saleBills();
     int count = 0;
     ASSERT_TRUE(h.run("{Enter}{Enter}G", [&] { kx::WIND4(31, count, ""); }));
     EXPECT_EQ(count, 2);  // the May bill is outside the range
@@ -232,6 +236,46 @@ TEST_F(CriteriaTest, SaleBillsBringTheirLinesAndTheChargeRowsOfTheirHeads) {
                                       {"41", "10000003", "", ""},
                                       {"51", "10000001", "", ""},
                                       {"51", "10000003", "", ""}}));
+}
+
+// "All" of the bills of a period: listed bill by bill with their parts, as every caller reads
+// them; kept as the all-marker when the caller reads the bills of the period itself, unless a
+// selection limits them too. The counter is -1 for the marker.
+TEST_F(CriteriaTest, AllBillsOfAPeriodAreKeptAsThePeriodWhenTheCallerReadsItsBills) {
+    saleBills();
+    using R = std::tuple<std::string, std::string, std::string, std::string>;
+    const std::vector<R> marker = {{"31", "**********", "", ""}, {"41", "**********", "", ""}};
+    struct Case {
+        const char* name;
+        bool periodKept;
+        const char* selection;  // the filter the selection routine puts on the bills
+        int count;
+        size_t rows;  // arrfile rows: 2 the markers, 7 the April bills with their parts
+    } cases[] = {
+        {"every caller", false, "", 2, 7},
+        {"the period kept", true, "", -1, 2},
+        {"the period kept, a selection too", true, "BNK<>13", 2, 7},
+    };
+    for (const Case& c : cases) {
+        if (const int a = xb::areaOf("arrfile")) {  // emptied at its next opening
+            xb::dbSelectArea(a);
+            xb::dbCloseArea();
+        }
+        static std::string selection;
+        selection = c.selection;
+        kxtest::ProcStub stub("MRP5XX", [](xb::Args&) -> Value {
+            if (!selection.empty() && xb::dbSelectArea("btemp")) xb::dbSetFilter(selection);
+            return {};
+        });
+        int count = 0;
+        ASSERT_TRUE(h.run("A", [&] { kx::WIND4(31, count, "", nullptr, c.periodKept); })) << c.name;
+        EXPECT_EQ(count, c.count) << c.name;
+        const auto got = rows();
+        EXPECT_EQ(got.size(), c.rows) << c.name;
+        if (c.rows == marker.size()) {
+            EXPECT_EQ(got, marker) << c.name;
+        }
+    }
 }
 
 }  // namespace

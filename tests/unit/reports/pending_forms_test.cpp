@@ -501,4 +501,39 @@ TEST_F(PendingRest, TwoFirmsAreReadEachFromItsOwnFolder) {
     EXPECT_EQ(kx::pending::gather(options()).size(), 2u) << "and it is the open firm's";
 }
 
+// A consolidation reads a firm from "\dos\" + its folder on the data root's drive when the firm
+// setting CCH4 is "0" and that folder holds the master table; otherwise from its own folder.
+TEST_F(PendingRest, AConsolidatedFirmIsReadFromTheDosFolderWhenTheSettingAsks) {
+    secondFirm();
+    if (HasFatalFailure()) return;
+    const std::filesystem::path own = xb::hostPath("C:\\KX\\B0000"), dos = xb::hostPath("C:\\dos\\B0000", true);
+    const std::string xdi = kx::rs::XDI.text(), cch4 = kx::rs::CCH4.text();
+    struct Case {
+        const char* cch4;
+        bool master;  // the dos folder holds master.dbf
+        const char* read;
+    } cases[] = {
+        {"0", true, "C:\\dos\\B0000"},
+        {"0", false, "C:\\KX\\B0000"},
+        {"1", true, "C:\\KX\\B0000"},
+        {" ", true, "C:\\KX\\B0000"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(dos);
+        std::filesystem::create_directories(dos);
+        if (c.master) std::filesystem::copy_file(own / "master.dbf", dos / "master.dbf");
+        kx::rs::CCH4.set(Value::str(c.cch4));
+        std::string got;
+        EXPECT_TRUE(kx::pending::detail::eachFirm("B",
+                                                  [&](char) {
+                                                      got = kx::rs::XDI.text();
+                                                      return true;
+                                                  }))
+            << c.cch4 << c.master;
+        EXPECT_EQ(got, c.read) << c.cch4 << c.master;
+        EXPECT_EQ(kx::rs::XDI.text(), xdi);
+    }
+    kx::rs::CCH4.set(Value::str(cch4));
+}
+
 }  // namespace

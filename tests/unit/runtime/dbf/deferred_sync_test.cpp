@@ -177,4 +177,37 @@ TEST_F(DbfDeferredSync, OthersSeeTheRowsAndAKilledWriterLeavesTablesThatOpen) {
     }
 }
 
+// A node's own work table: its commits sync nothing, in a scope or out of one, and take no part
+// in the scope's sync; the rows still reach the system at each commit, so that a process killed
+// after a commit leaves them in the table with its indexes.
+TEST_F(DbfDeferredSync, AWorkTablesCommitsWaitForNoDiskAndStillReachTheSystem) {
+    makeTable("C:\\DW");
+    int up[2];
+    ASSERT_EQ(pipe(up), 0);
+    pid_t pid = spawn([&] {
+        if (!xb::dbUseArea(true, "C:\\DW", "", 0) || !xb::dbSetIndex("C:\\DWS") || !xb::dbSetIndex("C:\\DWT"))
+            return 10;
+        xb::dbSetWorkTable();
+        const auto before = xb::diskSyncCounts();
+        appendRows(1, 21);
+        {
+            xb::DeferredSync scope;
+            appendRows(21, 41);
+        }
+        const auto after = xb::diskSyncCounts();
+        if (after.files != before.files || after.fileSystems != before.fileSystems) return 11;
+        (void)!write(up[1], "r", 1);
+        for (;;) pause();  // killed here, its table still open
+    });
+    char c;
+    ASSERT_EQ(read(up[0], &c, 1), 1);
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status)) << "the writer ended with " << WEXITSTATUS(status);
+    for (int fd : {up[0], up[1]}) close(fd);
+    EXPECT_TRUE(findsRows("C:\\DW", 40));
+    xb::dbCloseAll();
+}
+
 }  // namespace

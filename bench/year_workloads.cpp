@@ -1,0 +1,479 @@
+// What a user waits for on a year of a firm: the year of bench/year_firm.h (100,000 bill lines
+// over 20,000 bills, 5,000 receipts, 200 parties, 500 items), each job run in a process of its
+// own that opens the firm from the tables as kxeval --firm opens it on a LAN node, with the disk's
+// syncs on, beside one plain pass over the tables the job reads (in the same process, before the
+// job). Prints job, seconds, floor (the plain pass), ratio and the target.
+//
+//   bench_year_workloads [folder] [job ...]
+//
+// folder keeps the year between runs (default: $TMPDIR/kx_year); without jobs every job runs.
+// Targets: every report within 10 times its plain pass; the year's recalculation within 60 s.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "backoffice/bills_batch.h"
+#include "bench/year_firm.h"
+#include "print/output.h"
+#include "print/section.h"
+#include "reports/books.h"
+#include "reports/engine.h"
+#include "reports/final_accounts.h"
+#include "reports/pending.h"
+#include "reports/register.h"
+#include "reports/stock_statement.h"
+#include "reports/trial.h"
+#include "returns/gstr1.h"
+#include "returns/gstr3b.h"
+#include "returns/returntables.h"
+#include "runtime/sys/files.h"
+#include "runtime/term/headless.h"
+#include "runtime/term/keys.h"
+#include "runtime/value/strings.h"
+#include "select/ledger.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using xb::Value;
+using Clock = std::chrono::steady_clock;
+
+xb::HeadlessTerminal* gTerm = nullptr;  // the job's screen
+double gSink = 0;                       // what the plain passes read, kept from the optimiser
+
+double since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+// One pass over every record of the firm's tables, in natural order, each record's first field
+// read: the floor a job reading those tables is set against.
+double plainPass(const std::vector<const char*>& tables) {
+    double sum = 0;
+    const std::string x = xb::rtrim(kx::rs::XDI.text());
+    for (const char* t : tables) {
+        if (!xb::dbUseArea(true, x + "\\" + t, std::string("PLAIN_") + t, 1)) continue;
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) sum += double(xb::fieldGet(1).s().size());
+        xb::dbCloseArea();
+    }
+    return sum;
+}
+
+std::string ymd(int32_t j) { return xb::dateToDtos(j); }
+std::string yearFrom() { return ymd(kxyear::yearStart()); }
+std::string yearTo() { return ymd(kxyear::yearEnd()); }
+// The second month of the year.
+std::string monthFrom() { return ymd(kxyear::yearStart() + 30); }
+std::string monthTo() { return ymd(kxyear::yearStart() + 60); }
+
+// The run state the returns menu leaves for the returns.
+void returnsOptions() {
+    for (const auto& [name, v] :
+         std::initializer_list<std::pair<const char*, Value>>{{"FGSTIN", Value::str("27AAAPD1234D1ZK")},
+                                                              {"HOMSTATE", Value::str("R")},
+                                                              {"MHEAD", Value::str("1")},  // the section CSV files
+                                                              {"MVERSION", Value::str("3")},
+                                                              {"HSUMM", Value::str("2")},
+                                                              {"MUPLOAD", Value::str("N")},
+                                                              {"MCHARS", Value::str("&,.+*%!'()\\/-:\"")},
+                                                              {"MHSNSIZE", Value::num(8)},
+                                                              {"SRSFLAG", Value::logic(false)}})
+        xb::Var(name).setPublic(v);
+}
+
+// The tables the GST returns menu holds open for a return: the firm's, and the return's work
+// tables of the node's work folder (emptied and indexed) with the layout of the program folder.
+struct ReturnsOpen {
+    kx::ReturnTables firm{{{"customer", {"ccc"}},
+                           {"master", {"mce", "mne", "mce1", "mce2", "ca3", "cucode"}},
+                           {"product", {"xiic"}},
+                           {"area", {"ace"}},
+                           {"btemp", {"bde", "bbn1", "bsc"}},
+                           {"bills", {"bbn", "bic"}},
+                           {"pbills", {"pbbn", "pbic"}},
+                           {"pbtemp", {"pbde", "pbbn1", "pbsc"}},
+                           {"nara1", {}}}};
+    ReturnsOpen() {
+        const std::string y = kx::folders::ydi();
+        struct Ix {
+            const char *table, *file, *key;
+        };
+        static const Ix kIndexes[] = {
+            {"gstr1d", "tgstr1d", "MREPORT+SREPORT+SUBPART+SUMMHEAD"},
+            {"gstr1d", "tgstr1dd", "MREPORT+SREPORT+SUBPART+RDATE"},
+            {"gstr1t", "tgstr1t", "SUMMHEAD"},
+            {"gstr1e", "tgstr1e", "MREPORT+SREPORT+BILLDT+BILLNO+TAXRATE"},
+            {"gstr1h", "tgstr1h", "MREPORT+SREPORT+SUBPART+STR(ROWNO+10,2)+STR(COLSEQ+10,2)"}};
+        for (const char* t : {"gstr1h", "gstr1d", "gstr1t", "gstr1e", "jsondbf"}) {
+            const bool layout = std::string(t) == "gstr1h" || std::string(t) == "jsondbf";
+            const std::string file = (layout ? kx::folders::czdi() : y) + "\\" + t;
+            if (!xb::fileExists(file + ".dbf") || !xb::dbUseArea(true, file, t, layout ? 1 : 0)) continue;
+            if (!layout) xb::dbZap();
+            std::vector<std::string> made;
+            for (const Ix& ix : kIndexes)
+                if (std::string(ix.table) == t && xb::dbCreateIndex(y + "\\" + ix.file, ix.key))
+                    made.push_back(ix.file);
+            xb::dbClearIndex();
+            for (const std::string& f : made) xb::dbSetIndex(y + "\\" + f);
+            xb::dbSetOrder(made.empty() ? 0 : 1);
+        }
+    }
+    ~ReturnsOpen() {
+        for (const char* t : {"gstr1h", "gstr1d", "gstr1t", "gstr1e", "jsondbf"})
+            if (const int a = xb::areaOf(t)) {
+                xb::dbSelectArea(a);
+                xb::dbCloseArea();
+            }
+    }
+    ReturnsOpen(const ReturnsOpen&) = delete;
+    ReturnsOpen& operator=(const ReturnsOpen&) = delete;
+};
+
+std::string outFolder() {
+    const std::string f = xb::rtrim(kx::rs::YDI.text()) + "\\YEAROUT";
+    fs::create_directories(xb::hostPath(f, true));
+    return f;
+}
+
+// What a job needs in hand before its clock starts: nothing, the bill entry's tables with a
+// bill filled, or those tables and the year's sales.
+enum class Setup { None, Bill, Sales };
+
+struct Job {
+    const char* name;
+    std::vector<const char*> reads;  // the tables of its plain pass (none: no floor)
+    double target;                   // times the floor, or seconds when there is no floor
+    std::function<bool(std::string& why)> run;
+    Setup setup = Setup::None;
+    int repeat = 5;  // runs in the job's process; the best is shown
+};
+
+bool gstr1(std::string& why) {
+    returnsOptions();
+    ReturnsOpen open;
+    const std::string said = kx::GSTR1(outFolder(), yearFrom(), yearTo());
+    if (said.find("prepared") == std::string::npos) return why = said, false;
+    return true;
+}
+
+bool gstr3b(std::string& why) {
+    returnsOptions();
+    ReturnsOpen open;
+    const std::string said = kx::GSTR3B(outFolder(), monthFrom(), monthTo());
+    if (said.find("prepared") == std::string::npos) return why = said, false;
+    return true;
+}
+
+bool trialBalance(std::string& why) {
+    kx::trial::Options o;
+    o.yearStart = o.start = yearFrom();
+    o.end = yearTo();
+    const kx::trial::Result r = kx::trial::build(o);
+    if (r.rows.empty()) why = "no rows";
+    return !r.rows.empty();
+}
+
+kx::finals::TradingChoice trading() {
+    kx::finals::TradingChoice c;
+    c.start = yearFrom();
+    c.end = yearTo();
+    c.method = '0';  // first in first out
+    return c;
+}
+
+bool tradingAccount(std::string& why) {
+    const kx::finals::TradingChoice c = trading();
+    if (!kx::finals::valueStock(c)) return why = "the closing stock was not valued", false;
+    const kx::finals::TwoColumns t = kx::finals::buildTrading(c);
+    return !t.left.empty();
+}
+
+bool balanceSheet(std::string&) {
+    double net = 0;
+    kx::finals::buildProfitAndLoss(yearTo(), 0, &net);
+    const kx::finals::TwoColumns b = kx::finals::buildBalanceSheet(yearTo(), net);
+    return !b.left.empty() || !b.right.empty();
+}
+
+bool stockStatement(std::string& why) {
+    kx::stock::StatementOptions o;
+    o.start = yearFrom();
+    o.last = yearTo();
+    o.values = true;
+    const std::vector<kx::stock::StatementRow> rows = kx::stock::buildStatement(o);
+    if (rows.size() < size_t(kxyear::kItems)) why = "rows: " + std::to_string(rows.size());
+    return rows.size() >= size_t(kxyear::kItems);
+}
+
+// Stmts > J as typed: BILLS (New format), List, the dialog's defaults, the built-in list viewed,
+// every bill ("A"), the view left.
+bool pendingAll(std::string& why) {
+    xb::HeadlessTerminal& term = *gTerm;
+    term.type("{Enter}{Enter}");                       // the report, the list
+    term.type("{Enter}{Enter}{Enter}{Enter}");         // the four dates
+    term.type("{Enter}{Enter}{Enter}{Enter}{Enter}");  // VIEW, receivables, ..., no consolidation
+    term.type("N");                                    // not age-wise
+    term.type("A");                                    // every bill
+    term.type("{Esc}");                                // the view left
+    kx::pending::KRPRG10();
+    if (term.keysLeft()) why = "the report left keys:\n" + term.dump();
+    return term.keysLeft() == 0;
+}
+
+bool busiestLedger(std::string& why) {
+    const kx::ledger::Ledger l = kx::ledger::build({kxyear::busiestParty()}, yearFrom(), yearTo());
+    if (l.lines.size() < 1000) why = "lines: " + std::to_string(l.lines.size());
+    return l.lines.size() >= 1000;
+}
+
+bool dayBook(std::string& why) {
+    kx::books::Options o;
+    o.from = yearFrom();
+    o.to = yearTo();
+    o.book = kx::books::Book::Day;
+    kx::books::Books b(o);
+    if (const std::string w = b.prepare(); !w.empty()) return why = w, false;
+    const fs::path file = xb::hostPath(outFolder() + "\\daybook.txt", true);
+    std::FILE* f = std::fopen(file.c_str(), "w");
+    if (!f) return why = "no day-book file", false;
+    kx::books::Day d;
+    long rows = 0;
+    while (b.next(d))
+        for (const kx::books::Row& r : d.rows) {
+            std::fprintf(f, "%-50.50s %13.2f\n", r.text.c_str(), r.amount);
+            ++rows;
+        }
+    std::fclose(f);
+    if (rows == 0) why = "no rows";
+    return rows > 0;
+}
+
+bool salesRegister(std::string& why) {
+    kx::reg::RegisterTables tables(false);
+    kx::reg::openWorkTable();
+    kx::reg::GatherOptions g;
+    g.from = monthFrom();
+    g.to = monthTo();
+    const int copied = kx::reg::gather(g);
+    for (const char* n : {"MSEQ1", "MSEQ2"}) xb::declarePublic(n, Value::str("0"));
+    xb::declarePublic("MSEQ", Value::num(0));
+    xb::declarePublic("MDATE1", Value::str(g.from));
+    xb::declarePublic("MDATE2", Value::str(g.to));
+    kx::rs::F_ASKPRN.set(Value::str("0"));
+    kx::rs::PRNTYPE.set(Value::str("0"));
+    kx::rs::O_PRG.set(Value::str(" "));
+    kx::rs::PCONTROL.set(Value::str("1"));
+    kx::rs::SCN1.set(Value::logic(true));
+    kx::rs::MFNAME.set(Value::str(outFolder() + "\\register.txt"));
+    kx::A_PRINT3("0111");
+    kx::reg::closeWorkTable();
+    if (copied == 0) why = "no bills";
+    return copied > 0;
+}
+
+// The bill in hand is filled before the clock starts (see main): the save alone is timed.
+bool saveBill(std::string& why) {
+    if (!kx::ETBILL()) return why = "the bill was refused", false;
+    return true;
+}
+
+// How many of the year's sales the recalculations take: KX_YEAR_RECALC_BILLS for a shorter run
+// (its time is then also shown scaled to the year), else all.
+size_t recalcLimit() {
+    const char* n = std::getenv("KX_YEAR_RECALC_BILLS");
+    return n && std::atol(n) > 0 ? size_t(std::atol(n)) : 0;
+}
+
+// Operation 3 of the sales bills' batch ("C.Recalc Sale Bills.", "RoundOff") over every sale of
+// the year.
+std::vector<uint32_t> yearSales() {
+    std::vector<uint32_t> recs;
+    xb::dbSelectArea(std::string_view("btemp"));
+    xb::dbSetOrder(0);
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (xb::fieldGet("BBN").s().front() != '*') recs.push_back(xb::recNo());
+    if (recalcLimit() && recs.size() > recalcLimit()) recs.resize(recalcLimit());
+    return recs;
+}
+
+std::vector<uint32_t> gRecalc;
+
+bool recalculation(std::string& why) {
+    kx::BillBatchRequest r;
+    r.op = kx::BillBatchOp::Recalc;
+    r.roundOff = true;
+    const kx::BillBatchOutcome o = kx::runBillBatch(r, gRecalc);
+    if (o.done != long(gRecalc.size()))
+        why = std::to_string(o.done) + " of " + std::to_string(gRecalc.size()) + " bills recalculated" +
+              (o.refused.empty() ? std::string() : "; " + o.refused.front().first + ": " + o.refused.front().second);
+    return o.done == long(gRecalc.size());
+}
+
+// The same with the disk's sync taken once for each 100 bills (an outer deferral over slices of
+// the batch: each commit still reaches the system at once, so a killed process loses nothing it
+// wrote; a slice's bills reach the disk together at the slice's end): what the batch would take
+// with its sync point there instead of after every bill.
+bool recalculationSyncingBySlices(std::string& why) {
+    kx::BillBatchRequest r;
+    r.op = kx::BillBatchOp::Recalc;
+    r.roundOff = true;
+    long done = 0;
+    for (size_t from = 0; from < gRecalc.size(); from += 100) {
+        const std::vector<uint32_t> slice(gRecalc.begin() + long(from),
+                                          gRecalc.begin() + long(std::min(gRecalc.size(), from + 100)));
+        xb::DeferredSync sync;
+        done += kx::runBillBatch(r, slice).done;
+    }
+    if (done != long(gRecalc.size()))
+        why = std::to_string(done) + " of " + std::to_string(gRecalc.size()) + " bills recalculated";
+    return done == long(gRecalc.size());
+}
+
+const std::vector<Job>& jobs() {
+    static const std::vector<Job> all = {
+        {"GSTR-1 of the year", {"btemp", "bills", "nara1", "pbtemp", "pbills", "master", "customer"}, 10, gstr1},
+        {"GSTR-3B of a month", {"btemp", "bills", "nara1", "pbtemp", "pbills", "master", "customer"}, 10, gstr3b},
+        {"trial balance", {"master", "cash1", "cash2", "stock1", "stock2", "area"}, 10, trialBalance},
+        {"trading account",
+         {"master", "cash1", "cash2", "product", "bills", "pbills", "godown", "cstock", "stock1", "stock2"},
+         10,
+         tradingAccount},
+        {"balance sheet", {"master", "cash1", "cash2", "stock1", "stock2", "cstock"}, 10, balanceSheet},
+        {"stock statement with values",
+         {"bills", "pbills", "godown", "nara1", "product", "master", "cstock"},
+         10,
+         stockStatement},
+        {"pending bills \"A\"", {"btemp", "nara1", "bpaid", "trans"}, 3, pendingAll},
+        {"busiest party's ledger", {"master", "trans", "btemp", "pbtemp", "cash1", "cash2"}, 10, busiestLedger},
+        {"day book",
+         {"trans", "btemp", "pbtemp", "bills", "pbills", "nara1", "nara", "master", "cash1", "cash2"},
+         10,
+         dayBook},
+        {"sales register of a month", {"btemp", "bills", "nara1", "master"}, 10, salesRegister},
+        {"saving a bill", {}, 0.1, saveBill, Setup::Bill},
+        {"recalculation of the year", {}, 60, recalculation, Setup::Sales, 1},
+        {"the same, a sync a 100 bills", {}, 60, recalculationSyncingBySlices, Setup::Sales, 1},
+    };
+    return all;
+}
+
+// Runs job in a process of its own; its seconds and floor come back through a pipe.
+bool runJob(const fs::path& base, const Job& job, double& seconds, double& floor, std::string& why) {
+    int fds[2];
+    if (::pipe(fds) != 0) return why = "no pipe", false;
+    std::fflush(nullptr);  // the child must not print what this process holds to print
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        std::string reason;
+        double s = -1, f = 0;
+        // The screen of the job's process: a question no job answers is left with Esc.
+        xb::HeadlessTerminal term({xb::HeadlessTerminal::OnEmpty::ReturnKey, xb::K_ESC, 100, 1000});
+        gTerm = &term;
+        if (kxyear::openFirm(base, reason)) {
+            kx::declarePrintRunState();
+            if (job.setup != Setup::None) {
+                kx::rs::F_GSTSYS.set(Value::str("1"));
+                if (!kx::openSaleTables(&reason)) reason = "the sale tables: " + reason;
+                kx::indexBillTables();
+                if (job.setup == Setup::Bill)
+                    kxyear::detail::fillSale(kxyear::kSales);
+                else
+                    gRecalc = yearSales();
+            }
+            // Taken turn about, the best of each: the machine's load falls on both alike.
+            for (int i = 0; i < job.repeat && reason.empty(); ++i) {
+                if (!job.reads.empty()) {
+                    const auto t = Clock::now();
+                    gSink += plainPass(job.reads);
+                    f = i == 0 ? since(t) : std::min(f, since(t));
+                }
+                try {
+                    if (job.setup == Setup::Bill && i > 0) kxyear::detail::fillSale(kxyear::kSales + i);
+                    const auto t = Clock::now();
+                    if (!job.run(reason)) break;
+                    s = s < 0 ? since(t) : std::min(s, since(t));
+                } catch (const std::exception& e) {
+                    reason = std::string("stopped: ") + e.what() + "\n" + term.dump();
+                }
+            }
+            if (!reason.empty()) s = -1;
+        } else {
+            reason = "the firm did not open: " + reason;
+        }
+        try {
+            kx::closeFirmForScript();
+        } catch (const std::exception&) {
+        }
+        const std::string out = std::to_string(s) + " " + std::to_string(f) + " " + reason;
+        (void)!::write(fds[1], out.data(), out.size());
+        ::close(fds[1]);
+        std::fflush(nullptr);
+        ::_exit(s >= 0 ? 0 : 1);
+    }
+    ::close(fds[1]);
+    std::string got;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) got.append(buf, size_t(n));
+    ::close(fds[0]);
+    int st = 0;
+    ::waitpid(child, &st, 0);
+    char reason[2048] = "";
+    if (std::sscanf(got.c_str(), "%lf %lf %2047[^\n]", &seconds, &floor, reason) < 2) {
+        why = "the job's process ended without a figure";
+        return false;
+    }
+    why = got.substr(got.find(' ', got.find(' ') + 1) + 1);
+    return seconds >= 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const char* tmp = std::getenv("TMPDIR");
+    const fs::path base = argc > 1 ? fs::path(argv[1]) : fs::path(tmp && *tmp ? tmp : "/tmp") / "kx_year";
+    std::vector<std::string> only(argv + (argc > 1 ? 2 : 1), argv + argc);
+    std::string why;
+    std::printf("The year in %s: ", base.c_str());
+    std::fflush(stdout);
+    const auto made = Clock::now();
+    if (!kxyear::makeYear(fs::absolute(base), why)) {
+        std::printf("not made: %s\n", why.c_str());
+        return 1;
+    }
+    std::printf("ready (%.1f s)\n\n", since(made));
+    std::printf("%-30s %10s %10s %8s  %s\n", "job", "seconds", "floor", "ratio", "target");
+    bool met = true;
+    for (const Job& j : jobs()) {
+        if (!only.empty() && std::find(only.begin(), only.end(), j.name) == only.end()) continue;
+        double seconds = 0, floor = 0;
+        if (!runJob(fs::absolute(base), j, seconds, floor, why)) {
+            std::printf("%-30s failed: %s\n", j.name, why.c_str());
+            met = false;
+            continue;
+        }
+        const bool hasFloor = !j.reads.empty();
+        const double ratio = hasFloor && floor > 0 ? seconds / floor : 0;
+        // A shorter recalculation is judged by its time scaled to the year.
+        const bool scaled = j.setup == Setup::Sales && recalcLimit() && recalcLimit() < size_t(kxyear::kSales);
+        const double judged = scaled ? seconds * kxyear::kSales / double(recalcLimit()) : seconds;
+        const bool ok = hasFloor ? ratio <= j.target : judged <= j.target;
+        met = met && ok;
+        char target[32], floorText[32] = "-", ratioText[32] = "-";
+        std::snprintf(target, sizeof target, hasFloor ? "<= %.0fx" : "<= %.1f s", j.target);
+        if (hasFloor) {
+            std::snprintf(floorText, sizeof floorText, "%.3f", floor);
+            std::snprintf(ratioText, sizeof ratioText, "%.1fx", ratio);
+        }
+        std::printf("%-30s %10.3f %10s %8s  %s%s\n", j.name, seconds, floorText, ratioText, target,
+                    ok ? "" : "  MISSED");
+        if (scaled)
+            std::printf("%-30s %10.3f  (%zu bills timed, scaled to the year's %d)\n", "", judged, recalcLimit(),
+                        kxyear::kSales);
+        std::fflush(stdout);
+    }
+    return met ? 0 : 2;
+}
