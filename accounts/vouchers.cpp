@@ -227,6 +227,9 @@ void takeKey(areas::Keep& keep, Voucher& v) {
     xb::fieldPut("VNO", Value::num(v.number));
     xb::fieldPut("VTYPE", Value::str(v.series));
     xb::fieldPut("TDE", Value::str(v.date));
+    // The caller's reference goes with the reservation, so that a caller whose posting was stopped
+    // before its first line can find the row it left.
+    if (!xb::alltrim(rs::MTVR1.text()).empty()) xb::fieldPut("TVR1", Value::str(rs::MTVR1.text()));
     v.reserved = xb::recNo();
     xb::dbCommit();
 }

@@ -383,7 +383,16 @@ BillBatchOutcome runBillBatch(BillBatchRequest& r, const std::vector<uint32_t>& 
     BillBatchOutcome o;
     areas::Keep keep;
     ClaimRegisterHold claims;  // each bill is claimed and let go; the register stays open between
+    // Every write reaches the system as it is made, so a killed program loses nothing and the
+    // rebuild finds each bill as before or as done; the disk itself is synced once a slice of
+    // bills and at the end instead of twice a bill.
+    xb::DeferredSync slice;
+    size_t sinceSync = 0;
     for (uint32_t rec : recs) {
+        if (++sinceSync > kBatchSyncBills) {
+            slice.syncNow();
+            sinceSync = 1;
+        }
         xb::dbSelectArea(std::string_view(headerTable(r.purchase)));
         xb::dbGoTo(rec);
         if (xb::eof() || xb::deleted()) continue;

@@ -5,6 +5,7 @@
 // node's claim on it; a refused bill is left as it was and named at the end with its reason.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -49,6 +50,9 @@ struct BillBatchOutcome {
 std::vector<uint32_t> billsFrom(bool purchase, std::string_view date);
 // Puts header records in bill order (by key).
 void inBillOrder(bool purchase, std::vector<uint32_t>& recs);
+
+// The bills a batch runs between two disk syncs.
+inline constexpr size_t kBatchSyncBills = 100;
 
 // Runs the operation over the header records, in their order. The sale (purchase) table set must
 // be open with its key orders. Printing to one file leaves its contents in r.print.text.

@@ -293,7 +293,11 @@ std::string postRow(const std::vector<CellExpr>& cells, const std::vector<std::s
     }
     why = voucherFigureRefusal();
     if (!why.empty()) return saved + why;
+    // The row's mark goes with the voucher's key from its reservation on.
+    const std::string callerRef = rs::MTVR1.text();
+    rs::MTVR1.set(Value::str(post.mark));
     const std::string key = postNewVoucher(date, series);
+    rs::MTVR1.set(Value::str(callerRef));
     emptyBuffer("trans2");
     if (xb::alltrim(key).empty()) return saved + "Not posted";
     post.voucherKey = xb::alltrim(key);
@@ -488,6 +492,7 @@ std::string logKey(const std::string& id, size_t line) { return xb::padr(id, 16)
 std::map<size_t, ImportLog::Entry> ImportLog::rowsOf(const std::string& id) {
     std::map<size_t, Entry> out;
     std::map<std::string, uint32_t> pending;  // mark -> record of rows left half-way
+    std::set<std::string> cancelling;         // marks whose half-posted voucher was being removed
     {
         areas::Keep keep;
         xb::dbSelectArea(area_);
@@ -500,7 +505,8 @@ std::map<size_t, ImportLog::Entry> ImportLog::rowsOf(const std::string& id) {
             Entry e;
             e.state = ftextTrim("STATE");
             e.bill = ftextTrim("BBN");
-            if (e.state == "P") pending.emplace(ftextTrim("MARK"), xb::recNo());
+            if (e.state == "P" || e.state == "C") pending.emplace(ftextTrim("MARK"), xb::recNo());
+            if (e.state == "C") cancelling.insert(ftextTrim("MARK"));
             out[line] = e;
         }
     }
@@ -508,7 +514,8 @@ std::map<size_t, ImportLog::Entry> ImportLog::rowsOf(const std::string& id) {
     // A row left being posted (its import ended by a kill): posted when a voucher line carries its
     // mark, else it comes again.
     std::map<std::string, std::string> found;
-    std::set<std::string> half;  // vouchers whose posting ended before its last step
+    std::map<std::string, std::string> half;  // vouchers whose posting ended before its last step -> mark
+    std::vector<uint32_t> bare;               // keys reserved for a row's voucher, no line written
     {
         areas::Keep keep;
         if (keep.select("trans")) {
@@ -516,15 +523,44 @@ std::map<size_t, ImportLog::Entry> ImportLog::rowsOf(const std::string& id) {
                 if (xb::deleted()) continue;
                 const std::string mark = ftextTrim("TVR1");
                 if (mark.empty() || mark[0] != 'I' || !pending.count(mark)) continue;
+                // The key reserved for the row's voucher, stopped before its first line: the
+                // reservation alone is given up (nothing was posted on it); the row comes again.
+                if (ftextTrim("ENT").empty() && ftextTrim("TCE").empty()) {
+                    bare.push_back(xb::recNo());
+                    continue;
+                }
                 found.emplace(mark, ftextTrim("TVR"));
                 // The posting settles its lines (TTE1) last: a line still blank there was left
-                // half-posted.
-                if (ftextTrim("TTE1").empty()) half.insert(ftextTrim("TVR"));
+                // half-posted; so is every line left of a voucher whose removal was stopped (its
+                // settled lines may be all that is left of it).
+                if (ftextTrim("TTE1").empty() || cancelling.count(mark)) half.emplace(ftextTrim("TVR"), mark);
             }
         }
     }
-    // A half-posted voucher is reversed and removed; its row comes again.
-    for (const std::string& key : half) {
+    if (!bare.empty()) {
+        areas::Keep keep;
+        xb::dbSelectArea(std::string_view("trans"));
+        for (uint32_t rec : bare) {
+            xb::dbGoTo(rec);
+            RECLOCK();
+            xb::fieldPut("TVR", Value::str("00000000"));
+            xb::dbDelete();
+            xb::dbCommit();
+            UN_LOCK();
+        }
+    }
+    // A half-posted voucher is reversed and removed; its row comes again. Its log row says so first,
+    // so that a removal stopped in its turn is finished by the next run.
+    for (const auto& [key, mark] : half) {
+        {
+            areas::Keep keep;
+            xb::dbSelectArea(area_);
+            const uint32_t rec = pending.at(mark);
+            lockRow(rec);
+            xb::fieldPut("STATE", Value::str("C"));
+            xb::dbCommit();
+            xb::dbRUnlock(rec);
+        }
         cancelVoucher(key);
         for (auto it = found.begin(); it != found.end();) it = it->second == key ? found.erase(it) : std::next(it);
     }

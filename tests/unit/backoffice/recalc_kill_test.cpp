@@ -288,4 +288,29 @@ TEST_F(RecalcKill, EveryBillAsBeforeOrRecalculatedAfterKillsAcrossARun) {
     expectSameBooks(startBooks, booksLessBills());
 }
 
+// A batch syncs the disk once a slice of bills and at its end, not twice a bill: 250 bills, at
+// most three syncs of the file system and no file synced on its own.
+TEST_F(RecalcKill, TheBatchSyncsTheDiskOnceASliceOfBills) {
+    std::vector<std::string> keys;
+    for (int i = 0; i < 250; ++i) {
+        kx::SimpleBill b;
+        b.party = "S0001";
+        b.date = day(1 + i % 28);
+        b.lines.push_back({"00002", double(1 + i % 5), 10.0 + i % 7, "G0002"});
+        std::string why;
+        const std::string key = kx::saveSimpleBill(b, why);
+        ASSERT_FALSE(key.empty()) << why;
+        keys.push_back(key);
+    }
+    itemHead("00002", "G0010");
+    const xb::DiskSyncCounts before = xb::diskSyncCounts();
+    const kx::BillBatchOutcome o = recalcAll(keys);
+    const xb::DiskSyncCounts after = xb::diskSyncCounts();
+    EXPECT_EQ(o.done, keys.size());
+    EXPECT_TRUE(o.refused.empty());
+    EXPECT_EQ(after.files - before.files, 0u);
+    EXPECT_LE(after.fileSystems - before.fileSystems, 3u);
+    EXPECT_GE(after.fileSystems - before.fileSystems, 1u);
+}
+
 }  // namespace
