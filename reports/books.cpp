@@ -602,6 +602,12 @@ void Books::mahajani(Day& day) const {
 }
 
 bool Books::next(Day& day) {
+    if (held_.empty()) {
+        const std::pair<const char*, const char*> tables[] = {{"TRANS", "tde1"},  {"NARA", "nara"},  {"MASTER", "mce"},
+                                                              {"BTEMP", "bde"},   {"BILLS", "bbn"},  {"NARA1", "nara1"},
+                                                              {"PBTEMP", "pbde"}, {"PBILLS", "pbbn"}};
+        for (const auto& [alias, index] : tables) held_.push_back(std::make_unique<areas::OpenIfNeeded>(alias, index));
+    }
     while (!at_.empty() && at_ <= o_.to) {
         const std::string date = at_;
         at_ = nextDay(at_);

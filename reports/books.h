@@ -5,8 +5,11 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "core/workareas.h"
 
 namespace kx::books {
 
@@ -90,6 +93,8 @@ private:
     mutable std::map<std::string, std::string> series_;  // the printed sale series with their "-"
     double cash_ = 0;
     std::string at_;  // the day next() gives
+    // The tables the days read, opened once for the whole book (those not open already).
+    std::vector<std::unique_ptr<areas::OpenIfNeeded>> held_;
 };
 
 // The layouts of the books' report headings: day head, continuation head, line and foot.
