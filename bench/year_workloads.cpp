@@ -312,26 +312,6 @@ bool recalculation(std::string& why) {
     return o.done == long(gRecalc.size());
 }
 
-// The same with the disk's sync taken once for each 100 bills (an outer deferral over slices of
-// the batch: each commit still reaches the system at once, so a killed process loses nothing it
-// wrote; a slice's bills reach the disk together at the slice's end): what the batch would take
-// with its sync point there instead of after every bill.
-bool recalculationSyncingBySlices(std::string& why) {
-    kx::BillBatchRequest r;
-    r.op = kx::BillBatchOp::Recalc;
-    r.roundOff = true;
-    long done = 0;
-    for (size_t from = 0; from < gRecalc.size(); from += 100) {
-        const std::vector<uint32_t> slice(gRecalc.begin() + long(from),
-                                          gRecalc.begin() + long(std::min(gRecalc.size(), from + 100)));
-        xb::DeferredSync sync;
-        done += kx::runBillBatch(r, slice).done;
-    }
-    if (done != long(gRecalc.size()))
-        why = std::to_string(done) + " of " + std::to_string(gRecalc.size()) + " bills recalculated";
-    return done == long(gRecalc.size());
-}
-
 const std::vector<Job>& jobs() {
     static const std::vector<Job> all = {
         {"GSTR-1 of the year", {"btemp", "bills", "nara1", "pbtemp", "pbills", "master", "customer"}, 10, gstr1},
@@ -355,7 +335,6 @@ const std::vector<Job>& jobs() {
         {"sales register of a month", {"btemp", "bills", "nara1", "master"}, 10, salesRegister},
         {"saving a bill", {}, 0.1, saveBill, Setup::Bill},
         {"recalculation of the year", {}, 60, recalculation, Setup::Sales, 1},
-        {"the same, a sync a 100 bills", {}, 60, recalculationSyncingBySlices, Setup::Sales, 1},
     };
     return all;
 }
