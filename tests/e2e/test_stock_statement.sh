@@ -151,9 +151,14 @@ schedule() {
     e2e_wait "Enter file name DOS convention permissible" 20
     e2e_keys C-y
     e2e_type "$1"
-    e2e_step Enter
-    # The file's kind, when asked: the proposed one.
-    if e2e_capture | grep -qF "Pickup option to select extension of file"; then e2e_step Enter; fi
+    # The file's kind, when asked: the proposed one. Then the file in the text viewer, until Esc
+    # (the viewer reads the keys while the program waits for it: no settling on the program).
+    e2e_keys Enter
+    asked_or_shown() { e2e_capture | grep -qF -e "Pickup option to select extension of file" -e "$1.prn"; }
+    e2e_until 30 asked_or_shown "$1" || e2e_fail "neither the file's kind asked nor the $2 groups' file shown"
+    if e2e_capture | grep -qF "Pickup option to select extension of file"; then e2e_keys Enter; fi
+    e2e_wait "$1.prn" 30
+    e2e_step Escape
     e2e_wait "SELECT CHOICE" 30
     local f
     f=$(find "$WORK/demo" -iname "$1.*" | head -1)
