@@ -23,8 +23,9 @@ E2E_SESSION=""
 E2E_SESSIONS=()
 # Every limit of a wait is multiplied by this: a wait ends as soon as what it waits for shows, so
 # the limit only says when a journey has stopped for good, and a machine busy with other work
-# (a second suite, a build) may take many times as long as an idle one to draw a screen.
-E2E_WAIT_SCALE="${E2E_WAIT_SCALE:-6}"
+# (a second suite, a build) may take many times as long as an idle one to draw a screen. The
+# longest wait (a settle of 60 s) still ends within the five minutes a journey is given.
+E2E_WAIT_SCALE="${E2E_WAIT_SCALE:-4}"
 declare -A E2E_PANE_PIDS=()
 
 e2e_start() {

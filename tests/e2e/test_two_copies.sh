@@ -92,7 +92,7 @@ e2e_type "Y"
 # is still making.
 cleared=""
 flag_cleared() { [ "$(firm_flag)" = "Y" ] && cleared=1; }
-e2e_until 120 flag_cleared
+e2e_until 60 flag_cleared
 [ -n "$cleared" ] || e2e_fail "the rebuild did not clear the flag"
 e2e_login
 no_fault "start after the rebuild failed"
