@@ -1357,14 +1357,17 @@ Outcome editStored(AccountEntry a, bool menu) {
 
 // The search field: true with the record found (or a blank a for a new account).
 bool search(AccountEntry& a, bool& leave) {
+    // The last row inside the menu's frame, which the entry box uses only for a tax account's heads:
+    // the row is cleared to the box's border when the search comes back over the box.
+    constexpr int kRow = 19;
     GetsField f;
-    f.row = 3;
+    f.row = kRow;
     f.col = 26;
-    xb::dispOutAt(3, 12, "Search      :");
+    xb::dispOutAt(kRow, 12, xb::padr("Search      :", 66));
     Value v = Value::str(std::string(10, ' '));
     GETS(v, f);
     // The letters typed are a search, not a value: the field is clear again whatever they found.
-    xb::dispOutAt(3, 26, std::string(10, ' '));
+    xb::dispOutAt(kRow, 26, std::string(10, ' '));
     if (f.esc || f.back) {
         leave = true;
         return false;

@@ -763,9 +763,12 @@ Outcome editStored(PartyEntry p, bool menu) {
 
 // The search field: true with a party to edit (blank code for a new one).
 bool searchParty(PartyEntry& p, bool& leave) {
-    xb::dispOutAt(1, 3, "Search            :");
+    // The last row inside the menu's frame; when the search comes back over the entry box, the
+    // row (the GSTIN's) is cleared to the box's border.
+    constexpr int kRow = 19;
+    xb::dispOutAt(kRow, 3, xb::padr("Search            :", 75));
     GetsField f;
-    f.row = 1;
+    f.row = kRow;
     f.col = 24;
     WARN(23, "Search alphabets for new/modify dealers");
     Value v = Value::str(std::string(10, ' '));

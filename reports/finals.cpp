@@ -382,7 +382,9 @@ bool askChoice(Choice& c) {
     Value series[4] = {Value::str(std::string(10, ' ')), Value::str(std::string(10, ' ')),
                        Value::str(std::string(10, ' ')), Value::str(std::string(10, ' '))};
     int output = 2, sequence = 1, type = 1, entries = 1;
-    BOX(5, 8, 17, 72);
+    // Wide enough for the four sequences laid one blank apart from the answers' column.
+    constexpr int kRight = 78;
+    BOX(5, 8, 17, kRight);
     const char* const prompts[] = {
         "Enter start date     :", "Enter ending date    :", "Output to            :", "Sequence             :",
         "Type                 :", "Entries              :", "Sale series   :",        "Purchase series   :",
@@ -390,7 +392,7 @@ bool askChoice(Choice& c) {
     auto hasType = [&] { return sequence != 2; };
     auto showField = [&](int i) {
         xb::dispOutAt(6 + i, 10, prompts[i]);
-        xb::dispOutAt(6 + i, 33, std::string(38, ' '));
+        xb::dispOutAt(6 + i, 33, std::string(kRight - 33, ' '));
     };
     int field = 0;
     const int last = 9;
@@ -438,11 +440,15 @@ bool askChoice(Choice& c) {
                 pick = &entries;
             }
             Value prompts2 = Value::array();
+            // Two blanks between the choices, one where two would run past the box's border.
+            int width = 0;
+            for (const std::string& o : opts) width += int(o.size()) + 2;
+            const int gap = 33 + width - 2 < kRight ? 2 : 1;
             int col = 33;
             for (const std::string& o : opts) {
                 prompts2.a().items.push_back(
                     Value::str(std::to_string(6 + field) + "|" + std::to_string(col) + "|" + o + "|"));
-                col += int(o.size()) + 2;
+                col += int(o.size()) + gap;
             }
             const int got = MENUCH(prompts2, *pick, false);
             esc = got == 0;

@@ -2,12 +2,16 @@
 #   e2e_start NAME COMMAND...   start the program (the session is killed on exit)
 #   e2e_keys KEYS...            tmux send-keys (names such as Enter, Escape, F2, M-b, C-v)
 #   e2e_type TEXT               types literal text
-#   e2e_wait TEXT [SECONDS]     waits until the pane shows TEXT (default 10 s); fails otherwise
+#   e2e_wait TEXT [SECONDS]     waits until the pane shows TEXT (default 10 s, times E2E_WAIT_SCALE);
+#                               fails otherwise
 #   e2e_step KEYS...            e2e_keys, then waits until the program has taken them (e2e_settle)
 #   e2e_text TEXT               e2e_type, then waits until the program has taken it
 #   e2e_pause SECONDS           waits without starting a process (between the polls of an event)
+#   e2e_until SECONDS COMMAND...  runs COMMAND until it succeeds (a file written, a flag set), at most
+#                               SECONDS times E2E_WAIT_SCALE; 1 when it never did
 #   e2e_settle [SECONDS]        waits until the program of the session, woken since the last keys were
-#                               sent, again waits for a key (default 60 s); fails otherwise
+#                               sent, again waits for a key (default 60 s, times E2E_WAIT_SCALE); fails
+#                               otherwise
 #   e2e_capture                 prints the pane
 #   e2e_fail MESSAGE            prints the pane and the message, exits 1
 #   e2e_demo_tree BUILD SRC     checks the programs are built and makes a demo data tree in a fresh
@@ -17,6 +21,11 @@
 #   e2e_leave                   from a sub menu: Esc to the top menu, Esc, "Y"; waits for the end
 E2E_SESSION=""
 E2E_SESSIONS=()
+# Every limit of a wait is multiplied by this: a wait ends as soon as what it waits for shows, so
+# the limit only says when a journey has stopped for good, and a machine busy with other work
+# (a second suite, a build) may take many times as long as an idle one to draw a screen. The
+# longest wait (a settle of 60 s) still ends within the five minutes a journey is given.
+E2E_WAIT_SCALE="${E2E_WAIT_SCALE:-4}"
 declare -A E2E_PANE_PIDS=()
 
 e2e_start() {
@@ -210,7 +219,7 @@ e2e_pause() {
 # Where the call cannot be read, the program waits for a key when, woken since the keys, it has
 # slept on without waking through several polls (a retry loop or a busy program wakes meanwhile).
 e2e_settle() {
-    local secs="${1:-60}" pid="$E2E_MARK_PID" i rc quiet=0 last=""
+    local secs=$((${1:-60} * E2E_WAIT_SCALE)) pid="$E2E_MARK_PID" i rc quiet=0 last=""
     [ -n "$pid" ] || return 0
     for ((i = 0; i < secs * 100; i++)); do
         [ -d "/proc/$pid" ] || return 0
@@ -243,12 +252,22 @@ e2e_fail() {
 }
 
 e2e_wait() {
-    local text="$1" secs="${2:-10}" i
+    local text="$1" secs=$((${2:-10} * E2E_WAIT_SCALE)) i
     for ((i = 0; i < secs * 10; i++)); do
         [[ "$(e2e_capture)" == *"$text"* ]] && return 0
         e2e_pause 0.1
     done
     e2e_fail "did not see '$text' within ${secs}s"
+}
+
+e2e_until() {
+    local secs=$(($1 * E2E_WAIT_SCALE)) i
+    shift
+    for ((i = 0; i < secs * 10; i++)); do
+        "$@" && return 0
+        e2e_pause 0.1
+    done
+    return 1
 }
 
 e2e_leave() {

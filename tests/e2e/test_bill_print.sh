@@ -58,10 +58,8 @@ step Enter
 e2e_wait "Pickup option to select extension of file"
 step Down; step Down; step Down; step Enter
 # The PDF is read until it is whole (its writer may still be at it).
-for ((i = 0; i < 200; i++)); do
-    pdftotext -layout "$kx/a_1.pdf" - 2>/dev/null | grep -qF "51152.00" && break
-    e2e_pause 0.05
-done
+pdf_whole() { pdftotext -layout "$kx/a_1.pdf" - 2>/dev/null | grep -qF "51152.00"; }
+e2e_until 10 pdf_whole
 [ -s "$kx/a_1.pdf" ] || e2e_fail "no PDF written"
 pdftotext -layout "$kx/a_1.pdf" - 2>/dev/null | grep -qF "51152.00" || e2e_fail "the PDF lacks the bill's total"
 e2e_wait "Cr: 51152.00"
@@ -75,10 +73,8 @@ flag() {
         'IF(b->(DBSEEK("0000001")), b->PFLAG, "?")' >"$WORK/flag.txt"
     (cd "$kx" && KX_DRIVE_C="$WORK/demo" m_vl=A "$BUILD/tools/kxeval" --firm A "$WORK/flag.txt" 2>/dev/null | tail -1)
 }
-for ((i = 0; i < 50; i++)); do
-    [ "$(flag)" = "A" ] && break
-    e2e_pause 0.2
-done
+flag_printed() { [ "$(flag)" = "A" ]; }
+e2e_until 10 flag_printed
 [ "$(flag)" = "A" ] || e2e_fail "the print counter is '$(flag)', wanted A"
 # No printer here: the file it went to is told until a key is pressed.
 e2e_wait "No printer here: the print is in the file C:\KX\PRINTER.PRN"

@@ -16,11 +16,8 @@ e2e_wait "Select Business Unit"
 e2e_capture | grep -qF "Incomplete Module" && e2e_fail "the row is not wired to its procedure"
 e2e_step Down
 e2e_keys Enter
-for ((i = 0; i < 100; i++)); do
-  e2e_capture | grep -qF "Select Business Unit" || break
-  e2e_pause 0.1
-done
-e2e_capture | grep -qF "Select Business Unit" && e2e_fail "the firm list stayed"
+list_gone() { ! e2e_capture | grep -qF "Select Business Unit"; }
+e2e_until 10 list_gone || e2e_fail "the firm list stayed"
 e2e_wait "A.Business Unit"
 e2e_capture | grep -qF "A:DEMO TRADERS" || e2e_fail "firm A is not open"
 e2e_leave

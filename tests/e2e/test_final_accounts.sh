@@ -72,7 +72,7 @@ text() { e2e_text "$1"; }
 # Waits for the first of two texts; sets SEEN to the one shown.
 either() {
     local i
-    for ((i = 0; i < 100; i++)); do
+    for ((i = 0; i < 100 * E2E_WAIT_SCALE; i++)); do
         if e2e_capture | grep -qF -- "$1"; then SEEN="$1"; return; fi
         if e2e_capture | grep -qF -- "$2"; then SEEN="$2"; return; fi
         e2e_pause 0.2

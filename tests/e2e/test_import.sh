@@ -62,11 +62,8 @@ e2e_keys Enter
 e2e_wait "File View service" 60
 e2e_capture | grep -qF "No such account: ZZ999" || e2e_fail "the refused line is not in the viewer"
 e2e_keys Escape
-for ((i = 0; i < 300; i++)); do
-    e2e_capture | grep -qF "File View service" || break
-    e2e_pause 0.1
-done
-e2e_capture | grep -qF "File View service" && e2e_fail "Esc did not leave the viewer"
+viewer_gone() { ! e2e_capture | grep -qF "File View service"; }
+e2e_until 30 viewer_gone || e2e_fail "Esc did not leave the viewer"
 e2e_wait "Imported 3 of 4 rows" 30
 e2e_keys Enter
 e2e_wait "C.Advance Mgmt." 30

@@ -22,10 +22,7 @@ KX_TEST_SMTP_PASSWORD="$password" /usr/bin/python3 "$SRC/tests/support/smtp_reco
 smtp_pid=$!
 stop_smtp() { kill "$smtp_pid" 2>/dev/null || true; }
 trap 'stop_smtp; e2e_cleanup' EXIT
-for ((i = 0; i < 100; i++)); do
-    [ -s "$smtp/port" ] && break
-    sleep 0.1
-done
+e2e_until 10 test -s "$smtp/port"
 [ -s "$smtp/port" ] || e2e_fail "the local SMTP server did not start"
 port="$(cat "$smtp/port")"
 printf '%s\n' "$password" | "$BUILD/tools/dorvu" mail --root "$kx" --firm A \
@@ -53,10 +50,7 @@ step F3
 e2e_wait "Bill No: A-1"
 text "E"; step Enter
 mails="$WORK/demo/emails"
-for ((i = 0; i < 100; i++)); do
-    grep -qF "|sent" "$mails/emaillog.txt" 2>/dev/null && break
-    e2e_pause 0.1
-done
+e2e_until 10 grep -qF "|sent" "$mails/emaillog.txt" 2>/dev/null
 grep -qF "acct@shreeganesh.example|Bill no:A_1 Dtd:05/04/${year:2} (SHREE GANESH STORES:DADAR, MUMBAI)|sent" \
     "$mails/emaillog.txt" || e2e_fail "the mail log does not say the bill went: $(cat "$mails/emaillog.txt" 2>&1)"
 grep -qF "billing@demotraders.example||127.0.0.1|$port|" "$mails/email.txt" ||
@@ -95,10 +89,7 @@ text "Returns do not upload"; step Enter
 step Enter; step Enter; step Enter
 e2e_wait "Confirm"
 step Left; step Enter
-for ((i = 0; i < 100; i++)); do
-    grep -qF "kelmit" "$KX_STANDIN_LOG" && break
-    e2e_pause 0.1
-done
+e2e_until 10 grep -qF "kelmit" "$KX_STANDIN_LOG"
 grep -qiF "|9820012345|SAI TRADERS|PUNE|MAHARASHTRA|RAVI|ravi@sai.example|0|2|Returns do not upload|A|N" \
     "$KX_STANDIN_LOG" || e2e_fail "kelmit did not get the call: $(grep kelmit "$KX_STANDIN_LOG")"
 e2e_wait "A.Despatch Mgmt."

@@ -16,10 +16,8 @@ e2e_capture | grep -qF "$want" || e2e_fail "version is not the program's date ($
 # Alt-B: an archive of firm A appears in the backup folder.
 [ -z "$(ls "$WORK/demo/kx/back_" 2>/dev/null)" ] || e2e_fail "backup folder not empty at the start"
 e2e_keys M-b
-for ((i = 0; i < 100; i++)); do
-  [ -n "$(ls "$WORK/demo/kx/back_" 2>/dev/null | grep -i '^a_.*\.rar$')" ] && break
-  e2e_pause 0.1
-done
+backup_made() { ls "$WORK/demo/kx/back_" 2>/dev/null | grep -qi '^a_.*\.rar$'; }
+e2e_until 10 backup_made
 ls "$WORK/demo/kx/back_" 2>/dev/null | grep -qi '^a_.*\.rar$' || e2e_fail "Alt-B made no backup"
 e2e_wait "Despatch"
 

@@ -57,11 +57,11 @@ e2e_wait "Pickup option to select extension of file"
 e2e_keys Enter
 # The file in the text viewer (left with Esc below).
 e2e_wait "LEDS1.prn" 30
-for ((i = 0; i < 200; i++)); do
+ledger_written() {
     FILE="$(find "$WORK/demo" -iname "leds1.prn" | head -1)"
-    [ -n "$FILE" ] && grep -qF "Balance C/F " "$FILE" && break
-    e2e_pause 0.05
-done
+    [ -n "$FILE" ] && grep -qF "Balance C/F " "$FILE"
+}
+e2e_until 10 ledger_written
 [ -n "$FILE" ] || e2e_fail "no ledger file"
 closing="$(grep -aF "Balance C/F " "$FILE" | tr -d '\r' | cut -c52-64 | tr -d ' ')"
 [ "$(printf '%.2f' "$closing")" = "$(printf '%.2f' "${start#-}")" ] || e2e_fail "Balance C/F is $closing, the party's balance $start"

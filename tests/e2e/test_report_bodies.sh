@@ -114,11 +114,11 @@ e2e_keys Enter
 # The file in the text viewer, until Esc.
 e2e_wait "VOUPRINT.prn" 30
 step Escape
-for ((i = 0; i < 100; i++)); do
+voucher_written() {
     OUT="$(file_of vouprint.prn)"
-    [ -n "$OUT" ] && grep -q "SEVEN HUNDRED FIFTY" "$OUT" && break
-    e2e_pause 0.1
-done
+    [ -n "$OUT" ] && grep -q "SEVEN HUNDRED FIFTY" "$OUT"
+}
+e2e_until 10 voucher_written
 [ -n "$OUT" ] || e2e_fail "no disk file"
 expect_line "$OUT" 'Cash Voucher +No\. A-901'
 expect_line "$OUT" '^SHREE GANESH STORES .* 750\.00$'

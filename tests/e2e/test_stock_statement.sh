@@ -151,16 +151,13 @@ schedule() {
     e2e_wait "Enter file name DOS convention permissible" 20
     e2e_keys C-y
     e2e_type "$1"
+    # The file's kind, when asked: the proposed one. Then the file in the text viewer, until Esc
+    # (the viewer reads the keys while the program waits for it: no settling on the program).
     e2e_keys Enter
-    # The file's kind, when asked: the proposed one; then the file is shown by the text viewer
-    # until Esc.
-    local i
-    for ((i = 0; i < 600; i++)); do
-        if e2e_capture | grep -qF "Pickup option to select extension of file"; then e2e_keys Enter; fi
-        e2e_capture | grep -qF "Schedule :" && break
-        e2e_pause 0.1
-    done
-    e2e_wait "Schedule :" 5
+    asked_or_shown() { e2e_capture | grep -qF -e "Pickup option to select extension of file" -e "$1.prn"; }
+    e2e_until 30 asked_or_shown "$1" || e2e_fail "neither the file's kind asked nor the $2 groups' file shown"
+    if e2e_capture | grep -qF "Pickup option to select extension of file"; then e2e_keys Enter; fi
+    e2e_wait "$1.prn" 30
     e2e_step Escape
     e2e_wait "SELECT CHOICE" 30
     local f

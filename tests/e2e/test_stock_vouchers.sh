@@ -124,11 +124,8 @@ expect_total 00004 -4
 step Delete
 e2e_wait "Are you sure for cancellation of voucher press <Y>"
 text "Y"
-for ((i = 0; i < 50; i++)); do
-    e2e_capture | grep -qF "s0000001" || break
-    e2e_pause 0.1
-done
-e2e_capture | grep -qF "s0000001" && e2e_fail "the cancelled voucher is still listed"
+voucher_gone() { ! e2e_capture | grep -qF "s0000001"; }
+e2e_until 5 voucher_gone || e2e_fail "the cancelled voucher is still listed"
 expect_total 00003 0
 expect_total 00004 0
 step Escape

@@ -91,7 +91,8 @@ e2e_type "Y"
 # The flag is judged by the read that saw it cleared: a second read could meet the index the rebuild
 # is still making.
 cleared=""
-for ((i = 0; i < 1200; i++)); do [ "$(firm_flag)" = "Y" ] && { cleared=1; break; }; e2e_pause 0.1; done
+flag_cleared() { [ "$(firm_flag)" = "Y" ] && cleared=1; }
+e2e_until 60 flag_cleared
 [ -n "$cleared" ] || e2e_fail "the rebuild did not clear the flag"
 e2e_login
 no_fault "start after the rebuild failed"

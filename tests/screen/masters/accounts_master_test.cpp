@@ -242,13 +242,41 @@ TEST_F(AccountsTest, SearchLettersOpenTheListAtTheFirstMatch) {
         }
         // The letters are gone from the search field once the search is done.
         ASSERT_FALSE(rec.shots.empty());
-        EXPECT_EQ(rec.shots.back().text(3, 26, 10), std::string(10, ' '));
+        EXPECT_EQ(rec.shots.back().text(19, 26, 10), std::string(10, ' '));
         // A user code opens its account.
         if (!c.listed) {
             bool opened = false;
             for (const auto& s : rec.shots) opened = opened || kxtest::anywhere(s, "SHYAM");
             EXPECT_TRUE(opened);
         }
+    }
+}
+
+TEST_F(AccountsTest, SearchLabelIsDrawnInsideTheMenusFrame) {
+    // The main menu's bands are rows 0-3 and 20-24; its frame holds rows 4-19, columns 1-78.
+    struct Case {
+        const char* label;
+        void (*run)();
+        int fieldCol;
+    } cases[] = {
+        {"accounts", [] { kx::MAPRG1("N"); }, 26},
+        {"parties", [] { kx::MCPRG1("N"); }, 24},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        rec.shots.clear();
+        h.run({{"search: leave", "{Esc}"}}, c.run);
+        ASSERT_FALSE(rec.shots.empty());
+        const kxtest::Shot& s = rec.shots.front();
+        int row = -1;
+        for (int r = 0; r < xb::kRows && row < 0; ++r)
+            if (s.has(r, "Search  ")) row = r;
+        ASSERT_NE(row, -1) << "no search label";
+        EXPECT_GE(row, 4) << "drawn over the bands: '" << s.rows[size_t(row)] << "'";
+        EXPECT_LE(row, 19) << "drawn over the bands: '" << s.rows[size_t(row)] << "'";
+        const size_t col = s.rows[size_t(row)].find("Search ");
+        EXPECT_GE(col, 1u);
+        EXPECT_LE(c.fieldCol + 10, 79) << "the field runs past the frame";
     }
 }
 

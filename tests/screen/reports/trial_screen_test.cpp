@@ -125,4 +125,32 @@ TEST_F(TrialScreen, EscAtTheFormatChoiceLeavesWithoutOutput) {
     EXPECT_FALSE(std::filesystem::exists(root / "trial.txt"));
 }
 
+TEST_F(TrialScreen, SequenceChoicesStayInsideTheDialogBox) {
+    const bool ran = run({{"start", "{Enter}"},
+                          {"end", "{Enter}"},
+                          {"output: VIEW", "{Enter}"},
+                          {"sequence: Esc back to the output", "{Esc}"},
+                          {"output: Esc back to the end date", "{Esc}"},
+                          {"end: Esc back to the start", "{Esc}"},
+                          {"start: Esc leaves", "{Esc}"}});
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    const kxtest::Shot* at = nullptr;
+    for (const auto& s : rec.shots)
+        if (s.has(9, "Addl. Group")) at = &s;
+    ASSERT_NE(at, nullptr) << "the sequence choices were not shown";
+    // The box's right border: the last character drawn on the row of the first prompt.
+    const std::string& first = at->rows[6];
+    const size_t border = first.find_last_not_of(' ');
+    ASSERT_NE(border, std::string::npos);
+    ASSERT_GT(border, first.find("Enter start date")) << first;
+    const std::string& row = at->rows[9];
+    for (const char* choice : {"Group-wise", "Alphabetic", "Spl. Group", "Addl. Group"}) {
+        const size_t col = row.find(choice);
+        ASSERT_NE(col, std::string::npos) << choice << " in '" << row << "'";
+        EXPECT_LT(col + std::string(choice).size(), border) << choice << " runs into the border: '" << row << "'";
+    }
+    EXPECT_EQ(at->ch(9, int(border)), at->ch(6, int(border)))
+        << "the border is whole on the choices' row: '" << row << "'";
+}
+
 }  // namespace
