@@ -985,7 +985,7 @@ void PNCALC1() {
         const double amount = fnum("BNET"), base = fnum("WBOA");
         const char nature = at(ftext("FEXCISE"), 0);
         const bool exciseRate = ftext("EXCFLAG") == "1", costFree = ftext("ICOST") == "0";
-        const bool gstRow = r.group != ' ' && r.group != 0;
+        const bool gstRow = gstAmountGroup(r.group);
         std::vector<std::pair<int, double>> kinds;
         // A row counted in the total is posted to its own account by the save: it never joins the
         // lines' amounts (the goods account would take it twice), and joins their net cost only
