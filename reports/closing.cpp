@@ -37,8 +37,8 @@ std::vector<std::string> g_lastWarnings;
 // Stock met on an account that names no stock head is left out of the valuation (its totals would
 // land on the goods head's own account) and said once a run.
 void warnUnheaded(const std::string& item, const std::string& account) {
-    const std::string text =
-        "Stock of item " + xb::alltrim(item) + " on goods head " + xb::alltrim(account) + " has no stock head: not valued";
+    const std::string text = "Stock of item " + xb::alltrim(item) + " on goods head " + xb::alltrim(account) +
+                             " has no stock head: not valued";
     if (std::find(g_lastWarnings.begin(), g_lastWarnings.end(), text) == g_lastWarnings.end())
         g_lastWarnings.push_back(text);
 }

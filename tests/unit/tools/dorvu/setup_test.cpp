@@ -806,11 +806,9 @@ TEST_F(Setup, DemoTreeHasUsersRightsPrinterAndFirm) {
                                xb::fieldGet("TVR").s() + num("TAT", 10, 2);
                     }),
               (Texts{"Y 0000001 Y0000005 -49560.00"}));
-    EXPECT_EQ(texts("btemp",
-                    [&] {
-                        return xb::fieldGet("BBN").s() == "0000001" ? num("DB_CRAMT", 10, 2) : std::string();
-                    }),
-              (Texts{" -49560.00"}));
+    EXPECT_EQ(
+        texts("btemp", [&] { return xb::fieldGet("BBN").s() == "0000001" ? num("DB_CRAMT", 10, 2) : std::string(); }),
+        (Texts{" -49560.00"}));
 }
 
 // A program that holds the table of firm flags open for a moment (a copy reading the flags, one
