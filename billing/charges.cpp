@@ -938,6 +938,17 @@ void putIfField(const char* field, double v) {
     if (xb::fieldPos(field) > 0) xb::fieldPut(field, Value::num(v, 2));
 }
 
+// Whether the item takes its purchase tax as input tax credit (the item screen stores "Y"; "1" is
+// taken as "Y").
+bool takesTaxCredit(const std::string& item) {
+    areas::Keep keep;
+    if (!keep.select("product") || xb::fieldPos("ITCYES") <= 0) return false;
+    xb::dbSetOrder(1);
+    if (!xb::dbSeek(Value::str(item), 0)) return false;
+    const std::string itc = xb::alltrim(ftext("ITCYES"));
+    return itc == "Y" || itc == "1";
+}
+
 }  // namespace
 
 void PNCALC1() {
@@ -960,6 +971,9 @@ void PNCALC1() {
         }
         excise[j] = eprate[j] != 0 ? r2(lines[j].qty * eprate[j]) : net[j];
     }
+    // A GST row is no cost of a line whose item takes the tax back as input tax credit.
+    std::vector<bool> credited(lines.size());
+    for (size_t j = 0; j < lines.size(); ++j) credited[j] = takesTaxCredit(lines[j].item);
     std::vector<std::array<double, kKinds>> spread(lines.size());
     for (auto& a : spread) a.fill(0);
     for (size_t j = 0; j < lines.size(); ++j) spread[j][kAmount] = net[j];
@@ -971,6 +985,7 @@ void PNCALC1() {
         const double amount = fnum("BNET"), base = fnum("WBOA");
         const char nature = at(ftext("FEXCISE"), 0);
         const bool exciseRate = ftext("EXCFLAG") == "1", costFree = ftext("ICOST") == "0";
+        const bool gstRow = gstAmountGroup(r.group);
         std::vector<std::pair<int, double>> kinds;
         // A row counted in the total is posted to its own account by the save: it never joins the
         // lines' amounts (the goods account would take it twice), and joins their net cost only
@@ -1013,7 +1028,7 @@ void PNCALC1() {
                 if (appliesTo(r, lines[j])) total += onExcise(kind) ? excise[j] : net[j];
             if (areas::countsAsZero(total)) continue;
             for (size_t j = 0; j < lines.size(); ++j)
-                if (appliesTo(r, lines[j]))
+                if (appliesTo(r, lines[j]) && !(kind == kNetCost && gstRow && credited[j]))
                     spread[j][kind] += r2(value * (onExcise(kind) ? excise[j] : net[j]) / total);
         }
         if (editionA && exciseRate)

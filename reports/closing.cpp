@@ -32,6 +32,16 @@ namespace {
 
 std::map<std::string, HeadTotal> g_lastTotals;
 std::string g_refusal;
+std::vector<std::string> g_lastWarnings;
+
+// Stock met on an account that names no stock head is left out of the valuation (its totals would
+// land on the goods head's own account) and said once a run.
+void warnUnheaded(const std::string& item, const std::string& account) {
+    const std::string text = "Stock of item " + xb::alltrim(item) + " on goods head " + xb::alltrim(account) +
+                             " has no stock head: not valued";
+    if (std::find(g_lastWarnings.begin(), g_lastWarnings.end(), text) == g_lastWarnings.end())
+        g_lastWarnings.push_back(text);
+}
 
 std::string busyText(const std::string& node) {
     return "Closing stock table is being modified at another node :" + node;
@@ -220,12 +230,13 @@ std::vector<GodownRow> godownRows() {
     return rows;
 }
 
-// The purchase lines of one item by stock head, in stock-date order, each with its amount (with
-// the added cost when withAdded).
+// The purchase lines of one item by stock head, in stock-date order, each with its cost: the
+// line's amount and its added cost (the charges the purchase costing spread onto it; a tax the
+// item takes as input tax credit is not among them). Every valuation costs lines this one way.
 using LinesByHead = std::map<std::string, std::vector<PurchaseLine>>;
 
-std::map<std::string, LinesByHead> purchasesByItem(const Heads& heads, const BagWeights& bags, const std::string& upTo,
-                                                   bool withAdded) {
+std::map<std::string, LinesByHead> purchasesByItem(const Heads& heads, const BagWeights& bags,
+                                                   const std::string& upTo) {
     std::map<std::string, LinesByHead> out;
     auto add = [&](const BillLine& b, double sign) {
         if (b.date > upTo) return;
@@ -233,7 +244,7 @@ std::map<std::string, LinesByHead> purchasesByItem(const Heads& heads, const Bag
         if (head.empty() || b.goods[0] != 'G') return;
         double q = secondQuantity() ? b.qty1 : b.qty + bagWeightOf(bags, b.item) * b.bags;
         if (secondQuantity() && b.purchase && b.ptype == "0") q = -q;
-        out[b.item][head].push_back({b.date, sign * q, sign * (b.amount + (withAdded ? b.added : 0))});
+        out[b.item][head].push_back({b.date, sign * q, sign * (b.amount + b.added)});
     };
     const bool trader = businessG() && !editionK();
     for (const BillLine& b : billLines(true))
@@ -718,6 +729,12 @@ std::string priceTableRefusal(std::string_view date) {
 
 const std::map<std::string, HeadTotal>& lastTotals() { return g_lastTotals; }
 
+const std::vector<std::string>& lastWarnings() { return g_lastWarnings; }
+
+void showWarnings() {
+    for (const std::string& w : g_lastWarnings) BWARN(23, w + rs::GM.text());
+}
+
 std::string stock4Date() {
     Keep keep;
     OpenIfNeeded s("STOCK4", nullptr);
@@ -820,6 +837,7 @@ const std::string& stock4Refusal() { return g_refusal; }
 
 RunResult valueFromTotals(std::string_view dateArg, char method, double pct, NegativeAsk ask) {
     if (!mayRun()) return RunResult::Busy;
+    g_lastWarnings.clear();
     const std::string date = xb::alltrim(dateArg);
     const std::string month = date.substr(0, 6);
     const Heads heads = loadHeads();
@@ -833,7 +851,7 @@ RunResult valueFromTotals(std::string_view dateArg, char method, double pct, Neg
         OpenIfNeeded s2("STOCK2", "cde4"), s1("STOCK1", "cde3");
         auto add = [&](const std::string& account) {
             const std::string head = heads.stockOf(code5(account));
-            qty[{code5(ftext("CDE")), head.empty() ? code5(account) : head}] += fnum("CRAT") - fnum("DRAT");
+            qty[{code5(ftext("CDE")), head.empty() ? "?" + code5(account) : head}] += fnum("CRAT") - fnum("DRAT");
         };
         if (keep.select("STOCK2")) {
             keep.keep(xb::currentArea());
@@ -862,6 +880,10 @@ RunResult valueFromTotals(std::string_view dateArg, char method, double pct, Neg
     for (const auto& [key, q] : qty) {
         auto it = items.find(key.first);
         if (it == items.end() || it->second.pbase == "3") continue;
+        if (key.second[0] == '?') {
+            if (areas::round(q, 3) != 0) warnUnheaded(key.first, key.second.substr(1));
+            continue;
+        }
         StockRow r = rowFor(it->second, key.second);
         r.qty = areas::round(q, 3);
         r.rate = it->second.ipe2;
@@ -869,9 +891,11 @@ RunResult valueFromTotals(std::string_view dateArg, char method, double pct, Neg
         rows.push_back(std::move(r));
     }
     sortRows(rows);
-    valueRows(rows, items, method, pct, date, purchasesByItem(heads, bags, date, false), avg);
+    valueRows(rows, items, method, pct, date, purchasesByItem(heads, bags, date), avg);
 
     // The heads' totals; a negative stock is asked about before anything is written.
+    // An operator who is asked about negative stock is told of the stock left out as well.
+    if (ask) showWarnings();
     std::map<std::string, HeadTotal> totals;
     std::map<std::string, int> decimals;
     for (const StockRow& r : rows) {
@@ -933,6 +957,7 @@ RunResult openingStock() {
 
 RunResult process(const ProcessChoice& c) {
     if (!mayRun()) return RunResult::Busy;
+    g_lastWarnings.clear();
     const Heads heads = loadHeads();
     const std::map<std::string, Item> items = loadItems();
     const std::vector<GodownRow> godown = godownRows();
@@ -990,7 +1015,15 @@ RunResult process(const ProcessChoice& c) {
     for (const auto& [item, account] : pairs) {
         ++done;
         if (!chosen(item) || items.at(item).pbase == "3") continue;
-        const std::string head = heads.stockOf(account).empty() ? account : heads.stockOf(account);
+        const std::string head = heads.stockOf(account);
+        if (head.empty()) {
+            for (const std::string& god : passes)
+                if (const auto found = q.find({item, account, god}); found != q.end() && found->second != 0) {
+                    warnUnheaded(item, account);
+                    break;
+                }
+            continue;
+        }
         WARN(23, "Processing " + item + " " + head + "  please do not interrupt ");
         showCount(done, pairs.size());
         const Item& it = items.at(item);
@@ -1032,7 +1065,7 @@ RunResult process(const ProcessChoice& c) {
         return !c.categories[cat == heads.category.end() ? 0 : cat->second];
     });
     sortRows(rows);
-    valueRows(rows, items, c.method, c.pct, c.date, purchasesByItem(heads, bags, c.date, true), avg);
+    valueRows(rows, items, c.method, c.pct, c.date, purchasesByItem(heads, bags, c.date), avg);
     if (!businessG()) std::erase_if(rows, [](const StockRow& r) { return r.qty == 0; });
     rewriteStock4(rows, c.date);
     writeItemCosts(rows);

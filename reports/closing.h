@@ -99,6 +99,11 @@ const std::string& stock4Refusal();
 // cancel, nothing written). Done when finished.
 using NegativeAsk = bool (*)(const std::string& item, const std::string& head);
 RunResult valueFromTotals(std::string_view date, char method, double pct, NegativeAsk ask = nullptr);
+// The warnings of the last valuation run (valueFromTotals or process): stock met on an account
+// that names no stock head, which the run leaves out ("Stock of item 00007 on goods head G0006 has
+// no stock head: not valued"). showWarnings shows each, acknowledged.
+const std::vector<std::string>& lastWarnings();
+void showWarnings();
 // MRPRG7C: the opening stock of the year from the godown opening entries, written as the heads'
 // totals for the day before the year starts.
 RunResult openingStock();

@@ -226,7 +226,10 @@ void processRow() {
     ProcessChoice c;
     if (askProcess(c)) {
         WARN(23, "Processing Stock, please wait!");
-        if (process(c) == RunResult::Busy) refuseBusy(stock4Refusal());
+        if (process(c) == RunResult::Busy)
+            refuseBusy(stock4Refusal());
+        else
+            showWarnings();
     }
     xb::restScreen(0, 0, 24, 79, screen);
 }

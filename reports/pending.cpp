@@ -752,6 +752,12 @@ bool writeUnpaid(const std::vector<Bill>& bills, bool keep) {
     return true;
 }
 
+double pendingTotal(const std::vector<Bill>& bills) {
+    double total = 0;
+    for (const Bill& b : bills) total += b.purchase ? -b.pending : b.pending;
+    return areas::round(total, 2);
+}
+
 std::vector<std::string> builtInLines(const std::vector<Bill>& bills, const Limits& l, const ListStyle& style) {
     std::vector<std::string> lines;
     const auto labels = bucketLabels(l);

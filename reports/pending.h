@@ -111,6 +111,9 @@ struct ListStyle {
 // The built-in list: per party a line of 55 "=", the party line, one line per bill, the total
 // line and with ageWise the bucket line.
 std::vector<std::string> builtInLines(const std::vector<Bill>& bills, const Limits& l, const ListStyle& style);
+// The pending amount of the bills listed, a purchase bill's taken off: the list's total, which the
+// viewer's totals band shows ("T o t a l   Amount Rs:", the run-state TCB).
+double pendingTotal(const std::vector<Bill>& bills);
 
 // The older pending-bill report: its choices and the bills it lists.
 enum class Method { Actual, Fifo };

@@ -398,9 +398,9 @@ void KRPRG10B() {
     std::stable_sort(bills.begin(), bills.end(), [](const Bill& a, const Bill& b) { return a.seq < b.seq; });
     if (!writeUnpaid(bills)) return;
     std::vector<std::string> lines = builtInLines(bills, d.ageWise == 1 ? d.limits : Limits{}, style);
-    double total = 0;
-    for (const Bill& b : bills) total += b.purchase ? -b.pending : b.pending;
-    lines.push_back("Total pending bills :" + xb::alltrim(MAKESTR(areas::round(total, 2), 14, 2)));
+    const double total = pendingTotal(bills);
+    lines.push_back("Total pending bills :" + xb::alltrim(MAKESTR(total, 14, 2)));
+    rs::TCB.setPublic(Value::num(total, 2));  // the viewer's totals band
     if (schemes)
         showLines(lines, d.output + 1, xb::dtoc(d.start.j()), "scheme stmt. w.e.f.:");
     else

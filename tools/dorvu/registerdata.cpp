@@ -437,7 +437,7 @@ void saveRegisterDemoBills() {
                     {"GP1", "1"},
                     {"TAXSYSTEM", "1"},
                     {"TAXHEADS", exemptTax},
-                    {"CA2", exemptTax}},
+                    {"CA2", withStockHead(exemptTax, kDemoStockHead)}},
                    {{"SCHN", 'G' - 47}});
     const std::string padHsn = nextCode("area", "ACE", "%", 5);
     append("area", {{"ACE", padHsn}, {"ANE", "48201000"}, {"ANE1", "REGISTERS, NOTE BOOKS (12%)"}});

@@ -10,6 +10,7 @@
 #include "billing/tablesets.h"
 #include "billing/voucher_hook.h"
 #include "core/libstate.h"
+#include "core/taxheads.h"
 #include "masters/chargeheads.h"
 #include "masters/party.h"
 #include "runtime/dbf/dbf.h"
@@ -172,7 +173,8 @@ void saveReturnDemoBills(const std::string& billOf5th, const std::function<std::
     addReturnSeries();
     const std::string note = saveSaleBill("S0001", day(25), {{"00001", 1, 42000, "G0002"}}, "1", "R");
     if (note.empty()) throw std::runtime_error("the demo credit note was refused");
-    // The note refers to the bill of the 5th.
+    // The note refers to the bill of the 5th and settles it, as the note's save on the screen does
+    // (its settlement row in bpaid, the bill's noted amount).
     const int keep = xb::currentArea();
     if (xb::dbSelectArea(std::string_view("btemp")) && xb::ordSetFocus("bbn1") &&
         xb::dbSeek(Value::str(xb::left(note, 7)), 0) && xb::rLock()) {
@@ -180,6 +182,8 @@ void saveReturnDemoBills(const std::string& billOf5th, const std::function<std::
         xb::fieldPut("REF_DT", xb::fieldGet("BDE"));
         xb::dbCommit();
         xb::dbUnlock();
+        std::string invoice = billOf5th;
+        kx::SETDBCRFLG("C", invoice, false);
     }
     xb::dbSelectArea(keep);
 }

@@ -946,18 +946,24 @@ void addDemoChargeHeads(const fs::path& dir) {
     }
 }
 
-// The demo's stock: the stock head 00001 that the goods heads feed (characters 12-16 of their CA2)
-// and the activities of stock vouchers (code-book kind "5", movement in VV1: "0" in, "1" out).
+std::string withStockHead(std::string ca2, const std::string& head) {
+    ca2.resize(11, ' ');
+    return ca2 + head;
+}
+
+// The demo's stock: the stock head 00001 that every goods head feeds (characters 12-16 of their
+// CA2) and the activities of stock vouchers (code-book kind "5", movement in VV1: "0" in, "1" out).
 void addDemoStock(const fs::path& dir) {
     {
         OpenTable ma(findFile(dir, "master.dbf"));
-        appendRow({{"MCE", "00001"}, {"MNE", "STOCK IN HAND"}, {"GP", "A"}, {"SCHN", "1"}});
-        for (const char* g : {"G0001", "G0002", "G0003", "G0004"})
-            if (locate("MCE", g)) {
-                std::string ca2 = getText("CA2");
-                ca2.resize(11, ' ');
-                putText("CA2", ca2 + "00001");
-            }
+        std::vector<uint32_t> goods;
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (!xb::deleted() && getText("MCE").starts_with("G")) goods.push_back(xb::recNo());
+        for (uint32_t rec : goods) {
+            xb::dbGoTo(rec);
+            putText("CA2", withStockHead(getText("CA2"), kDemoStockHead));
+        }
+        appendRow({{"MCE", kDemoStockHead}, {"MNE", "STOCK IN HAND"}, {"GP", "A"}, {"SCHN", "1"}});
         xb::dbCommit();
     }
     OpenTable sf(findFile(dir, "sysfirm.dbf"));

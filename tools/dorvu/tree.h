@@ -59,6 +59,10 @@ int installUqc(const Dictionary& d, const fs::path& firmDir, const Log& log);
 // Gives every party of the firm (a row of master of type GP1 "B" outside the groups the account
 // master keeps) whose bill reference mode VREF is blank the default mode. Returns the number given.
 int fillBillReferences(const fs::path& firmDir, const Log& log);
+// The demo firm's stock head, which every demo goods head feeds.
+inline constexpr const char* kDemoStockHead = "00001";
+// A goods head's CA2 naming the stock head in characters 12 to 16 (the first 11 kept).
+std::string withStockHead(std::string ca2, const std::string& head);
 // The host folder of a firm (from its sysmain row); throws when the firm is unknown.
 fs::path firmFolder(const Tree& t, char letter);
 // Sets the clean-shutdown flag CH2 of a firm.

@@ -73,6 +73,58 @@ TEST_F(Costing, PurchaseRowsAreSpreadIntoTheLinesCost) {
     EXPECT_DOUBLE_EQ(kx::BFAMT("x", kKey), 50 + 64 + 30 + 15);
 }
 
+// Lines of 200 (item 00001) and 300 (item 00004) with freight of 50 before tax and a CGST row of
+// 45 on its own ledger booked as cost: the tax is no cost of a line whose item takes it as input
+// tax credit, the freight is a cost of both.
+TEST_F(Costing, CreditedGstStaysOutOfTheLinesCost) {
+    openSet(true);
+    kx::rs::CCH.set(Value::str("x"));
+    kx::rs::MBSC.set(Value::str("C0001"));
+    line("00001", 2, 100, "G0004");
+    line("00004", 1, 300, "G0004");
+    kx::ChargeHead freight = head('2', 'F', 10, '0', 50);
+    freight.status = '1';
+    store(freight);
+    kx::ChargeHead cgst = head('2', 'K', 20, '0', 45);
+    cgst.status = '2';
+    cgst.costing = '1';
+    store(cgst);
+    group("x", "FK");
+    xb::dbSelectArea("nara3");
+    xb::dbGoTo(rows("x").at('K').rec);
+    xb::fieldPut("GSTGROUP", Value::str("2"));
+    xb::dbCommit();
+    kx::recalculateBill("x", kKey);
+    struct Case {
+        const char *first, *second;  // the items' input tax credit marks
+        double nrate1, nrate2;
+    } cases[] = {
+        {"N", "N", 38.00, 57.00},  // 50 x 2/5 + 45 x 2/5, 50 x 3/5 + 45 x 3/5
+        {"Y", "N", 20.00, 57.00},  // the first line's tax is credited
+        {"Y", "1", 20.00, 30.00},  // both credited ("1" is taken as "Y")
+        {" ", "N", 38.00, 57.00},  // no mark: no credit
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.first) + c.second);
+        for (const auto& [item, mark] : {std::pair{"00001", c.first}, std::pair{"00004", c.second}}) {
+            xb::dbSelectArea("product");
+            xb::dbSetOrder(1);
+            ASSERT_TRUE(xb::dbSeek(Value::str(item), 0));
+            ASSERT_TRUE(xb::dbRLock());
+            xb::fieldPut("ITCYES", Value::str(mark));
+            xb::dbCommit();
+            xb::dbUnlock();
+        }
+        kx::PNCALC1();
+        const std::vector<LineCost> got = costs();
+        ASSERT_EQ(got.size(), 2u);
+        EXPECT_DOUBLE_EQ(got[0].bat, 200.00);
+        EXPECT_DOUBLE_EQ(got[0].nrate, c.nrate1);
+        EXPECT_DOUBLE_EQ(got[1].bat, 300.00);
+        EXPECT_DOUBLE_EQ(got[1].nrate, c.nrate2);
+    }
+}
+
 TEST_F(Costing, SalesTaxFormAmountIsTheMarkedRows) {
     openSet(false);
     kx::rs::CCH.set(Value::str("s"));

@@ -803,3 +803,103 @@ TEST_F(FinalAccounts, ScheduleFormatLineValuesOfOneAccount) {
 }
 
 }  // namespace
+
+namespace {
+
+// MOUSE (00005, IPE2 300.00): 10 bought for 3,100.00 on 12 April, with the added cost the purchase
+// costing spread onto the line.
+class ClosingCost : public ClosingProcess {
+protected:
+    void SetUp() override {
+        ClosingProcess::SetUp();
+        if (HasFatalFailure()) return;
+        item("00005", "MOUSE", 300);
+        bought("0000010", "00005", "20260412", 10, 3100);
+    }
+    static void addedCost(double nrate) {
+        xb::dbSelectArea(std::string_view("PBILLS"));
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+            if (xb::fieldGet("BIC").s() != "00005") continue;
+            ASSERT_TRUE(xb::dbRLock());
+            xb::fieldPut("NRATE", xb::Value::num(nrate, 2));
+            xb::dbCommit();
+            xb::dbUnlock();
+        }
+    }
+    // The stock4 row of an item, "" when it has none.
+    static std::string rowOf(const char* code) {
+        for (const std::string& r : rows())
+            if (r.rfind(code, 0) == 0) return r;
+        return "";
+    }
+    // A bill line of the item on the goods head, with its day and month totals.
+    static void lineOn(const char* alias, const char* bill, const char* code, const char* goods, const char* date,
+                       double qty, double amount) {
+        const bool purchase = std::string_view(alias) == "PBILLS";
+        put(purchase ? "PBTEMP" : "BTEMP", {{"BBN", xb::Value::str(bill)}, {"BDE", xb::Value::str(date)}});
+        put(alias, {{"BBN", xb::Value::str(bill)},
+                    {"ENT", xb::Value::str("001")},
+                    {"BIC", xb::Value::str(code)},
+                    {"BGC", xb::Value::str(goods)},
+                    {"BDE", xb::Value::str(date)},
+                    {"BQY", xb::Value::num(qty, 3)},
+                    {"BAT", xb::Value::num(amount, 2)}});
+        itemTotals('0', code, goods, date, purchase ? qty : -qty);
+    }
+};
+
+// The closing-stock menu's processing and the trading account's valuation cost a purchase line
+// alike: its amount and the added cost on it (a credited tax never is one, the purchase costing
+// keeps it off the line).
+TEST_F(ClosingCost, BothValuationsCostALineAlike) {
+    struct Case {
+        double nrate;
+        const char* row;
+    } cases[] = {
+        {0, "00005 00001  10.00 310.00"},    // the tax credited: the amount alone
+        {200, "00005 00001  10.00 330.00"},  // freight of 200.00 spread onto the line
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nrate);
+        addedCost(c.nrate);
+        ASSERT_EQ(kx::closing::process(choice('0')), kx::closing::RunResult::Done);
+        EXPECT_EQ(rowOf("00005"), c.row) << "Stmts > F, Process Closg. stock";
+        ASSERT_EQ(kx::closing::valueFromTotals("20260430", '0', 0), kx::closing::RunResult::Done);
+        EXPECT_EQ(rowOf("00005"), c.row) << "the trading account's valuation";
+    }
+}
+
+// NOTEBOOK (00007, IPE2 45.00): 50 bought for 2,250.00 on PURCHASE LOCAL 12% and 5 sold on SALES
+// LOCAL 12%, heads that name no stock head: both valuations leave its 45 out and say so, and the
+// goods heads' own accounts are not touched; once the heads feed 00001 the 45 are valued there.
+TEST_F(ClosingCost, StockOnAGoodsHeadWithoutAStockHeadIsNamed) {
+    account("G0005", "SALES LOCAL 12%", 0);
+    set("G0005", "CA2", xb::Value::str("T0005"));
+    account("G0006", "PURCHASE LOCAL 12%", 0);
+    set("G0006", "CA2", xb::Value::str("T0005"));
+    item("00007", "NOTEBOOK", 45);
+    lineOn("PBILLS", "0000011", "00007", "G0006", "20260413", 50, 2250);
+    lineOn("BILLS", "0000012", "00007", "G0005", "20260414", 5, 300);
+    const Strings named = {"Stock of item 00007 on goods head G0005 has no stock head: not valued",
+                           "Stock of item 00007 on goods head G0006 has no stock head: not valued"};
+    ASSERT_EQ(kx::closing::process(choice('0')), kx::closing::RunResult::Done);
+    EXPECT_EQ(kx::closing::lastWarnings(), named);
+    EXPECT_EQ(rowOf("00007"), "");
+    ASSERT_EQ(kx::closing::valueFromTotals("20260430", '0', 0), kx::closing::RunResult::Done);
+    EXPECT_EQ(kx::closing::lastWarnings(), named);
+    EXPECT_EQ(rowOf("00007"), "");
+    EXPECT_EQ(xb::rtrim(text("MASTER", "G0006", "CA2")), "T0005") << "a goods head keeps its tax head";
+    EXPECT_EQ(xb::rtrim(text("MASTER", "G0005", "CA2")), "T0005");
+
+    for (const char* g : {"G0005", "G0006"}) set(g, "CA2", xb::Value::str("T0005      00001"));
+    ASSERT_EQ(kx::closing::process(choice('0')), kx::closing::RunResult::Done);
+    EXPECT_EQ(kx::closing::lastWarnings(), Strings{});
+    EXPECT_EQ(rowOf("00007"), "00007 00001  45.00 45.00");
+    ASSERT_EQ(kx::closing::valueFromTotals("20260430", '0', 0), kx::closing::RunResult::Done);
+    EXPECT_EQ(kx::closing::lastWarnings(), Strings{});
+    EXPECT_EQ(rowOf("00007"), "00007 00001  45.00 45.00");
+    // 250 WIDGET at 124.80, 15 NUT at 5.67, 10 MOUSE at 310.00 and 45 NOTEBOOK at 45.00.
+    EXPECT_EQ(headRow("20260430"), (std::vector<double>{320, 31200 + 85.05 + 3100 + 2025, 113.78}));
+}
+
+}  // namespace

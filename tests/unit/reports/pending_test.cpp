@@ -232,3 +232,29 @@ TEST_F(PendingBills, BodiesFillTheirBandsFromUnpaid) {
 }
 
 }  // namespace
+
+namespace {
+
+// The list's total, shown in the viewer's totals band: the pending amounts of the bills, a
+// purchase bill's taken off, a settled bill's 0 counted as nothing.
+TEST(PendingTotal, SumsThePendingAmountsPurchasesTakenOff) {
+    auto bill = [](double pending, bool purchase) {
+        kx::pending::Bill b;
+        b.pending = pending;
+        b.purchase = purchase;
+        return b;
+    };
+    struct Case {
+        std::vector<kx::pending::Bill> bills;
+        double total;
+    } cases[] = {
+        {{}, 0},
+        {{bill(25782, false), bill(297360, false), bill(6900, false), bill(5214, false)}, 335256.00},
+        {{bill(1592, false), bill(0, false), bill(3622, false)}, 5214.00},
+        {{bill(100.10, false), bill(0.20, false), bill(50, true)}, 50.30},
+        {{bill(3658, true), bill(19352, true)}, -23010.00},
+    };
+    for (const Case& c : cases) EXPECT_DOUBLE_EQ(kx::pending::pendingTotal(c.bills), c.total);
+}
+
+}  // namespace

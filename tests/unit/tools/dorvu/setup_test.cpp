@@ -777,6 +777,38 @@ TEST_F(Setup, DemoTreeHasUsersRightsPrinterAndFirm) {
                         return mark.empty() ? mark : xb::alltrim(xb::fieldGet("IIC").s()) + mark;
                     }),
               (Texts{"00001Y", "00002Y", "00003Y", "00004Y"}));
+    // The items take the purchases' GST as input tax credit: it is no added cost of their lines.
+    EXPECT_EQ(texts("pbills",
+                    [&] {
+                        return xb::fieldGet("BBN").s() + " " + xb::fieldGet("BIC").s() + num("BAT", 10, 2) +
+                               num("NRATE", 8, 2);
+                    }),
+              (Texts{"z000001 00004   3100.00    0.00", "z000002 00002  16400.00    0.00"}));
+    // Every goods head feeds the stock head 00001 (characters 12-16 of CA2), its tax head kept.
+    EXPECT_EQ(texts("master",
+                    [&] {
+                        const std::string c = xb::fieldGet("MCE").s(), ca2 = xb::fieldGet("CA2").s();
+                        return c[0] == 'G' && ca2.substr(11, 5) != "00001" ? c + " " + ca2 : std::string();
+                    }),
+              Texts{});
+    EXPECT_EQ(texts("master",
+                    [&] {
+                        const std::string c = xb::fieldGet("MCE").s();
+                        return c == "G0006" || c == "G0017" ? c + " " + xb::rtrim(xb::fieldGet("CA2").s())
+                                                            : std::string();
+                    }),
+              (Texts{"G0006 T0005      00001", "G0017 T0013      00001"}));
+    // The credit note of the 25th settles the bill of the 5th at once, as its save on the screen
+    // does: its row in bpaid, the bill's noted amount.
+    EXPECT_EQ(texts("bpaid",
+                    [&] {
+                        return xb::fieldGet("BILLCODE").s() + " " + xb::fieldGet("BBN").s() + " " +
+                               xb::fieldGet("TVR").s() + num("TAT", 10, 2);
+                    }),
+              (Texts{"Y 0000001 Y0000005 -49560.00"}));
+    EXPECT_EQ(
+        texts("btemp", [&] { return xb::fieldGet("BBN").s() == "0000001" ? num("DB_CRAMT", 10, 2) : std::string(); }),
+        (Texts{" -49560.00"}));
 }
 
 // A program that holds the table of firm flags open for a moment (a copy reading the flags, one
