@@ -395,6 +395,7 @@ void KRPRG10() {
         ListStyle style;
         style.ageWise = ageWise;
         style.dalal = o.sequence == Sequence::DalalWise;
+        rs::TCB.setPublic(Value::num(pendingTotal(bills), 2));  // the viewer's totals band
         showLines(builtInLines(bills, limitsInUse(), style), d.output, xb::dtoc(d.last.j()));
         return;
     }
