@@ -328,8 +328,6 @@ void Books::vouchers(const std::string& date, std::vector<Entry>& out, int& foun
 void Books::bills(const std::string& date, bool purchase, std::vector<Entry>& out, int& found) {
     const char* headAlias = purchase ? "PBTEMP" : "BTEMP";
     const char* lineAlias = purchase ? "PBILLS" : "BILLS";
-    areas::OpenIfNeeded h(headAlias, purchase ? "pbde" : "bde"), l(lineAlias, purchase ? "pbbn" : "bbn"),
-        n("NARA1", "nara1");
     const std::string letter = purchase ? std::string("x") : xb::alltrim(xb::Var("CCH1").text());
     struct Bill {
         std::string key, party, number, date, customer;
@@ -482,8 +480,6 @@ void Books::bills(const std::string& date, bool purchase, std::vector<Entry>& ou
 }
 
 void Books::dayEntries(const std::string& date, std::vector<Entry>& out, int& found) {
-    // The narrations stay open for the day rather than a call each.
-    areas::OpenIfNeeded t("TRANS", "tde1"), n("NARA", "nara");
     vouchers(date, out, found);
     const bool withBills = o_.registers || o_.book == Book::Cash || o_.book == Book::Bank || o_.book == Book::Mandi;
     if (withBills) {
@@ -602,6 +598,8 @@ void Books::mahajani(Day& day) const {
 }
 
 bool Books::next(Day& day) {
+    // The tables stay open from the first day to the last, the masters too: a day's rows read the
+    // accounts' names after its entries.
     if (held_.empty()) {
         const std::pair<const char*, const char*> tables[] = {{"TRANS", "tde1"},  {"NARA", "nara"},  {"MASTER", "mce"},
                                                               {"BTEMP", "bde"},   {"BILLS", "bbn"},  {"NARA1", "nara1"},
@@ -613,8 +611,6 @@ bool Books::next(Day& day) {
         at_ = nextDay(at_);
         std::vector<Entry> entries;
         int found = 0;
-        // The masters stay open from the entries to their rows, which read the accounts' names.
-        areas::OpenIfNeeded masters("MASTER", "mce");
         dayEntries(date, entries, found);
         // A weekly holiday is stepped over only when nothing is dated on it.
         if (found == 0 && holiday(date)) continue;

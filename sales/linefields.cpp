@@ -161,6 +161,14 @@ bool ORDER2(std::string_view item, std::string& ref, std::string_view partyArg, 
 
 namespace linefield {
 
+Step sizeRule() {
+    if (!sizeRuleAsked(line::MBIC.text())) return kit::kSkip;
+    Value rule = Value::str(xb::padr(line::MSIZERULE.text(), 1));
+    if (!GSIZERUL(rule, kLineRow, kit::kField + 40)) return kit::kBack;
+    line::MSIZERULE.setPublic(Value::str(xb::alltrim(rule.s())));
+    return kit::kNext;
+}
+
 Step order(bool ours) {
     const std::string item = trimmed(line::MBIC);
     const bool has = !xb::alltrim(line::MOREC1.text()).empty();

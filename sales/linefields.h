@@ -37,6 +37,8 @@ namespace linefield {
 
 // The order of the line (option 12 0 and an open order of the item, or a line with an order);
 // ours: a purchase line's order among our purchase orders.
+// The size rule of the line's item, where the item asks one (GSIZERUL).
+kit::Step sizeRule();
 kit::Step order(bool ours = false);
 // The KOT number at the counter (variant "A"): 1 to 99; asked after the line type in the scrolling
 // row (afterAmount false) and after the amount (and the salesman) in the box (afterAmount true).

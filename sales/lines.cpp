@@ -933,13 +933,7 @@ bool KLINE(uint32_t rec) {
         }
         return kit::kNext;
     };
-    const auto sizeRule = [&] {
-        if (!sizeRuleAsked(line::MBIC.text())) return kit::kSkip;
-        Value rule = Value::str(xb::padr(line::MSIZERULE.text(), 1));
-        if (!GSIZERUL(rule, kLineRow, kit::kField + 40)) return kit::kBack;
-        line::MSIZERULE.setPublic(Value::str(xb::alltrim(rule.s())));
-        return kit::kNext;
-    };
+    const auto sizeRule = [] { return linefield::sizeRule(); };
     // The scrolling row asks no godown: a new line stands in the godown of the bill's last line.
     const auto godown = [&] {
         if (linefield::boxEntry()) return lineGodown(true, rec == 0);

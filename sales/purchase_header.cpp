@@ -462,13 +462,7 @@ bool purchaseLine(uint32_t rec) {
         }
         return kit::kNext;
     };
-    const auto sizeRule = [&] {
-        if (!sizeRuleAsked(line::MBIC.text())) return kit::kSkip;
-        Value rule = Value::str(xb::padr(line::MSIZERULE.text(), 1));
-        if (!GSIZERUL(rule, kLineRow, kit::kField + 40)) return kit::kBack;
-        line::MSIZERULE.setPublic(Value::str(xb::alltrim(rule.s())));
-        return kit::kNext;
-    };
+    const auto sizeRule = [] { return linefield::sizeRule(); };
     // The item's stock at the bill date in the line's godown or stock head, shown; nothing asked.
     const auto stock = [&] {
         const double q = lineStock(line::MBIC.text(), line::MBED.text(), line::MBGC.text());
