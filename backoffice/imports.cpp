@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -350,6 +351,25 @@ std::string readSourceRecords(const std::string& hostFile, std::vector<std::vect
     return {};
 }
 
+std::string importFileIdentity(const std::string& hostFile) {
+    std::ifstream in(hostFile, std::ios::binary);
+    if (!in) return {};
+    // FNV-1a over the bytes, with the length: the same bytes are the same statement.
+    uint64_t h = 1469598103934665603ULL, n = 0;
+    char buf[65536];
+    while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+        const std::streamsize got = in.gcount();
+        for (std::streamsize k = 0; k < got; ++k) {
+            h ^= static_cast<unsigned char>(buf[k]);
+            h *= 1099511628211ULL;
+        }
+        n += uint64_t(got);
+    }
+    char out[40];
+    std::snprintf(out, sizeof out, "%016llX", static_cast<unsigned long long>(h ^ (n * 0x9E3779B97F4A7C15ULL)));
+    return out;
+}
+
 std::string loadImport(const ImportFormat& f, const ImportMapping& m, const std::string& mainFile, ImportRows& rows) {
     rows = ImportRows{};
     rows.delim = f.delim;
@@ -389,6 +409,14 @@ std::string loadImport(const ImportFormat& f, const ImportMapping& m, const std:
     };
     std::vector<std::string> lines;
     const std::string main = !mainFile.empty() ? mainFile : hostOf(m.files[0]);
+    // The rows of a posting format are logged by the identity of the file they came from.
+    auto identify = [&]() -> std::string {
+        if (!f.posting) return {};
+        rows.mainFile = main;
+        rows.fileId = importFileIdentity(main);
+        if (rows.fileId.empty()) return "File " + std::filesystem::path(main).filename().string() + " not found ";
+        return {};
+    };
     if (!f.textSource) {
         // DBF tables: the main table (and the sub tables named) record by record, field n as
         // column n, each row's number its record's place among the live ones.
@@ -400,14 +428,14 @@ std::string loadImport(const ImportFormat& f, const ImportMapping& m, const std:
             if (!refusal.empty()) return refusal;
             for (size_t i = 0; i < records.size(); ++i) addCells(t, std::move(records[i]), i + 1);
         }
-        return {};
+        return identify();
     }
     if (f.posting) {
         std::string refusal = readSourceLines(main, f.delim, lines, &lack);
         if (!refusal.empty()) return refusal;
         for (size_t i = size_t(f.firstRow - 1); i < lines.size(); ++i)
             if (!xb::alltrim(lines[i]).empty()) add(0, lines[i], i + 1);
-        return {};
+        return identify();
     }
     // A document format: the mix file split by the record letters, then the main and sub files.
     const std::string mix = hostOf(m.files[6]);

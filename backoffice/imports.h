@@ -71,7 +71,14 @@ struct ImportRows {
     std::array<std::multimap<std::string, size_t>, 6> byKey;
     // The main rows (0 first) whose line held a character the tables' code page lacks: refused.
     std::set<size_t> lacking;
+    // A posting format's main file (a host path) and its identity (importFileIdentity): a main
+    // row's identity is the file's and its line.
+    std::string mainFile, fileId;
 };
+
+// The identity of a file to import: its bytes hashed (16 hexadecimal digits); "" when it cannot be
+// read. The same statement saved again is the same file.
+std::string importFileIdentity(const std::string& hostFile);
 
 // The live records of a DBF source (a host path that must lie in the data folders), opened
 // read-only through the table reader: field n as value n of its row, text trimmed, dates as
@@ -80,9 +87,9 @@ std::string readSourceRecords(const std::string& hostFile, std::vector<std::vect
 
 // QAPRG2B: the format's files loaded into rows; mainFile (a host path), when
 // given, stands for the mapping's main file. A posting format takes every line from the first row
-// on as a main row, in file order; a document format splits the mix file by record letters. A DBF
-// format (CH1 "0") takes the records of its main and sub tables (readSourceRecords), their keys
-// naming field numbers.
+// on as a main row, in file order, and notes the main file with its identity; a document format
+// splits the mix file by record letters. A DBF format (CH1 "0") takes the records of its main and
+// sub tables (readSourceRecords), their keys naming field numbers.
 // The refusal ("" when loaded).
 std::string loadImport(const ImportFormat& f, const ImportMapping& m, const std::string& mainFile, ImportRows& rows);
 

@@ -27,8 +27,8 @@ using xb::Value;
 
 namespace {
 
-// The load in hand: its format, mapping and rows, the main row in hand, and the cells compiled
-// for it (each once a load).
+// The load in hand: its format, mapping and rows, the main row in hand, the cells compiled for
+// it (each once a load), and what its rows posted so far came to.
 struct Load {
     bool loaded = false;
     ImportFormat format;
@@ -36,6 +36,7 @@ struct Load {
     ImportRows rows;
     size_t row = 0;
     std::map<std::string, CellExpr> cells;
+    VoucherImport posted;
 };
 
 Load& load() {
@@ -84,6 +85,7 @@ std::string loadImportByKey(const std::string& key) {
     std::string refusal = formatRefusal(l.format);
     if (refusal.empty()) refusal = loadImport(l.format, l.mapping, "", l.rows);
     l.loaded = refusal.empty();
+    l.posted.rows = l.rows.tables[0].size();
     return refusal;
 }
 
@@ -111,12 +113,19 @@ std::string postImportRowInHand(const std::string& account, const std::string& s
     if (l.row >= rows) return "No import row in hand";
     if (!l.format.posting) return "Only a multiple (posting) format imports vouchers";
     WARN(23, "Transfering : voucher " + std::to_string(l.row + 1) + "/" + std::to_string(rows));
-    std::string bill, why;
+    std::string why;
     {
-        VoucherRowPoster poster(l.mapping);
-        why = poster.post(l.rows, l.row, account, series, bill);
+        // The row goes through the import log as a row of VOU_IMP's run does: one posted before
+        // is passed over, one left half-posted by a kill is finished or reversed first.
+        LoggedImport run(l.mapping, l.rows);
+        if (!run.refusal().empty()) {
+            done = true;  // no row can be posted: the run stops, the row stays in hand
+            return run.refusal();
+        }
+        why = run.post(l.row, account, series, l.posted);
     }
     ++l.row;
+    if (done) WARN(23, importSummary(l.posted));
     return why;
 }
 
@@ -165,7 +174,7 @@ Value getvalueProc(xb::Args& a) {
 }
 
 // QOPT_16B(account, series, @exit): the row in hand posted, the next row in hand; exit "T" when
-// none is left. The refusal ("" when posted).
+// none is left or the import log cannot be had. "" when posted, else why not.
 Value qopt16bProc(xb::Args& a) {
     bool done = false;
     const std::string why = postImportRowInHand(xb::alltrim(a.text(0)), xb::upper(xb::alltrim(a.text(1))), done);

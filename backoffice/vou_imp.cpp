@@ -330,45 +330,77 @@ std::string importSummary(const VoucherImport& r) {
     return text;
 }
 
-struct VoucherRowPoster::State {
+struct LoggedImport::State {
+    explicit State(const ImportRows& r) : rows(r) {}
+    const ImportRows& rows;
     std::vector<CellExpr> cells = std::vector<CellExpr>(kImportCells);
     std::vector<std::string> cellErrors = std::vector<std::string>(kImportCells);
     std::string first = dayOf(rs::DATE1.value()), last = dayOf(rs::DATE2.value());
     OwnTables own;
     std::optional<ledger::BooksOpen> books;
     RowBillSet billSet;  // opened at the first bill row
+    std::optional<ImportLog> log;
+    std::string refusal;
 };
 
-VoucherRowPoster::VoucherRowPoster(const ImportMapping& m) : s_(std::make_unique<State>()) {
+LoggedImport::LoggedImport(const ImportMapping& m, const ImportRows& rows) : s_(std::make_unique<State>(rows)) {
     for (size_t c = 0; c < size_t(kImportCells); ++c)
         if (m.cells[c].find(',') != std::string::npos || !s_->cells[c].compile(m.cells[c], s_->cellErrors[c]))
             s_->cellErrors[c] = s_->cellErrors[c].empty() ? "comma" : s_->cellErrors[c];
     openAccountTables(s_->own);
     s_->own.need(0, "sysfirm", {"sysfirm"});  // the code book's states, for new accounts
     s_->books.emplace(true);
+    s_->log.emplace();
+    if (rows.fileId.empty())
+        s_->refusal = "The rows loaded name no file: nothing imported";
+    else if (!s_->log->ok())
+        s_->refusal = "The import log " + folders::xdi() +
+                      "\\implog cannot be opened (dorvu restructure makes it): nothing imported";
+    else
+        s_->log->claim(rows.fileId, s_->refusal);
 }
 
-VoucherRowPoster::~VoucherRowPoster() = default;
+LoggedImport::~LoggedImport() = default;
 
-std::string VoucherRowPoster::post(const ImportRows& rows, size_t i, const std::string& account,
-                                   const std::string& series, std::string& billKey) {
-    RowPost p;
-    const std::string why =
-        postRow(s_->cells, s_->cellErrors, rows, i, xb::padr(account, 5), series, s_->first, s_->last, s_->billSet, p);
-    billKey = p.billKey;
-    return why;
-}
+const std::string& LoggedImport::refusal() const { return s_->refusal; }
 
-std::string VoucherRowPoster::post(const ImportRows& rows, size_t i, const std::string& account,
-                                   const std::string& series, const std::string& mark, const std::string& savedBill,
-                                   std::string& billKey, std::string& voucherKey) {
+std::string LoggedImport::post(size_t i, const std::string& account, const std::string& series, VoucherImport& out) {
+    if (!s_->refusal.empty()) return s_->refusal;
+    const ImportRows& rows = s_->rows;
+    ImportLog& log = *s_->log;
+    const std::string& id = rows.fileId;
+    const size_t line = rows.mainLines[i];
+    // A row of the file that went in before (by any run, finished or interrupted) is not posted
+    // again; a bill an interrupted run saved for it is kept, its voucher yet to be posted.
+    std::string savedBill;
+    const std::map<size_t, ImportLog::Entry> logged = log.rowsOf(id, line);
+    if (const auto it = logged.find(line); it != logged.end()) {
+        if (it->second.state == "D") {
+            ++out.before;
+            return "Line " + std::to_string(line) + " of this file was imported before";
+        }
+        savedBill = it->second.bill;
+    }
+    std::string mark, why;
+    const uint32_t rec = log.begin(id, line, rows.mainFile, savedBill, mark, why);
+    if (rec == 0) {
+        out.refused.emplace_back(line, why);
+        return why;
+    }
     RowPost p;
     p.mark = mark;
     p.savedBill = savedBill;
-    const std::string why =
-        postRow(s_->cells, s_->cellErrors, rows, i, xb::padr(account, 5), series, s_->first, s_->last, s_->billSet, p);
-    billKey = p.billKey;
-    voucherKey = p.voucherKey;
+    why = postRow(s_->cells, s_->cellErrors, rows, i, xb::padr(account, 5), series, s_->first, s_->last, s_->billSet,
+                  p);
+    if (!p.billKey.empty() && p.billKey != savedBill) out.bills.push_back(p.billKey);
+    if (why.empty()) {
+        log.done(rec, p.voucherKey, p.billKey);
+        ++out.imported;
+    } else {
+        // Refused: the row may come again; a bill saved for it is kept with it.
+        log.refused(rec, p.billKey);
+        out.refused.emplace_back(line, why);
+    }
     return why;
 }
 
@@ -386,75 +418,13 @@ VoucherImport importVouchers(const ImportFormat& f, const ImportMapping& m, cons
     out.refusal = loadImport(f, m, hostFile, rows);
     if (!out.refusal.empty()) return out;
     out.rows = rows.tables[0].size();
-    const std::string id = importFileIdentity(hostFile);
-    if (id.empty()) {
-        out.refusal = "File " + std::filesystem::path(hostFile).filename().string() + " not found ";
-        return out;
-    }
-    VoucherRowPoster poster(m);
-    ImportLog log;
-    if (!log.ok()) {
-        out.refusal = "The import log " + folders::xdi() +
-                      "\\implog cannot be opened (dorvu restructure makes it): nothing imported";
-        return out;
-    }
-    if (!log.claim(id, out.refusal)) return out;
-    // A row of the file that went in before (this run's or an interrupted one's) is not posted again.
-    std::map<size_t, ImportLog::Entry> before = log.rowsOf(id);
+    LoggedImport run(m, rows);
+    out.refusal = run.refusal();
+    if (!out.refusal.empty()) return out;
     for (size_t i = 0; i < out.rows; ++i) {
-        struct Told {
-            const std::function<void(size_t)>& tell;
-            size_t row;
-            ~Told() {
-                if (tell) tell(row);
-            }
-        } told{afterRow, i};
-        const size_t line = rows.mainLines[i];
-        std::string savedBill;
-        if (const auto it = before.find(line); it != before.end()) {
-            if (it->second.state == "D") {
-                ++out.before;
-                continue;
-            }
-            savedBill = it->second.bill;  // the bill of an interrupted row: its voucher is yet to be posted
-        }
-        std::string mark, why;
-        const uint32_t rec = log.begin(id, line, hostFile, savedBill, mark, why);
-        if (rec == 0) {
-            out.refused.emplace_back(line, why);
-            continue;
-        }
-        std::string bill, voucher;
-        why = poster.post(rows, i, account, series, mark, savedBill, bill, voucher);
-        if (!bill.empty() && bill != savedBill) out.bills.push_back(bill);
-        if (why.empty()) {
-            log.done(rec, voucher, bill);
-            ++out.imported;
-        } else {
-            // Refused: the row may come again; a bill saved for it is kept with it.
-            log.refused(rec, bill);
-            out.refused.emplace_back(line, why);
-        }
+        run.post(i, account, series, out);
+        if (afterRow) afterRow(i);
     }
-    return out;
-}
-
-std::string importFileIdentity(const std::string& hostFile) {
-    std::ifstream in(hostFile, std::ios::binary);
-    if (!in) return {};
-    // FNV-1a over the bytes, with the length: the same bytes are the same statement.
-    uint64_t h = 1469598103934665603ULL, n = 0;
-    char buf[65536];
-    while (in.read(buf, sizeof buf) || in.gcount() > 0) {
-        const std::streamsize got = in.gcount();
-        for (std::streamsize k = 0; k < got; ++k) {
-            h ^= static_cast<unsigned char>(buf[k]);
-            h *= 1099511628211ULL;
-        }
-        n += uint64_t(got);
-    }
-    char out[40];
-    std::snprintf(out, sizeof out, "%016llX", static_cast<unsigned long long>(h ^ (n * 0x9E3779B97F4A7C15ULL)));
     return out;
 }
 
@@ -489,7 +459,7 @@ std::string logKey(const std::string& id, size_t line) { return xb::padr(id, 16)
 
 }  // namespace
 
-std::map<size_t, ImportLog::Entry> ImportLog::rowsOf(const std::string& id) {
+std::map<size_t, ImportLog::Entry> ImportLog::rowsOf(const std::string& id, size_t line) {
     std::map<size_t, Entry> out;
     std::map<std::string, uint32_t> pending;  // mark -> record of rows left half-way
     std::set<std::string> cancelling;         // marks whose half-posted voucher was being removed
@@ -497,17 +467,18 @@ std::map<size_t, ImportLog::Entry> ImportLog::rowsOf(const std::string& id) {
         areas::Keep keep;
         xb::dbSelectArea(area_);
         xb::dbSetOrder(1);
-        for (xb::dbSeek(Value::str(xb::padr(id, 16)), 1); !xb::eof() && ftext("FILEID") == xb::padr(id, 16);
-             xb::dbSkip()) {
+        const std::string key = line == 0 ? xb::padr(id, 16) : logKey(id, line);
+        auto inKey = [&] { return logKey(ftext("FILEID"), size_t(fnum("ROWNO"))).compare(0, key.size(), key) == 0; };
+        for (xb::dbSeek(Value::str(key), 1); !xb::eof() && inKey(); xb::dbSkip()) {
             if (xb::deleted()) continue;
-            const size_t line = size_t(fnum("ROWNO"));
-            if (line == 0) continue;  // the file's own row (claim)
+            const size_t row = size_t(fnum("ROWNO"));
+            if (row == 0) continue;  // the file's own row (claim)
             Entry e;
             e.state = ftextTrim("STATE");
             e.bill = ftextTrim("BBN");
             if (e.state == "P" || e.state == "C") pending.emplace(ftextTrim("MARK"), xb::recNo());
             if (e.state == "C") cancelling.insert(ftextTrim("MARK"));
-            out[line] = e;
+            out[row] = e;
         }
     }
     if (pending.empty()) return out;
@@ -569,15 +540,15 @@ std::map<size_t, ImportLog::Entry> ImportLog::rowsOf(const std::string& id) {
         areas::Keep keep;
         xb::dbSelectArea(area_);
         xb::dbGoTo(rec);
-        const size_t line = size_t(fnum("ROWNO"));
+        const size_t row = size_t(fnum("ROWNO"));
         lockRow(rec);
         if (f != found.end()) {
             xb::fieldPut("STATE", Value::str("D"));
             xb::fieldPut("TVR", Value::str(f->second));
-            out[line].state = "D";
+            out[row].state = "D";
         } else {
             xb::fieldPut("STATE", Value::str("R"));
-            out[line].state = "R";
+            out[row].state = "R";
         }
         xb::dbCommit();
         xb::dbRUnlock(rec);

@@ -39,10 +39,6 @@ ImportBillLine importBillLine(double gross, double taxRate, double itemRate, boo
 // "Imported n of m rows", and "; k rows of this file were imported before" when some were.
 std::string importSummary(const VoucherImport& r);
 
-// The identity of a file to import: its bytes hashed (16 hexadecimal digits); "" when it cannot be
-// read. The same statement saved again is the same file.
-std::string importFileIdentity(const std::string& hostFile);
-
 // The import log of the firm (table implog): one row a line of a file imported (FILEID the file's
 // identity, ROWNO its line, MARK the mark its voucher lines carry in TVR1, STATE "P" being posted,
 // "D" imported, "R" refused, TVR the voucher, BBN a bill saved for the row), and one row of line 0
@@ -61,9 +57,10 @@ public:
     struct Entry {
         std::string state, bill;
     };
-    // The lines of the file logged, by line. A line left "P" by an import that was killed is settled
-    // first: "D" when a voucher line of trans carries its mark, else "R" (it comes again).
-    std::map<size_t, Entry> rowsOf(const std::string& id);
+    // The lines of the file logged, by line (only line `line` when it is given). A line left "P" by
+    // an import that was killed is settled first: "D" when a voucher line of trans carries its
+    // mark, else "R" (it comes again).
+    std::map<size_t, Entry> rowsOf(const std::string& id, size_t line = 0);
     // Takes the line for posting ("P", savedBill kept with it) and gives the mark of its voucher;
     // the log record, or 0 with why when the log is full. The file must be claimed.
     uint32_t begin(const std::string& id, size_t line, const std::string& hostFile, const std::string& savedBill,
@@ -89,41 +86,44 @@ private:
 // under its locks, before its voucher; a bill the save refuses refuses its row, and nothing of it
 // is written. A row whose date is no date of the firm's year, whose amount is 0 or wider than a
 // voucher line holds, whose counter account does not exist, whose line held a character the
-// tables' code page lacks or whose cells fail is refused and the others go on. Each line taken is
-// logged (ImportLog) with the file's identity, and its voucher lines carry the log's mark: a line
-// of the file imported before, by a run that finished or one that was killed, is not posted again
-// (counted in before).
+// tables' code page lacks or whose cells fail is refused and the others go on. Each row goes
+// through LoggedImport: a line of the file imported before, by a run that finished or one that
+// was killed, is not posted again (counted in before).
 // afterRow, when given, is told each main row's end (0 first), posted or not.
 VoucherImport importVouchers(const ImportFormat& f, const ImportMapping& m, const std::string& hostFile,
                              const std::string& account, const std::string& series,
                              const std::function<void(size_t row)>& afterRow = {});
 
-// QOPT_16B's posting of the main rows of one load through the cells of a mapping: the cells
-// compiled once, the account, voucher and bill tables open for the life of the poster.
-class VoucherRowPoster {
+// The posting of the main rows of one load (loadImport) through the cells of a mapping and the
+// import log: the cells compiled once, the account, voucher and bill tables and the log open, and
+// the loaded file claimed in the log (one node imports a file at a time), for the life of the
+// object. Both the import run (importVouchers) and QOPT_16B post their rows through it.
+class LoggedImport {
 public:
-    explicit VoucherRowPoster(const ImportMapping& m);
-    ~VoucherRowPoster();
-    VoucherRowPoster(const VoucherRowPoster&) = delete;
-    VoucherRowPoster& operator=(const VoucherRowPoster&) = delete;
-    // Main row i of rows posted against account in voucher series series as importVouchers posts
-    // each row: "" when posted, else why it is refused. billKey: the key of the bill the row saved.
-    std::string post(const ImportRows& rows, size_t i, const std::string& account, const std::string& series,
-                     std::string& billKey);
-    // The same with the mark its voucher lines carry (TVR1) and a bill saved for the row before
-    // (then no bill is saved again); voucherKey: the key of the voucher posted.
-    std::string post(const ImportRows& rows, size_t i, const std::string& account, const std::string& series,
-                     const std::string& mark, const std::string& savedBill, std::string& billKey,
-                     std::string& voucherKey);
+    LoggedImport(const ImportMapping& m, const ImportRows& rows);
+    ~LoggedImport();
+    LoggedImport(const LoggedImport&) = delete;
+    LoggedImport& operator=(const LoggedImport&) = delete;
+    // Why no row can be posted ("" when the file is claimed): the log cannot be opened, or the
+    // file is being imported at another node.
+    const std::string& refusal() const;
+    // Main row i (its identity the file's identity and its line) against account in voucher
+    // series series, counted into out: passed over when the log has it imported; otherwise taken
+    // in the log, its voucher posted with the log row's mark (a bill that an interrupted run saved
+    // for it is not saved again) and logged imported, or refused. "" when posted now, else why not
+    // ("Line n of this file was imported before" for a row passed over).
+    std::string post(size_t i, const std::string& account, const std::string& series, VoucherImport& out);
 
 private:
     struct State;
     std::unique_ptr<State> s_;
 };
 
-// QOPT_16B: the main row in hand of the load in hand (loadImportByKey) posted as importVouchers
-// posts a row, then the next row in hand; done when no row is left after it. "" when posted, else
-// why it is refused.
+// QOPT_16B: the main row in hand of the load in hand (loadImportByKey) posted through
+// LoggedImport, as importVouchers posts a row, then the next row in hand; done when no row is left
+// after it, or when the import log cannot be had (nothing posted, the row stays in hand). "" when
+// posted now, else why not. The last row shows the load's summary (importSummary) on the message
+// line.
 std::string postImportRowInHand(const std::string& account, const std::string& series, bool& done);
 
 // The refused rows in a text file of the work folder (the summary first), its DOS name; "" when

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/dates_text.h"
@@ -495,6 +496,26 @@ void VIEW(ViewCall& c) {
         }
     }
 }
+
+namespace {
+
+ViewerStandIn::Viewer& standIn() {
+    static ViewerStandIn::Viewer viewer;
+    return viewer;
+}
+
+}  // namespace
+
+void lookupView(ViewCall& c) {
+    if (standIn())
+        standIn()(c);
+    else
+        VIEW(c);
+}
+
+ViewerStandIn::ViewerStandIn(Viewer viewer) : old_(std::exchange(standIn(), std::move(viewer))) {}
+
+ViewerStandIn::~ViewerStandIn() { standIn() = std::move(old_); }
 
 namespace {
 

@@ -7,6 +7,7 @@
 // the slots the callee writes.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,22 @@ struct ViewCall {
     std::string heading;    // optional heading on row 3
 };
 void VIEW(ViewCall& c);
+
+// The browser the entry kit's code look-ups open (GETS): VIEW, or the stand-in put in its place.
+void lookupView(ViewCall& c);
+// Puts viewer in VIEW's place for the look-ups while it lives; the browser before it comes back
+// when it goes. A screen test's list without the browser's screen.
+class ViewerStandIn {
+public:
+    using Viewer = std::function<void(ViewCall&)>;
+    explicit ViewerStandIn(Viewer viewer);
+    ~ViewerStandIn();
+    ViewerStandIn(const ViewerStandIn&) = delete;
+    ViewerStandIn& operator=(const ViewerStandIn&) = delete;
+
+private:
+    Viewer old_;
+};
 
 // ROWSSKIP: moves the table n records (signed) from the current record within the key range and
 // returns the record reached; endOfList is set when a forward skip ran past the range's end.

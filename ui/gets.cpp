@@ -287,12 +287,15 @@ bool VIEW1(const std::string& kind, const std::string& group, Value& value, cons
 
     for (;;) {
         ADDKEYS(std::vector<int>{xb::K_F7});
-        Value fl = Value::str(kind), mes1 = Value::str(title), mes2 = Value::str(line2), prg = Value::str(ins);
-        Value mcl = Value::num(0), mcr = Value::num(79), v1 = value, v2 = Value::str(prefix);
-        Value co = Value::str(keyExpr), mbr = Value::num(22), gch = Value::num(1);
-        xb::ArgList a;
-        for (Value* v : {&fl, &mes1, &mes2, &prg, &mcl, &mcr, &v1, &v2, &co, &mbr, &gch}) a.addRef(*v);
-        xb::callProc("VIEW", std::move(a));
+        ViewCall list;
+        list.fl = kind;
+        list.mes1 = title;
+        list.mes2 = line2;
+        list.prg = ins;
+        list.v1 = value;
+        list.v2 = prefix;
+        list.co = keyExpr;
+        lookupView(list);
         const int pressed = int(rs::PROCKEY.number());
         rs::EXITKEYS.set(Value::array());
         rs::PROCKEY.set(Value::num(0));
@@ -304,7 +307,7 @@ bool VIEW1(const std::string& kind, const std::string& group, Value& value, cons
             continue;
         }
         rs::YPROMPT.set(Value::array());
-        return !(prg.isStr() && prg.s() == "E");
+        return list.prg != "E";
     }
 }
 

@@ -270,7 +270,7 @@ TEST_F(VouImpScreen, MappingEditedByNameThroughItsKey) {
 
 // The import routines by name over the run state: S_EXTSUB saves the mapping the run state
 // holds, QAPRG2B loads its files, GETVALUE gives VAL_FLD of the row in hand, QOPT_16B posts the
-// rows one call each until its exit flag says "T".
+// rows one call each until its exit flag says "T"; loaded and posted again, no row goes in twice.
 TEST_F(VouImpScreen, TheImportRoutinesByName) {
     kx::registerBackofficeProcs();
     kx::ImportMapping demo;
@@ -279,8 +279,8 @@ TEST_F(VouImpScreen, TheImportRoutinesByName) {
     for (size_t i = 0; i < demo.cells.size(); ++i) cells += (i ? "," : "") + demo.cells[i];
     const std::string statement = xb::dosPath(root / "d" / "csvfiles" / "a0001.csv");
     const int before = vouImpVouchers();
-    std::vector<std::string> refusals;
-    std::string date, exitFlag;
+    std::vector<std::string> refusals, again;
+    std::string date, exitFlag, summary;
     bool badKeySaved = true, badLoad = true;
     kxtest::ScreenHarness h;
     ASSERT_TRUE(h.run({{"S_EXTSUB of a key of no format", "{Enter}"}, {"QAPRG2B of a key of no format", "{Enter}"}},
@@ -317,6 +317,16 @@ TEST_F(VouImpScreen, TheImportRoutinesByName) {
                               refusals.push_back(xb::callProc("QOPT_16B", std::move(post)).s());
                           }
                           exitFlag = flag.s();
+                          // Loaded again, the rows posted are passed over and said so; the
+                          // message line sums the run up as Import Ledger does.
+                          ASSERT_TRUE(xb::callProc("QAPRG2B", xb::ArgList{xb::Value::str("B1611")}).l());
+                          flag = xb::Value::str("");
+                          while (flag.s() != "T" && again.size() < 10) {
+                              xb::ArgList post{xb::Value::str("A0001"), xb::Value::str("A")};
+                              post.addRef(flag);
+                              again.push_back(xb::callProc("QOPT_16B", std::move(post)).s());
+                          }
+                          summary = h.row(23);
                       }))
         << h.stoppedAt() << h.dump();
     EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
@@ -334,6 +344,11 @@ TEST_F(VouImpScreen, TheImportRoutinesByName) {
     EXPECT_EQ(xb::alltrim(xb::fieldGet("CUCODE").s()), "");
     EXPECT_EQ(exitFlag, "T");
     EXPECT_EQ(refusals, (std::vector<std::string>{"", "", "", "No such account: ZZ999"}));
+    EXPECT_EQ(again, (std::vector<std::string>{
+                         "Line 2 of this file was imported before", "Line 3 of this file was imported before",
+                         "Line 4 of this file was imported before", "No such account: ZZ999"}));
+    EXPECT_NE(summary.find("Imported 0 of 4 rows; 3 rows of this file were imported before"), std::string::npos)
+        << summary;
     EXPECT_EQ(vouImpVouchers() - before, 3);
 }
 

@@ -347,6 +347,47 @@ TEST_F(BrowseTest, TheLookUpOfTheOneFieldInputBrowsesAndTakesTheCode) {
     EXPECT_TRUE(f.back);
 }
 
+// A stand-in takes the browser's place for the look-ups while it lives (the inner one while both
+// do); the browser lists again once they are gone.
+TEST_F(BrowseTest, AViewerStandInTakesTheBrowsersPlaceWhileItLives) {
+    makeTable("area1");
+    for (auto [code, name] : {std::pair{"A0001", "AGRA"}, {"A0002", "AJMER"}, {"B0001", "BHOPAL"}})
+        addRow({{"ACE", Value::str(code)}, {"ANE", Value::str(name)}});
+    xb::dbSetOrder(1);
+    kx::GetsField f = lookUpField("f", "A");
+    std::vector<std::string> asked;
+    {
+        kx::ViewerStandIn outer([&](kx::ViewCall& c) { asked.push_back("outer " + c.fl + c.v2); });
+        {
+            // The second line of the group chosen.
+            kx::ViewerStandIn inner([&](kx::ViewCall& c) {
+                asked.push_back("inner " + c.fl + c.v2);
+                xb::dbSkip(1);
+            });
+            Value v = Value::str("     ");
+            ASSERT_TRUE(h.run("{Enter}", [&] { kx::GETS(v, f); }));
+            EXPECT_EQ(v.s(), "A0002");
+        }
+        // Esc in the list sends the field back.
+        Value v = Value::str("     ");
+        ASSERT_TRUE(h.run("{Enter}", [&] {
+            kx::ViewerStandIn esc([&](kx::ViewCall& c) { c.prg = "E"; });
+            kx::GETS(v, f);
+        }));
+        EXPECT_TRUE(f.back);
+        Value w = Value::str("     ");
+        ASSERT_TRUE(h.run("{Enter}", [&] { kx::GETS(w, f); }));
+        EXPECT_EQ(w.s(), "A0001");
+    }
+    EXPECT_EQ(asked, (std::vector<std::string>{"inner fA", "outer fA"}));
+    rec.shots.clear();
+    Value v = Value::str("     ");
+    ASSERT_TRUE(h.run("{Enter}{Down}{Enter}", [&] { kx::GETS(v, f); }));
+    EXPECT_EQ(v.s(), "A0002");
+    ASSERT_GE(rec.shots.size(), 2u);
+    EXPECT_EQ(nameAt(rec.shots[1], 7), "AJMER");  // the browser's list
+}
+
 // The help-desk types of xmaster: the look-up lists, in name order, the rows of the group whose
 // names begin with the letters typed (the name order mixes business and issue types), the whole
 // group when no name does, and takes the code chosen (the bar opens on the list's first line).

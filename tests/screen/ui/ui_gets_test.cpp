@@ -4,6 +4,7 @@
 #include "runtime/err/error.h"
 
 #include "runtime/value/strings.h"
+#include "ui/browse.h"
 #include "ui_fixture.h"
 
 namespace {
@@ -401,30 +402,30 @@ TEST_F(UiTest, CalculatorShowsTheResultUntilAKey) {
 
 // --- code look-up ----------------------------------------------------------------------------
 
-struct ViewCall {
+struct SeenView {
     std::string kind, title, prg, prefix;
     std::string at;  // the record the list opened on (its name)
 };
-std::vector<ViewCall> g_views;
+std::vector<SeenView> g_views;
 std::string g_viewAnswer;  // "" Enter on the line the table stands on, "E" Esc, "F7" the criteria key
 
-Value fakeView(xb::Args& a) {
-    ViewCall c;
-    c.kind = a[0].s();
-    c.title = a[1].s();
-    c.prg = a[3].s();
-    c.prefix = a[7].s();
-    c.at = xb::eof() ? "<eof>" : xb::rtrim(xb::fieldGet(xb::fieldPos("MNE") ? "MNE" : "IIN").s());
-    g_views.push_back(c);
+// The look-ups' list in the browser's place: what it was asked, and the answer of the test.
+void fakeView(kx::ViewCall& c) {
+    SeenView seen;
+    seen.kind = c.fl;
+    seen.title = c.mes1;
+    seen.prg = c.prg;
+    seen.prefix = c.v2;
+    seen.at = xb::eof() ? "<eof>" : xb::rtrim(xb::fieldGet(xb::fieldPos("MNE") ? "MNE" : "IIN").s());
+    g_views.push_back(seen);
     if (g_viewAnswer == "E") {
         xb::dbGoBottom();
         xb::dbSkip(1);
-        a[3] = Value::str("E");
+        c.prg = "E";
     } else if (g_viewAnswer == "F7" && g_views.size() == 1) {
         kx::rs::PROCKEY.set(Value::num(xb::K_F7));
-        a[3] = Value::str("O");
+        c.prg = "O";
     }
-    return {};
 }
 int g_criteria = 0;
 Value fakeCriteria(xb::Args&) {
@@ -433,7 +434,8 @@ Value fakeCriteria(xb::Args&) {
 }
 
 struct LookupTest : UiTest {
-    kxtest::ProcStub view{"VIEW", fakeView}, criteria{"MRP5E", fakeCriteria};
+    kx::ViewerStandIn view{fakeView};
+    kxtest::ProcStub criteria{"MRP5E", fakeCriteria};
     LookupTest() {
         g_views.clear();
         g_viewAnswer.clear();
@@ -520,8 +522,8 @@ TEST_F(LookupTest, APartialItemNameOpensTheListAtTheFirstMatch) {
 TEST_F(LookupTest, AMissingInsertProcedureRaisesTheRuntimeError) {
     accounts();
     kxtest::ProcStub missing("MAPRG1", nullptr);  // whatever earlier tests registered
-    kxtest::ProcStub addPath("VIEW", [](xb::Args& a) -> Value {
-        return xb::callProc(a[3].s());  // the browser's add path calls the Ins procedure by name
+    kx::ViewerStandIn addPath([](kx::ViewCall& c) {
+        xb::callProc(c.prg);  // the browser's add path calls the Ins procedure by name
     });
     Value v = Value::str("");
     kx::GetsField f = field(5, 10);

@@ -35,6 +35,13 @@ struct VouImpPosted {
     double amount = 0;
 };
 
+// The outcome of the rows of a run through QOPT_16B's routine: posted now, passed over as
+// imported before, refused.
+struct RowsInHand {
+    size_t imported = 0, before = 0;
+    std::vector<std::string> refused;
+};
+
 class VouImpFirm : public kxtest::DemoFirm {
 protected:
     void SetUp() override {
@@ -98,6 +105,94 @@ protected:
             },
             [&](int n) { check(kx::importVouchers(format, m, copies[n].string(), "A0001", "A")); });
     }
+    // Imports of a statement of kRows numbered rows, each killed at a moment spread over its run
+    // (SIGKILL, a real process each time: run imports, calling told at each row's end), then
+    // the import run again to its end by last: every row of the statement is one whole voucher,
+    // none lost, none twice.
+    template <class Last>
+    void killedImportsThenOnceMore(const std::function<void(const std::function<void()>& told)>& run, Last last) {
+        const std::vector<VouImpPosted> before = posted();
+        xb::dbCloseAll();
+        // Killed after k rows were told done: the kill lands wherever the import is by then.
+        for (const int k : {1, 2, 5, 9, 14, 20, 27, 35}) {
+            SCOPED_TRACE(k);
+            int told[2];
+            ASSERT_EQ(::pipe(told), 0);
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                ::close(told[0]);
+                openBooks();
+                run([&] { (void)!::write(told[1], "r", 1); });
+                ::_exit(0);
+            }
+            ::close(told[1]);
+            char c;
+            for (int got = 0; got < k && ::read(told[0], &c, 1) == 1;) ++got;
+            ::kill(child, SIGKILL);
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ::close(told[0]);
+        }
+        openBooks();
+        last();
+        // Each row's deposit is one voucher of two lines that balance.
+        std::map<std::string, std::vector<VouImpPosted>> vouchers;
+        for (const VouImpPosted& p : posted()) {
+            bool old = false;
+            for (const VouImpPosted& b : before) old = old || b.tvr == p.tvr;
+            if (!old) vouchers[p.tvr].push_back(p);
+        }
+        std::map<int, int> rowsSeen;
+        for (const auto& [tvr, lines] : vouchers) {
+            SCOPED_TRACE(tvr);
+            ASSERT_EQ(lines.size(), 2u);
+            EXPECT_NEAR(lines[0].amount + lines[1].amount, 0, 0.001);
+            ++rowsSeen[int(std::lround(std::fabs(lines[0].amount))) - 100];
+        }
+        EXPECT_EQ(rowsSeen.size(), size_t(kRows));
+        for (const auto& [row, n] : rowsSeen) EXPECT_EQ(n, 1) << "row " << row;
+    }
+    // The tables a run finds open: master and trans, and sysmain of the log-in, where the
+    // import formats are.
+    void openBooks() {
+        open("master");
+        open("trans");
+        if (xb::areaOf("sysmain") == 0) {
+            const int here = xb::currentArea();
+            ASSERT_TRUE(xb::dbUseArea(true, "C:\\KX\\sysmain", "sysmain", 1));
+            ASSERT_TRUE(xb::dbSetIndex("C:\\KX\\sysmain"));
+            xb::dbSelectArea(here);
+        }
+    }
+    // The demo format's mapping with file as its main file, saved: QAPRG2B loads it by key.
+    std::string mappingOf(const std::filesystem::path& file) {
+        kx::ImportMapping m = mapping;
+        m.files[0] = xb::dosPath(file);
+        const std::string key = kx::mappingKey(format, "16");
+        EXPECT_EQ(kx::saveMapping(key, m), "");
+        return key;
+    }
+    // QOPT_16B's routine over the rows of the load of key, each row's end told.
+    static RowsInHand postRowsInHand(const std::string& key, const std::function<void()>& told = {}) {
+        RowsInHand out;
+        if (const std::string why = kx::loadImportByKey(key); !why.empty()) {
+            out.refused.push_back(why);
+            return out;
+        }
+        for (bool done = false; !done;) {
+            const std::string why = kx::postImportRowInHand("A0001", "A", done);
+            if (why.empty())
+                ++out.imported;
+            else if (why.find("of this file was imported before") != std::string::npos)
+                ++out.before;
+            else
+                out.refused.push_back(why);
+            if (told) told();
+        }
+        return out;
+    }
+    static constexpr int kRows = 48;
     kx::ImportFormat format;
     kx::ImportMapping mapping;
     std::string year;
@@ -419,60 +514,69 @@ TEST_F(VouImpFirm, CharactersTheCodePageLacksRefuseTheirRow) {
     EXPECT_EQ(xb::rtrim(kx::readNarration(now.back().tvr, "002")), "CAF\x90 MART");
 }
 
-// An import killed at moments spread over its run (SIGKILL, a real process each time), then run
-// again to its end: every row of the statement is one whole voucher, none lost, none twice.
+
+// An import killed at moments spread over its run, then run again to its end: every row of the
+// statement is one whole voucher, none lost, none twice.
 TEST_F(VouImpFirm, AKilledImportRunAgainPostsEachRowOnce) {
-    constexpr int kRows = 48;
     const std::filesystem::path file = numberedStatement(root / "d" / "csvfiles", year, kRows);
-    const std::vector<VouImpPosted> before = posted();
-    xb::dbCloseAll();
-    auto openBooks = [&] {
-        open("master");
-        open("trans");
-    };
-    // Killed after k rows were told done: the kill lands wherever the import is by then.
-    for (const int k : {1, 2, 5, 9, 14, 20, 27, 35}) {
-        SCOPED_TRACE(k);
-        int told[2];
-        ASSERT_EQ(::pipe(told), 0);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::close(told[0]);
-            openBooks();
-            kx::importVouchers(format, mapping, file.string(), "A0001", "A",
-                               [&](size_t) { (void)!::write(told[1], "r", 1); });
-            ::_exit(0);
-        }
-        ::close(told[1]);
-        char c;
-        for (int got = 0; got < k && ::read(told[0], &c, 1) == 1;) ++got;
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ::close(told[0]);
-    }
-    openBooks();
-    const kx::VoucherImport last = kx::importVouchers(format, mapping, file.string(), "A0001", "A");
-    EXPECT_EQ(last.refused.size(), 0u) << (last.refused.empty() ? "" : last.refused[0].second);
-    EXPECT_EQ(last.imported + last.before, size_t(kRows));
-    EXPECT_GT(last.before, 0u);
-    // Each row's deposit is one voucher of two lines that balance.
-    std::map<std::string, std::vector<VouImpPosted>> vouchers;
-    for (const VouImpPosted& p : posted()) {
-        bool old = false;
-        for (const VouImpPosted& b : before) old = old || b.tvr == p.tvr;
-        if (!old) vouchers[p.tvr].push_back(p);
-    }
-    std::map<int, int> rowsSeen;
-    for (const auto& [tvr, lines] : vouchers) {
-        SCOPED_TRACE(tvr);
-        ASSERT_EQ(lines.size(), 2u);
-        EXPECT_NEAR(lines[0].amount + lines[1].amount, 0, 0.001);
-        ++rowsSeen[int(std::lround(std::fabs(lines[0].amount))) - 100];
-    }
-    EXPECT_EQ(rowsSeen.size(), size_t(kRows));
-    for (const auto& [row, n] : rowsSeen) EXPECT_EQ(n, 1) << "row " << row;
+    killedImportsThenOnceMore(
+        [&](const std::function<void()>& told) {
+            kx::importVouchers(format, mapping, file.string(), "A0001", "A", [&](size_t) { told(); });
+        },
+        [&] {
+            const kx::VoucherImport last = kx::importVouchers(format, mapping, file.string(), "A0001", "A");
+            EXPECT_EQ(last.refused.size(), 0u) << (last.refused.empty() ? "" : last.refused[0].second);
+            EXPECT_EQ(last.imported + last.before, size_t(kRows));
+            EXPECT_GT(last.before, 0u);
+        });
+}
+
+// The same through QOPT_16B, one call a row: the kills land between and inside its calls.
+TEST_F(VouImpFirm, KilledRowByRowPostingRunAgainPostsEachRowOnce) {
+    const std::filesystem::path file = numberedStatement(root / "d" / "csvfiles", year, kRows);
+    const std::string key = mappingOf(file);
+    killedImportsThenOnceMore([&](const std::function<void()>& told) { postRowsInHand(key, told); },
+                              [&] {
+                                  const RowsInHand last = postRowsInHand(key);
+                                  EXPECT_EQ(last.refused, std::vector<std::string>{});
+                                  EXPECT_EQ(last.imported + last.before, size_t(kRows));
+                                  EXPECT_GT(last.before, 0u);
+                              });
+}
+
+// QOPT_16B posts the row in hand through the import log: loaded again, the row posted before is
+// passed over and said so, and the import run of the same file knows the rows it posted.
+TEST_F(VouImpFirm, TheRowInHandPostedTwiceIsOneVoucher) {
+    const std::string key = mappingOf(statement());
+    const size_t lines = posted().size();
+    const double a = balance("A0001");
+    ASSERT_EQ(kx::loadImportByKey(key), "");
+    bool done = true;
+    EXPECT_EQ(kx::postImportRowInHand("A0001", "A", done), "");
+    EXPECT_FALSE(done);
+    EXPECT_EQ(posted().size(), lines + 2);
+    // The same row loaded again.
+    ASSERT_EQ(kx::loadImportByKey(key), "");
+    std::vector<std::string> said;
+    do said.push_back(kx::postImportRowInHand("A0001", "A", done));
+    while (!done && said.size() < 10);
+    EXPECT_EQ(said, (std::vector<std::string>{"Line 2 of this file was imported before", "", "",
+                                              "No such account: ZZ999"}));
+    EXPECT_EQ(posted().size(), lines + 6);
+    EXPECT_NEAR(balance("A0001") - a, -1982.30, 0.001);
+    // Once more: nothing is posted twice.
+    ASSERT_EQ(kx::loadImportByKey(key), "");
+    said.clear();
+    do said.push_back(kx::postImportRowInHand("A0001", "A", done));
+    while (!done && said.size() < 10);
+    EXPECT_EQ(said, (std::vector<std::string>{"Line 2 of this file was imported before",
+                                              "Line 3 of this file was imported before",
+                                              "Line 4 of this file was imported before", "No such account: ZZ999"}));
+    EXPECT_EQ(posted().size(), lines + 6);
+    // The import run of the file passes over the rows QOPT_16B posted: one identity of a row.
+    EXPECT_EQ(kx::importSummary(kx::importVouchers(format, mapping, statement().string(), "A0001", "A")),
+              "Imported 0 of 4 rows; 3 rows of this file were imported before");
+    EXPECT_EQ(posted().size(), lines + 6);
 }
 
 // Two nodes import one statement at once: its rows go in once, whichever node posts them; the
