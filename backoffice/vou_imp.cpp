@@ -388,8 +388,8 @@ std::string LoggedImport::post(size_t i, const std::string& account, const std::
     RowPost p;
     p.mark = mark;
     p.savedBill = savedBill;
-    why = postRow(s_->cells, s_->cellErrors, rows, i, xb::padr(account, 5), series, s_->first, s_->last, s_->billSet,
-                  p);
+    why =
+        postRow(s_->cells, s_->cellErrors, rows, i, xb::padr(account, 5), series, s_->first, s_->last, s_->billSet, p);
     if (!p.billKey.empty() && p.billKey != savedBill) out.bills.push_back(p.billKey);
     if (why.empty()) {
         log.done(rec, p.voucherKey, p.billKey);

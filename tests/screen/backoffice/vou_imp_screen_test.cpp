@@ -344,9 +344,9 @@ TEST_F(VouImpScreen, TheImportRoutinesByName) {
     EXPECT_EQ(xb::alltrim(xb::fieldGet("CUCODE").s()), "");
     EXPECT_EQ(exitFlag, "T");
     EXPECT_EQ(refusals, (std::vector<std::string>{"", "", "", "No such account: ZZ999"}));
-    EXPECT_EQ(again, (std::vector<std::string>{
-                         "Line 2 of this file was imported before", "Line 3 of this file was imported before",
-                         "Line 4 of this file was imported before", "No such account: ZZ999"}));
+    EXPECT_EQ(again, (std::vector<std::string>{"Line 2 of this file was imported before",
+                                               "Line 3 of this file was imported before",
+                                               "Line 4 of this file was imported before", "No such account: ZZ999"}));
     EXPECT_NE(summary.find("Imported 0 of 4 rows; 3 rows of this file were imported before"), std::string::npos)
         << summary;
     EXPECT_EQ(vouImpVouchers() - before, 3);

@@ -514,7 +514,6 @@ TEST_F(VouImpFirm, CharactersTheCodePageLacksRefuseTheirRow) {
     EXPECT_EQ(xb::rtrim(kx::readNarration(now.back().tvr, "002")), "CAF\x90 MART");
 }
 
-
 // An import killed at moments spread over its run, then run again to its end: every row of the
 // statement is one whole voucher, none lost, none twice.
 TEST_F(VouImpFirm, AKilledImportRunAgainPostsEachRowOnce) {
@@ -560,8 +559,8 @@ TEST_F(VouImpFirm, TheRowInHandPostedTwiceIsOneVoucher) {
     std::vector<std::string> said;
     do said.push_back(kx::postImportRowInHand("A0001", "A", done));
     while (!done && said.size() < 10);
-    EXPECT_EQ(said, (std::vector<std::string>{"Line 2 of this file was imported before", "", "",
-                                              "No such account: ZZ999"}));
+    EXPECT_EQ(said,
+              (std::vector<std::string>{"Line 2 of this file was imported before", "", "", "No such account: ZZ999"}));
     EXPECT_EQ(posted().size(), lines + 6);
     EXPECT_NEAR(balance("A0001") - a, -1982.30, 0.001);
     // Once more: nothing is posted twice.
