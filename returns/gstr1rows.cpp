@@ -13,7 +13,8 @@
 namespace kx {
 
 double r1round(double v, int dec) {
-    const double f = std::pow(10.0, dec);
+    static const double tens[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+    const double f = dec >= 0 && dec <= 6 ? tens[dec] : std::pow(10.0, dec);
     return std::round(v * f + (v >= 0 ? 1e-7 : -1e-7)) / f;
 }
 
@@ -65,10 +66,15 @@ std::string dashDate(const std::string& ymd) {
     return ymd.substr(6, 2) + "-" + ymd.substr(4, 2) + "-" + ymd.substr(0, 4);
 }
 
-std::string rateKey(double rate, int width, int dec) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%*.*f", width, dec, rate);
-    return buf;
+// A rate as "%*.*f" writes it, cut to room characters as a buffer of room + 1 holds it.
+std::string rateKey(double rate, int width, int dec, size_t room = 31) {
+    char buf[400];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, rate, std::chars_format::fixed, dec);
+    if (ec != std::errc()) std::snprintf(buf, sizeof buf, "%*.*f", width, dec, rate);
+    std::string text = ec != std::errc() ? std::string(buf) : std::string(buf, end);
+    if (text.size() < size_t(width)) text.insert(0, size_t(width) - text.size(), ' ');
+    if (text.size() > room) text.resize(room);
+    return text;
 }
 
 // The item number of a rate: 18% gives "1801", 5% "0501".
@@ -83,7 +89,12 @@ std::string wholeRate(double rate) {
     return buf;
 }
 
-void addTo(R1Row& r, int col, double v) { r.num[col] = r1round(r.n(col) + v); }
+void addTo(R1Row& r, int col, double v) {
+    if (auto it = r.num.find(col); it != r.num.end())
+        it->second = r1round(it->second + v);
+    else
+        r.num[col] = r1round(r.n(col) + v);
+}
 
 }  // namespace
 
@@ -596,31 +607,28 @@ void Gstr1Rows::hsnRows(const R1Bill& b) {
         hsn.resize(8, ' ');
         hsn = hsn.substr(0, std::max(0, std::min(8, firm_.hsnSize)));
         while (!hsn.empty() && hsn.back() == ' ') hsn.pop_back();
-        char rate[16];
-        std::snprintf(rate, sizeof rate, "%4.1f", l.rate);
+        const std::string rate = rateKey(l.rate, 4, 1, 15);
         std::string unit = l.uqc;
         unit.resize(3, ' ');
         const std::string& g = firm_.hsnGrouping;
-        std::string suffix = g == "0"   ? std::string(rate) + unit
-                             : g == "1" ? std::string(rate) + "   "
+        std::string suffix = g == "0"   ? rate + unit
+                             : g == "1" ? rate + "   "
                              : g == "3" ? unit + "    "
                                         : std::string("0000000");
-        if (g == "2" && firm_.version == "1") suffix = std::string(rate) + "   ";
+        if (g == "2" && firm_.version == "1") suffix = rate + "   ";
         // A version that carries the rate of each row keys the rows by rate and unit whatever the
         // grouping, so that an HSN sold at two rates gives a row for each.
-        if (firm_.version != "0") suffix = std::string(rate) + unit;
-        std::string text = l.hsnText;
-        const std::string whole = wholeRate(l.rate);
-        if (g == "0") text += "-" + whole + "-" + l.uqc;
-        if (g == "1" && firm_.version != "1") text += "-" + whole;
-        if (g == "3") text += "-" + l.uqc;
+        if (firm_.version != "0") suffix = rate + unit;
 
         const double k = note && (b.docType != "4" || l.taxable < 0) ? -1.0 : 1.0;
         auto amt = [&](double v) { return note ? k * std::fabs(v) : v; };
         const double gross = amt(l.taxable + l.igst + l.cgst + l.sgst + l.cess);
         R1Row& r = row("HSN", hsn + suffix, b.date);
         r.text[1] = (!hsn.empty() && hsn[0] == '0' ? "'" : "") + hsn;
-        r.text[2] = text;
+        std::string& text = r.text[2];
+        text = l.hsnText;
+        if (g == "0" || (g == "1" && firm_.version != "1")) text += "-" + wholeRate(l.rate);
+        if (g == "0" || g == "3") text += "-" + l.uqc;
         r.text[3] = l.uqc;
         addTo(r, 4, amt(l.qty));
         addTo(r, 5, gross);
@@ -631,7 +639,9 @@ void Gstr1Rows::hsnRows(const R1Bill& b) {
         addTo(r, 10, amt(l.cess));
         r.num[11] = l.rate;
         r.text[62] = hsn;
-        r.text[69] = xb::rtrim(l.hsnText.substr(0, std::min<size_t>(l.hsnText.size(), 30)));  // the JSON's desc
+        std::string_view desc = std::string_view(l.hsnText).substr(0, 30);  // the JSON's desc
+        while (!desc.empty() && desc.back() == ' ') desc.remove_suffix(1);
+        r.text[69] = desc;
         R1Row& h = head("HSN");
         if (firstTime("h_" + hsn)) addTo(h, 1, 1);
         addTo(h, 5, gross);
@@ -640,7 +650,7 @@ void Gstr1Rows::hsnRows(const R1Bill& b) {
         addTo(h, 8, amt(l.cgst));
         addTo(h, 9, amt(l.sgst));
         addTo(h, 10, amt(l.cess));
-        R1Line signedLine = l;
+        R1Line signedLine;  // the amounts the list reads
         signedLine.taxable = amt(l.taxable);
         signedLine.igst = amt(l.igst);
         signedLine.cgst = amt(l.cgst);
