@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 namespace kx {
@@ -88,9 +89,9 @@ public:
 
 private:
     std::string blanked_;
-    std::map<std::string, BillParty> parties_;
-    std::map<std::string, BillItem> items_;
-    std::map<std::string, std::pair<double, std::string>> heads_;
+    std::unordered_map<std::string, BillParty> parties_;
+    std::unordered_map<std::string, BillItem> items_;
+    std::unordered_map<std::string, std::pair<double, std::string>> heads_;
 };
 
 // Walks the headers of a table from a date to a date ("yyyymmdd") on its date index, skipping

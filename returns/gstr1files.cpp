@@ -166,25 +166,10 @@ std::string sectionText(const Gstr1Rows& rows, const std::vector<R1Cell>& layout
     return joinLines(lines);
 }
 
-std::map<std::string, std::map<std::string, R1ListLine>> billList(const Gstr1Rows& rows) {
-    std::map<std::string, std::map<std::string, R1ListLine>> bySection;
-    for (const R1ListLine& l : rows.list()) {
-        const std::string key = l.date + xb::padr(l.number, 10) + xb::padr(l.rate, 8);
-        auto [it, made] = bySection[xb::padr(l.section, 5)].try_emplace(key, l);
-        if (made) continue;
-        R1ListLine& t = it->second;
-        t.taxable += l.taxable;
-        t.igst += l.igst;
-        t.cgst += l.cgst;
-        t.sgst += l.sgst;
-        t.cess += l.cess;
-        t.qty += l.qty;
-    }
-    return bySection;
-}
+const Gstr1Rows::GroupedList& billList(const Gstr1Rows& rows) { return rows.grouped(); }
 
 std::string billListText(const Gstr1Rows& rows, bool partyAndQty) {
-    const auto bySection = billList(rows);
+    const auto& bySection = billList(rows);
     auto w13 = [](double v) { return r1num(v, 2, 13); };
     const std::string heading = "Section,Date,billno,taxrate/hsn,Taxable,IGST,CGST,SGST,CESS";
     std::vector<std::string> lines = {"", partyAndQty ? heading + ",PartyName,BillQty" : heading, ""};

@@ -146,6 +146,28 @@ void Gstr1Rows::listLine(const std::string& section, const R1Bill& b, const std:
     x.cess = l.cess;
     x.qty = l.qty;
     list_.push_back(std::move(x));
+    grouped_.reset();
+}
+
+const Gstr1Rows::GroupedList& Gstr1Rows::grouped() const {
+    if (grouped_) return *grouped_;
+    GroupedList& bySection = grouped_.emplace();
+    std::string key;
+    for (const R1ListLine& l : list_) {
+        key = l.date;
+        key += xb::padr(l.number, 10);
+        key += xb::padr(l.rate, 8);
+        auto [it, made] = bySection[xb::padr(l.section, 5)].try_emplace(key, l);
+        if (made) continue;
+        R1ListLine& t = it->second;
+        t.taxable += l.taxable;
+        t.igst += l.igst;
+        t.cgst += l.cgst;
+        t.sgst += l.sgst;
+        t.cess += l.cess;
+        t.qty += l.qty;
+    }
+    return bySection;
 }
 
 // What every section reads of one bill once its amounts are stated.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -101,6 +102,10 @@ public:
     std::vector<const R1Row*> details(const std::string& section) const;
     const R1Row* summary(const std::string& section) const;
     const std::vector<R1ListLine>& list() const { return list_; }
+    // The lines of the bill-wise list by section (padded to 5), then date, bill number and rate,
+    // amounts of one key added: grouped on first use, again after a line is added.
+    using GroupedList = std::map<std::string, std::map<std::string, R1ListLine>>;
+    const GroupedList& grouped() const;
     // The keys met once a run: parties, referred documents ("r_" + key), HSN codes ("h_" + code).
     const std::set<std::string>& seen() const { return seen_; }
     // The document numbers of the rows the portal's number rule refuses, once each, in the order met.
@@ -127,6 +132,7 @@ private:
     std::map<std::string, R1Row> heads_;
     std::set<std::string> seen_;
     std::vector<R1ListLine> list_;
+    mutable std::optional<GroupedList> grouped_;
     std::vector<std::string> numbersRefused_;
 };
 

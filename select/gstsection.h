@@ -3,9 +3,9 @@
 #pragma once
 
 #include <functional>
-#include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -56,13 +56,13 @@ std::string sectionOf(const SectionBill& bill);
 // fields lie, and each party, item and goods head of the masters read once.
 struct SectionWalk {
     WalkFields header, lines;
-    std::map<std::string, std::string> taxGroup;  // goods head -> tax group
-    std::map<std::string, bool> advance;          // item -> an advance item
+    std::unordered_map<std::string, std::string> taxGroup;  // goods head -> tax group
+    std::unordered_map<std::string, bool> advance;          // item -> an advance item
     struct Party {
         bool found = false;
         std::string type, gstinDate;
     };
-    std::map<std::string, Party> party;
+    std::unordered_map<std::string, Party> party;
 };
 
 // Reads the bill the sale headers (alias header) stand on, its lines from the sale lines (alias
