@@ -128,6 +128,7 @@ struct Reader : BillMasters {
 
         // The lines, read in the one walk over them that the section rules make.
         WalkFields& f = sales.lines;
+        b.lines.reserve(8);
         SectionBill sb;
         readSectionBill(sb, "btemp", "bills", &sales, [&] {
             R1Line l;

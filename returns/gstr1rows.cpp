@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "core/dates_text.h"
 #include "runtime/value/strings.h"
@@ -629,7 +630,7 @@ void Gstr1Rows::hsnRows(const R1Bill& b) {
         hsn.resize(8, ' ');
         hsn = hsn.substr(0, std::max(0, std::min(8, firm_.hsnSize)));
         while (!hsn.empty() && hsn.back() == ' ') hsn.pop_back();
-        const std::string rate = rateKey(l.rate, 4, 1, 15);
+        const std::string& rate = rateText(l.rate);
         std::string unit = l.uqc;
         unit.resize(3, ' ');
         const std::string& g = firm_.hsnGrouping;
@@ -681,6 +682,13 @@ void Gstr1Rows::hsnRows(const R1Bill& b) {
         signedLine.qty = amt(l.qty);
         listLine("HSN", b, hsn, signedLine);
     }
+}
+
+// The rate as "%4.1f" writes it, made once for each rate met.
+const std::string& Gstr1Rows::rateText(double rate) {
+    for (const auto& [r, text] : rateTexts_)
+        if (std::memcmp(&r, &rate, sizeof rate) == 0) return text;
+    return rateTexts_.emplace_back(rate, rateKey(rate, 4, 1, 15)).second;
 }
 
 void Gstr1Rows::docsRow(const R1Bill& b) {

@@ -2,6 +2,7 @@
 // bill-wise list of the summary sections, built from the bills of a period as read from the tables.
 #pragma once
 
+#include <deque>
 #include <map>
 #include <optional>
 #include <set>
@@ -101,7 +102,7 @@ public:
     // The rows of a section: detail rows in date order (then key), summary row apart.
     std::vector<const R1Row*> details(const std::string& section) const;
     const R1Row* summary(const std::string& section) const;
-    const std::vector<R1ListLine>& list() const { return list_; }
+    const std::deque<R1ListLine>& list() const { return list_; }
     // The lines of the bill-wise list by section (padded to 5), then date, bill number and rate,
     // amounts of one key added: grouped on first use, again after a line is added.
     using GroupedList = std::map<std::string, std::map<std::string, R1ListLine>>;
@@ -126,14 +127,16 @@ private:
     void docsRow(const R1Bill& b);
     void exemptRows(const R1Bill& b);
     void jsonCells();
+    const std::string& rateText(double rate);
 
     R1Firm firm_;
     std::map<std::pair<std::string, std::string>, R1Row> rows_;
     std::map<std::string, R1Row> heads_;
     std::set<std::string> seen_;
-    std::vector<R1ListLine> list_;
+    std::deque<R1ListLine> list_;  // grows without moving its lines
     mutable std::optional<GroupedList> grouped_;
     std::vector<std::string> numbersRefused_;
+    std::vector<std::pair<double, std::string>> rateTexts_;  // the rates met, as the HSN rows key them
 };
 
 // Whether a document lowers the tax it states: a sales credit note or refund ("1", "2"), a

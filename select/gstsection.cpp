@@ -211,6 +211,7 @@ bool readSectionBill(SectionBill& b, std::string_view header, std::string_view l
         xb::ordSetFocus("bbn");
         if (xb::indexOrd() != 0) {
             WalkFields& f = w.lines;
+            b.lines.reserve(8);
             for (xb::dbSeek(Value::str(bbn), 0); !xb::eof() && f.view("BBN") == bbn; xb::dbSkip()) {
                 SectionLine l;
                 for (const char* name : {"IGST", "CGST", "SGST", "CESS", "QTYCESS"}) l.tax += f.num(name);
