@@ -331,8 +331,7 @@ std::vector<std::string> refusedNumbersBox(const std::vector<std::string>& refus
 }
 
 bool walkReturnBills(const std::string& from, const std::string& to, const R1Firm& firm, bool everyPurchase,
-                     const std::function<bool(const R1Bill&)>& sale,
-                     const std::function<void(const R1Bill&)>& purchase) {
+                     const std::function<bool(R1Bill&)>& sale, const std::function<void(R1Bill&)>& purchase) {
     areas::Keep keep;
     Reader reader(firm);
     if (!rcSelect("btemp")) return false;
@@ -342,7 +341,8 @@ bool walkReturnBills(const std::string& from, const std::string& to, const R1Fir
     bool whole = true;
     walkBillPeriod("btemp", "bde", from, to, "Processing sales bill of dated: ", [&] {
         if (!billPicked(sales, "31")) return true;
-        whole = sale(reader.bill());
+        R1Bill b = reader.bill();
+        whole = sale(b);
         return whole;
     });
     for (const char* alias : {"btemp", "bills"})
@@ -350,7 +350,7 @@ bool walkReturnBills(const std::string& from, const std::string& to, const R1Fir
     if (!whole) return false;
     walkBillPeriod("pbtemp", "pbde", from, to, "Processing purchase bill of dated: ", [&] {
         if (!billPicked(purchases, "32")) return true;
-        const R1Bill b = reader.purchase(everyPurchase);
+        R1Bill b = reader.purchase(everyPurchase);
         if (!b.sections.empty() || everyPurchase) purchase(b);
         return true;
     });
@@ -363,11 +363,11 @@ Gstr1Rows gstr1Rows(const std::string& from, const std::string& to, const R1Firm
     // The sale bills, then the reverse-charge purchases and the advances received.
     const bool whole = walkReturnBills(
         from, to, firm, false,
-        [&](const R1Bill& b) {
-            refused = rows.add(b);
+        [&](R1Bill& b) {
+            refused = rows.add(std::move(b));
             return refused.empty();
         },
-        [&](const R1Bill& b) { rows.add(b); });
+        [&](R1Bill& b) { rows.add(std::move(b)); });
     if (whole) rows.finish();
     return rows;
 }

@@ -202,15 +202,17 @@ std::string periodOf(const std::string& ymd) {
 
 }  // namespace
 
-std::string Gstr1Rows::add(const R1Bill& in) {
+std::string Gstr1Rows::add(const R1Bill& bill) { return add(R1Bill(bill)); }
+
+std::string Gstr1Rows::add(R1Bill&& in) {
     const bool gstin15 = in.gstin.size() == 15;
     if (!in.purchase && gstin15 && (in.partyType == "2" || in.partyType == "5"))
         return in.name + "," + in.ca2 + " Unregistered with GSTIN";
 
     // The line amounts as the return states them: the tax split or joined by the GSTIN's state.
     Prepared p;
-    p.b = in;
-    p.sameState = gstin15 && in.gstin.substr(0, 2) == firm_.homeState;
+    p.b = std::move(in);
+    p.sameState = gstin15 && p.b.gstin.substr(0, 2) == firm_.homeState;
     p.otherState = gstin15 && !p.sameState;
     for (R1Line& l : p.b.lines) {
         if (p.sameState && std::fabs(l.igst) >= 0.005 && std::fabs(l.cgst) < 0.005) {
@@ -223,7 +225,7 @@ std::string Gstr1Rows::add(const R1Bill& in) {
         }
         p.value += l.taxable + l.igst + l.cgst + l.sgst + l.cess;
     }
-    p.value = firm_.paiseValues || in.purchase ? r1round(p.value) : std::round(p.value);
+    p.value = firm_.paiseValues || p.b.purchase ? r1round(p.value) : std::round(p.value);
     // An export whose type was not stated is with payment of tax when a line carries IGST.
     if (p.b.exportType != "0" && p.b.exportType != "1")
         p.b.exportType =
@@ -234,15 +236,15 @@ std::string Gstr1Rows::add(const R1Bill& in) {
         std::find(numbersRefused_.begin(), numbersRefused_.end(), p.b.number) == numbersRefused_.end())
         numbersRefused_.push_back(p.b.number);
 
-    if (!in.purchase) docsRow(p.b);
-    if (std::fabs(in.headerTotal) < 0.005) return {};
+    if (!p.b.purchase) docsRow(p.b);
+    if (std::fabs(p.b.headerTotal) < 0.005) return {};
 
     p.receiver = p.b.name + " " + p.b.ca2;
     p.date = DTFORMAT(p.b.date);
     for (const std::string& s : gstr1Sections())
-        if (std::find(in.sections.begin(), in.sections.end(), s) != in.sections.end()) addSection(s, p);
-    if (!in.purchase) exemptRows(p.b);
-    if (!in.purchase || (in.reverseCharge && in.docType == "0")) hsnRows(p.b);
+        if (std::find(p.b.sections.begin(), p.b.sections.end(), s) != p.b.sections.end()) addSection(s, p);
+    if (!p.b.purchase) exemptRows(p.b);
+    if (!p.b.purchase || (p.b.reverseCharge && p.b.docType == "0")) hsnRows(p.b);
     return {};
 }
 
@@ -625,23 +627,29 @@ void Gstr1Rows::exemptRows(const R1Bill& b) {
 
 void Gstr1Rows::hsnRows(const R1Bill& b) {
     const bool note = isNote(b.docType);
+    // How the rows are keyed and described: by the grouping, and by the rate and unit whatever the
+    // grouping in a version that carries the rate of each row (an HSN sold at two rates gives a
+    // row for each).
+    const std::string& g = firm_.hsnGrouping;
+    const bool g0 = g == "0", g1 = g == "1", g2 = g == "2", g3 = g == "3";
+    const bool version0 = firm_.version == "0", version1 = firm_.version == "1";
+    const bool textRate = g0 || (g1 && !version1), textUnit = g0 || g3;
+    std::string hsn, suffix;
     for (const R1Line& l : b.lines) {
-        std::string hsn = l.hsn;
-        hsn.resize(8, ' ');
-        hsn = hsn.substr(0, std::max(0, std::min(8, firm_.hsnSize)));
+        hsn = l.hsn;
+        hsn.resize(size_t(std::max(0, std::min(8, firm_.hsnSize))), ' ');
         while (!hsn.empty() && hsn.back() == ' ') hsn.pop_back();
         const std::string& rate = rateText(l.rate);
         std::string unit = l.uqc;
         unit.resize(3, ' ');
-        const std::string& g = firm_.hsnGrouping;
-        std::string suffix = g == "0"   ? rate + unit
-                             : g == "1" ? rate + "   "
-                             : g == "3" ? unit + "    "
-                                        : std::string("0000000");
-        if (g == "2" && firm_.version == "1") suffix = rate + "   ";
-        // A version that carries the rate of each row keys the rows by rate and unit whatever the
-        // grouping, so that an HSN sold at two rates gives a row for each.
-        if (firm_.version != "0") suffix = rate + unit;
+        if (!version0 || g0)
+            suffix = rate + unit;
+        else if (g1 || (g2 && version1))
+            suffix = rate + "   ";
+        else if (g3)
+            suffix = unit + "    ";
+        else
+            suffix = "0000000";
 
         const double k = note && (b.docType != "4" || l.taxable < 0) ? -1.0 : 1.0;
         auto amt = [&](double v) { return note ? k * std::fabs(v) : v; };
@@ -650,8 +658,8 @@ void Gstr1Rows::hsnRows(const R1Bill& b) {
         r.text[1] = (!hsn.empty() && hsn[0] == '0' ? "'" : "") + hsn;
         std::string& text = r.text[2];
         text = l.hsnText;
-        if (g == "0" || (g == "1" && firm_.version != "1")) text += "-" + wholeRate(l.rate);
-        if (g == "0" || g == "3") text += "-" + l.uqc;
+        if (textRate) text += "-" + wholeRate(l.rate);
+        if (textUnit) text += "-" + l.uqc;
         r.text[3] = l.uqc;
         addTo(r, 4, amt(l.qty));
         addTo(r, 5, gross);

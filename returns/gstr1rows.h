@@ -96,6 +96,7 @@ public:
     // Adds one bill; returns the refusal ("<name>,<CA2> Unregistered with GSTIN") of a bill whose
     // unregistered party has a GSTIN, or "".
     std::string add(const R1Bill& bill);
+    std::string add(R1Bill&& bill);
     // Numbers the DOCS and HSN rows, counts the CDNRA summary and fills the cells the JSON
     // document reads (65-68); call once after the last bill.
     void finish();
