@@ -240,18 +240,33 @@ std::vector<std::string> workRecord(const R1Row& r, const std::string& report) {
 
 }  // namespace
 
+namespace {
+
+// The places of the named fields in the selected table (0 for one it lacks), found once for the
+// records a store appends.
+std::vector<int> placesOf(const std::vector<std::string>& names) {
+    std::vector<int> at;
+    at.reserve(names.size());
+    for (const std::string& n : names) at.push_back(xb::fieldPos(n));
+    return at;
+}
+
+void putText(int place, const std::string& v) {
+    if (place > 0) xb::fieldPut(place, Value::str(v));
+}
+
+}  // namespace
+
 void storeWorkRows(const Gstr1Rows& rows, const std::string& report) {
     const int keep = xb::currentArea();
-    auto put = [](const char* field, const std::string& v) {
-        if (xb::fieldPos(field) > 0) xb::fieldPut(field, Value::str(v));
-    };
     if (const int area = xb::areaOf("gstr1d")) {
         xb::dbSelectArea(area);
+        const std::vector<int> at = placesOf(workFields());
         auto store = [&](const R1Row& r) {
             if (!xb::dbAppend()) return;
             const std::vector<std::string> v = workRecord(r, report);
             for (size_t i = 0; i < v.size(); ++i)
-                if (!v[i].empty()) put(workFields()[i].c_str(), v[i]);
+                if (!v[i].empty()) putText(at[i], v[i]);
         };
         for (const std::string& s : gstr1Sections()) {
             for (const R1Row* r : rows.details(s)) store(*r);
@@ -262,27 +277,24 @@ void storeWorkRows(const Gstr1Rows& rows, const std::string& report) {
     }
     if (const int area = xb::areaOf("gstr1e")) {
         xb::dbSelectArea(area);
+        const std::vector<int> at = placesOf({"MREPORT", "SREPORT", "BILLDT", "BILLNO", "TAXRATE", "PARTY", "TAXABLE",
+                                              "IGST", "CGST", "SGST", "CESS", "BILLQTY"});
         for (const auto& [section, list] : billList(rows))
             for (const auto& [k, l] : list) {
                 if (!xb::dbAppend()) continue;
-                put("MREPORT", report);
-                put("SREPORT", section);
-                put("BILLDT", l.date);
-                put("BILLNO", l.number);
-                put("TAXRATE", l.rate);
-                put("PARTY", l.party);
-                const std::pair<const char*, double> amounts[] = {{"TAXABLE", l.taxable}, {"IGST", l.igst},
-                                                                  {"CGST", l.cgst},       {"SGST", l.sgst},
-                                                                  {"CESS", l.cess},       {"BILLQTY", l.qty}};
-                for (const auto& [f, v] : amounts) xb::fieldPut(f, Value::num(r1round(v, 3), 3));
+                const std::string* texts[] = {&report, &section, &l.date, &l.number, &l.rate, &l.party};
+                for (size_t i = 0; i < 6; ++i) putText(at[i], *texts[i]);
+                const double amounts[] = {l.taxable, l.igst, l.cgst, l.sgst, l.cess, l.qty};
+                for (size_t i = 0; i < 6; ++i) xb::fieldPut(at[6 + i], Value::num(r1round(amounts[i], 3), 3));
             }
         xb::dbCommit();
         xb::dbUnlock();
     }
     if (const int area = xb::areaOf("gstr1t")) {
         xb::dbSelectArea(area);
+        const int at = xb::fieldPos("SUMMHEAD");
         for (const std::string& k : rows.seen())
-            if (xb::dbAppend()) put("SUMMHEAD", k);
+            if (xb::dbAppend()) putText(at, k);
         xb::dbCommit();
         xb::dbUnlock();
     }
