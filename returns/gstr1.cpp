@@ -95,9 +95,11 @@ struct Reader : BillMasters {
         l.service = it.pbase == "3";
     }
 
-    // Where the fields of the sale headers and lines lie, and the masters the section rules read.
+    // What the section rules keep over the walk, and where the fields this reader reads lie (a
+    // set of fields for each sequence of reads, so that each finds the next field where it looks
+    // first).
     SectionWalk sales;
-    WalkFields purchaseHeads, purchaseLines;
+    WalkFields saleHeads, saleLines, purchaseHeads, purchaseLines;
 
     // The bill the sale headers stand on.
     R1Bill bill() {
@@ -105,7 +107,7 @@ struct Reader : BillMasters {
         // amendment refers to may lie outside the period.
         const std::string filter = xb::dbFilter();
         if (!filter.empty()) xb::dbClearFilter();
-        WalkFields& h = sales.header;
+        WalkFields& h = saleHeads;
         R1Bill b;
         BillHead(&h).into(b);
         b.series = h.view("BTI");
@@ -127,7 +129,7 @@ struct Reader : BillMasters {
         }
 
         // The lines, read in the one walk over them that the section rules make.
-        WalkFields& f = sales.lines;
+        WalkFields& f = saleLines;
         b.lines.reserve(8);
         SectionBill sb;
         readSectionBill(sb, "btemp", "bills", &sales, [&] {
@@ -280,7 +282,7 @@ struct Reader : BillMasters {
     void referred(R1Bill& b) {
         areas::Keep keep;
         if (!rcSelect("btemp")) return;
-        WalkFields& h = sales.header;
+        WalkFields& h = saleHeads;
         const uint32_t rec = xb::recNo();
         const int order = xb::indexOrd();
         xb::ordSetFocus("bbn1");
