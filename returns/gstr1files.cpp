@@ -173,11 +173,16 @@ std::string billListText(const Gstr1Rows& rows, bool partyAndQty) {
     auto w13 = [](double v) { return r1num(v, 2, 13); };
     const std::string heading = "Section,Date,billno,taxrate/hsn,Taxable,IGST,CGST,SGST,CESS";
     std::vector<std::string> lines = {"", partyAndQty ? heading + ",PartyName,BillQty" : heading, ""};
+    std::string date, dateText;  // the date of the line before and its text
     for (const auto& [section, list] : bySection) {
         double t[5] = {0, 0, 0, 0, 0};
         for (const auto& [k, l] : list) {
+            if (l.date != date || dateText.empty()) {
+                date = l.date;
+                dateText = r1FileDate(DTFORMAT(l.date));
+            }
             std::vector<std::string> cells = {xb::alltrim(section),
-                                              r1FileDate(DTFORMAT(l.date)),
+                                              dateText,
                                               l.number,
                                               l.rate,
                                               w13(l.taxable),
