@@ -30,6 +30,15 @@ double fnumAt(int pos) { return xb::fieldNumber(pos); }
 std::string WalkFields::trim(std::string_view name) { return xb::alltrim(text(name)); }
 std::string WalkFields::rtrim(std::string_view name) { return xb::rtrim(text(name)); }
 
+std::string_view WalkFields::view(std::string_view name) { return xb::fieldView(pos(name)); }
+
+std::string_view WalkFields::trimView(std::string_view name) {
+    std::string_view v = view(name);
+    while (!v.empty() && v.front() == ' ') v.remove_prefix(1);
+    while (!v.empty() && v.back() == ' ') v.remove_suffix(1);
+    return v;
+}
+
 int WalkFields::pos(std::string_view name) {
     uint64_t key = 0;
     if (name.size() > sizeof key) return xb::fieldPos(name);  // not kept: its first 8 are not the name

@@ -33,6 +33,11 @@ public:
     std::string trim(std::string_view name);
     std::string rtrim(std::string_view name);
     double num(std::string_view name) { return fnumAt(pos(name)); }
+    // A character field's bytes as stored, without a copy: valid until the record pointer moves
+    // or a field is written; "" for a field of another type or one the table lacks.
+    std::string_view view(std::string_view name);
+    // The same without blanks at either end.
+    std::string_view trimView(std::string_view name);
 
 private:
     int pos(std::string_view name);

@@ -54,12 +54,15 @@ std::string BillStates::text(const std::string& code) const {
     return it == nameOfCode.end() ? std::string() : code + "-" + it->second;
 }
 
-BillHead::BillHead()
-    : key(ftext("BBN")),
-      date(xb::alltrim(ftext("BDE"))),
-      docType(xb::alltrim(ftext("DOCTYPE"))),
-      partyCode(ftext("BSC")),
-      total(xb::fieldGet("BTOT").n()) {}
+BillHead::BillHead(WalkFields* fields) {
+    WalkFields byName;
+    WalkFields& f = fields ? *fields : byName;
+    key = f.view("BBN");
+    date = f.trimView("BDE");
+    docType = f.trimView("DOCTYPE");
+    partyCode = f.view("BSC");
+    total = f.num("BTOT");
+}
 
 namespace {
 
@@ -136,14 +139,16 @@ const std::pair<double, std::string>& BillMasters::head(const std::string& code)
     return heads_[code] = {GETTAXRATE(code), GETTAXGRP(code)};
 }
 
-LineTaxes BillMasters::lineTaxes(const std::string& goods, double taxable, bool taxFields) {
+LineTaxes BillMasters::lineTaxes(const std::string& goods, double taxable, bool taxFields, WalkFields* fields) {
     LineTaxes t;
     std::tie(t.rate, t.taxGroup) = head(goods);
     if (taxFields) {
-        t.igst = xb::fieldGet("IGST").n();
-        t.cgst = xb::fieldGet("CGST").n();
-        t.sgst = xb::fieldGet("SGST").n();
-        t.cess = xb::fieldGet("CESS").n() + xb::fieldGet("QTYCESS").n();
+        WalkFields byName;
+        WalkFields& f = fields ? *fields : byName;
+        t.igst = f.num("IGST");
+        t.cgst = f.num("CGST");
+        t.sgst = f.num("SGST");
+        t.cess = f.num("CESS") + f.num("QTYCESS");
     } else {
         // Purchase lines keep no tax of their own: the goods head's rate gives it.
         const double tax = taxable * t.rate / 100;
@@ -160,15 +165,16 @@ void walkBillPeriod(std::string_view alias, const std::string& dateOrder, const 
     const int order = xb::indexOrd();
     xb::ordSetFocus(dateOrder);
     std::string shown;
-    for (xb::dbSeek(Value::str(from), 1); !xb::eof() && xb::alltrim(ftext("BDE")) <= to; xb::dbSkip()) {
-        if (xb::deleted() || xb::left(ftext("BBN"), 1) == "*") continue;
-        const std::string date = ftext("BDE");
+    WalkFields f;
+    for (xb::dbSeek(Value::str(from), 1); !xb::eof() && f.trimView("BDE") <= to; xb::dbSkip()) {
+        if (xb::deleted() || f.view("BBN").substr(0, 1) == "*") continue;
+        const std::string_view date = f.view("BDE");
         if (date != shown) {
-            if (ScreenKit* k = screenKit())
-                k->message(23, what + date);
-            else
-                WARN(23, what + date);
             shown = date;
+            if (ScreenKit* k = screenKit())
+                k->message(23, what + shown);
+            else
+                WARN(23, what + shown);
         }
         const bool more = each();
         rcSelect(alias);

@@ -6,9 +6,12 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 namespace kx {
+
+class WalkFields;
 
 // Selects the area of an alias; false (nothing selected) when no area holds it.
 bool rcSelect(std::string_view alias);
@@ -57,7 +60,8 @@ struct LineTaxes {
 struct BillHead {
     std::string key, date, docType, partyCode;  // BBN, BDE, DOCTYPE, BSC
     double total = 0;                           // BTOT
-    BillHead();
+    // fields: where the fields of a walk over the headers lie (none: looked up by name).
+    explicit BillHead(WalkFields* fields = nullptr);
     template <class Bill>
     void into(Bill& b) const {
         b.key = key;
@@ -78,15 +82,16 @@ public:
     // The goods head's rate and tax group.
     const std::pair<double, std::string>& head(const std::string& code);
     // The line the lines table stands on, of goods head goods: its own taxes when the table keeps
-    // them (taxFields), else those the head's rate gives the taxable value.
-    LineTaxes lineTaxes(const std::string& goods, double taxable, bool taxFields);
+    // them (taxFields), else those the head's rate gives the taxable value. fields: where the
+    // fields of a walk over the lines table lie (none: looked up by name).
+    LineTaxes lineTaxes(const std::string& goods, double taxable, bool taxFields, WalkFields* fields = nullptr);
     BillStates states;
 
 private:
     std::string blanked_;
-    std::map<std::string, BillParty> parties_;
-    std::map<std::string, BillItem> items_;
-    std::map<std::string, std::pair<double, std::string>> heads_;
+    std::unordered_map<std::string, BillParty> parties_;
+    std::unordered_map<std::string, BillItem> items_;
+    std::unordered_map<std::string, std::pair<double, std::string>> heads_;
 };
 
 // Walks the headers of a table from a date to a date ("yyyymmdd") on its date index, skipping

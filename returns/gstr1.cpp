@@ -95,36 +95,59 @@ struct Reader : BillMasters {
         l.service = it.pbase == "3";
     }
 
+    // What the section rules keep over the walk, and where the fields this reader reads lie (a
+    // set of fields for each sequence of reads, so that each finds the next field where it looks
+    // first).
+    SectionWalk sales;
+    WalkFields saleHeads, saleLines, purchaseHeads, purchaseLines;
+
     // The bill the sale headers stand on.
     R1Bill bill() {
         // The header table's filter is lifted while the bill is read: the document a note or an
         // amendment refers to may lie outside the period.
         const std::string filter = xb::dbFilter();
         if (!filter.empty()) xb::dbClearFilter();
+        WalkFields& h = saleHeads;
         R1Bill b;
-        BillHead().into(b);
-        b.series = ftext("BTI");
-        b.serial = static_cast<long>(xb::fieldGet("BNK").n());
+        BillHead(&h).into(b);
+        b.series = h.view("BTI");
+        b.serial = static_cast<long>(h.num("BNK"));
         b.number = printedNumber(b.series, xb::fieldGet("BNK"));
-        b.supplyType = xb::alltrim(ftext("SUPLTYPE"));
-        b.exportType = exportTypeOf(b.supplyType);
-        b.section7 = b.supplyType == "1" && xb::alltrim(ftext("SECTION7")) == "1";
-        if (b.supplyType == "2") b.port = xb::alltrim(ftext("ROADP"));  // an export keeps its port code there
-        b.shipNo = xb::alltrim(ftext("BON"));
-        b.shipDate = xb::alltrim(ftext("BMD"));
-        b.refKey = xb::alltrim(ftext("REF_INV"));
-        const std::string billPos = xb::alltrim(ftext("POS"));
-        const std::string operatorCode = ftext("EC_OPR");
-        const std::string refDate = xb::alltrim(ftext("REF_DT"));
+        b.supplyType = h.trimView("SUPLTYPE");
+        b.exportType = exportTypeOf(b.supplyType, h);
+        b.section7 = b.supplyType == "1" && h.trimView("SECTION7") == "1";
+        if (b.supplyType == "2") b.port = h.trimView("ROADP");  // an export keeps its port code there
+        b.shipNo = h.trimView("BON");
+        b.shipDate = h.trimView("BMD");
+        b.refKey = h.trimView("REF_INV");
+        const std::string billPos(h.trimView("POS"));
+        const std::string operatorCode(h.view("EC_OPR"));
+        const std::string refDate(h.trimView("REF_DT"));
+        if (!b.refKey.empty() && b.refKey[0] == '@') {
+            b.refType = h.trimView("PDOCTYPE");
+            b.refPos = states.code(std::string(h.view("PSTATE")));
+        }
 
+        // The lines, read in the one walk over them that the section rules make.
+        WalkFields& f = saleLines;
+        b.lines.reserve(8);
         SectionBill sb;
-        readSectionBill(sb);
+        readSectionBill(sb, "btemp", "bills", &sales, [&] {
+            R1Line l;
+            l.taxable = f.num("GSTBASE");
+            if (std::fabs(l.taxable) < 0.005) l.taxable = f.num("BAT") + f.num("TAXB");
+            const LineTaxes t = lineTaxes(std::string(f.view("BGC")), l.taxable, true, &f);
+            t.into(l);
+            const std::string code(f.view("BIC"));
+            const double qty = f.num("BQY");
+            if (editionK && f.trimView("HID") == "1") repairLine(l, t.rate, t.taxGroup);
+            itemCells(l, code, qty);
+            b.lines.push_back(std::move(l));
+        });
         b.sections = sectionsOf(sb);
         b.refDate = sb.refDate.empty() ? refDate : sb.refDate;
         if (!b.refKey.empty() && b.refKey[0] == '@') {
             b.refNumber = portalNumber(b.refKey.substr(1, 10));
-            b.refType = xb::alltrim(ftext("PDOCTYPE"));
-            b.refPos = states.code(ftext("PSTATE"));
             b.refPosText = states.text(b.refPos);
         } else if (sb.refFound) {
             b.refType = sb.refDocType;
@@ -140,25 +163,6 @@ struct Reader : BillMasters {
         b.pos = placeOf(p.state, billPos, b.supplyType);
         b.posText = states.text(b.pos);
 
-        if (rcSelect("bills")) {
-            const uint32_t rec = xb::recNo();
-            const int order = xb::indexOrd();
-            xb::ordSetFocus("bbn");
-            for (xb::dbSeek(Value::str(b.key), 0); !xb::eof() && ftext("BBN") == b.key; xb::dbSkip()) {
-                R1Line l;
-                l.taxable = xb::fieldGet("GSTBASE").n();
-                if (std::fabs(l.taxable) < 0.005) l.taxable = xb::fieldGet("BAT").n() + xb::fieldGet("TAXB").n();
-                const LineTaxes t = lineTaxes(ftext("BGC"), l.taxable, true);
-                t.into(l);
-                const std::string code = ftext("BIC");
-                const double qty = xb::fieldGet("BQY").n();
-                if (editionK && xb::alltrim(ftext("HID")) == "1") repairLine(l, t.rate, t.taxGroup);
-                itemCells(l, code, qty);
-                b.lines.push_back(std::move(l));
-            }
-            xb::dbSetOrder(order);
-            xb::dbGoTo(rec);
-        }
         rcSelect("btemp");
         if (!filter.empty()) xb::dbSetFilter(filter);
         return b;
@@ -168,24 +172,25 @@ struct Reader : BillMasters {
     // the return (its sections set; none when it is neither). With every, any other bill is read
     // too (its party and lines, no section).
     R1Bill purchase(bool every) {
+        WalkFields& h = purchaseHeads;
         R1Bill b;
         b.purchase = true;
-        BillHead().into(b);
-        b.number = voucherNumber(ftext("VTYPE"), xb::fieldGet("VNO").n());
-        b.refKey = xb::alltrim(ftext("REF_INV"));
-        const bool reverse = xb::alltrim(ftext("REVERSE")) == "1";
+        BillHead(&h).into(b);
+        b.number = voucherNumber(std::string(h.view("VTYPE")), h.num("VNO"));
+        b.refKey = h.trimView("REF_INV");
+        const bool reverse = h.trimView("REVERSE") == "1";
         if (!b.refKey.empty() && b.refKey[0] == '@') {
             b.refNumber = portalNumber(b.refKey.substr(1, 10));
-            b.refType = xb::alltrim(ftext("PDOCTYPE"));
-            b.refDate = xb::alltrim(ftext("REF_DT"));
+            b.refType = h.trimView("PDOCTYPE");
+            b.refDate = h.trimView("REF_DT");
         } else if (!b.refKey.empty()) {
             const uint32_t rec = xb::recNo();
             const int order = xb::indexOrd();
             xb::ordSetFocus("pbbn1");
             if (xb::indexOrd() != 0 && xb::dbSeek(Value::str(xb::left(b.refKey, 7)), 0)) {
-                b.refType = xb::alltrim(ftext("DOCTYPE"));
-                b.refDate = xb::alltrim(ftext("BDE"));
-                b.refNumber = voucherNumber(ftext("VTYPE"), xb::fieldGet("VNO").n());
+                b.refType = h.trimView("DOCTYPE");
+                b.refDate = h.trimView("BDE");
+                b.refNumber = voucherNumber(std::string(h.view("VTYPE")), h.num("VNO"));
             }
             xb::dbSetOrder(order);
             xb::dbGoTo(rec);
@@ -196,7 +201,7 @@ struct Reader : BillMasters {
         if (d == "2") b.sections = {"AT"};
         if (d == "3" && b.refType == "2") b.sections = {"ATA"};
         b.reverseCharge = reverse;
-        b.section7 = xb::alltrim(ftext("SUPLTYPE")) == "1" && xb::alltrim(ftext("SECTION7")) == "1";
+        b.section7 = h.trimView("SUPLTYPE") == "1" && h.trimView("SECTION7") == "1";
         if (b.sections.empty() && !every) return b;
 
         const BillParty& p = partyCells(b);
@@ -208,12 +213,13 @@ struct Reader : BillMasters {
             const int order = xb::indexOrd();
             xb::ordSetFocus("pbbn");
             const bool taxFields = xb::fieldPos("IGST") > 0;
-            for (xb::dbSeek(Value::str(b.key), 0); !xb::eof() && ftext("BBN") == b.key; xb::dbSkip()) {
+            WalkFields& f = purchaseLines;
+            for (xb::dbSeek(Value::str(b.key), 0); !xb::eof() && f.view("BBN") == b.key; xb::dbSkip()) {
                 R1Line l;
-                l.taxable = xb::fieldGet("GSTBASE").n();
-                if (std::fabs(l.taxable) < 0.005) l.taxable = xb::fieldGet("BAT").n() + xb::fieldGet("TAXB").n();
-                lineTaxes(ftext("BGC"), l.taxable, taxFields).into(l);
-                itemCells(l, ftext("BIC"), xb::fieldGet("BQY").n());
+                l.taxable = f.num("GSTBASE");
+                if (std::fabs(l.taxable) < 0.005) l.taxable = f.num("BAT") + f.num("TAXB");
+                lineTaxes(std::string(f.view("BGC")), l.taxable, taxFields, &f).into(l);
+                itemCells(l, std::string(f.view("BIC")), f.num("BQY"));
                 b.lines.push_back(std::move(l));
             }
             xb::dbSetOrder(order);
@@ -239,8 +245,8 @@ struct Reader : BillMasters {
 
     // The export type the bill states: the header's EXPTYPE, else for an export the type the
     // entry keeps in BINSP ("0" with payment of tax, "1" without); "" when none is stated.
-    static std::string exportTypeOf(const std::string& supplyType) {
-        return statedExportType(ftext("EXPTYPE"), ftext("BINSP"), supplyType);
+    static std::string exportTypeOf(const std::string& supplyType, WalkFields& h) {
+        return statedExportType(h.view("EXPTYPE"), h.view("BINSP"), supplyType);
     }
 
     bool editionK = xb::upper(xb::alltrim(varText(rs::MVL))) == "K";
@@ -276,24 +282,25 @@ struct Reader : BillMasters {
     void referred(R1Bill& b) {
         areas::Keep keep;
         if (!rcSelect("btemp")) return;
+        WalkFields& h = saleHeads;
         const uint32_t rec = xb::recNo();
         const int order = xb::indexOrd();
         xb::ordSetFocus("bbn1");
         if (xb::indexOrd() != 0 && xb::dbSeek(Value::str(xb::left(b.refKey, 7)), 0)) {
-            b.refNumber = printedNumber(ftext("BTI"), xb::fieldGet("BNK"));
-            const std::string supply = xb::alltrim(ftext("SUPLTYPE"));
-            const std::string pos = xb::alltrim(ftext("POS"));
-            const std::string partyCode = ftext("BSC");
-            const std::string type = xb::alltrim(ftext("DOCTYPE"));
-            const std::string ref = xb::alltrim(ftext("REF_INV"));
-            const std::string refDate = xb::alltrim(ftext("REF_DT"));
+            b.refNumber = printedNumber(std::string(h.view("BTI")), xb::fieldGet("BNK"));
+            const std::string supply(h.trimView("SUPLTYPE"));
+            const std::string pos(h.trimView("POS"));
+            const std::string partyCode(h.view("BSC"));
+            const std::string type(h.trimView("DOCTYPE"));
+            const std::string ref(h.trimView("REF_INV"));
+            const std::string refDate(h.trimView("REF_DT"));
             if ((type == "1" || type == "2" || type == "4") && !ref.empty()) {
                 if (ref[0] == '@') {
                     b.refRefNumber = portalNumber(ref.substr(1, 10));
                     b.refRefDate = refDate;
                 } else if (xb::dbSeek(Value::str(xb::left(ref, 7)), 0)) {
-                    b.refRefNumber = printedNumber(ftext("BTI"), xb::fieldGet("BNK"));
-                    b.refRefDate = xb::alltrim(ftext("BDE"));
+                    b.refRefNumber = printedNumber(std::string(h.view("BTI")), xb::fieldGet("BNK"));
+                    b.refRefDate = h.trimView("BDE");
                 }
             }
             b.refPos = placeOf(party(partyCode).state, pos, supply);
@@ -326,8 +333,7 @@ std::vector<std::string> refusedNumbersBox(const std::vector<std::string>& refus
 }
 
 bool walkReturnBills(const std::string& from, const std::string& to, const R1Firm& firm, bool everyPurchase,
-                     const std::function<bool(const R1Bill&)>& sale,
-                     const std::function<void(const R1Bill&)>& purchase) {
+                     const std::function<bool(R1Bill&)>& sale, const std::function<void(R1Bill&)>& purchase) {
     areas::Keep keep;
     Reader reader(firm);
     if (!rcSelect("btemp")) return false;
@@ -337,7 +343,8 @@ bool walkReturnBills(const std::string& from, const std::string& to, const R1Fir
     bool whole = true;
     walkBillPeriod("btemp", "bde", from, to, "Processing sales bill of dated: ", [&] {
         if (!billPicked(sales, "31")) return true;
-        whole = sale(reader.bill());
+        R1Bill b = reader.bill();
+        whole = sale(b);
         return whole;
     });
     for (const char* alias : {"btemp", "bills"})
@@ -345,7 +352,7 @@ bool walkReturnBills(const std::string& from, const std::string& to, const R1Fir
     if (!whole) return false;
     walkBillPeriod("pbtemp", "pbde", from, to, "Processing purchase bill of dated: ", [&] {
         if (!billPicked(purchases, "32")) return true;
-        const R1Bill b = reader.purchase(everyPurchase);
+        R1Bill b = reader.purchase(everyPurchase);
         if (!b.sections.empty() || everyPurchase) purchase(b);
         return true;
     });
@@ -358,11 +365,11 @@ Gstr1Rows gstr1Rows(const std::string& from, const std::string& to, const R1Firm
     // The sale bills, then the reverse-charge purchases and the advances received.
     const bool whole = walkReturnBills(
         from, to, firm, false,
-        [&](const R1Bill& b) {
-            refused = rows.add(b);
+        [&](R1Bill& b) {
+            refused = rows.add(std::move(b));
             return refused.empty();
         },
-        [&](const R1Bill& b) { rows.add(b); });
+        [&](R1Bill& b) { rows.add(std::move(b)); });
     if (whole) rows.finish();
     return rows;
 }

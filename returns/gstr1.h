@@ -15,10 +15,9 @@ namespace kx {
 // (MSALES), then each purchase bill the pick list 32 lets through (MPURCH) that is a reverse-charge
 // or advance voucher (its sections set), or with everyPurchase every one with its party and lines.
 // sale returns false to stop the walk, and the call then returns false (as it does when the sale
-// headers are not open).
+// headers are not open). Each bill is the callee's to keep (to move from).
 bool walkReturnBills(const std::string& from, const std::string& to, const R1Firm& firm, bool everyPurchase,
-                     const std::function<bool(const R1Bill&)>& sale,
-                     const std::function<void(const R1Bill&)>& purchase);
+                     const std::function<bool(R1Bill&)>& sale, const std::function<void(R1Bill&)>& purchase);
 
 // The work rows of the sale bills dated from..to ("yyyymmdd") of the open firm tables; refused
 // gets the refusal of an unregistered party with a GSTIN (and the rows are then incomplete).

@@ -166,33 +166,23 @@ std::string sectionText(const Gstr1Rows& rows, const std::vector<R1Cell>& layout
     return joinLines(lines);
 }
 
-std::map<std::string, std::map<std::string, R1ListLine>> billList(const Gstr1Rows& rows) {
-    std::map<std::string, std::map<std::string, R1ListLine>> bySection;
-    for (const R1ListLine& l : rows.list()) {
-        const std::string key = l.date + xb::padr(l.number, 10) + xb::padr(l.rate, 8);
-        auto [it, made] = bySection[xb::padr(l.section, 5)].try_emplace(key, l);
-        if (made) continue;
-        R1ListLine& t = it->second;
-        t.taxable += l.taxable;
-        t.igst += l.igst;
-        t.cgst += l.cgst;
-        t.sgst += l.sgst;
-        t.cess += l.cess;
-        t.qty += l.qty;
-    }
-    return bySection;
-}
+const Gstr1Rows::GroupedList& billList(const Gstr1Rows& rows) { return rows.grouped(); }
 
 std::string billListText(const Gstr1Rows& rows, bool partyAndQty) {
-    const auto bySection = billList(rows);
+    const auto& bySection = billList(rows);
     auto w13 = [](double v) { return r1num(v, 2, 13); };
     const std::string heading = "Section,Date,billno,taxrate/hsn,Taxable,IGST,CGST,SGST,CESS";
     std::vector<std::string> lines = {"", partyAndQty ? heading + ",PartyName,BillQty" : heading, ""};
+    std::string date, dateText;  // the date of the line before and its text
     for (const auto& [section, list] : bySection) {
         double t[5] = {0, 0, 0, 0, 0};
         for (const auto& [k, l] : list) {
+            if (l.date != date || dateText.empty()) {
+                date = l.date;
+                dateText = r1FileDate(DTFORMAT(l.date));
+            }
             std::vector<std::string> cells = {xb::alltrim(section),
-                                              r1FileDate(DTFORMAT(l.date)),
+                                              dateText,
                                               l.number,
                                               l.rate,
                                               w13(l.taxable),
@@ -255,18 +245,33 @@ std::vector<std::string> workRecord(const R1Row& r, const std::string& report) {
 
 }  // namespace
 
+namespace {
+
+// The places of the named fields in the selected table (0 for one it lacks), found once for the
+// records a store appends.
+std::vector<int> placesOf(const std::vector<std::string>& names) {
+    std::vector<int> at;
+    at.reserve(names.size());
+    for (const std::string& n : names) at.push_back(xb::fieldPos(n));
+    return at;
+}
+
+void putText(int place, const std::string& v) {
+    if (place > 0) xb::fieldPut(place, Value::str(v));
+}
+
+}  // namespace
+
 void storeWorkRows(const Gstr1Rows& rows, const std::string& report) {
     const int keep = xb::currentArea();
-    auto put = [](const char* field, const std::string& v) {
-        if (xb::fieldPos(field) > 0) xb::fieldPut(field, Value::str(v));
-    };
     if (const int area = xb::areaOf("gstr1d")) {
         xb::dbSelectArea(area);
+        const std::vector<int> at = placesOf(workFields());
         auto store = [&](const R1Row& r) {
             if (!xb::dbAppend()) return;
             const std::vector<std::string> v = workRecord(r, report);
             for (size_t i = 0; i < v.size(); ++i)
-                if (!v[i].empty()) put(workFields()[i].c_str(), v[i]);
+                if (!v[i].empty()) putText(at[i], v[i]);
         };
         for (const std::string& s : gstr1Sections()) {
             for (const R1Row* r : rows.details(s)) store(*r);
@@ -277,27 +282,24 @@ void storeWorkRows(const Gstr1Rows& rows, const std::string& report) {
     }
     if (const int area = xb::areaOf("gstr1e")) {
         xb::dbSelectArea(area);
+        const std::vector<int> at = placesOf({"MREPORT", "SREPORT", "BILLDT", "BILLNO", "TAXRATE", "PARTY", "TAXABLE",
+                                              "IGST", "CGST", "SGST", "CESS", "BILLQTY"});
         for (const auto& [section, list] : billList(rows))
             for (const auto& [k, l] : list) {
                 if (!xb::dbAppend()) continue;
-                put("MREPORT", report);
-                put("SREPORT", section);
-                put("BILLDT", l.date);
-                put("BILLNO", l.number);
-                put("TAXRATE", l.rate);
-                put("PARTY", l.party);
-                const std::pair<const char*, double> amounts[] = {{"TAXABLE", l.taxable}, {"IGST", l.igst},
-                                                                  {"CGST", l.cgst},       {"SGST", l.sgst},
-                                                                  {"CESS", l.cess},       {"BILLQTY", l.qty}};
-                for (const auto& [f, v] : amounts) xb::fieldPut(f, Value::num(r1round(v, 3), 3));
+                const std::string* texts[] = {&report, &section, &l.date, &l.number, &l.rate, &l.party};
+                for (size_t i = 0; i < 6; ++i) putText(at[i], *texts[i]);
+                const double amounts[] = {l.taxable, l.igst, l.cgst, l.sgst, l.cess, l.qty};
+                for (size_t i = 0; i < 6; ++i) xb::fieldPut(at[6 + i], Value::num(r1round(amounts[i], 3), 3));
             }
         xb::dbCommit();
         xb::dbUnlock();
     }
     if (const int area = xb::areaOf("gstr1t")) {
         xb::dbSelectArea(area);
+        const int at = xb::fieldPos("SUMMHEAD");
         for (const std::string& k : rows.seen())
-            if (xb::dbAppend()) put("SUMMHEAD", k);
+            if (xb::dbAppend()) putText(at, k);
         xb::dbCommit();
         xb::dbUnlock();
     }

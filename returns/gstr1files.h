@@ -46,8 +46,8 @@ std::string sectionText(const Gstr1Rows& rows, const std::vector<R1Cell>& layout
 std::string billListText(const Gstr1Rows& rows, bool partyAndQty = true);
 
 // The lines of the bill-wise list by section (padded to 5), then date, bill number and rate,
-// amounts of one key added.
-std::map<std::string, std::map<std::string, R1ListLine>> billList(const Gstr1Rows& rows);
+// amounts of one key added (Gstr1Rows::grouped).
+const Gstr1Rows::GroupedList& billList(const Gstr1Rows& rows);
 
 // Stores the rows in the work tables that are open (aliases gstr1d, gstr1e, gstr1t) for the
 // returns and reports that read them: a record per detail and summary row, per line of the

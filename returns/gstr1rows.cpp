@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "core/dates_text.h"
 #include "runtime/value/strings.h"
@@ -13,7 +14,8 @@
 namespace kx {
 
 double r1round(double v, int dec) {
-    const double f = std::pow(10.0, dec);
+    static const double tens[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+    const double f = dec >= 0 && dec <= 6 ? tens[dec] : std::pow(10.0, dec);
     return std::round(v * f + (v >= 0 ? 1e-7 : -1e-7)) / f;
 }
 
@@ -65,10 +67,15 @@ std::string dashDate(const std::string& ymd) {
     return ymd.substr(6, 2) + "-" + ymd.substr(4, 2) + "-" + ymd.substr(0, 4);
 }
 
-std::string rateKey(double rate, int width, int dec) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%*.*f", width, dec, rate);
-    return buf;
+// A rate as "%*.*f" writes it, cut to room characters as a buffer of room + 1 holds it.
+std::string rateKey(double rate, int width, int dec, size_t room = 31) {
+    char buf[400];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, rate, std::chars_format::fixed, dec);
+    if (ec != std::errc()) std::snprintf(buf, sizeof buf, "%*.*f", width, dec, rate);
+    std::string text = ec != std::errc() ? std::string(buf) : std::string(buf, end);
+    if (text.size() < size_t(width)) text.insert(0, size_t(width) - text.size(), ' ');
+    if (text.size() > room) text.resize(room);
+    return text;
 }
 
 // The item number of a rate: 18% gives "1801", 5% "0501".
@@ -83,7 +90,12 @@ std::string wholeRate(double rate) {
     return buf;
 }
 
-void addTo(R1Row& r, int col, double v) { r.num[col] = r1round(r.n(col) + v); }
+void addTo(R1Row& r, int col, double v) {
+    if (auto it = r.num.find(col); it != r.num.end())
+        it->second = r1round(it->second + v);
+    else
+        r.num[col] = r1round(r.n(col) + v);
+}
 
 }  // namespace
 
@@ -135,6 +147,28 @@ void Gstr1Rows::listLine(const std::string& section, const R1Bill& b, const std:
     x.cess = l.cess;
     x.qty = l.qty;
     list_.push_back(std::move(x));
+    grouped_.reset();
+}
+
+const Gstr1Rows::GroupedList& Gstr1Rows::grouped() const {
+    if (grouped_) return *grouped_;
+    GroupedList& bySection = grouped_.emplace();
+    std::string key;
+    for (const R1ListLine& l : list_) {
+        key = l.date;
+        key += xb::padr(l.number, 10);
+        key += xb::padr(l.rate, 8);
+        auto [it, made] = bySection[xb::padr(l.section, 5)].try_emplace(key, l);
+        if (made) continue;
+        R1ListLine& t = it->second;
+        t.taxable += l.taxable;
+        t.igst += l.igst;
+        t.cgst += l.cgst;
+        t.sgst += l.sgst;
+        t.cess += l.cess;
+        t.qty += l.qty;
+    }
+    return bySection;
 }
 
 // What every section reads of one bill once its amounts are stated.
@@ -168,15 +202,17 @@ std::string periodOf(const std::string& ymd) {
 
 }  // namespace
 
-std::string Gstr1Rows::add(const R1Bill& in) {
+std::string Gstr1Rows::add(const R1Bill& bill) { return add(R1Bill(bill)); }
+
+std::string Gstr1Rows::add(R1Bill&& in) {
     const bool gstin15 = in.gstin.size() == 15;
     if (!in.purchase && gstin15 && (in.partyType == "2" || in.partyType == "5"))
         return in.name + "," + in.ca2 + " Unregistered with GSTIN";
 
     // The line amounts as the return states them: the tax split or joined by the GSTIN's state.
     Prepared p;
-    p.b = in;
-    p.sameState = gstin15 && in.gstin.substr(0, 2) == firm_.homeState;
+    p.b = std::move(in);
+    p.sameState = gstin15 && p.b.gstin.substr(0, 2) == firm_.homeState;
     p.otherState = gstin15 && !p.sameState;
     for (R1Line& l : p.b.lines) {
         if (p.sameState && std::fabs(l.igst) >= 0.005 && std::fabs(l.cgst) < 0.005) {
@@ -189,7 +225,7 @@ std::string Gstr1Rows::add(const R1Bill& in) {
         }
         p.value += l.taxable + l.igst + l.cgst + l.sgst + l.cess;
     }
-    p.value = firm_.paiseValues || in.purchase ? r1round(p.value) : std::round(p.value);
+    p.value = firm_.paiseValues || p.b.purchase ? r1round(p.value) : std::round(p.value);
     // An export whose type was not stated is with payment of tax when a line carries IGST.
     if (p.b.exportType != "0" && p.b.exportType != "1")
         p.b.exportType =
@@ -200,15 +236,15 @@ std::string Gstr1Rows::add(const R1Bill& in) {
         std::find(numbersRefused_.begin(), numbersRefused_.end(), p.b.number) == numbersRefused_.end())
         numbersRefused_.push_back(p.b.number);
 
-    if (!in.purchase) docsRow(p.b);
-    if (std::fabs(in.headerTotal) < 0.005) return {};
+    if (!p.b.purchase) docsRow(p.b);
+    if (std::fabs(p.b.headerTotal) < 0.005) return {};
 
     p.receiver = p.b.name + " " + p.b.ca2;
     p.date = DTFORMAT(p.b.date);
     for (const std::string& s : gstr1Sections())
-        if (std::find(in.sections.begin(), in.sections.end(), s) != in.sections.end()) addSection(s, p);
-    if (!in.purchase) exemptRows(p.b);
-    if (!in.purchase || (in.reverseCharge && in.docType == "0")) hsnRows(p.b);
+        if (std::find(p.b.sections.begin(), p.b.sections.end(), s) != p.b.sections.end()) addSection(s, p);
+    if (!p.b.purchase) exemptRows(p.b);
+    if (!p.b.purchase || (p.b.reverseCharge && p.b.docType == "0")) hsnRows(p.b);
     return {};
 }
 
@@ -591,36 +627,39 @@ void Gstr1Rows::exemptRows(const R1Bill& b) {
 
 void Gstr1Rows::hsnRows(const R1Bill& b) {
     const bool note = isNote(b.docType);
+    // How the rows are keyed and described: by the grouping, and by the rate and unit whatever the
+    // grouping in a version that carries the rate of each row (an HSN sold at two rates gives a
+    // row for each).
+    const std::string& g = firm_.hsnGrouping;
+    const bool g0 = g == "0", g1 = g == "1", g2 = g == "2", g3 = g == "3";
+    const bool version0 = firm_.version == "0", version1 = firm_.version == "1";
+    const bool textRate = g0 || (g1 && !version1), textUnit = g0 || g3;
+    std::string hsn, suffix;
     for (const R1Line& l : b.lines) {
-        std::string hsn = l.hsn;
-        hsn.resize(8, ' ');
-        hsn = hsn.substr(0, std::max(0, std::min(8, firm_.hsnSize)));
+        hsn = l.hsn;
+        hsn.resize(size_t(std::max(0, std::min(8, firm_.hsnSize))), ' ');
         while (!hsn.empty() && hsn.back() == ' ') hsn.pop_back();
-        char rate[16];
-        std::snprintf(rate, sizeof rate, "%4.1f", l.rate);
+        const std::string& rate = rateText(l.rate);
         std::string unit = l.uqc;
         unit.resize(3, ' ');
-        const std::string& g = firm_.hsnGrouping;
-        std::string suffix = g == "0"   ? std::string(rate) + unit
-                             : g == "1" ? std::string(rate) + "   "
-                             : g == "3" ? unit + "    "
-                                        : std::string("0000000");
-        if (g == "2" && firm_.version == "1") suffix = std::string(rate) + "   ";
-        // A version that carries the rate of each row keys the rows by rate and unit whatever the
-        // grouping, so that an HSN sold at two rates gives a row for each.
-        if (firm_.version != "0") suffix = std::string(rate) + unit;
-        std::string text = l.hsnText;
-        const std::string whole = wholeRate(l.rate);
-        if (g == "0") text += "-" + whole + "-" + l.uqc;
-        if (g == "1" && firm_.version != "1") text += "-" + whole;
-        if (g == "3") text += "-" + l.uqc;
+        if (!version0 || g0)
+            suffix = rate + unit;
+        else if (g1 || (g2 && version1))
+            suffix = rate + "   ";
+        else if (g3)
+            suffix = unit + "    ";
+        else
+            suffix = "0000000";
 
         const double k = note && (b.docType != "4" || l.taxable < 0) ? -1.0 : 1.0;
         auto amt = [&](double v) { return note ? k * std::fabs(v) : v; };
         const double gross = amt(l.taxable + l.igst + l.cgst + l.sgst + l.cess);
         R1Row& r = row("HSN", hsn + suffix, b.date);
         r.text[1] = (!hsn.empty() && hsn[0] == '0' ? "'" : "") + hsn;
-        r.text[2] = text;
+        std::string& text = r.text[2];
+        text = l.hsnText;
+        if (textRate) text += "-" + wholeRate(l.rate);
+        if (textUnit) text += "-" + l.uqc;
         r.text[3] = l.uqc;
         addTo(r, 4, amt(l.qty));
         addTo(r, 5, gross);
@@ -631,7 +670,9 @@ void Gstr1Rows::hsnRows(const R1Bill& b) {
         addTo(r, 10, amt(l.cess));
         r.num[11] = l.rate;
         r.text[62] = hsn;
-        r.text[69] = xb::rtrim(l.hsnText.substr(0, std::min<size_t>(l.hsnText.size(), 30)));  // the JSON's desc
+        std::string_view desc = std::string_view(l.hsnText).substr(0, 30);  // the JSON's desc
+        while (!desc.empty() && desc.back() == ' ') desc.remove_suffix(1);
+        r.text[69] = desc;
         R1Row& h = head("HSN");
         if (firstTime("h_" + hsn)) addTo(h, 1, 1);
         addTo(h, 5, gross);
@@ -640,7 +681,7 @@ void Gstr1Rows::hsnRows(const R1Bill& b) {
         addTo(h, 8, amt(l.cgst));
         addTo(h, 9, amt(l.sgst));
         addTo(h, 10, amt(l.cess));
-        R1Line signedLine = l;
+        R1Line signedLine;  // the amounts the list reads
         signedLine.taxable = amt(l.taxable);
         signedLine.igst = amt(l.igst);
         signedLine.cgst = amt(l.cgst);
@@ -649,6 +690,13 @@ void Gstr1Rows::hsnRows(const R1Bill& b) {
         signedLine.qty = amt(l.qty);
         listLine("HSN", b, hsn, signedLine);
     }
+}
+
+// The rate as "%4.1f" writes it, made once for each rate met.
+const std::string& Gstr1Rows::rateText(double rate) {
+    for (const auto& [r, text] : rateTexts_)
+        if (std::memcmp(&r, &rate, sizeof rate) == 0) return text;
+    return rateTexts_.emplace_back(rate, rateKey(rate, 4, 1, 15)).second;
 }
 
 void Gstr1Rows::docsRow(const R1Bill& b) {

@@ -2,7 +2,9 @@
 // bill-wise list of the summary sections, built from the bills of a period as read from the tables.
 #pragma once
 
+#include <deque>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -94,13 +96,18 @@ public:
     // Adds one bill; returns the refusal ("<name>,<CA2> Unregistered with GSTIN") of a bill whose
     // unregistered party has a GSTIN, or "".
     std::string add(const R1Bill& bill);
+    std::string add(R1Bill&& bill);
     // Numbers the DOCS and HSN rows, counts the CDNRA summary and fills the cells the JSON
     // document reads (65-68); call once after the last bill.
     void finish();
     // The rows of a section: detail rows in date order (then key), summary row apart.
     std::vector<const R1Row*> details(const std::string& section) const;
     const R1Row* summary(const std::string& section) const;
-    const std::vector<R1ListLine>& list() const { return list_; }
+    const std::deque<R1ListLine>& list() const { return list_; }
+    // The lines of the bill-wise list by section (padded to 5), then date, bill number and rate,
+    // amounts of one key added: grouped on first use, again after a line is added.
+    using GroupedList = std::map<std::string, std::map<std::string, R1ListLine>>;
+    const GroupedList& grouped() const;
     // The keys met once a run: parties, referred documents ("r_" + key), HSN codes ("h_" + code).
     const std::set<std::string>& seen() const { return seen_; }
     // The document numbers of the rows the portal's number rule refuses, once each, in the order met.
@@ -121,13 +128,16 @@ private:
     void docsRow(const R1Bill& b);
     void exemptRows(const R1Bill& b);
     void jsonCells();
+    const std::string& rateText(double rate);
 
     R1Firm firm_;
     std::map<std::pair<std::string, std::string>, R1Row> rows_;
     std::map<std::string, R1Row> heads_;
     std::set<std::string> seen_;
-    std::vector<R1ListLine> list_;
+    std::deque<R1ListLine> list_;  // grows without moving its lines
+    mutable std::optional<GroupedList> grouped_;
     std::vector<std::string> numbersRefused_;
+    std::vector<std::pair<double, std::string>> rateTexts_;  // the rates met, as the HSN rows key them
 };
 
 // Whether a document lowers the tax it states: a sales credit note or refund ("1", "2"), a

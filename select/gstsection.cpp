@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 
 #include "core/fields.h"
 #include "core/runstate_firm.h"
@@ -125,15 +124,6 @@ std::string sectionOf(const SectionBill& b) {
 
 namespace {
 
-// What the rules need of the masters, read once a run.
-struct Lookups {
-    std::map<std::string, std::string> taxGroup;
-    std::map<std::string, bool> advance;
-    std::map<std::string, std::pair<bool, std::pair<std::string, std::string>>> party;
-};
-
-Lookups* g_lookups = nullptr;
-
 // Selects an area by alias; false when it is not open.
 bool selectAlias(std::string_view alias) {
     const int a = xb::areaOf(alias);
@@ -142,21 +132,15 @@ bool selectAlias(std::string_view alias) {
     return true;
 }
 
-std::string taxGroupOf(const std::string& head) {
-    if (g_lookups) {
-        auto it = g_lookups->taxGroup.find(head);
-        if (it != g_lookups->taxGroup.end()) return it->second;
-    }
-    const std::string g = GETTAXGRP(head);
-    if (g_lookups) g_lookups->taxGroup[head] = g;
-    return g;
+std::string taxGroupOf(SectionWalk& w, const std::string& head) {
+    auto it = w.taxGroup.find(head);
+    if (it != w.taxGroup.end()) return it->second;
+    return w.taxGroup[head] = GETTAXGRP(head);
 }
 
-bool advanceItem(const std::string& item) {
-    if (g_lookups) {
-        auto it = g_lookups->advance.find(item);
-        if (it != g_lookups->advance.end()) return it->second;
-    }
+bool advanceItem(SectionWalk& w, const std::string& item) {
+    auto it = w.advance.find(item);
+    if (it != w.advance.end()) return it->second;
     bool adv = false;
     const int keep = xb::currentArea();
     if (selectAlias("product")) {
@@ -165,49 +149,45 @@ bool advanceItem(const std::string& item) {
         xb::dbGoTo(rec);
     }
     xb::dbSelectArea(keep);
-    if (g_lookups) g_lookups->advance[item] = adv;
-    return adv;
+    return w.advance[item] = adv;
 }
 
-// The party's registration type and GSTIN date; false when the party is missing.
-bool partyOf(const std::string& code, std::string& type, std::string& gstinDate) {
-    if (g_lookups) {
-        auto it = g_lookups->party.find(code);
-        if (it != g_lookups->party.end()) {
-            type = it->second.second.first;
-            gstinDate = it->second.second.second;
-            return it->second.first;
-        }
-    }
-    bool found = false;
+// The party's registration type and GSTIN date; not found when the party is missing.
+const SectionWalk::Party& partyOf(SectionWalk& w, const std::string& code) {
+    auto it = w.party.find(code);
+    if (it != w.party.end()) return it->second;
+    SectionWalk::Party p;
     const int keep = xb::currentArea();
     if (selectAlias("master")) {
         const uint32_t rec = xb::recNo();
         if (xb::dbSeek(Value::str(code), 0)) {
-            found = true;
-            type = xb::alltrim(ftext("PVAT"));
-            gstinDate = xb::alltrim(ftext("GSTNDT"));
+            p.found = true;
+            p.type = xb::alltrim(ftext("PVAT"));
+            p.gstinDate = xb::alltrim(ftext("GSTNDT"));
         }
         xb::dbGoTo(rec);
     }
     xb::dbSelectArea(keep);
-    if (g_lookups) g_lookups->party[code] = {found, {type, gstinDate}};
-    return found;
+    return w.party[code] = p;
 }
 
 }  // namespace
 
-bool readSectionBill(SectionBill& b, std::string_view header, std::string_view lines) {
+bool readSectionBill(SectionBill& b, std::string_view header, std::string_view lines, SectionWalk* walk,
+                     const std::function<void()>& eachLine) {
     b = SectionBill{};
+    SectionWalk single;
+    SectionWalk& w = walk ? *walk : single;
     const int keep = xb::currentArea();
     if (!selectAlias(header)) return false;
-    const std::string bbn = ftext("BBN");
-    b.docType = xb::alltrim(ftext("DOCTYPE"));
-    b.billDate = xb::alltrim(ftext("BDE"));
-    b.supplyType = xb::alltrim(ftext("SUPLTYPE"));
-    b.refKey = ftext("REF_INV");
-    b.total = xb::fieldGet("BTOT").n();
-    const std::string party = ftext("BSC");
+    WalkFields& h = w.header;
+    const std::string bbn(h.view("BBN"));
+    b.docType = h.trimView("DOCTYPE");
+    b.billDate = h.trimView("BDE");
+    b.supplyType = h.trimView("SUPLTYPE");
+    b.refKey = h.view("REF_INV");
+    b.total = h.num("BTOT");
+    const std::string party(h.view("BSC"));
     // The referred document, when the key names a bill of this table.
     const std::string ref = xb::alltrim(b.refKey);
     if (!ref.empty() && ref[0] != '@') {
@@ -216,40 +196,51 @@ bool readSectionBill(SectionBill& b, std::string_view header, std::string_view l
         xb::ordSetFocus("bbn1");
         if (xb::indexOrd() != 0 && xb::dbSeek(Value::str(xb::left(ref, 7)), 0)) {
             b.refFound = true;
-            b.refDocType = xb::alltrim(ftext("DOCTYPE"));
-            b.refTotal = xb::fieldGet("BTOT").n();
-            b.refDate = xb::alltrim(ftext("BDE"));
+            b.refDocType = h.trimView("DOCTYPE");
+            b.refTotal = h.num("BTOT");
+            b.refDate = h.trimView("BDE");
         }
         xb::dbSetOrder(order);
         xb::dbGoTo(rec);
     }
     if (selectAlias(lines)) {
+        const int area = xb::currentArea();
         const uint32_t rec = xb::recNo();
         const int order = xb::indexOrd();
         xb::ordSetFocus("bbn");
         if (xb::indexOrd() != 0) {
-            for (xb::dbSeek(Value::str(bbn), 0); !xb::eof() && ftext("BBN") == bbn; xb::dbSkip()) {
+            WalkFields& f = w.lines;
+            b.lines.reserve(8);
+            for (xb::dbSeek(Value::str(bbn), 0); !xb::eof() && f.view("BBN") == bbn; xb::dbSkip()) {
                 SectionLine l;
-                for (const char* f : {"IGST", "CGST", "SGST", "CESS", "QTYCESS"}) l.tax += xb::fieldGet(f).n();
-                l.item = ftext("BIC");
-                if (std::fabs(l.tax) < 0.005) l.taxGroup = taxGroupOf(ftext("BGC"));
+                for (const char* name : {"IGST", "CGST", "SGST", "CESS", "QTYCESS"}) l.tax += f.num(name);
+                l.item = f.view("BIC");
+                if (std::fabs(l.tax) < 0.005) l.taxGroup = taxGroupOf(w, std::string(f.view("BGC")));
                 b.lines.push_back(std::move(l));
+                if (eachLine) {
+                    eachLine();
+                    xb::dbSelectArea(area);
+                }
             }
         }
         xb::dbSetOrder(order);
         xb::dbGoTo(rec);
     }
     for (SectionLine& l : b.lines)
-        if (taxedLine(l)) l.advance = advanceItem(l.item);
-    b.partyFound = partyOf(party, b.partyType, b.gstinDate);
+        if (taxedLine(l)) l.advance = advanceItem(w, l.item);
+    const SectionWalk::Party& p = partyOf(w, party);
+    b.partyFound = p.found;
+    if (p.found) {
+        b.partyType = p.type;
+        b.gstinDate = p.gstinDate;
+    }
     xb::dbSelectArea(keep);
     return b.partyFound;
 }
 
 void GSTSECTION(std::string_view section) {
     const int keep = xb::currentArea();
-    Lookups lookups;
-    g_lookups = &lookups;
+    SectionWalk walk;
     std::string wanted = xb::upper(xb::alltrim(section));
     const auto& names = sectionNames();
     if (std::find(names.begin(), names.end(), wanted) == names.end()) wanted.clear();
@@ -263,16 +254,17 @@ void GSTSECTION(std::string_view section) {
         xb::dbSetOrder(1);
         std::string shown;
         SectionBill bill;
-        for (xb::dbSeek(Value::str(from), 1); !xb::eof() && xb::alltrim(ftext("BDE")) <= to; xb::dbSkip()) {
+        WalkFields& f = walk.header;
+        for (xb::dbSeek(Value::str(from), 1); !xb::eof() && f.trimView("BDE") <= to; xb::dbSkip()) {
             const uint32_t rec = xb::recNo();
             bool on = false;
-            if (xb::alltrim(ftext("BSC")) != "L0000" && !wanted.empty()) {
-                const std::string date = ftext("BDE");
+            if (f.trimView("BSC") != "L0000" && !wanted.empty()) {
+                const std::string date(f.view("BDE"));
                 if (date != shown) {
                     WARN(23, "Checking bills for the date :" + date + " ");
                     shown = date;
                 }
-                if (readSectionBill(bill)) {
+                if (readSectionBill(bill, "btemp", "bills", &walk)) {
                     const std::vector<std::string> all = sectionsOf(bill);
                     on = std::find(all.begin(), all.end(), wanted) != all.end();
                 }
@@ -284,7 +276,6 @@ void GSTSECTION(std::string_view section) {
         xb::dbGoTop();
     }
     WARN(23, "");
-    g_lookups = nullptr;
     xb::dbSelectArea(keep);
 }
 

@@ -2,9 +2,14 @@
 // share, and GSTSECTION that marks the bills of a period that fall in a chosen section.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
+
+#include "core/fields.h"
 
 namespace kx {
 
@@ -47,10 +52,26 @@ std::vector<std::string> sectionsOf(const SectionBill& bill);
 // The first section whose rule takes the bill ("" when none does).
 std::string sectionOf(const SectionBill& bill);
 
+// What the rules read over a walk of many bills of one header and one lines table: where the
+// fields lie, and each party, item and goods head of the masters read once.
+struct SectionWalk {
+    WalkFields header, lines;
+    std::unordered_map<std::string, std::string> taxGroup;  // goods head -> tax group
+    std::unordered_map<std::string, bool> advance;          // item -> an advance item
+    struct Party {
+        bool found = false;
+        std::string type, gstinDate;
+    };
+    std::unordered_map<std::string, Party> party;
+};
+
 // Reads the bill the sale headers (alias header) stand on, its lines from the sale lines (alias
 // lines), its party from the accounts and its items from the items; false when the party is
-// missing.
-bool readSectionBill(SectionBill& bill, std::string_view header = "btemp", std::string_view lines = "bills");
+// missing. walk keeps what a walk over many bills reads once (none: kept for this bill alone);
+// eachLine, when given, is called on each line of the bill as the lines table stands on it (it
+// may read that record; the area it leaves selected does not matter).
+bool readSectionBill(SectionBill& bill, std::string_view header = "btemp", std::string_view lines = "bills",
+                     SectionWalk* walk = nullptr, const std::function<void()>& eachLine = {});
 
 // GSTSECTION: marks each sale bill of the period (DR_1 to DR_2, the firm's year when both are
 // empty) that falls in the section (among all the sections it falls in), and unmarks the others; an empty or unknown

@@ -35,4 +35,21 @@ TEST_F(WalkFieldsTest, EachNameReadsItsOwnField) {
     EXPECT_EQ(seen, (std::vector<std::string>{"A1:ONE:1,2", "B2:TWO:3,4"}));
 }
 
+// The bytes of a character field as stored, and without blanks at either end; "" for a field of
+// another type and one the table lacks.
+TEST_F(WalkFieldsTest, ViewsReadTheStoredBytes) {
+    makeOddTable("views", {{"CODE", 'C', 6, 0}, {"AMOUNT", 'N', 8, 2}, {"NAME", 'C', 10, 0}}, {});
+    addRow({{"CODE", Value::str(" A1")}, {"AMOUNT", Value::num(5, 2)}, {"NAME", Value::str("ONE")}});
+    addRow({{"CODE", Value::str("")}, {"AMOUNT", Value::num(7, 2)}, {"NAME", Value::str("TWO  X")}});
+    kx::WalkFields f;
+    std::vector<std::string> seen;
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+        EXPECT_EQ(f.view("CODE"), kx::ftext("CODE"));
+        EXPECT_EQ(f.view("AMOUNT"), "") << "a number field";
+        EXPECT_EQ(f.trimView("NOPE"), "") << "a field the table lacks";
+        seen.push_back("[" + std::string(f.trimView("CODE")) + "|" + std::string(f.trimView("NAME")) + "]");
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"[A1|ONE]", "[|TWO  X]"}));
+}
+
 }  // namespace

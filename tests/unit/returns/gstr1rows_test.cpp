@@ -241,6 +241,62 @@ TEST(Gstr1Rows, AmendedAndAdvanceLinesAreInTheBillWiseList) {
     EXPECT_DOUBLE_EQ(taxable["ATADJ"], 1000);
 }
 
+// The grouped bill-wise list adds the lines of one bill, rate and section, and is grouped again
+// once a further bill brings lines.
+TEST(Gstr1Rows, TheGroupedListFollowsTheLinesAdded) {
+    Gstr1Rows rows(firm());
+    rows.add(bill("0000001", 1, "B2CS", "S0004", "", {line(100, 18, 0, 9, 9), line(50, 18, 0, 4.5, 4.5)}));
+    const Gstr1Rows::GroupedList* first = &rows.grouped();
+    ASSERT_EQ(first->count("B2CS "), 1u);
+    ASSERT_EQ(first->at("B2CS ").size(), 1u);
+    EXPECT_DOUBLE_EQ(first->at("B2CS ").begin()->second.taxable, 150);
+    EXPECT_DOUBLE_EQ(first->at("B2CS ").begin()->second.cgst, 13.5);
+    EXPECT_EQ(&rows.grouped(), first) << "grouped once while no line comes";
+    rows.add(bill("0000002", 2, "B2CS", "S0004", "", {line(10, 5, 0, 0.25, 0.25), line(20, 18, 0, 1.8, 1.8)}));
+    const Gstr1Rows::GroupedList& again = rows.grouped();
+    ASSERT_EQ(again.at("B2CS ").size(), 3u);
+    double taxable = 0;
+    for (const auto& [k, l] : again.at("B2CS ")) taxable += l.taxable;
+    EXPECT_DOUBLE_EQ(taxable, 180);
+    EXPECT_EQ(again.at("HSN  ").size(), 2u) << "a line per bill and HSN";
+}
+
+// A bill handed over to the rows (moved) makes the rows a copy of it makes.
+TEST(Gstr1Rows, AMovedBillMakesTheRowsOfACopy) {
+    R1Bill credit = bill("0000003", 3, "CDNR", "S0001", kHome, {line(-100, 18, 0, -9, -9)}, "1");
+    credit.refKey = "0000001";
+    credit.refDate = "20240401";
+    R1Bill exportBill = bill("0000004", 4, "EXP", "S0009", "", {line(500, 18, 90), line(40, 0, 0)});
+    exportBill.exportType = "";
+    const std::vector<R1Bill> bills = {bill("0000001", 1, "B2B", "S0001", kOther, {line(100, 18, 18), line(10, 5, 0.5)}),
+                                       bill("0000002", 2, "B2CS", "S0004", "", {line(100, 18, 0, 9, 9)}), credit,
+                                       exportBill};
+    Gstr1Rows copied(firm()), moved(firm());
+    for (const R1Bill& b : bills) {
+        EXPECT_EQ(copied.add(b), "");
+        EXPECT_EQ(moved.add(R1Bill(b)), "");
+    }
+    copied.finish();
+    moved.finish();
+    for (const std::string& s : kx::gstr1Sections()) {
+        SCOPED_TRACE(s);
+        const auto a = copied.details(s), b = moved.details(s);
+        ASSERT_EQ(a.size(), b.size());
+        for (size_t i = 0; i < a.size(); ++i) {
+            EXPECT_EQ(a[i]->key, b[i]->key);
+            EXPECT_EQ(a[i]->text, b[i]->text);
+            EXPECT_EQ(a[i]->num, b[i]->num);
+        }
+        ASSERT_EQ(copied.summary(s) == nullptr, moved.summary(s) == nullptr);
+        if (copied.summary(s)) {
+            EXPECT_EQ(copied.summary(s)->num, moved.summary(s)->num);
+        }
+    }
+    EXPECT_EQ(copied.list().size(), moved.list().size());
+    EXPECT_FALSE(copied.details("EXP").empty());
+    EXPECT_FALSE(copied.details("HSN").empty());
+}
+
 TEST(Gstr1Rows, ZeroTotalBillIsCancelledInDocs) {
     Gstr1Rows rows(firm());
     R1Bill b = bill("0000001", 1, "B2B", "S0001", kHome, {line(100, 18, 0, 9, 9)});

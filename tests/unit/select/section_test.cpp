@@ -252,3 +252,62 @@ TEST_F(Sections, TwoNodesMarkingAtOnceEachGetTheirOwnBills) {
 }
 
 }  // namespace
+
+// One walk over many bills (fields found once, masters read once) reads each bill as a read of
+// that bill alone does, in any order and twice over; the line callback stands on each line of
+// the bill in turn and may leave another area selected.
+TEST_F(Sections, AWalkReadsEachBillAsASingleReadDoes) {
+    const std::vector<Line> advance = {{"G0001", 180}, {"G0001", 18, "ADV01"}};
+    const std::vector<Line> mixed = {{"G0001", 180, "I0001"}, {"G0007", 0, "I0002"}, {"G0001", 9, "I0003"}};
+    struct Case {
+        const char* bbn;
+        const char* date;
+        const char* party;
+        const char* doc;
+        double total;
+        std::vector<Line> lines;
+        const char* ref;
+    };
+    const std::vector<Case> cases = {
+        {"0000001", "20240601", "R0000", "0", 1000, advance, ""},
+        {"0000002", "20240601", "U2HOM", "0", 1000, mixed, ""},
+        {"0000003", "20240601", "U5OUT", "0", 300000, advance, ""},
+        {"0000004", "20240610", "R0000", "3", 1000, advance, "0000001"},
+        {"0000005", "20240701", "U5OUT", "1", -1000, mixed, "0000003"},
+        {"0000006", "20240601", "ZZZZZ", "0", 1000, {}, ""},  // no party, no lines
+    };
+    std::vector<uint32_t> recs;
+    for (const Case& c : cases) recs.push_back(bill(c.bbn, c.date, c.party, c.doc, c.total, c.lines, "1", c.ref));
+    kx::SectionWalk walk;
+    for (int round = 0; round < 2; ++round)
+        for (size_t n = cases.size(); n-- > 0;) {
+            const Case& c = cases[n];
+            SCOPED_TRACE(c.bbn);
+            sel("btemp");
+            xb::dbGoTo(recs[n]);
+            kx::SectionBill alone;
+            const bool foundAlone = kx::readSectionBill(alone);
+            sel("btemp");
+            xb::dbGoTo(recs[n]);
+            kx::SectionBill walked;
+            std::vector<std::string> items;
+            const bool foundWalked = kx::readSectionBill(walked, "btemp", "bills", &walk, [&] {
+                items.push_back(kx::ftextTrim("BIC"));
+                sel("master");  // the walk selects the lines again
+            });
+            EXPECT_EQ(foundWalked, foundAlone);
+            EXPECT_EQ(kx::sectionsOf(walked), kx::sectionsOf(alone));
+            EXPECT_EQ(walked.refFound, alone.refFound);
+            EXPECT_EQ(walked.refDate, alone.refDate);
+            EXPECT_EQ(walked.partyType, alone.partyType);
+            ASSERT_EQ(walked.lines.size(), c.lines.size());
+            std::vector<std::string> wanted;
+            for (size_t i = 0; i < c.lines.size(); ++i) {
+                wanted.push_back(c.lines[i].item);
+                EXPECT_EQ(walked.lines[i].advance, alone.lines[i].advance);
+                EXPECT_DOUBLE_EQ(walked.lines[i].tax, c.lines[i].tax);
+            }
+            EXPECT_EQ(items, wanted) << "the callback stands on each line in turn";
+            EXPECT_EQ(xb::recNo(), recs[n]) << "the headers stand where they stood";
+        }
+}
