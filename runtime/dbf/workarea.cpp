@@ -333,6 +333,9 @@ void Area::closeAll() {
     if (!dbf.isOpen()) return;
     try {
         flushAll();
+        // A work table's file ends at its last record (its zap left the bytes that followed).
+        const uint64_t end = recOffset(recCount + 1) + 1;
+        if (workTable && !shared && !readOnly && dbf.size() > end) dbf.truncate(end);
     } catch (...) {
     }
     orders.clear();
