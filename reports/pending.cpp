@@ -692,21 +692,23 @@ bool writeUnpaid(const std::vector<Bill>& bills, bool keep) {
                 add4 = place("ADD4"), ace = place("ACE"), ane = place("ANE"), dname = place("DNAME"),
                 obal = place("OBAL"), cbal = place("CBAL"), fbal = place("FBAL"), ndays = place("NDAYS"),
                 duedt = place("DUEDT"), cucode = place("CUCODE"), bce = place("BCE"), ordno = place("ORDNO");
-    const std::string blank(size_t(xb::recSize()), ' ');
-    std::string row;
+    // One image for every row: each row writes every field it fills (the others stay blank).
+    std::string row(size_t(xb::recSize()), ' ');
     // A value the bytes cannot take (a number too wide for its field, a field of another type in
-    // a table left by an older layout) is put with fieldPut once the row is in, which tells of it
-    // as any write of the table does.
+    // a table left by an older layout) is left blank and put with fieldPut once the row is in,
+    // which tells of it as any write of the table does.
     std::vector<std::pair<int, Value>> later;
     for (const Bill& b : bills) {
         if (b.key.empty()) continue;  // a party listed for its balance alone holds no bill
-        row = blank;
         later.clear();
         auto text = [&](const Place& f, std::string_view v) {
-            if (f.pos > 0 && !v.empty() && !f.at.putText(row, v)) later.emplace_back(f.pos, Value::str(v));
+            if (f.pos > 0 && !f.at.putText(row, v) && !v.empty()) later.emplace_back(f.pos, Value::str(v));
         };
         auto num = [&](const Place& f, double v) {
-            if (f.pos > 0 && !f.at.putNum(row, v)) later.emplace_back(f.pos, Value::num(v, int(f.at.dec)));
+            if (f.pos > 0 && !f.at.putNum(row, v)) {
+                if (f.at.len && f.at.off + f.at.len <= row.size()) row.replace(f.at.off, f.at.len, f.at.len, ' ');
+                later.emplace_back(f.pos, Value::num(v, int(f.at.dec)));
+            }
         };
         text(bsc, b.party.view());
         text(bbn, b.key.view());

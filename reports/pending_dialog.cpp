@@ -186,12 +186,10 @@ void view(const std::vector<std::string>& lines, const std::string& title) {
         return;
     // Each row made as the bytes of a record and added whole.
     const xb::FieldSlice part = xb::fieldSlice("PART"), flink = xb::fieldSlice("FLINK");
-    const std::string blank(size_t(xb::recSize()), ' ');
-    std::string row;
+    std::string row(size_t(xb::recSize()), ' ');  // each row fills the same fields
     long n = 0;
     char number[24];
     for (const std::string& l : lines) {
-        row = blank;
         part.putText(row, l);
         flink.putText(row, std::string_view(number, size_t(std::snprintf(number, sizeof number, "%10ld", ++n))));
         if (!xb::dbAppendRecord(row)) return;

@@ -692,11 +692,8 @@ bool dbAppend(bool releaseLocks) {
 }
 bool dbAppendRecord(std::string_view record, bool releaseLocks) {
     WITH_AREA("DBAPPEND", false, {
-        if (record.size() != a->recLen) return false;
-        if (!a->append(releaseLocks)) return false;
-        // The new record is being written (hot): it reaches the file and its indexes as any.
-        std::memcpy(a->rec.data(), record.data(), record.size());
-        return true;
+        if (record.size() != a->recLen || record.empty()) return false;
+        return a->append(releaseLocks, record);
     });
 }
 void dbCommit() {

@@ -7,6 +7,8 @@
 #include "dbf_test_util.h"
 #include "runtime/err/error.h"
 #include "runtime/expr/expr.h"
+#include "runtime/value/numbers.h"
+#include "runtime/value/strings.h"
 #include "runtime/vars/procs.h"
 
 namespace {
@@ -320,6 +322,27 @@ TEST_F(DbfTable, ARecordImageIsStoredAsFieldPutsStoreIt) {
     const std::string puts = readBytes("puts.dbf"), images = readBytes("images.dbf");
     ASSERT_EQ(puts.size(), images.size());
     EXPECT_EQ(puts.substr(4), images.substr(4));  // past the version and the date of the header
+
+    // A table without an index, held alone or shared: the record added whole is current and
+    // may be written on as any new record.
+    for (const int shared : {0, 1}) {
+        ASSERT_TRUE(xb::dbCreate("C:\\PLAINIMG", layout));
+        ASSERT_TRUE(xb::dbUseArea(true, "C:\\PLAINIMG", "", shared));
+        std::string row = blank;
+        ASSERT_TRUE(code.putText(row, "Z9"));
+        ASSERT_TRUE(xb::dbAppendRecord(row));
+        ASSERT_TRUE(xb::dbAppendRecord(row));
+        EXPECT_EQ(xb::recNo(), 2u);
+        EXPECT_TRUE(xb::fieldPut("AMT", Value::num(5.25, 2)));
+        xb::dbCommit();
+        xb::dbCloseArea();
+        ASSERT_TRUE(xb::dbUseArea(true, "C:\\PLAINIMG", "", 0));
+        std::vector<std::string> got;
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            got.push_back(xb::rtrim(xb::fieldGet("CODE").s()) + "|" + xb::strNum(xb::fieldGet("AMT").n(), 5, 2));
+        EXPECT_EQ(got, (std::vector<std::string>{"Z9| 0.00", "Z9| 5.25"})) << shared;
+        xb::dbCloseArea();
+    }
 }
 
 // A node's own work table keeps its file's length across a ZAP while it is open, its new rows
