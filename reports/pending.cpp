@@ -682,30 +682,42 @@ bool writeUnpaid(const std::vector<Bill>& bills, bool keep) {
     struct Place {
         xb::FieldSlice at;
         int pos;
+        double held = 0;  // the number the image holds in a number field
+        bool holds = false;
     };
     const auto place = [](const char* name) { return Place{xb::fieldSlice(name), xb::fieldPos(name)}; };
-    const Place bsc = place("BSC"), bbn = place("BBN"), bde = place("BDE"), bte = place("BTE"), btot = place("BTOT"),
-                dbcr = place("DB_CRAMT"), btot1 = place("BTOT1"), bag = place("BAG"), bsc1 = place("BSC1"),
-                d6 = place("D6"), qytot = place("QYTOT"), bname = place("BNAME"), eflag = place("EFLAG"),
-                bnk = place("BNK"), bnk2 = place("BNK2"), seq = place("SEQ"), invno = place("INVNO"),
-                ca2 = place("CA2"), add1 = place("ADD1"), add2 = place("ADD2"), add3 = place("ADD3"),
-                add4 = place("ADD4"), ace = place("ACE"), ane = place("ANE"), dname = place("DNAME"),
-                obal = place("OBAL"), cbal = place("CBAL"), fbal = place("FBAL"), ndays = place("NDAYS"),
-                duedt = place("DUEDT"), cucode = place("CUCODE"), bce = place("BCE"), ordno = place("ORDNO");
+    Place bsc = place("BSC"), bbn = place("BBN"), bde = place("BDE"), bte = place("BTE"), btot = place("BTOT"),
+          dbcr = place("DB_CRAMT"), btot1 = place("BTOT1"), bag = place("BAG"), bsc1 = place("BSC1"), d6 = place("D6"),
+          qytot = place("QYTOT"), bname = place("BNAME"), eflag = place("EFLAG"), bnk = place("BNK"),
+          bnk2 = place("BNK2"), seq = place("SEQ"), invno = place("INVNO"), ca2 = place("CA2"), add1 = place("ADD1"),
+          add2 = place("ADD2"), add3 = place("ADD3"), add4 = place("ADD4"), ace = place("ACE"), ane = place("ANE"),
+          dname = place("DNAME"), obal = place("OBAL"), cbal = place("CBAL"), fbal = place("FBAL"),
+          ndays = place("NDAYS"), duedt = place("DUEDT"), cucode = place("CUCODE"), bce = place("BCE"),
+          ordno = place("ORDNO");
     // One image for every row: each row writes every field it fills (the others stay blank).
     std::string row(size_t(xb::recSize()), ' ');
     // A value the bytes cannot take (a number too wide for its field, a field of another type in
     // a table left by an older layout) is left blank and put with fieldPut once the row is in,
     // which tells of it as any write of the table does.
     std::vector<std::pair<int, Value>> later;
+    // A number the image holds from the row before is not written again (the rows of a party
+    // follow one another, and many figures are the party's or 0); nor are the party's texts.
+    const PartyTexts* textsHeld = nullptr;
     for (const Bill& b : bills) {
         if (b.key.empty()) continue;  // a party listed for its balance alone holds no bill
         later.clear();
+        bool putAll = true;
         auto text = [&](const Place& f, std::string_view v) {
-            if (f.pos > 0 && !f.at.putText(row, v) && !v.empty()) later.emplace_back(f.pos, Value::str(v));
+            if (f.pos > 0 && !f.at.putText(row, v) && !v.empty()) {
+                later.emplace_back(f.pos, Value::str(v));
+                putAll = false;
+            }
         };
-        auto num = [&](const Place& f, double v) {
-            if (f.pos > 0 && !f.at.putNum(row, v)) {
+        auto num = [&](Place& f, double v) {
+            if (f.pos <= 0 || (f.holds && f.held == v)) return;
+            f.holds = f.at.putNum(row, v);
+            f.held = v;
+            if (!f.holds) {
                 if (f.at.len && f.at.off + f.at.len <= row.size()) row.replace(f.at.off, f.at.len, f.at.len, ' ');
                 later.emplace_back(f.pos, Value::num(v, int(f.at.dec)));
             }
@@ -728,20 +740,23 @@ bool writeUnpaid(const std::vector<Bill>& bills, bool keep) {
         text(seq, b.seq.view());
         text(invno, b.invno.view());
         const PartyTexts& p = b.texts();
-        text(ca2, p.city);
-        text(add1, p.address[0]);
-        text(add2, p.address[1]);
-        text(add3, p.address[2]);
-        text(add4, p.address[3]);
-        text(ace, p.area);
-        text(ane, p.areaName);
+        if (&p != textsHeld) {
+            text(ca2, p.city);
+            text(add1, p.address[0]);
+            text(add2, p.address[1]);
+            text(add3, p.address[2]);
+            text(add4, p.address[3]);
+            text(ace, p.area);
+            text(ane, p.areaName);
+            text(cucode, p.cucode);
+            textsHeld = putAll ? &p : nullptr;
+        }
         text(dname, b.agentName.view());
         num(obal, p.opening);
         num(cbal, b.balance);
         num(fbal, b.fbal);
         num(ndays, double(b.days));
         text(duedt, b.refDate.view());
-        text(cucode, p.cucode);
         text(bce, b.firm.view());
         text(ordno, b.orders.view());
         if (!xb::dbAppendRecord(row)) return false;

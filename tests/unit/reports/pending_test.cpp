@@ -126,9 +126,10 @@ TEST_F(PendingBills, UnpaidRowsHoldTheirBillsAndAreIndexedBySortKey) {
     ASSERT_TRUE(kx::pending::writeUnpaid({bill("A", "SHARMA TRADS0001", "0000009", "20240502", 1200),
                                           bill("A", "AGARWAL    S0002", "0000004", "20240501", 99.99),
                                           Bill{}}));  // a party's balance alone: no row
-    ASSERT_TRUE(kx::pending::writeUnpaid({bill("B", "MEHTA      S0003", "0000002", "20240401", 5),
-                                          bill("B", "SHARMA TRADS0001", "0000001", "20240601", 7)},
-                                         true));
+    Bill mehta = bill("B", "MEHTA      S0003", "0000002", "20240401", 5);
+    mehta.of = nullptr;
+    mehta.balance = -200;
+    ASSERT_TRUE(kx::pending::writeUnpaid({bill("B", "SHARMA TRADS0001", "0000001", "20240601", 7), mehta}, true));
     ASSERT_TRUE(xb::dbSelectArea("unpaid"));
     EXPECT_EQ(xb::indexKey(), "SEQ+BDE+BBN");
     std::vector<std::string> order;
@@ -173,11 +174,22 @@ TEST_F(PendingBills, UnpaidRowsHoldTheirBillsAndAreIndexedBySortKey) {
                   {"DUEDT", "20240615"},
                   {"CUCODE", "SH-1"},
                   {"ORDNO", "PO-7 PO-9"}};
-    for (const auto& f : fields) {
-        const Value v = xb::fieldGet(f.field);
-        const xb::FieldDef d = xb::fieldInfo(xb::fieldPos(f.field));
-        EXPECT_EQ(v.isStr() ? xb::rtrim(v.s()) : xb::alltrim(xb::strNum(v.n(), d.len, d.dec)), f.value) << f.field;
-    }
+    auto shown = [](const char* field) {
+        const Value v = xb::fieldGet(field);
+        const xb::FieldDef d = xb::fieldInfo(xb::fieldPos(field));
+        return v.isStr() ? xb::rtrim(v.s()) : xb::alltrim(xb::strNum(v.n(), d.len, d.dec));
+    };
+    for (const auto& f : fields) EXPECT_EQ(shown(f.field), f.value) << f.field;
+    // MEHTA's row, written after a row of SHARMA's: its party has no texts, and its own figures.
+    xb::dbSkip();
+    EXPECT_EQ(shown("BBN"), "0000002");
+    for (const char* field : {"CA2", "ADD1", "ADD3", "ADD4", "ACE", "ANE", "CUCODE"})
+        EXPECT_EQ(shown(field), "") << field;
+    EXPECT_EQ(shown("OBAL"), "0.00");
+    EXPECT_EQ(shown("CBAL"), "-200.00");
+    EXPECT_EQ(shown("BTOT1"), "5.00");
+    EXPECT_EQ(shown("BTE"), "1");
+    EXPECT_EQ(shown("BNAME"), "(B) SHARMA TRADERS:JAIPUR");
 }
 
 TEST_F(PendingBills, PaymentsAfterTheLastCreditDateAreIgnored) {
