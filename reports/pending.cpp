@@ -776,14 +776,15 @@ double pendingTotal(const std::vector<Bill>& bills) {
 
 std::vector<std::string> builtInLines(const std::vector<Bill>& bills, const Limits& l, const ListStyle& style) {
     std::vector<std::string> lines;
+    lines.reserve(bills.size() + bills.size() / 4 + 8);  // a line a bill, and a few a party
     const auto labels = bucketLabels(l);
     std::string agent;
-    // The dates as the list shows them, worked out once a date.
-    std::unordered_map<std::string, std::string> shownDates;
+    // The dates as the list shows them, worked out once a day.
+    std::unordered_map<int32_t, std::string> shownDates;
     auto shown = [&shownDates](const Bill::Short& date) -> const std::string& {
-        std::string stored(date.view());
-        auto it = shownDates.find(stored);
-        if (it == shownDates.end()) it = shownDates.emplace(stored, xb::dtoc(xb::dateFromDtos(stored))).first;
+        const int32_t day = xb::dateFromDtos(date.view());
+        auto it = shownDates.find(day);
+        if (it == shownDates.end()) it = shownDates.emplace(day, xb::dtoc(day)).first;
         return it->second;
     };
     for (size_t i = 0; i < bills.size();) {
@@ -801,18 +802,20 @@ std::vector<std::string> builtInLines(const std::vector<Bill>& bills, const Limi
             const Bill& b = bills[i];
             if (b.key.empty()) continue;  // the party's balance alone
             const bool cr = b.purchase, old = style.oldTexts;
-            std::string status;
+            // Number (10), date, amount and status, made in one text.
+            std::string& line = lines.emplace_back();
+            line.reserve(72);
+            const std::string_view invno = b.invno.view().substr(0, std::min<size_t>(b.invno.size(), 10));
+            line.append(invno).append(10 - invno.size(), ' ').append(1, ' ');
+            line.append(shown(b.date)).append(1, ' ').append(amount10(b.pending)).append(1, ' ');
             if (b.status == "1")
-                status = (cr ? (old ? "CrPP:" : "CP:") : "PP:") + num2(b.total);
+                line.append(cr ? (old ? "CrPP:" : "CP:") : "PP:").append(num2(b.total));
             else if (b.status == "2")
-                status = cr ? (old ? "Cr-Unpaid" : "Cr-Unpd") : "Unpaid";
+                line.append(cr ? (old ? "Cr-Unpaid" : "Cr-Unpd") : "Unpaid");
             else
-                status = cr ? (old ? "Cr-Paid" : "CrPd") : "Paid";
-            if (b.notes != 0) status += "(GT:" + num2(b.total + b.notes) + ")";
-            std::string line =
-                xb::padr(b.invno, 10).substr(0, 10) + " " + shown(b.date) + " " + amount10(b.pending) + " " + status;
-            if (style.ageWise) line += " " + std::to_string(b.days) + " Days";
-            lines.push_back(line);
+                line.append(cr ? (old ? "Cr-Paid" : "CrPd") : "Paid");
+            if (b.notes != 0) line.append("(GT:").append(num2(b.total + b.notes)).append(1, ')');
+            if (style.ageWise) line.append(1, ' ').append(std::to_string(b.days)).append(" Days");
             total += cr ? -b.pending : b.pending;
             bucket[size_t(bucketOf(b.days, l))] += b.pending;
         }
