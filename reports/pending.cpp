@@ -59,8 +59,18 @@ double part(std::string_view text, size_t from, size_t len, double dflt) {
     return v > 0 ? v : dflt;
 }
 
-std::string num0(double v) { return xb::alltrim(MAKESTR(v, 12, 0)); }
-std::string num2(double v) { return xb::alltrim(MAKESTR(v, 13, 2)); }
+// MAKESTR(v, width, dec): STR() at the width with the decimals, or without them when the number
+// passes the nines of the width (one fewer for a negative number) with the point in its place.
+// MAKESTR works that bound out from its text each time; here it is a constant.
+std::string str(double v, int width, int dec, double positiveBound, double negativeBound) {
+    return xb::strNum(v, width, std::fabs(v) > (v < 0 ? negativeBound : positiveBound) ? 0 : dec);
+}
+std::string num0(double v) { return xb::alltrim(xb::strNum(v, 12, 0)); }
+std::string num2(double v) { return xb::alltrim(str(v, 13, 2, 9999999999.99, 999999999.99)); }
+// A bill's amount in the list: 10 wide, without decimals past 9999999.
+std::string amount10(double v) {
+    return std::fabs(v) > 9999999 ? xb::strNum(v, 10, 0) : str(v, 10, 2, 9999999.99, 999999.99);
+}
 
 // The field of the row of key in the table under alias by the order whose key starts with
 // orderKey; "" when not found. Area, order and record are put back.
@@ -658,98 +668,104 @@ const std::vector<WorkField>& unpaidLayout() {
 
 bool writeUnpaid(const std::vector<Bill>& bills, bool keep) {
     const int here = xb::currentArea();
+    // The rows come first and the index after them, made once over them all; the rows of an
+    // earlier firm of a consolidation are kept and indexed again with the new ones.
+    static const char* const kIndex = "unpaid";
+    static const char* const kKey = "SEQ+BDE+BBN";
     if (!keep || xb::areaOf("unpaid") == 0) {
-        if (!openWorkTable("unpaid", unpaidLayout(), "unpaid", "SEQ+BDE+BBN")) return false;
+        if (!openWorkTable("unpaid", unpaidLayout(), kIndex, kKey, true)) return false;
     }
     xb::dbSelectArea("unpaid");
-    // The fields by their places, found once for the rows (a field the table lacks is not written).
-    enum {
-        BSC,
-        BBN,
-        BDE,
-        BTE,
-        BTOT,
-        DB_CRAMT,
-        BTOT1,
-        BAG,
-        BSC1,
-        D6,
-        QYTOT,
-        BNAME,
-        EFLAG,
-        BNK,
-        BNK2,
-        SEQ,
-        INVNO,
-        CA2,
-        ADD1,
-        ADD2,
-        ADD3,
-        ADD4,
-        ACE,
-        ANE,
-        DNAME,
-        OBAL,
-        CBAL,
-        FBAL,
-        NDAYS,
-        DUEDT,
-        CUCODE,
-        BCE,
-        ORDNO,
-        FIELDS
+    xb::dbClearIndex();
+    // Each row is made as the bytes of a record, its fields put by their places (found once; a
+    // field the table lacks is not written), and added whole.
+    struct Place {
+        xb::FieldSlice at;
+        int pos;
+        double held = 0;  // the number the image holds in a number field
+        bool holds = false;
     };
-    static const char* const kNames[FIELDS] = {
-        "BSC",   "BBN",   "BDE",   "BTE",  "BTOT", "DB_CRAMT", "BTOT1", "BAG",   "BSC1",   "D6",   "QYTOT",
-        "BNAME", "EFLAG", "BNK",   "BNK2", "SEQ",  "INVNO",    "CA2",   "ADD1",  "ADD2",   "ADD3", "ADD4",
-        "ACE",   "ANE",   "DNAME", "OBAL", "CBAL", "FBAL",     "NDAYS", "DUEDT", "CUCODE", "BCE",  "ORDNO"};
-    std::array<int, FIELDS> at{};
-    for (int f = 0; f < FIELDS; ++f) at[size_t(f)] = xb::fieldPos(kNames[f]);
+    const auto place = [](const char* name) { return Place{xb::fieldSlice(name), xb::fieldPos(name)}; };
+    Place bsc = place("BSC"), bbn = place("BBN"), bde = place("BDE"), bte = place("BTE"), btot = place("BTOT"),
+          dbcr = place("DB_CRAMT"), btot1 = place("BTOT1"), bag = place("BAG"), bsc1 = place("BSC1"), d6 = place("D6"),
+          qytot = place("QYTOT"), bname = place("BNAME"), eflag = place("EFLAG"), bnk = place("BNK"),
+          bnk2 = place("BNK2"), seq = place("SEQ"), invno = place("INVNO"), ca2 = place("CA2"), add1 = place("ADD1"),
+          add2 = place("ADD2"), add3 = place("ADD3"), add4 = place("ADD4"), ace = place("ACE"), ane = place("ANE"),
+          dname = place("DNAME"), obal = place("OBAL"), cbal = place("CBAL"), fbal = place("FBAL"),
+          ndays = place("NDAYS"), duedt = place("DUEDT"), cucode = place("CUCODE"), bce = place("BCE"),
+          ordno = place("ORDNO");
+    // One image for every row: each row writes every field it fills (the others stay blank).
+    std::string row(size_t(xb::recSize()), ' ');
+    // A value the bytes cannot take (a number too wide for its field, a field of another type in
+    // a table left by an older layout) is left blank and put with fieldPut once the row is in,
+    // which tells of it as any write of the table does.
+    std::vector<std::pair<int, Value>> later;
+    // A number the image holds from the row before is not written again (the rows of a party
+    // follow one another, and many figures are the party's or 0); nor are the party's texts.
+    const PartyTexts* textsHeld = nullptr;
     for (const Bill& b : bills) {
         if (b.key.empty()) continue;  // a party listed for its balance alone holds no bill
-        if (!xb::dbAppend()) return false;
-        auto put = [&](int f, const Value& v) {
-            if (at[size_t(f)] > 0) xb::fieldPut(at[size_t(f)], v);
+        later.clear();
+        bool putAll = true;
+        auto text = [&](const Place& f, std::string_view v) {
+            if (f.pos > 0 && !f.at.putText(row, v) && !v.empty()) {
+                later.emplace_back(f.pos, Value::str(v));
+                putAll = false;
+            }
         };
-        put(BSC, Value::str(b.party.view()));
-        put(BBN, Value::str(b.key.view()));
-        put(BDE, Value::str(b.date.view()));
-        put(BTE, Value::str(b.status.view()));
-        put(BTOT, Value::num(b.total, 2));
-        put(DB_CRAMT, Value::num(b.notes, 2));
-        put(BTOT1, Value::num(b.pending, 2));
-        put(BAG, Value::num(b.bags, 0));
-        put(BSC1, Value::str(b.agent.view()));
-        put(D6, Value::str(b.due.view()));
-        put(QYTOT, Value::num(b.quantity, 3));
-        put(BNAME, Value::str(b.name));
-        put(EFLAG, Value::str(b.purchase ? "P" : "S"));
-        put(BNK, Value::num(double(b.number), 0));
-        put(BNK2, Value::str(b.series.view()));
-        put(SEQ, Value::str(b.seq));
-        put(INVNO, Value::str(b.invno.view()));
+        auto num = [&](Place& f, double v) {
+            if (f.pos <= 0 || (f.holds && f.held == v)) return;
+            f.holds = f.at.putNum(row, v);
+            f.held = v;
+            if (!f.holds) {
+                if (f.at.len && f.at.off + f.at.len <= row.size()) row.replace(f.at.off, f.at.len, f.at.len, ' ');
+                later.emplace_back(f.pos, Value::num(v, int(f.at.dec)));
+            }
+        };
+        text(bsc, b.party.view());
+        text(bbn, b.key.view());
+        text(bde, b.date.view());
+        text(bte, b.status.view());
+        num(btot, b.total);
+        num(dbcr, b.notes);
+        num(btot1, b.pending);
+        num(bag, b.bags);
+        text(bsc1, b.agent.view());
+        text(d6, b.due.view());
+        num(qytot, b.quantity);
+        text(bname, b.name.view());
+        text(eflag, b.purchase ? "P" : "S");
+        num(bnk, double(b.number));
+        text(bnk2, b.series.view());
+        text(seq, b.seq.view());
+        text(invno, b.invno.view());
         const PartyTexts& p = b.texts();
-        put(CA2, Value::str(p.city));
-        put(ADD1, Value::str(p.address[0]));
-        put(ADD2, Value::str(p.address[1]));
-        put(ADD3, Value::str(p.address[2]));
-        put(ADD4, Value::str(p.address[3]));
-        put(ACE, Value::str(p.area));
-        put(ANE, Value::str(p.areaName));
-        put(DNAME, Value::str(b.agentName));
-        put(OBAL, Value::num(p.opening, 2));
-        put(CBAL, Value::num(b.balance, 2));
-        put(FBAL, Value::num(b.fbal, 2));
-        put(NDAYS, Value::num(double(b.days), 0));
-        put(DUEDT, Value::str(b.refDate.view()));
-        put(CUCODE, Value::str(p.cucode));
-        put(BCE, Value::str(b.firm.view()));
-        put(ORDNO, Value::str(b.orders));
+        if (&p != textsHeld) {
+            text(ca2, p.city);
+            text(add1, p.address[0]);
+            text(add2, p.address[1]);
+            text(add3, p.address[2]);
+            text(add4, p.address[3]);
+            text(ace, p.area);
+            text(ane, p.areaName);
+            text(cucode, p.cucode);
+            textsHeld = putAll ? &p : nullptr;
+        }
+        text(dname, b.agentName.view());
+        num(obal, p.opening);
+        num(cbal, b.balance);
+        num(fbal, b.fbal);
+        num(ndays, double(b.days));
+        text(duedt, b.refDate.view());
+        text(bce, b.firm.view());
+        text(ordno, b.orders.view());
+        if (!xb::dbAppendRecord(row)) return false;
+        for (const auto& [pos, v] : later) xb::fieldPut(pos, v);
     }
+    const bool indexed = indexWorkTable("unpaid", kIndex, kKey);
     xb::dbCommit();
-    xb::dbGoTop();
     xb::dbSelectArea(here);
-    return true;
+    return indexed;
 }
 
 double pendingTotal(const std::vector<Bill>& bills) {
@@ -760,9 +776,17 @@ double pendingTotal(const std::vector<Bill>& bills) {
 
 std::vector<std::string> builtInLines(const std::vector<Bill>& bills, const Limits& l, const ListStyle& style) {
     std::vector<std::string> lines;
+    lines.reserve(bills.size() + bills.size() / 4 + 8);  // a line a bill, and a few a party
     const auto labels = bucketLabels(l);
-    auto amount = [](double v) { return std::fabs(v) > 9999999 ? MAKESTR(v, 10, 0) : MAKESTR(v, 10, 2); };
     std::string agent;
+    // The dates as the list shows them, worked out once a day.
+    std::unordered_map<int32_t, std::string> shownDates;
+    auto shown = [&shownDates](const Bill::Short& date) -> const std::string& {
+        const int32_t day = xb::dateFromDtos(date.view());
+        auto it = shownDates.find(day);
+        if (it == shownDates.end()) it = shownDates.emplace(day, xb::dtoc(day)).first;
+        return it->second;
+    };
     for (size_t i = 0; i < bills.size();) {
         const std::string party = bills[i].party, name = bills[i].name;
         const double balance = bills[i].balance;
@@ -778,18 +802,20 @@ std::vector<std::string> builtInLines(const std::vector<Bill>& bills, const Limi
             const Bill& b = bills[i];
             if (b.key.empty()) continue;  // the party's balance alone
             const bool cr = b.purchase, old = style.oldTexts;
-            std::string status;
+            // Number (10), date, amount and status, made in one text.
+            std::string& line = lines.emplace_back();
+            line.reserve(72);
+            const std::string_view invno = b.invno.view().substr(0, std::min<size_t>(b.invno.size(), 10));
+            line.append(invno).append(10 - invno.size(), ' ').append(1, ' ');
+            line.append(shown(b.date)).append(1, ' ').append(amount10(b.pending)).append(1, ' ');
             if (b.status == "1")
-                status = (cr ? (old ? "CrPP:" : "CP:") : "PP:") + num2(b.total);
+                line.append(cr ? (old ? "CrPP:" : "CP:") : "PP:").append(num2(b.total));
             else if (b.status == "2")
-                status = cr ? (old ? "Cr-Unpaid" : "Cr-Unpd") : "Unpaid";
+                line.append(cr ? (old ? "Cr-Unpaid" : "Cr-Unpd") : "Unpaid");
             else
-                status = cr ? (old ? "Cr-Paid" : "CrPd") : "Paid";
-            if (b.notes != 0) status += "(GT:" + num2(b.total + b.notes) + ")";
-            std::string line = xb::padr(b.invno, 10).substr(0, 10) + " " + xb::dtoc(xb::dateFromDtos(b.date)) + " " +
-                               amount(b.pending) + " " + status;
-            if (style.ageWise) line += " " + std::to_string(b.days) + " Days";
-            lines.push_back(line);
+                line.append(cr ? (old ? "Cr-Paid" : "CrPd") : "Paid");
+            if (b.notes != 0) line.append("(GT:").append(num2(b.total + b.notes)).append(1, ')');
+            if (style.ageWise) line.append(1, ' ').append(std::to_string(b.days)).append(" Days");
             total += cr ? -b.pending : b.pending;
             bucket[size_t(bucketOf(b.days, l))] += b.pending;
         }

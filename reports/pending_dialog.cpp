@@ -1,7 +1,9 @@
 // The pending-bills menu entry of the reports program: the report's choice, its format, the
 // dialog, and the list, the built-in output or the format printed over unpaid.
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <iterator>
 
 #include "core/dates_text.h"
 #include "core/fields.h"
@@ -172,6 +174,7 @@ private:
 
 // The built-in list in the viewer: one vcash row a line.
 void view(const std::vector<std::string>& lines, const std::string& title) {
+    // The rows first, numbered in FLINK, then the index over them all.
     if (!openWorkTable("vcash",
                        {{"PART", 'C', 100, 0},
                         {"CRAT", 'N', 14, 2},
@@ -179,14 +182,19 @@ void view(const std::vector<std::string>& lines, const std::string& title) {
                         {"VDE", 'C', 8, 0},
                         {"FLINK", 'C', 20, 0},
                         {"VTR", 'C', 8, 0}},
-                       "vcash", "FLINK"))
+                       "vcash", "FLINK", true))
         return;
+    // Each row made as the bytes of a record and added whole.
+    const xb::FieldSlice part = xb::fieldSlice("PART"), flink = xb::fieldSlice("FLINK");
+    std::string row(size_t(xb::recSize()), ' ');  // each row fills the same fields
     long n = 0;
+    char number[24];
     for (const std::string& l : lines) {
-        xb::dbAppend();
-        xb::fieldPut("PART", Value::str(l));
-        xb::fieldPut("FLINK", Value::str(MAKESTR(double(++n), 10, 0)));
+        part.putText(row, l);
+        flink.putText(row, std::string_view(number, size_t(std::snprintf(number, sizeof number, "%10ld", ++n))));
+        if (!xb::dbAppendRecord(row)) return;
     }
+    if (!indexWorkTable("vcash", "vcash", "FLINK")) return;
     xb::dbCommit();
     xb::dbGoTop();
     SVIEW("l", title + " Run Date:" + xb::dtoc(xb::today()), "");
@@ -381,11 +389,13 @@ void KRPRG10() {
         o.picked = nullptr;
         if (!writeUnpaid(some, written)) return false;
         written = true;
-        bills.insert(bills.end(), some.begin(), some.end());
+        bills.insert(bills.end(), std::make_move_iterator(some.begin()), std::make_move_iterator(some.end()));
         return true;
     });
     if (!read || !written) return;
-    std::stable_sort(bills.begin(), bills.end(), [](const Bill& a, const Bill& b) { return a.seq < b.seq; });
+    // One firm's bills come sorted; those of a consolidation are put in order of their sort keys.
+    auto bySeq = [](const Bill& a, const Bill& b) { return a.seq < b.seq; };
+    if (!std::is_sorted(bills.begin(), bills.end(), bySeq)) std::stable_sort(bills.begin(), bills.end(), bySeq);
     putPublic("KP_START", Value::date(d.start.j()));
     putPublic("KP_LAST", Value::date(d.last.j()));
     putPublic("KP_LASTCR", Value::date(d.lastCr.j()));

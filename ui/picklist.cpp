@@ -82,12 +82,20 @@ bool toggleMark(uint32_t rec) {
 
 using namespace pl;
 
-bool openWorkTable(const std::string& name, const std::vector<WorkField>& fields, const std::string& ntx,
-                   const std::string& key) {
-    const std::string ydi = xb::rtrim(rs::YDI.text());
-    std::string base = ydi;
+namespace {
+
+// <YDI>\ + a work file's name.
+std::string inWorkFolder(const std::string& name) {
+    std::string base = xb::rtrim(rs::YDI.text());
     if (!base.empty() && base.back() != '\\' && base.back() != ':') base += '\\';
-    const std::string file = base + name, index = base + ntx;
+    return base + name;
+}
+
+}  // namespace
+
+bool openWorkTable(const std::string& name, const std::vector<WorkField>& fields, const std::string& ntx,
+                   const std::string& key, bool indexAfterRows) {
+    const std::string file = inWorkFolder(name), index = inWorkFolder(ntx);
     if (const int a = xb::areaOf(name); a != 0) {
         xb::dbSelectArea(a);
         xb::dbCloseArea();
@@ -109,11 +117,19 @@ bool openWorkTable(const std::string& name, const std::vector<WorkField>& fields
         xb::dbCloseArea();
         std::error_code ec;
         std::filesystem::remove(xb::hostPath(file + ".dbf"), ec);
-        return openWorkTable(name, fields, ntx, key);
+        return openWorkTable(name, fields, ntx, key, indexAfterRows);
     }
-    xb::dbZap();
-    if (!xb::dbCreateIndex(index, key)) return false;
     xb::dbSetWorkTable();  // the node's own: its commits wait for no disk
+    xb::dbZap();
+    return indexAfterRows || xb::dbCreateIndex(index, key);
+}
+
+bool indexWorkTable(const std::string& name, const std::string& ntx, const std::string& key) {
+    if (!xb::dbSelectArea(name) || xb::aliasName(xb::currentArea()).empty()) return false;
+    if (!xb::dbCreateIndex(inWorkFolder(ntx), key)) {
+        WARN(23, "Unable to index " + name);
+        return false;
+    }
     return true;
 }
 

@@ -27,8 +27,13 @@ struct WorkField {
     char type;
     int len, dec;
 };
+// With indexAfterRows the index is not made yet: the caller adds the table's rows in one go and
+// then makes it once over them all (indexWorkTable), one pass in place of an insert a row.
 bool openWorkTable(const std::string& name, const std::vector<WorkField>& fields, const std::string& ntx,
-                   const std::string& key);
+                   const std::string& key, bool indexAfterRows = false);
+// Makes the index <YDI>\<ntx> on key of the open work table name over the rows it holds, as its only
+// order, and selects the table at its first row. False with a message on row 23 when it cannot.
+bool indexWorkTable(const std::string& name, const std::string& ntx, const std::string& key);
 // vcash2 ("nu" on NU) and arrfile ("arrfile" on ARRNO+ARRKEY), opened empty.
 bool openVcash2();
 bool openArrfile();

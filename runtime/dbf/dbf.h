@@ -53,13 +53,19 @@ std::string_view fieldView(int pos);
 // Where a field lies in a record's stored bytes (the deletion flag is byte 0), found once by name
 // in the selected table; a field the table lacks reads "" and 0.
 struct FieldSlice {
-    uint32_t off = 0, len = 0;
+    uint32_t off = 0, len = 0, dec = 0;
     char type = ' ';
     std::string_view in(std::string_view record) const {
         return len && off + len <= record.size() ? record.substr(off, len) : std::string_view();
     }
     // A number field's value as fieldGet gives it; 0 for a field of another type.
     double num(std::string_view record) const;
+    // Write the field's bytes in a record image (one made for dbAppendRecord) as fieldPut stores
+    // a value: a text cut or padded with blanks (a character field), a number at the field's
+    // width and decimals (a number field). False, the image as it was, for a field of another
+    // type, an image too short, or a number too wide for the field.
+    bool putText(std::string& record, std::string_view text) const;
+    bool putNum(std::string& record, double v) const;
 };
 FieldSlice fieldSlice(std::string_view name);
 // Visits the records of the selected table in their order, as dbGoTop and dbSkip in natural order
@@ -111,6 +117,11 @@ void dbRecall();
 // record locks are let go first). False, with NETERR(), when others hold the table lock or the
 // new record's lock: then nothing is added.
 bool dbAppend(bool releaseLocks = true);
+// Adds a record holding a record image (recSize() bytes, the deletion flag first, its fields
+// written with FieldSlice::putText and putNum into a copy of a blank record) and makes it current,
+// as dbAppend and a fieldPut of each field would. False, nothing added, for an image of another
+// size, or when dbAppend would be refused.
+bool dbAppendRecord(std::string_view record, bool releaseLocks = true);
 // Writes the selected table's buffers and syncs its files to the disk (inside a DeferredSync,
 // writes them only: the sync waits for the scope's end).
 void dbCommit();

@@ -421,6 +421,22 @@ double FieldSlice::num(std::string_view record) const {
     return type == 'N' && len && off + len <= record.size() ? dbf::parseNumber(record.data() + off, int(len)) : 0;
 }
 
+bool FieldSlice::putText(std::string& record, std::string_view text) const {
+    if (type != 'C' || !len || off + len > record.size()) return false;
+    const size_t n = std::min<size_t>(text.size(), len);
+    std::memcpy(record.data() + off, text.data(), n);
+    std::memset(record.data() + off + n, ' ', len - n);
+    return true;
+}
+
+bool FieldSlice::putNum(std::string& record, double v) const {
+    char buf[256];
+    if (type != 'N' || !len || len > sizeof buf || off + len > record.size()) return false;
+    if (!dbf::formatNumber(v, int(len), int(dec), buf)) return false;
+    std::memcpy(record.data() + off, buf, len);
+    return true;
+}
+
 FieldSlice fieldSlice(std::string_view name) {
     FieldSlice f;
     Area* a = cur();
@@ -429,6 +445,7 @@ FieldSlice fieldSlice(std::string_view name) {
     const dbf::FieldInfo& i = a->fields[size_t(pos - 1)];
     f.off = uint32_t(i.offset);
     f.len = uint32_t(i.len);
+    f.dec = uint32_t(i.dec);
     f.type = i.type;
     return f;
 }
@@ -673,6 +690,12 @@ void dbRecall() {
 bool dbAppend(bool releaseLocks) {
     WITH_AREA("DBAPPEND", false, { return a->append(releaseLocks); });
 }
+bool dbAppendRecord(std::string_view record, bool releaseLocks) {
+    WITH_AREA("DBAPPEND", false, {
+        if (record.size() != a->recLen || record.empty()) return false;
+        return a->append(releaseLocks, record);
+    });
+}
 void dbCommit() {
     guarded(
         [&] {
@@ -730,7 +753,10 @@ bool dbZap() {
         // The count goes first and the file is cut after it: a process stopped between the two
         // leaves a count the file holds, so the table opens.
         a->writeHeader();
-        a->dbf.truncate(a->hdrLen);
+        // A node's own work table keeps its file's length while it is open: it is mostly filled
+        // again at once, and rows written over the file's bytes cost less than rows that make
+        // it longer. The bytes past the count are cut when the table is closed.
+        if (!a->workTable || a->shared) a->dbf.truncate(a->hdrLen);
         char eofMark = 0x1A;
         a->dbf.writeAt(&eofMark, 1, a->hdrLen);
         rebuildOrders(a);

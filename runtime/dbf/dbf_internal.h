@@ -396,7 +396,8 @@ public:
     bool lockRecord(uint32_t r);
     void unlockRecord(uint32_t r);
     void unlockAll();
-    bool append(bool releaseLocks);
+    // Adds a record holding image (recLen bytes), or a blank one when image is empty.
+    bool append(bool releaseLocks, std::string_view image = {});
     uint32_t claimNewRecord(bool* appendLocked);
     Ntx* openIndex(const std::string& path);
     bool lockAndReadIndex(Ntx& x);

@@ -216,18 +216,18 @@ void Area::buildIndex(Ntx& x) {
     std::unique_ptr<char[]> keys(new char[std::max<size_t>(1, n * kl)]);  // every byte set below
     // The records are read a block at a time; a key that is an expression sees each record as
     // the current one.
-    // A block of at most a megabyte, no larger than the table: a small table's index is rebuilt
-    // often (work tables), and a megabyte cleared for a few records costs more than the build.
+    // A block of at most a megabyte, no larger than the table (a small table's index is rebuilt
+    // often: work tables), and not cleared: every byte of it is read into before it is looked at.
     const uint32_t perBlock = std::max<uint32_t>(1, std::min<uint32_t>(recCount, (1u << 20) / recLen));
-    std::vector<char> block(size_t(perBlock) * recLen);
+    std::unique_ptr<char[]> block(new char[size_t(perBlock) * recLen]);
     try {
         for (uint32_t first = 1; first <= recCount; first += perBlock) {
             uint32_t count = std::min<uint32_t>(perBlock, recCount - first + 1);
             size_t want = size_t(count) * recLen;
-            if (dbf.readAt(block.data(), want, recOffset(first)) < want)
+            if (dbf.readAt(block.get(), want, recOffset(first)) < want)
                 fail(EG_CORRUPTION, 1012, "Corruption detected: record past the end of the file", hostPath, "INDEX");
             for (uint32_t k = 0; k < count; ++k) {
-                const char* raw = block.data() + size_t(k) * recLen;
+                const char* raw = block.get() + size_t(k) * recLen;
                 char* out = keys.get() + size_t(first - 1 + k) * kl;
                 if (x.fast.valid) {
                     keyFromRaw(x, raw, out);

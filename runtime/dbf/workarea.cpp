@@ -333,6 +333,9 @@ void Area::closeAll() {
     if (!dbf.isOpen()) return;
     try {
         flushAll();
+        // A work table's file ends at its last record (its zap left the bytes that followed).
+        const uint64_t end = recOffset(recCount + 1) + 1;
+        if (workTable && !shared && !readOnly && dbf.size() > end) dbf.truncate(end);
     } catch (...) {
     }
     orders.clear();
@@ -764,12 +767,13 @@ uint32_t Area::claimNewRecord(bool* appendLocked) {
     return 0;
 }
 
-bool Area::append(bool releaseLocks) {
+bool Area::append(bool releaseLocks, std::string_view image) {
     if (readOnly) fail(EG_READONLY, 1025, "Table is read-only", hostPath, "APPEND");
     goCold();
     foundFlag = false;
     uint32_t r;
     if (blank.size() != recLen) blank.assign(recLen, ' ');
+    const std::string_view first = image.empty() ? std::string_view(blank) : image;
     if (shared) {
         if (releaseLocks && !fileLocked) {
             for (uint32_t l : locks) dbf.unlock(kLockBase + l, 1);
@@ -794,7 +798,7 @@ bool Area::append(bool releaseLocks) {
             }
         }
         try {
-            std::string out = blank;
+            std::string out(first);
             out += '\x1A';
             dbf.writeAt(out.data(), out.size(), recOffset(r));
             // The count follows the data: others see the record once both are there.
@@ -810,13 +814,15 @@ bool Area::append(bool releaseLocks) {
     } else {
         r = ++recCount;
         headerDirty = true;
-        writeRaw(r, blank.data());
+        writeRaw(r, first.data());
     }
     recno = r;
-    rec = blank;
+    rec.assign(first);
     recValid = true;
-    hot = true;
-    isNew = true;
+    // A blank record is being written: its fields and keys follow. A record added whole is
+    // written already, and is being written only for the keys of its indexes.
+    hot = image.empty() || !orders.empty();
+    isNew = hot;
     bofFlag = eofFlag = false;
     mgr().netErr = false;
     return true;

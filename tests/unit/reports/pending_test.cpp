@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,115 @@ TEST_F(PendingBills, UnpaidHoldsOneRowABill) {
                        xb::rtrim(xb::fieldGet("BNAME").s()));
     EXPECT_EQ(rows, (std::vector<std::string>{"A-1|2|10000.00|60|SHARMA TRADERS:JAIPUR",
                                               "A-2|1|3000.00|20|SHARMA TRADERS:JAIPUR"}));
+}
+
+// Every field of a row of unpaid holds its bill's value, texts cut to their fields and blank ones
+// left blank; the rows of the next firm of a consolidation are added to those there, and the
+// index, made once the rows are in, orders them all by sort key, date and key.
+TEST_F(PendingBills, UnpaidRowsHoldTheirBillsAndAreIndexedBySortKey) {
+    auto texts = std::make_shared<kx::pending::PartyTexts>();
+    texts->name = "SHARMA TRADERS";
+    texts->city = "JAIPUR";
+    texts->area = "00001";
+    texts->areaName = "NORTH";
+    texts->cucode = "SH-1";
+    texts->address = {"12 MAIN ROAD", "", "NEAR THE FORT", std::string(40, 'X')};
+    texts->opening = -250.5;
+    auto bill = [&](const char* letter, const char* seq, const char* key, const char* date, double pending) {
+        Bill b;
+        b.firm = letter;
+        b.party = "S0001";
+        b.key = key;
+        b.date = date;
+        b.status = pending < 0 ? "0" : "1";
+        b.agent = "H0001";
+        b.due = "20240615";
+        b.refDate = b.due;
+        b.series = "AB";
+        b.invno = std::string("A-") + key;
+        b.name = "(" + std::string(letter) + ") SHARMA TRADERS:JAIPUR";
+        b.seq = seq;
+        b.agentName = "RAM AGENT:AJMER";
+        b.orders = "PO-7 PO-9";
+        b.of = texts;
+        b.total = 1234.56;
+        b.notes = -34.56;
+        b.pending = pending;
+        b.balance = -13000;
+        b.fbal = -11800.25;
+        b.bags = 3;
+        b.quantity = 12.125;
+        b.number = 77;
+        b.days = 45;
+        return b;
+    };
+    ASSERT_TRUE(kx::pending::writeUnpaid({bill("A", "SHARMA TRADS0001", "0000009", "20240502", 1200),
+                                          bill("A", "AGARWAL    S0002", "0000004", "20240501", 99.99),
+                                          Bill{}}));  // a party's balance alone: no row
+    Bill mehta = bill("B", "MEHTA      S0003", "0000002", "20240401", 5);
+    mehta.of = nullptr;
+    mehta.balance = -200;
+    ASSERT_TRUE(kx::pending::writeUnpaid({bill("B", "SHARMA TRADS0001", "0000001", "20240601", 7), mehta}, true));
+    ASSERT_TRUE(xb::dbSelectArea("unpaid"));
+    EXPECT_EQ(xb::indexKey(), "SEQ+BDE+BBN");
+    std::vector<std::string> order;
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        order.push_back(xb::fieldGet("BCE").s() + xb::rtrim(xb::fieldGet("BBN").s()));
+    EXPECT_EQ(order, (std::vector<std::string>{"A0000004", "B0000002", "A0000009", "B0000001"}));
+
+    xb::dbGoTop();  // AGARWAL's row
+    const struct {
+        const char* field;
+        std::string value;
+    } fields[] = {{"BSC", "S0001"},
+                  {"BBN", "0000004"},
+                  {"BDE", "20240501"},
+                  {"BTE", "1"},
+                  {"BTOT", "1234.56"},
+                  {"DB_CRAMT", "-34.56"},
+                  {"BTOT1", "99.99"},
+                  {"BAG", "3"},
+                  {"BSC1", "H0001"},
+                  {"D6", "20240615"},
+                  {"QYTOT", "12.125"},
+                  {"BNAME", "(A) SHARMA TRADERS:JAIPUR"},
+                  {"EFLAG", "S"},
+                  {"BNK", "77"},
+                  {"BNK2", "AB"},
+                  {"BCE", "A"},
+                  {"SEQ", "AGARWAL    S0002"},
+                  {"INVNO", "A-0000004"},
+                  {"CA2", "JAIPUR"},
+                  {"ADD1", "12 MAIN ROAD"},
+                  {"ADD2", ""},
+                  {"ADD3", "NEAR THE FORT"},
+                  {"ADD4", std::string(35, 'X')},
+                  {"ACE", "00001"},
+                  {"ANE", "NORTH"},
+                  {"DNAME", "RAM AGENT:AJMER"},
+                  {"OBAL", "-250.50"},
+                  {"CBAL", "-13000.00"},
+                  {"FBAL", "-11800.25"},
+                  {"NDAYS", "45"},
+                  {"DUEDT", "20240615"},
+                  {"CUCODE", "SH-1"},
+                  {"ORDNO", "PO-7 PO-9"}};
+    auto shown = [](const char* field) {
+        const Value v = xb::fieldGet(field);
+        const xb::FieldDef d = xb::fieldInfo(xb::fieldPos(field));
+        return v.isStr() ? xb::rtrim(v.s()) : xb::alltrim(xb::strNum(v.n(), d.len, d.dec));
+    };
+    for (const auto& f : fields) EXPECT_EQ(shown(f.field), f.value) << f.field;
+    // MEHTA's row, written after a row of SHARMA's: its party has no texts, and its own figures.
+    xb::dbSkip();
+    EXPECT_EQ(shown("BBN"), "0000002");
+    for (const char* field : {"CA2", "ADD1", "ADD3", "ADD4", "ACE", "ANE", "CUCODE"})
+        EXPECT_EQ(shown(field), "") << field;
+    EXPECT_EQ(shown("OBAL"), "0.00");
+    EXPECT_EQ(shown("CBAL"), "-200.00");
+    EXPECT_EQ(shown("BTOT1"), "5.00");
+    EXPECT_EQ(shown("BTE"), "1");
+    EXPECT_EQ(shown("BNAME"), "(B) SHARMA TRADERS:JAIPUR");
 }
 
 TEST_F(PendingBills, PaymentsAfterTheLastCreditDateAreIgnored) {

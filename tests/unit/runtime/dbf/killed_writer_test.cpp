@@ -385,4 +385,45 @@ TEST_F(DbfKilledWriter, OpenersThatMeetADeadWritersIndexAtOnceTakeTurns) {
     EXPECT_FALSE(xb::indexNeedsRebuild("C:\\KWT"));
 }
 
+// A node's own work table killed while it is filled again after a ZAP (its file kept at the old
+// length, the old rows past the count): the table opens with the rows its header counts, each the
+// new row written there, none of the old ones.
+TEST_F(DbfKilledWriter, AWorkTableKilledWhileFilledAgainOpensWithItsNewRows) {
+    ASSERT_TRUE(xb::dbCreate("C:\\KWORK", {{"TAG", 'C', 10, 0}}));
+    std::mt19937 rng(20261215);
+    for (int k = 0; k < 6; ++k) {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        const uint32_t readyAt = uint32_t(1 + rng() % 600);
+        pid_t pid = spawn([&] {
+            if (!xb::dbUseArea(false, "C:\\KWORK", "", 0)) return 10;
+            xb::dbSetWorkTable();
+            xb::dbZap();
+            for (int i = 1; i <= 700; ++i) {
+                xb::dbAppend();
+                xb::fieldPut("TAG", Value::str("OLD" + std::to_string(i)));
+            }
+            xb::dbCommit();
+            xb::dbZap();
+            for (uint32_t i = 1;; ++i) {
+                if (i == readyAt) (void)!write(fds[1], "r", 1);
+                if (!xb::dbAppend()) return 11;
+                xb::fieldPut("TAG", Value::str("NEW" + std::to_string(i)));
+                if (i % 7 == 0) xb::dbCommit();
+            }
+            return 0;
+        });
+        char c;
+        ASSERT_EQ(read(fds[0], &c, 1), 1);
+        kill9(pid);
+        close(fds[0]);
+        close(fds[1]);
+        ASSERT_TRUE(xb::dbUseArea(false, "C:\\KWORK", "", 0)) << k;
+        std::vector<std::string> want;
+        for (uint32_t r = 1; r <= xb::lastRec(); ++r) want.push_back("NEW" + std::to_string(r));
+        EXPECT_EQ(dbftest::walk("TAG"), want) << k;
+        xb::dbCloseArea();
+    }
+}
+
 }  // namespace

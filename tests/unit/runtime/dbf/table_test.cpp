@@ -7,6 +7,8 @@
 #include "dbf_test_util.h"
 #include "runtime/err/error.h"
 #include "runtime/expr/expr.h"
+#include "runtime/value/numbers.h"
+#include "runtime/value/strings.h"
 #include "runtime/vars/procs.h"
 
 namespace {
@@ -251,6 +253,135 @@ TEST_F(DbfTable, ZapPackCopyAndAppend) {
     EXPECT_EQ(dbftest::walk("CODE"), (std::vector<std::string>{"C1", "C2"}));
     xb::dbCloseArea();
     EXPECT_EQ(readBytes("cpy.dbf").size(), size_t(32 + 2 * 32 + 2 + 2 * 8 + 1));
+}
+
+// A record image made with the field slices and added whole is the record a blank record and a
+// fieldPut of each field make, on disk and in its index; an image of another size adds nothing,
+// and a value the field cannot take leaves the image as it was.
+TEST_F(DbfTable, ARecordImageIsStoredAsFieldPutsStoreIt) {
+    const std::vector<FieldDef> layout = {
+        {"CODE", 'C', 5, 0}, {"AMT", 'N', 10, 2}, {"QTY", 'N', 5, 0}, {"NAME", 'C', 12, 0}, {"DT", 'D', 8, 0}};
+    struct Row {
+        std::string code;
+        double amt, qty;
+        std::string name;
+    };
+    const Row rows[] = {{"B2", 12.345, 7, "SECOND"},
+                        {"A1", -3.5, 0, "A NAME LONGER THAN TWELVE"},
+                        {"", 0, -12, ""},
+                        {"C3", 9999999.99, 99999, "THIRD"}};
+    for (const char* t : {"C:\\PUTS", "C:\\IMAGES"}) {
+        ASSERT_TRUE(xb::dbCreate(t, layout));
+        ASSERT_TRUE(xb::dbUseArea(true, t, "", 0));
+        ASSERT_TRUE(xb::dbCreateIndex(std::string(t) + "X", "CODE+STR(AMT,10,2)"));
+    }
+    ASSERT_TRUE(xb::dbSelectArea("PUTS"));
+    for (const Row& r : rows) {
+        ASSERT_TRUE(xb::dbAppend());
+        xb::fieldPut("CODE", Value::str(r.code));
+        xb::fieldPut("AMT", Value::num(r.amt, 2));
+        xb::fieldPut("QTY", Value::num(r.qty, 0));
+        xb::fieldPut("NAME", Value::str(r.name));
+    }
+    ASSERT_TRUE(xb::dbSelectArea("IMAGES"));
+    const xb::FieldSlice code = xb::fieldSlice("CODE"), amt = xb::fieldSlice("AMT"), qty = xb::fieldSlice("QTY"),
+                         name = xb::fieldSlice("NAME"), dt = xb::fieldSlice("DT");
+    EXPECT_EQ(amt.dec, 2u);
+    const std::string blank(size_t(xb::recSize()), ' ');
+    for (const Row& r : rows) {
+        std::string image = blank;
+        EXPECT_TRUE(code.putText(image, r.code));
+        EXPECT_TRUE(amt.putNum(image, r.amt));
+        EXPECT_TRUE(qty.putNum(image, r.qty));
+        EXPECT_TRUE(name.putText(image, r.name));
+        ASSERT_TRUE(xb::dbAppendRecord(image));
+    }
+    // What the image cannot take.
+    std::string image = blank;
+    EXPECT_FALSE(amt.putNum(image, 123456789.0));        // past the width
+    EXPECT_FALSE(code.putNum(image, 1));                 // a number into a character field
+    EXPECT_FALSE(amt.putText(image, "1"));               // a text into a number field
+    EXPECT_FALSE(dt.putText(image, "20240101"));         // a date field takes neither
+    EXPECT_FALSE(xb::FieldSlice().putText(image, "X"));  // a field the table lacks
+    std::string shortImage(3, ' ');
+    EXPECT_FALSE(name.putText(shortImage, "X"));
+    EXPECT_EQ(image, blank);
+    EXPECT_EQ(shortImage, "   ");
+    EXPECT_FALSE(xb::dbAppendRecord(blank + " "));
+    EXPECT_FALSE(xb::dbAppendRecord(""));
+    EXPECT_EQ(xb::lastRec(), 4u);
+    for (const char* alias : {"PUTS", "IMAGES"}) {
+        ASSERT_TRUE(xb::dbSelectArea(alias));
+        xb::dbCommit();
+    }
+    const std::vector<std::string> byIndex = dbftest::walk("CODE");
+    EXPECT_EQ(byIndex, (std::vector<std::string>{"", "A1", "B2", "C3"}));
+    ASSERT_TRUE(xb::dbSelectArea("PUTS"));
+    EXPECT_EQ(dbftest::walk("CODE"), byIndex);
+    xb::dbCloseAll();
+    const std::string puts = readBytes("puts.dbf"), images = readBytes("images.dbf");
+    ASSERT_EQ(puts.size(), images.size());
+    EXPECT_EQ(puts.substr(4), images.substr(4));  // past the version and the date of the header
+
+    // A table without an index, held alone or shared: the record added whole is current and
+    // may be written on as any new record.
+    for (const int shared : {0, 1}) {
+        ASSERT_TRUE(xb::dbCreate("C:\\PLAINIMG", layout));
+        ASSERT_TRUE(xb::dbUseArea(true, "C:\\PLAINIMG", "", shared));
+        std::string row = blank;
+        ASSERT_TRUE(code.putText(row, "Z9"));
+        ASSERT_TRUE(xb::dbAppendRecord(row));
+        ASSERT_TRUE(xb::dbAppendRecord(row));
+        EXPECT_EQ(xb::recNo(), 2u);
+        EXPECT_TRUE(xb::fieldPut("AMT", Value::num(5.25, 2)));
+        xb::dbCommit();
+        xb::dbCloseArea();
+        ASSERT_TRUE(xb::dbUseArea(true, "C:\\PLAINIMG", "", 0));
+        std::vector<std::string> got;
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            got.push_back(xb::rtrim(xb::fieldGet("CODE").s()) + "|" + xb::strNum(xb::fieldGet("AMT").n(), 5, 2));
+        EXPECT_EQ(got, (std::vector<std::string>{"Z9| 0.00", "Z9| 5.25"})) << shared;
+        xb::dbCloseArea();
+    }
+}
+
+// A node's own work table keeps its file's length across a ZAP while it is open, its new rows
+// written over the old bytes; a process stopped meanwhile leaves a table that opens with the rows
+// it counted, and closing the table cuts its file after its last row, as a ZAP of any table does.
+TEST_F(DbfTable, AZappedWorkTableKeepsItsFileUntilClosed) {
+    const std::vector<FieldDef> layout = {{"CODE", 'C', 6, 0}, {"N", 'N', 6, 0}};
+    auto fill = [](int from, int to) {
+        for (int i = from; i <= to; ++i) {
+            ASSERT_TRUE(xb::dbAppend());
+            xb::fieldPut("CODE", Value::str("R" + std::to_string(i)));
+            xb::fieldPut("N", Value::num(i));
+        }
+        xb::dbCommit();
+    };
+    for (const char* t : {"C:\\WORK", "C:\\PLAIN"}) {
+        ASSERT_TRUE(xb::dbCreate(t, layout));
+        ASSERT_TRUE(xb::dbUseArea(true, t, "", 0));
+        if (std::string_view(t).ends_with("WORK")) xb::dbSetWorkTable();
+        fill(1, 500);
+        ASSERT_TRUE(xb::dbZap());
+        fill(1, 3);
+    }
+    const size_t full = 32 + 2 * 32 + 2 + 500 * 13 + 1, three = 32 + 2 * 32 + 2 + 3 * 13 + 1;
+    EXPECT_EQ(readBytes("work.dbf").size(), full);
+    EXPECT_EQ(readBytes("plain.dbf").size(), three);
+    // The work table's file as a process stopped now would leave it.
+    writeBytes("stopped.dbf", readBytes("work.dbf"));
+    ASSERT_TRUE(xb::dbUseArea(true, "C:\\STOPPED", "", 0));
+    EXPECT_EQ(xb::lastRec(), 3u);
+    EXPECT_EQ(dbftest::walk("CODE"), (std::vector<std::string>{"R1", "R2", "R3"}));
+    xb::dbCloseArea();
+    ASSERT_TRUE(xb::dbSelectArea("WORK"));
+    EXPECT_EQ(dbftest::walk("CODE"), (std::vector<std::string>{"R1", "R2", "R3"}));
+    xb::dbCloseAll();
+    const std::string work = readBytes("work.dbf"), plain = readBytes("plain.dbf");
+    EXPECT_EQ(work.size(), three);
+    EXPECT_EQ(work.substr(4), plain.substr(4));
+    EXPECT_EQ(work.back(), '\x1A');
 }
 
 TEST_F(DbfTable, ATableInUseIsNotCreatedOver) {
