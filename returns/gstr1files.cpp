@@ -181,14 +181,8 @@ std::string billListText(const Gstr1Rows& rows, bool partyAndQty) {
                 date = l.date;
                 dateText = r1FileDate(DTFORMAT(l.date));
             }
-            std::vector<std::string> cells = {xb::alltrim(section),
-                                              dateText,
-                                              l.number,
-                                              l.rate,
-                                              w13(l.taxable),
-                                              w13(l.igst),
-                                              w13(l.cgst),
-                                              w13(l.sgst),
+            std::vector<std::string> cells = {xb::alltrim(section), dateText,    l.number,    l.rate,
+                                              w13(l.taxable),       w13(l.igst), w13(l.cgst), w13(l.sgst),
                                               w13(l.cess)};
             if (partyAndQty) {
                 cells.push_back(l.party);

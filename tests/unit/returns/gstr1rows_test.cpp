@@ -268,9 +268,9 @@ TEST(Gstr1Rows, AMovedBillMakesTheRowsOfACopy) {
     credit.refDate = "20240401";
     R1Bill exportBill = bill("0000004", 4, "EXP", "S0009", "", {line(500, 18, 90), line(40, 0, 0)});
     exportBill.exportType = "";
-    const std::vector<R1Bill> bills = {bill("0000001", 1, "B2B", "S0001", kOther, {line(100, 18, 18), line(10, 5, 0.5)}),
-                                       bill("0000002", 2, "B2CS", "S0004", "", {line(100, 18, 0, 9, 9)}), credit,
-                                       exportBill};
+    const std::vector<R1Bill> bills = {
+        bill("0000001", 1, "B2B", "S0001", kOther, {line(100, 18, 18), line(10, 5, 0.5)}),
+        bill("0000002", 2, "B2CS", "S0004", "", {line(100, 18, 0, 9, 9)}), credit, exportBill};
     Gstr1Rows copied(firm()), moved(firm());
     for (const R1Bill& b : bills) {
         EXPECT_EQ(copied.add(b), "");
