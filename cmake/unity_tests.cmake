@@ -1,6 +1,9 @@
-# Test files compiled a few at a time as one unit: the headers they share (GoogleTest, the
-# standard library, the system's own) are read and compiled once a batch instead of once a file,
-# which took most of the test programs' build time.
+# Test files compiled many at a time as one unit (up to KX_UNITY_BATCH, which takes in most test
+# programs all their files): the headers they share (GoogleTest, the standard library, the
+# system's own) are read and compiled once a batch instead of once a file, which took most of the
+# test programs' build time, and the code the files share (GoogleTest's and the standard library's
+# templates, the fixtures' inline functions) is generated once a batch. Batches of 32 instead of 8
+# took a quarter less compile time, even with the precompiled header (cmake/pch.cmake).
 #
 # Each file keeps its own names: it is included inside a namespace of its own, after every header
 # the batch's files include has been included once at the top (so a header's own guard keeps it
@@ -12,7 +15,7 @@
 # include added to a test is hoisted in the next build.
 
 option(KX_UNITY_TESTS "Compile the test files of a test program a batch at a time" ON)
-set(KX_UNITY_BATCH 8 CACHE STRING "Test files compiled together in one unit")
+set(KX_UNITY_BATCH 32 CACHE STRING "Test files compiled together in one unit")
 
 # kx_unity_sources(OUT target files...): sets OUT to the sources to compile for target.
 function(kx_unity_sources out target)

@@ -243,7 +243,7 @@ void fillLine(const Row& line, const Row& item, const std::vector<std::string>& 
         std::string joined;
         for (size_t i = per1 * size_t(v + 1); i < lots.size() && i < per1 * size_t(v + 2); ++i)
             joined += (joined.empty() ? "" : "+") + lots[i];
-        char name[8];
+        char name[16];
         std::snprintf(name, sizeof name, "C%03d", 96 + v);
         put(name, joined);
     }

@@ -497,7 +497,7 @@ std::string RegisterBody::purchasesOfDate(const std::string& date) {
 // order of the class lists (215-217, 218-220) and the reporting slots' amounts, bases and
 // cumulative amounts (slots 01-10, 11-20, 21-30).
 void RegisterBody::chargeValues(const reg::ChargeSums& s, char letter, const char* slots) const {
-    char name[8];
+    char name[16];
     for (int i = 0; i < 3; ++i) {
         std::snprintf(name, sizeof name, "%c%03d", letter, 59 + i);
         setVar(name, amount12(s.byTaxability[i]));
@@ -582,7 +582,7 @@ void RegisterBody::groupHeadings(const std::vector<std::string>& goods) {
             }
         }
     }
-    char code[8];
+    char code[16];
     for (int n = 1; n <= 10; ++n) {
         const auto it = named.find(n < 10 ? char('0' + n) : '\0');
         std::string name = it != named.end()              ? it->second
@@ -616,7 +616,7 @@ void RegisterBody::writeTypeTotals() const {
 // The lot rows of the bill's lines through the summary band: item, lot number, lot text,
 // quantity, pieces, manufacturing and expiry dates, godown.
 void RegisterBody::lotSummary(const std::vector<std::vector<body::Lot>>& lots) {
-    char name[8];
+    char name[16];
     for (const std::vector<body::Lot>& line : lots)
         for (const body::Lot& l : line) {
             const std::string godown = l.godown.empty() ? std::string() : lookUp("area1", l.godown, "ANE");
@@ -970,7 +970,7 @@ void RegisterBody::bill(int serial) {
             const double values[] = {have ? side[i].amount : 0, have ? side[i].tax : 0, have ? side[i].taxable : 0,
                                      have ? side[i].qty : 0, have ? side[i].amount + side[i].tax : 0};
             for (int c = 0; c < 5; ++c) {
-                char code[8];
+                char code[16];
                 std::snprintf(code, sizeof code, "D%03d", 332 + c);
                 setVar(code, have && c < goodsSide_ ? (c == 3 ? xb::strNum(values[c], 12, 3) : amount12(values[c]))
                                                     : std::string());
@@ -985,7 +985,7 @@ void RegisterBody::bill(int serial) {
             const double values[] = {c.net, c.base, c.base != 0 ? c.net * 100 / c.base : 0, c.cumulative,
                                      c.cumulative - c.net};
             for (int k = 0; k < 5; ++k) {
-                char code[8];
+                char code[16];
                 std::snprintf(code, sizeof code, "D%03d", 355 + k);
                 setVar(code, have && k < chargeSide_ ? (k == 2 ? xb::strNum(values[k], 6, 2) : amount12(values[k]))
                                                      : std::string());

@@ -441,7 +441,7 @@ void ItemRegister::extraRows(const std::string& bbn, const Item& it) {
 // A sub-total or the grand total: the summed values, the tax-head slots, the side lists' rows
 // through the summary band and the totals band.
 void ItemRegister::totals(const Sums& s, const std::string& head) {
-    char name[8];
+    char name[16];
     for (int n = 1; n <= 17; ++n) {
         std::snprintf(name, sizeof name, "B%03d", n);
         setVar(name, "");
