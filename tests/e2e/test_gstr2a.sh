@@ -80,7 +80,10 @@ MARKS=$(cd "$FIRM" && echo 'DBUSEAREA(.T., , "pbtemp", "p", .T.), p->BNK2 + p->V
     KX_DRIVE_C="$WORK/demo" "$BUILD/tools/xbeval" --script 2>&1 | tail -1)
 [ "$MARKS" = "DS1VC2" ] || e2e_fail "the purchase bills' marks: $MARKS"
 
-# The purchase list of the 12th shows "<*>" before the terms of the verified DS 101.
+# The purchase list of the 12th shows "<*>" before the terms of the verified DS 101. The main
+# program is back on its row (the row's help shows) before a key is sent: a key sent while the
+# reports program ends is lost.
+e2e_wait "GST returns and statutory files" 30
 e2e_step Escape
 e2e_text "I"
 e2e_wait "A.In-ward Mgmt."
