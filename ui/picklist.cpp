@@ -112,8 +112,15 @@ bool openWorkTable(const std::string& name, const std::vector<WorkField>& fields
         WARN(23, name + " is in use");
         return false;
     }
-    // A table another report left without a field of this layout is made again.
-    if (!std::all_of(fields.begin(), fields.end(), [](const WorkField& f) { return xb::fieldPos(f.name) > 0; })) {
+    // A table another report (or the installation's copy) left without a field of this layout, or
+    // with a text field narrower than it, is made again: its rows would be cut.
+    const auto fits = [](const WorkField& f) {
+        const int pos = xb::fieldPos(f.name);
+        if (pos <= 0) return false;
+        const xb::FieldDef have = xb::fieldInfo(pos);
+        return f.type != 'C' || have.type != 'C' || have.len >= f.len;
+    };
+    if (!std::all_of(fields.begin(), fields.end(), fits)) {
         xb::dbCloseArea();
         std::error_code ec;
         std::filesystem::remove(xb::hostPath(file + ".dbf"), ec);
