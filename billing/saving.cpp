@@ -953,11 +953,12 @@ std::vector<RowSpan> saleSpans(const std::string& key, const std::string& cch,
     if (purchaseCopy(cch))
         return {{"pbtemp", "BBN", key},    {"pbills", "BBN", key},         {"nara1", "BBN", "x" + key},
                 {"forms", "FBN", key},     {"packing", "ROEN", "p" + key}, {"bpaid", "TVR", "P" + key, "ENT"},
-                {"nara", "TVR", "x" + key}};
+                {"bpaid", "TVR", "D" + key, "ENT"}, {"nara", "TVR", "x" + key}};
     std::vector<RowSpan> s = {{"btemp", "BBN", key},          {"bills", "BBN", key},
                               {"nara1", "BBN", cch + key},    {"forms", "FBN", key},
                               {"packing", "ROEN", "q" + key}, {"bpaid", "TVR", "S" + key, "ENT"},
-                              {"nara", "TVR", "q" + key},     {"nara", "TVR", "m" + key}};
+                              {"bpaid", "TVR", "C" + key, "ENT"}, {"nara", "TVR", "q" + key},
+                              {"nara", "TVR", "m" + key}};
     for (const std::string& tvr : vouchers) {
         s.push_back({"trans", "TVR", tvr});
         s.push_back({"nara", "TVR", tvr});
@@ -1086,9 +1087,20 @@ std::string keptRow(const char* alias) {
     return line + "\n";
 }
 
+// Syncs the folder that holds host (its names: a file made or renamed there) to the disk.
+bool syncFolderOf(const std::filesystem::path& host) {
+    const int fd = ::open(host.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
 // Writes a kept copy whole under its name (a passing name renamed over it): a program killed
-// while writing it leaves the copy it had or none. Not synced on its own: the reversal's disk
-// sync, which comes after it, takes it with the reversal's rows.
+// while writing it leaves the copy it had or none. The copy and its name reach the disk before
+// this returns (the file synced, renamed, its folder synced), so that no write of the reversal,
+// which comes after it, reaches the disk before the copy it is undone by: a power cut leaves the
+// copy whenever it leaves anything of the reversal.
 bool writeKeptFile(const std::string& dosFile, const std::string& text) {
     const std::filesystem::path host = xb::hostPath(dosFile, true);
     if (host.empty()) return false;
@@ -1102,44 +1114,147 @@ bool writeKeptFile(const std::string& dosFile, const std::string& text) {
         if (w <= 0) break;
         done += size_t(w);
     }
-    const bool ok = ::close(fd) == 0 && done == text.size();
-    return ok && std::rename(part.c_str(), host.c_str()) == 0;
+    const bool synced = done == text.size() && ::fdatasync(fd) == 0;
+    const bool ok = ::close(fd) == 0 && synced;
+    if (!ok || std::rename(part.c_str(), host.c_str()) != 0) {
+        ::unlink(part.c_str());
+        return false;
+    }
+    return syncFolderOf(host);
 }
 
 std::string keptFile(const std::string& cch, const std::string& key) {
     return folders::xdi() + "\\" + cch + xb::rtrim(key) + ".kep";
 }
 
-// Writes the kept copy of the sale of key (header record head) and marks the header: false, with
-// nothing marked, when the copy could not be written whole.
-bool keepSavedCopy(const std::string& key, const std::string& cch, uint32_t head) {
-    areas::Keep keep;
-    selectKeyed(headerTable(cch), "BBN");
-    xb::dbGoTo(head);
-    const std::vector<std::string> vouchers = purchaseCopy(cch) ? std::vector<std::string>() : saleVouchers(key);
-    std::string text = "KEPT\t" + key + "\t" + cch + "\n";
-    std::set<std::string> orders;
-    for (const RowSpan& s : saleSpans(key, cch, vouchers))
-        for (uint32_t r : spanRecords(s)) {
-            xb::dbSelectArea(std::string_view(s.alias));
-            xb::dbGoTo(r);
-            text += keptRow(s.alias);
-            if (std::string_view(s.alias) == "bills" && !xb::rtrim(ftext("OREC1")).empty())
-                orders.insert(ftext("OREC1"));
-        }
-    // The order lines the bill executes keep what they had executed.
-    for (const std::string& ref : orders) {
-        const std::string r = xb::rtrim(ref);
-        if (r == "f" || xb::areaOf("order") == 0) continue;
-        xb::dbSelectArea(std::string_view("order"));
-        SETORDER("OEN+OREC1");
-        if (!xb::dbSeek(Value::str(xb::padr(r, 11)), 0)) continue;
-        text += "O\t" + std::to_string(xb::recNo()) +
-                "\tOEX=" + storedText(xb::fieldInfo(xb::fieldPos("OEX")), xb::fieldGet("OEX")) +
-                "\tFLG=" + escapeKept(ftext("FLG")) + "\n";
+// The passing name of the kept copy of a new bill that consumes challans, until its key is
+// reserved: "~" + this node's save mark ("0" on a single machine) + the first free number.
+std::string gPassingCopy;  // the passing copy this node's consumption wrote ("" none)
+std::string freePassingName(const std::string& cch) {
+    std::string mark = saveMark();
+    if (mark == "#") mark = "0";
+    for (int n = 1;; ++n) {
+        const std::string name = "~" + mark + std::to_string(n);
+        if (!xb::fileExists(keptFile(cch, name))) return name;
     }
+}
+
+// The fields of the current record of the selected table (the first one names the row: it must
+// still hold its value when the fields are written back) as a line of the kept copy: "F", alias,
+// record, then each field as name=value.
+std::string keptFields(const char* alias, const std::vector<const char*>& fields) {
+    std::string line = std::string("F\t") + alias + "\t" + std::to_string(xb::recNo());
+    for (const char* f : fields) {
+        const int pos = xb::fieldPos(f);
+        if (pos == 0) continue;
+        line += std::string("\t") + f + "=" + escapeKept(storedText(xb::fieldInfo(pos), xb::fieldGet(pos)));
+    }
+    return line + "\n";
+}
+
+// What a change moves on rows outside its bills, gathered from the bills kept and the bill in
+// hand: the items' last transaction date (with a purchase's purchase accounts, filled when
+// blank), the accounts' last transaction date (the party, cash, the spot payment's account, the
+// accounts of the vouchers the bills posted), the executed quantities of the orders their lines
+// execute and the transit marks of the purchases a sale in transit sold. A credit or debit
+// note's mark on its invoice is a row of the bill's own (bpaid) and the invoice's DB_CRAMT is
+// counted again from those rows by the repair.
+struct OutsideRows {
+    std::set<std::string> items, accounts, orders, purchases;
+    void line() {  // the current record of a line table (bills, pbills or tbill)
+        if (!xb::alltrim(ftext("BIC")).empty()) items.insert(xb::padr(ftext("BIC"), 5));
+        if (!xb::alltrim(ftext("OREC1")).empty()) orders.insert(xb::padr(xb::rtrim(ftext("OREC1")), 11));
+        for (const char* f : {"SUPL", "BGC"})
+            if (xb::fieldPos(f) && !xb::alltrim(ftext(f)).empty()) accounts.insert(xb::padr(ftext(f), 5));
+    }
+    void account(const std::string& code) {
+        if (!xb::alltrim(code).empty()) accounts.insert(xb::padr(xb::alltrim(code), 5));
+    }
+    void transit(const std::string& d10c) {
+        for (size_t at = 0; at + 7 <= d10c.size(); at += 7)
+            if (!xb::alltrim(d10c.substr(at, 7)).empty()) purchases.insert(d10c.substr(at, 7));
+    }
+    // The bill in hand: its work lines and header variables.
+    void inHand(bool purchase) {
+        if (xb::areaOf("tbill")) {
+            areas::Keep keep;
+            xb::dbSelectArea(std::string_view("tbill"));
+            const int order = xb::indexOrd();
+            xb::dbSetOrder(0);
+            for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+                if (!xb::deleted()) line();
+            xb::dbSetOrder(order);
+        }
+        account(vtext(rs::MBSC));
+        if (purchase) return;
+        account("ACASH");
+        account(vtext(rs::EPMT_AC));
+        if (rs::MCNAME1.exists()) transit(vtext(rs::MCNAME1));
+    }
+    // The lines of the copy: each row found, its fields as they stand.
+    std::string text(bool purchase) const {
+        std::string out;
+        areas::Keep keep;
+        auto each = [&](const char* alias, const char* order, const std::set<std::string>& keys,
+                        const std::vector<const char*>& fields) {
+            if (xb::areaOf(alias) == 0) return;
+            for (const std::string& k : keys) {
+                if (!seekKey(alias, order, k) || xb::deleted()) continue;
+                out += keptFields(alias, fields);
+            }
+        };
+        if (purchase)
+            each("product", "IIC", items, {"IIC", "LTDT", "SGSTPURCH", "IGSTPURCH"});
+        else
+            each("product", "IIC", items, {"IIC", "LTDT"});
+        each("master", "MCE", accounts, {"MCE", "LTDT"});
+        each(purchase ? "order4" : "order", "OEN+OREC1", orders, {"OEN", "OEX", "FLG"});
+        if (!purchase) each("pbtemp", "BBN", purchases, {"BBN", "ESALE"});
+        return out;
+    }
+};
+
+// Writes the kept copy of the bill key (header record head; 0: a new bill, whose key is not
+// reserved yet and whose copy takes a passing name) with the challans it consumes, then marks
+// the header: false, with nothing marked, when the copy could not be written whole. The copy
+// holds every row of the firm's tables that those bills own, and what the change moves outside
+// them (OutsideRows).
+bool keepSavedCopy(const std::string& key, const std::string& cch, uint32_t head,
+                   const std::vector<std::string>& challans = {}) {
+    areas::Keep keep;
+    const bool purchase = purchaseCopy(cch);
+    std::string text = "KEPT\t" + (head ? key : std::string()) + "\t" + cch + "\n";
+    for (const std::string& c : challans) text += "C\t" + c + "\n";
+    OutsideRows outside;
+    std::vector<std::pair<std::string, uint32_t>> bills;
+    if (head) bills.emplace_back(key, head);
+    for (const std::string& c : challans)
+        if (seekKey(headerTable(cch), "BBN", c)) bills.emplace_back(c, xb::recNo());
+    for (const auto& [bill, rec] : bills) {
+        selectKeyed(headerTable(cch), "BBN");
+        xb::dbGoTo(rec);
+        const std::vector<std::string> vouchers = purchase ? std::vector<std::string>() : saleVouchers(bill);
+        outside.account(ftext("BSC"));
+        if (!purchase) outside.transit(ftext("D10C"));
+        for (const RowSpan& s : saleSpans(bill, cch, vouchers))
+            for (uint32_t r : spanRecords(s)) {
+                xb::dbSelectArea(std::string_view(s.alias));
+                xb::dbGoTo(r);
+                text += keptRow(s.alias);
+                const std::string_view alias = s.alias;
+                if (alias == "bills" || alias == "pbills") outside.line();
+                if (alias == "trans") outside.account(ftext("TCE"));
+            }
+    }
+    outside.inHand(purchase);
+    text += outside.text(purchase);
     text += "END\n";
-    if (!writeKeptFile(keptFile(cch, key), text)) return false;
+    const std::string name = head ? key : freePassingName(cch);
+    if (!writeKeptFile(keptFile(cch, name), text)) return false;
+    if (!head) {
+        gPassingCopy = name;
+        return true;
+    }
     selectKeyed(headerTable(cch), "BBN");
     xb::dbGoTo(head);
     RECLOCK();
@@ -1150,9 +1265,27 @@ bool keepSavedCopy(const std::string& key, const std::string& cch, uint32_t head
     return true;
 }
 
+// The passing copy of a new bill whose key is now reserved takes the key's name: from here its
+// repair gives the challans back only while the bill's header still carries its save mark.
+void nameKeptCopy(const std::string& key, const std::string& cch) {
+    if (gPassingCopy.empty()) return;
+    const std::filesystem::path from = xb::hostPath(keptFile(cch, gPassingCopy));
+    const std::filesystem::path to = xb::hostPath(keptFile(cch, key), true);
+    if (!from.empty() && !to.empty() && std::rename(from.c_str(), to.c_str()) == 0) {
+        syncFolderOf(to);
+        gPassingCopy.clear();
+    }
+}
+
 void dropSavedCopy(const std::string& key, const std::string& cch) {
     const std::filesystem::path host = xb::hostPath(keptFile(cch, key));
     if (!host.empty()) ::unlink(host.c_str());
+}
+// Drops the passing copy of a consumption whose bill is whole (its renaming failed).
+void dropPassingCopy(const std::string& cch) {
+    if (gPassingCopy.empty()) return;
+    dropSavedCopy(gPassingCopy, cch);
+    gPassingCopy.clear();
 }
 
 }  // namespace
@@ -1179,7 +1312,12 @@ bool ETBILL(std::optional<double> keptTotal) {
         messageLine(why);
         // A bill reversed for this save keeps its saved copy and its mark: the next start asks for
         // the rebuild, which puts it back as it was.
-        if (rs::FONCE.number() > 0 && xb::fileExists(keptFile(cch, xb::padr(rs::SBBN.text(), 7)))) markRebuildNeeded();
+        // So does a new bill whose challans were consumed: the rebuild gives them back.
+        if ((rs::FONCE.number() > 0 && xb::fileExists(keptFile(cch, xb::padr(rs::SBBN.text(), 7)))) ||
+            !gPassingCopy.empty()) {
+            gPassingCopy.clear();
+            markRebuildNeeded();
+        }
         return false;
     }
     const std::string oldKey = xb::padr(rs::SBBN.text(), 7);
@@ -1202,10 +1340,12 @@ bool ETBILL(std::optional<double> keptTotal) {
     uint32_t head = static_cast<uint32_t>(rs::FONCE.number());
     std::string key;
     double number = rs::MBNK.number();
-    if (head == 0)
+    if (head == 0) {
         head = reserveKey(kSaleKeys, series, date, number, key);
-    else
+        nameKeptCopy(key, cch);  // the copy of the challans this new bill consumes
+    } else {
         markHeld(kSaleKeys, head, key, number);
+    }
     rs::SBBN.set(Value::str(key));
     rs::FONCE.set(Value::num(head));
     rs::MBNK.set(Value::num(number));
@@ -1444,6 +1584,7 @@ bool ETBILL(std::optional<double> keptTotal) {
     // The bill is whole: the save mark goes, then the saved copy an edit kept.
     clearSaveMark("btemp", head);
     dropSavedCopy(key, cch);
+    dropPassingCopy(cch);
     return true;
 }
 
@@ -1455,6 +1596,26 @@ void ERBILL(bool cancel, std::string* voucher) {
     const std::vector<std::string> keys = listedBillKeys();
     const std::vector<uint32_t> only = listedLineRecords();
     const std::string savedActs = rs::P_ACTS.text();
+
+    if (!cancel) {
+        // A bill reversed to be saved again, and the challans the save consumes (the other bills
+        // listed, given up here), keep their saved copy until the new save is whole; a new bill's
+        // copy holds the challans alone. A bill given up leaves no copy to put back.
+        uint32_t own = 0;
+        std::vector<std::string> challans;
+        for (const std::string& key : keys) {
+            if (!seekKey("btemp", "BBN", key)) continue;
+            if (key != current) {
+                challans.push_back(key);
+                continue;
+            }
+            own = xb::recNo();
+            selectKeyed("bills", "BBN+ENT");
+            for (xb::dbSeek(Value::str(key), 0); own && !xb::eof() && ftext("BBN") == key; xb::dbSkip())
+                if (!only.empty() && std::find(only.begin(), only.end(), xb::recNo()) == only.end()) own = 0;
+        }
+        if (own || !challans.empty()) keepSavedCopy(current, cch, own, challans);
+    }
 
     for (const std::string& key : keys) {
         // Another bill than the one in hand is always given up whole.
@@ -1480,12 +1641,7 @@ void ERBILL(bool cancel, std::string* voucher) {
                 lines.push_back(xb::recNo());
         }
         const bool whole = static_cast<int>(lines.size()) == all;
-        // A bill reversed to be saved again keeps its saved copy until the new save is whole; a
-        // bill given up leaves no copy to put back.
-        if (!cancelThis && whole)
-            keepSavedCopy(key, cch, head);
-        else if (cancelThis)
-            dropSavedCopy(key, cch);
+        if (cancelThis) dropSavedCopy(key, cch);
         // The postings go first, then the rows.
         const LinesPosted taken = postSavedSale(head, lines, whole, true);
         for (uint32_t r : lines) {
@@ -2037,12 +2193,16 @@ void removeBegunConsignment(const std::string& key, std::set<std::string>& accou
     cancelVouchersNaming(key, kConsignmentText);
 }
 
-// A kept copy's lines read back: rows (alias, record, fields) and order lines (record, OEX, FLG).
+// A kept copy read back: the bill's key ("" in a new bill's passing copy), the challans its
+// change consumed, its rows (alias, record, fields) and the fields of the rows outside the bills
+// that the change moves (the first field of each names its row).
 struct KeptCopy {
     std::string key, cch;
+    std::vector<std::string> challans;
     struct Row {
         std::string alias;
         uint32_t rec = 0;
+        bool named = true;  // false: an order line kept before its rows were named
         std::vector<std::pair<std::string, std::string>> fields;
         std::string field(const std::string& name) const {
             for (const auto& [n, v] : fields)
@@ -2050,7 +2210,7 @@ struct KeptCopy {
             return {};
         }
     };
-    std::vector<Row> rows, orders;
+    std::vector<Row> rows, outside;
 };
 
 // Reads a kept copy; false when it is not whole (its writing was stopped: no reversal began).
@@ -2066,22 +2226,25 @@ bool readKeptCopy(const std::string& file, KeptCopy& out) {
         if (f[0] == "KEPT" && f.size() == 3) {
             out.key = f[1];
             out.cch = f[2];
-        } else if ((f[0] == "R" && f.size() >= 3) || (f[0] == "O" && f.size() >= 2)) {
-            const bool row = f[0] == "R";
+        } else if (f[0] == "C" && f.size() == 2) {
+            out.challans.push_back(xb::padr(f[1], 7));
+        } else if (((f[0] == "R" || f[0] == "F") && f.size() >= 3) || (f[0] == "O" && f.size() >= 2)) {
+            const bool order = f[0] == "O";
             KeptCopy::Row r;
-            r.alias = row ? f[1] : "order";
-            r.rec = uint32_t(std::strtoul(f[row ? 2 : 1].c_str(), nullptr, 10));
-            for (size_t i = row ? 3 : 2; i < f.size(); ++i) {
+            r.alias = order ? "order" : f[1];
+            r.named = !order;
+            r.rec = uint32_t(std::strtoul(f[order ? 1 : 2].c_str(), nullptr, 10));
+            for (size_t i = order ? 2 : 3; i < f.size(); ++i) {
                 const size_t eq = f[i].find('=');
                 if (eq != std::string::npos)
                     r.fields.emplace_back(f[i].substr(0, eq), unescapeKept(f[i].substr(eq + 1)));
             }
-            (row ? out.rows : out.orders).push_back(std::move(r));
+            (f[0] == "R" ? out.rows : out.outside).push_back(std::move(r));
         } else if (f[0] == "END") {
             ended = true;
         }
     }
-    return ended && out.key.size() == 7 && !out.cch.empty();
+    return ended && !out.cch.empty() && (out.key.size() == 7 || (out.key.empty() && !out.challans.empty()));
 }
 
 // What the sale of key posts as its rows stand now: scope gets the totals rows, accounts the
@@ -2118,24 +2281,116 @@ void scopeOfSale(const std::string& key, const std::string& cch, TotalsScope& sc
         }
 }
 
-// Puts back the bill of a kept copy whose header still carries a save mark: the rows its
-// stopped change wrote are given up and the rows of the copy written back (into their own
-// records where those are still the bill's or free, else into free ones), the orders given what
-// they had executed. scope and accounts get what the bill posted before and after. False when
-// the copy was stale (the save it kept ended whole, or the bill was given up since).
-bool restoreKeptBill(const KeptCopy& copy, TotalsScope& scope, std::set<std::string>& accounts) {
+// Writes back the fields a change moved on rows outside its bills, each into its record while
+// the record still holds the row its first field names.
+void putBackOutside(const KeptCopy& copy) {
+    areas::Keep keep;
+    for (const KeptCopy::Row& o : copy.outside) {
+        if (o.fields.empty() || xb::areaOf(o.alias) == 0) continue;
+        xb::dbSelectArea(std::string_view(o.alias));
+        if (o.rec < 1 || o.rec > xb::lastRec()) continue;
+        xb::dbGoTo(o.rec);
+        if (o.named && (xb::deleted() || ftext(o.fields[0].first) != o.fields[0].second)) continue;
+        RECLOCK();
+        for (size_t i = o.named ? 1 : 0; i < o.fields.size(); ++i)
+            if (const int pos = xb::fieldPos(o.fields[i].first))
+                xb::fieldPut(pos, storedValue(xb::fieldInfo(pos), o.fields[i].second));
+        xb::dbCommit();
+        UN_LOCK();
+    }
+}
+
+// The note letter of a side ("C": a sale's credit note marks a sale, "D": a purchase's debit
+// note a purchase) and the invoices the notes among bills name, in the copy and as the rows
+// stand now.
+const char* noteLetter(const std::string& cch) { return purchaseCopy(cch) ? "D" : "C"; }
+void noteInvoices(const KeptCopy& copy, const std::vector<std::string>& bills, std::set<std::string>& invoices) {
+    const std::string letter = noteLetter(copy.cch);
+    const char* const header = headerTable(copy.cch);
+    auto add = [&](const std::string& inv) {
+        if (!xb::alltrim(inv).empty()) invoices.insert(xb::padr(xb::alltrim(inv), 7));
+    };
+    for (const KeptCopy::Row& r : copy.rows) {
+        if (r.alias == header) add(r.field("REF_INV"));
+        if (r.alias == "bpaid" && r.field("TVR").rfind(letter, 0) == 0) add(r.field("BBN"));
+    }
+    areas::Keep keep;
+    for (const std::string& b : bills) {
+        if (seekKey(header, "BBN", b)) add(ftext("REF_INV"));
+        for (uint32_t r : spanRecords({"bpaid", "TVR", letter + b})) {
+            xb::dbSelectArea(std::string_view("bpaid"));
+            xb::dbGoTo(r);
+            add(ftext("BBN"));
+        }
+    }
+}
+
+// Removes the bill key of the header table alias whose save was stopped, as a deletion: the spot
+// payment and the consignment voucher its save began go with it (accounts gets the accounts they
+// may have moved without a voucher line to show it).
+void removeMarkedBill(const char* alias, const std::string& key, std::set<std::string>& accounts) {
+    rs::SBBN.set(Value::str(key));
+    rs::FONCE.set(Value::num(0));
+    if (std::string_view(alias) == "btemp") {
+        if (seekKey("btemp", "BBN", key) && ftext("EPMTFLAG") == "1")
+            for (const std::string& a : removeBegunSpotPayment(key, ftext("BSC"))) accounts.insert(a);
+        if (seekKey("btemp", "BBN", key) && consignmentBusiness() && ftext("LTVR")[0] == 'T')
+            removeBegunConsignment(key, accounts);
+        rs::FBBN.set(Value::array({Value::str(key)}));
+        rs::ITEMR.set(Value::array());
+        ERBILL(true);
+    } else if (xb::areaOf("pbills")) {
+        PNRBILL(true);
+    }
+}
+
+// Puts back the bills of a kept copy: the bill whose change was stopped while its header still
+// carries a save mark, and the challans that change consumed. The rows the stopped change wrote
+// are given up and the rows of the copy written back (into their own records where those are
+// still the bill's or free, else into free ones), with what the change moved outside the bills;
+// the invoices its notes mark counted again. A new bill whose save was stopped (its copy holds
+// only the challans) is removed first, as a half-saved new bill is; a passing copy (no key was
+// reserved) gives the challans back. scope and accounts get what the bills posted before and
+// after, removed the bill removed. False when the copy was stale (the save it kept ended whole,
+// or the bill was given up since).
+bool restoreKeptBill(const KeptCopy& copy, TotalsScope& scope, std::set<std::string>& accounts,
+                     std::vector<std::string>& removed) {
     areas::Keep keep;
     const char* const header = headerTable(copy.cch);
-    if (!seekKey(header, "BBN", copy.key) || !isSaveMark(ftext("LN_OPN"))) return false;
-    scopeOfSale(copy.key, copy.cch, scope, accounts);
+    bool own = false;  // the copy holds the bill's own rows
+    for (const KeptCopy::Row& r : copy.rows)
+        if (r.alias == header && r.field("BBN") == copy.key) own = true;
+    if (!copy.key.empty() && (!seekKey(header, "BBN", copy.key) || !isSaveMark(ftext("LN_OPN")))) return false;
+    std::vector<std::string> bills = copy.challans;
+    if (own) bills.insert(bills.begin(), copy.key);
+    for (const std::string& b : bills) scopeOfSale(b, copy.cch, scope, accounts);
+    std::set<std::string> invoices;
+    std::vector<std::string> notes = bills;
+    if (!own && !copy.key.empty()) notes.push_back(copy.key);
+    noteInvoices(copy, notes, invoices);
+    if (!copy.key.empty() && !own) {
+        PostingCapture touched(false);
+        seekKey(header, "BBN", copy.key);
+        WRITETXT(vtext(rs::DATELOG), Value::array({Value::str(auditLine("D"))}));
+        const std::string savedKey = rs::SBBN.text();
+        const double savedHead = rs::FONCE.number();
+        removeMarkedBill(header, copy.key, accounts);
+        rs::SBBN.set(Value::str(savedKey));
+        rs::FONCE.set(Value::num(savedHead));
+        removed.push_back(copy.key);
+        for (const auto& t : touched.scope()) scope.insert(t);
+    }
     std::vector<std::string> vouchers;
     for (const KeptCopy::Row& r : copy.rows)
         if (r.alias == "trans" && std::find(vouchers.begin(), vouchers.end(), r.field("TVR")) == vouchers.end())
             vouchers.push_back(r.field("TVR"));
-    if (!purchaseCopy(copy.cch) && seekKey("btemp", "BBN", copy.key))
+    if (own && !purchaseCopy(copy.cch) && seekKey("btemp", "BBN", copy.key))
         for (const std::string& tvr : saleVouchers(copy.key))
             if (std::find(vouchers.begin(), vouchers.end(), tvr) == vouchers.end()) vouchers.push_back(tvr);
-    const std::vector<RowSpan> spans = saleSpans(copy.key, copy.cch, vouchers);
+    std::vector<RowSpan> spans;
+    for (size_t i = 0; i < bills.size(); ++i)
+        for (const RowSpan& s : saleSpans(bills[i], copy.cch, i == 0 ? vouchers : std::vector<std::string>()))
+            spans.push_back(s);
     auto kept = [&](const std::string& alias, uint32_t rec) {
         return std::any_of(copy.rows.begin(), copy.rows.end(),
                            [&](const KeptCopy::Row& r) { return r.alias == alias && r.rec == rec; });
@@ -2158,14 +2413,14 @@ bool restoreKeptBill(const KeptCopy& copy, TotalsScope& scope, std::set<std::str
         if (!span || xb::areaOf(row.alias) == 0) continue;
         DeletedVisible show;
         selectKeyed(span->alias, span->field);
-        bool own = row.rec >= 1 && row.rec <= xb::lastRec();
-        if (own) {
+        bool mine = row.rec >= 1 && row.rec <= xb::lastRec();
+        if (mine) {
             xb::dbGoTo(row.rec);
             const std::string now = ftext(span->field);
             const bool free = xb::deleted() && now.find_first_not_of("0 ") == std::string::npos;
-            own = free || (!xb::deleted() && now.rfind(span->prefix, 0) == 0);
+            mine = free || (!xb::deleted() && now.rfind(span->prefix, 0) == 0);
         }
-        if (own) {
+        if (mine) {
             RECLOCK();
             if (xb::deleted()) xb::dbRecall();
         } else {
@@ -2180,35 +2435,37 @@ bool restoreKeptBill(const KeptCopy& copy, TotalsScope& scope, std::set<std::str
         xb::dbCommit();
         UN_LOCK();
     }
-    for (const KeptCopy::Row& o : copy.orders) {
-        if (xb::areaOf("order") == 0) continue;
-        xb::dbSelectArea(std::string_view("order"));
-        if (o.rec < 1 || o.rec > xb::lastRec()) continue;
-        xb::dbGoTo(o.rec);
-        RECLOCK();
-        xb::fieldPut("OEX", Value::num(std::atof(o.field("OEX").c_str()), 3));
-        xb::fieldPut("FLG", Value::str(o.field("FLG")));
-        xb::dbCommit();
-        UN_LOCK();
+    putBackOutside(copy);
+    // What the notes among the bills mark on their invoices, counted again from their rows.
+    for (const std::string& inv : invoices) {
+        selectKeyed(header, "BBN");
+        GETDBCRAMT(noteLetter(copy.cch), inv, true);
     }
-    scopeOfSale(copy.key, copy.cch, scope, accounts);
+    for (const std::string& b : bills) scopeOfSale(b, copy.cch, scope, accounts);
     return true;
 }
 
 // Puts back every bill whose change was stopped with its saved copy kept (restoreKeptBill) and
-// drops the kept copies; their keys.
-std::vector<std::string> restoreKeptBills(TotalsScope& scope, std::set<std::string>& accounts) {
+// drops the kept copies; the keys of the bills put back (removed: of the new bills removed).
+std::vector<std::string> restoreKeptBills(TotalsScope& scope, std::set<std::string>& accounts,
+                                          std::vector<std::string>& removed) {
     std::vector<std::string> restored;
     const std::string folder = folders::xdi();
     for (const xb::DirEntry& e : xb::directory(folder + "\\*.kep")) {
         const std::string file = folder + "\\" + e.name;
         KeptCopy copy;
-        const bool whole = readKeptCopy(file, copy);
+        bool whole = readKeptCopy(file, copy);
+        // A new bill's copy named by its key once the key was reserved.
+        const std::string name = e.name.size() > 5 ? e.name.substr(1, e.name.size() - 5) : std::string();
+        if (whole && copy.key.empty() && name.size() == 7 && name[0] != '~') copy.key = name;
         // A copy of a side whose tables are not open waits for a repair that opens them.
         const bool purchase = whole && purchaseCopy(copy.cch);
         if (whole && (xb::areaOf(purchase ? "pbtemp" : "btemp") == 0 || xb::areaOf(purchase ? "pbills" : "bills") == 0))
             continue;
-        if (whole && restoreKeptBill(copy, scope, accounts)) restored.push_back(copy.key);
+        if (whole && restoreKeptBill(copy, scope, accounts, removed)) {
+            for (const KeptCopy::Row& r : copy.rows)
+                if (r.alias == headerTable(copy.cch)) restored.push_back(r.field("BBN"));
+        }
         xb::fErase(file);
     }
     // A copy whose writing was stopped: no reversal began after it.
@@ -2247,19 +2504,7 @@ std::vector<std::string> removeMarkedBills(std::set<std::string>& accounts) {
             giveUpRow("BBN", kZeroKey);
         }
         for (const std::string& key : keys) {
-            rs::SBBN.set(Value::str(key));
-            rs::FONCE.set(Value::num(0));
-            if (std::string_view(alias) == "btemp") {
-                if (seekKey("btemp", "BBN", key) && ftext("EPMTFLAG") == "1")
-                    for (const std::string& a : removeBegunSpotPayment(key, ftext("BSC"))) accounts.insert(a);
-                if (seekKey("btemp", "BBN", key) && consignmentBusiness() && ftext("LTVR")[0] == 'T')
-                    removeBegunConsignment(key, accounts);
-                rs::FBBN.set(Value::array({Value::str(key)}));
-                rs::ITEMR.set(Value::array());
-                ERBILL(true);
-            } else if (xb::areaOf("pbills")) {
-                PNRBILL(true);
-            }
+            removeMarkedBill(alias, key, accounts);
             removed.push_back(key);
         }
     }
@@ -2304,10 +2549,10 @@ HalfSavedRemoval removeHalfSavedBills() {
     std::set<std::string> moved;
     // Bills whose change was stopped go back to their saved copies first: they are no longer
     // marked, and only the new bills a stopped save began are removed.
-    out.restored = restoreKeptBills(restoredScope, moved);
+    out.restored = restoreKeptBills(restoredScope, moved, out.keys);
     {
         PostingCapture touched(false);
-        out.keys = removeMarkedBills(moved);
+        for (const std::string& key : removeMarkedBills(moved)) out.keys.push_back(key);
         scope = touched.scope();
     }
     scope.insert(restoredScope.begin(), restoredScope.end());
