@@ -953,11 +953,11 @@ std::vector<RowSpan> saleSpans(const std::string& key, const std::string& cch,
     if (purchaseCopy(cch))
         return {{"pbtemp", "BBN", key},    {"pbills", "BBN", key},         {"nara1", "BBN", "x" + key},
                 {"forms", "FBN", key},     {"packing", "ROEN", "p" + key}, {"bpaid", "TVR", "P" + key, "ENT"},
-                {"bpaid", "TVR", "D" + key, "ENT"}, {"nara", "TVR", "x" + key}};
+                {"bpaid", "TVR", "X" + key, "ENT"}, {"nara", "TVR", "x" + key}};
     std::vector<RowSpan> s = {{"btemp", "BBN", key},          {"bills", "BBN", key},
                               {"nara1", "BBN", cch + key},    {"forms", "FBN", key},
                               {"packing", "ROEN", "q" + key}, {"bpaid", "TVR", "S" + key, "ENT"},
-                              {"bpaid", "TVR", "C" + key, "ENT"}, {"nara", "TVR", "q" + key},
+                              {"bpaid", "TVR", "Y" + key, "ENT"}, {"nara", "TVR", "q" + key},
                               {"nara", "TVR", "m" + key}};
     for (const std::string& tvr : vouchers) {
         s.push_back({"trans", "TVR", tvr});
@@ -2198,6 +2198,7 @@ void removeBegunConsignment(const std::string& key, std::set<std::string>& accou
 // that the change moves (the first field of each names its row).
 struct KeptCopy {
     std::string key, cch;
+    bool renamed = false;  // a new bill's copy, its key taken from its name
     std::vector<std::string> challans;
     struct Row {
         std::string alias;
@@ -2300,10 +2301,10 @@ void putBackOutside(const KeptCopy& copy) {
     }
 }
 
-// The note letter of a side ("C": a sale's credit note marks a sale, "D": a purchase's debit
-// note a purchase) and the invoices the notes among bills name, in the copy and as the rows
-// stand now.
-const char* noteLetter(const std::string& cch) { return purchaseCopy(cch) ? "D" : "C"; }
+// The note letter of a side, which begins the key of a note's row on its invoice ("Y": a sale's
+// credit note marks a sale, "X": a purchase's debit note a purchase), and the invoices the notes
+// among bills name, in the copy and as the rows stand now.
+const char* noteLetter(const std::string& cch) { return purchaseCopy(cch) ? "X" : "Y"; }
 void noteInvoices(const KeptCopy& copy, const std::vector<std::string>& bills, std::set<std::string>& invoices) {
     const std::string letter = noteLetter(copy.cch);
     const char* const header = headerTable(copy.cch);
@@ -2359,25 +2360,36 @@ bool restoreKeptBill(const KeptCopy& copy, TotalsScope& scope, std::set<std::str
     const char* const header = headerTable(copy.cch);
     bool own = false;  // the copy holds the bill's own rows
     for (const KeptCopy::Row& r : copy.rows)
-        if (r.alias == header && r.field("BBN") == copy.key) own = true;
+        if (!copy.renamed && r.alias == header && r.field("BBN") == copy.key) own = true;
     if (!copy.key.empty() && (!seekKey(header, "BBN", copy.key) || !isSaveMark(ftext("LN_OPN")))) return false;
     std::vector<std::string> bills = copy.challans;
     if (own) bills.insert(bills.begin(), copy.key);
+    // The new bill a stopped save began, under the key named or one a challan gave up.
+    std::vector<std::string> begun;
+    if (!own)
+        for (const std::string& k : bills.empty() ? std::vector<std::string>{copy.key} : [&] {
+                 std::vector<std::string> all = bills;
+                 all.push_back(copy.key);
+                 return all;
+             }())
+            if (!k.empty() && std::find(begun.begin(), begun.end(), k) == begun.end() && seekKey(header, "BBN", k) &&
+                isSaveMark(ftext("LN_OPN")))
+                begun.push_back(k);
     for (const std::string& b : bills) scopeOfSale(b, copy.cch, scope, accounts);
     std::set<std::string> invoices;
     std::vector<std::string> notes = bills;
-    if (!own && !copy.key.empty()) notes.push_back(copy.key);
+    notes.insert(notes.end(), begun.begin(), begun.end());
     noteInvoices(copy, notes, invoices);
-    if (!copy.key.empty() && !own) {
+    for (const std::string& k : begun) {
         PostingCapture touched(false);
-        seekKey(header, "BBN", copy.key);
+        seekKey(header, "BBN", k);
         WRITETXT(vtext(rs::DATELOG), Value::array({Value::str(auditLine("D"))}));
         const std::string savedKey = rs::SBBN.text();
         const double savedHead = rs::FONCE.number();
-        removeMarkedBill(header, copy.key, accounts);
+        removeMarkedBill(header, k, accounts);
         rs::SBBN.set(Value::str(savedKey));
         rs::FONCE.set(Value::num(savedHead));
-        removed.push_back(copy.key);
+        removed.push_back(k);
         for (const auto& t : touched.scope()) scope.insert(t);
     }
     std::vector<std::string> vouchers;
@@ -2457,7 +2469,10 @@ std::vector<std::string> restoreKeptBills(TotalsScope& scope, std::set<std::stri
         bool whole = readKeptCopy(file, copy);
         // A new bill's copy named by its key once the key was reserved.
         const std::string name = e.name.size() > 5 ? e.name.substr(1, e.name.size() - 5) : std::string();
-        if (whole && copy.key.empty() && name.size() == 7 && name[0] != '~') copy.key = name;
+        if (whole && copy.key.empty() && name.size() == 7 && name[0] != '~') {
+            copy.key = name;
+            copy.renamed = true;
+        }
         // A copy of a side whose tables are not open waits for a repair that opens them.
         const bool purchase = whole && purchaseCopy(copy.cch);
         if (whole && (xb::areaOf(purchase ? "pbtemp" : "btemp") == 0 || xb::areaOf(purchase ? "pbills" : "bills") == 0))

@@ -1,0 +1,521 @@
+// A change of a saved bill killed (a real process, SIGKILL) at each moment of its save, then the
+// rebuild's repair: what the change moves outside the bill is as before or as after, as the bill
+// is. A sale in transit keeps its purchases marked with its key and its items' and party's last
+// transaction dates follow its date; a credit note keeps its one mark on its invoice, of its
+// total; a purchase keeps its order's executed quantity at its line's quantity; a new bill made
+// from two challans is whole with the challans gone, or absent with the challans as they were.
+// The saved copy of a bill being changed is on the disk before its header is marked.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "billing/posting.h"
+#include "billing/purreload.h"
+#include "billing/reload.h"
+#include "billing/saving.h"
+#include "billing/tablesets.h"
+#include "core/fields.h"
+#include "core/locking.h"
+#include "core/runstate.h"
+#include "core/runstate_firm.h"
+#include "runtime/dbf/dbf.h"
+#include "runtime/sys/files.h"
+#include "runtime/sys/paths.h"
+#include "runtime/value/dates.h"
+#include "runtime/value/strings.h"
+#include "runtime/vars/memvar.h"
+#include "sales/claims.h"
+#include "sales/driver.h"
+#include "sales/purchase.h"
+#include "sales/simplebill.h"
+#include "support/demo_firm.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kx::fnum;
+using kx::ftext;
+using xb::Value;
+
+// The moments of a change: every row of a bill table and of the account totals written.
+long gMoments = 0, gKillAt = 0;
+void moment() {
+    if (++gMoments == gKillAt) ::raise(SIGKILL);
+}
+void onAccountRow(const std::string&, const std::string&, const std::string&) { moment(); }
+void onBillRow(const char*) { moment(); }
+
+class RepairKill : public kxtest::DemoFirm {
+protected:
+    bool purchases = false;  // the node opens the purchase set (with the sale set)
+    void SetUp() override {
+        withSavedBills = true;
+        DemoFirm::SetUp();
+        if (HasFatalFailure()) return;
+        asNode();
+    }
+    void asNode() {
+        const std::string work = firm + "\\NODE1";
+        std::filesystem::create_directories(xb::hostPath(work, true));
+        kx::rs::YDI.set(Value::str(work));
+        kx::rs::F_GSTSYS.set(Value::str("1"));
+        kx::rs::XVN.set(Value::str("cA"));
+        std::string why;
+        ASSERT_TRUE(purchases ? kx::openPurchaseTables(&why) : kx::openSaleTables(&why)) << why;
+        kx::indexBillTables();
+        kx::rs::MVL.set(Value::str("A"));
+        kx::rs::M_RO.set(Value::str(" "));
+    }
+    // Runs prepare then save in a node of its own (a child process), killed at moment killAt of
+    // the save (0: not killed); the moments the save counted (-1: refused).
+    long inANode(const std::function<void()>& prepare, const std::function<bool()>& save, long killAt, bool& killed) {
+        int up[2];
+        EXPECT_EQ(::pipe(up), 0);
+        xb::dbCloseAll();
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(up[0]);
+            asNode();
+            prepare();
+            gMoments = 0;
+            gKillAt = killAt;
+            kx::setAccountRowObserver(onAccountRow);
+            kx::setBillRowObserver(onBillRow);
+            const bool saved = save();
+            const std::string n = std::to_string(saved ? gMoments : -1);
+            (void)!::write(up[1], n.data(), n.size());
+            ::_exit(0);
+        }
+        ::close(up[1]);
+        std::string n;
+        char buf[32];
+        for (ssize_t r; (r = ::read(up[0], buf, sizeof buf)) > 0;) n.append(buf, size_t(r));
+        ::close(up[0]);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+        asNode();
+        return n.empty() ? 0 : std::atol(n.c_str());
+    }
+    // The sale of key loaded for change as the sales entry loads it, then tweak on the bill in hand.
+    static void loadSale(const std::string& key, const std::function<void()>& tweak) {
+        kx::claimBill(key);
+        xb::dbSelectArea("btemp");
+        kx::SETORDER("BBN");
+        xb::dbSeek(Value::str(key), 0);
+        kx::declareBillVariables(false);
+        kx::MODBILL();
+        tweak();
+    }
+    static bool saveSale() {
+        std::string why;
+        return kx::saveBillInHand(true, why);
+    }
+    // A field of the row of alias whose order ord holds key ("?" when there is none).
+    static std::string field(const char* alias, const char* ord, const std::string& key, const char* name) {
+        xb::dbSelectArea(alias);
+        kx::SETORDER(ord);
+        return xb::dbSeek(Value::str(key), 0) ? ftext(name) : std::string("?");
+    }
+    static void put(const char* alias, const char* ord, const std::string& key, const char* name, const Value& v) {
+        xb::dbSelectArea(alias);
+        kx::SETORDER(ord);
+        ASSERT_TRUE(xb::dbSeek(Value::str(key), 0)) << alias << " " << key;
+        kx::RECLOCK();
+        xb::fieldPut(name, v);
+        xb::dbCommit();
+        kx::UN_LOCK();
+    }
+    static std::string firstLineOf(const char* lines, const std::string& key, const char* name) {
+        return field(lines, "BBN+ENT", key, name);
+    }
+    // A number field of the row of alias whose order ord holds key (0 when there is none).
+    static double number(const char* alias, const char* ord, const std::string& key, const char* name) {
+        xb::dbSelectArea(alias);
+        kx::SETORDER(ord);
+        return xb::dbSeek(Value::str(key), 0) ? fnum(name) : 0;
+    }
+    // The repair as the rebuild runs it; no bill removed, none left marked, no copy left.
+    void repairKeepingBill(const std::string& key, const char* header = "btemp") {
+        const kx::HalfSavedRemoval r = kx::removeHalfSavedBills();
+        EXPECT_TRUE(r.keys.empty()) << "a bill was removed";
+        EXPECT_EQ(field(header, "BBN", key, "LN_OPN"), " ");
+        EXPECT_TRUE(xb::directory(firm + "\\*.kep").empty());
+    }
+    std::string day(int back) const { return xb::dateToDtos(xb::today() - back); }
+};
+
+// A sale in transit that sold the purchase z000001 has its first line's amount and its date
+// changed (each run a day later): after a kill at any moment and the repair, the purchase names
+// the sale, and the items' and the party's last transaction dates are those before the change
+// when the bill is as before, raised to its new date when it is as changed.
+TEST_F(RepairKill, ASaleInTransitKeepsItsPurchasesAndLastDates) {
+    const int base = 100;  // days back of the bill's first date
+    kx::SimpleBill b;
+    b.party = "S0001";
+    b.date = day(base);
+    b.lines = {{"00003", 2, 100, "G0002"}, {"00004", 1, 50, "G0002"}};
+    std::string why;
+    const std::string key = kx::saveSimpleBill(b, why);
+    ASSERT_FALSE(key.empty()) << why;
+    put("btemp", "BBN", key, "D12", Value::str("1"));
+    put("btemp", "BBN", key, "D10C", Value::str("z000001"));
+    put("pbtemp", "BBN", "z000001", "ESALE", Value::str(key));
+    auto lastDates = [&] {
+        return field("product", "IIC", "00003", "LTDT") + "|" + field("product", "IIC", "00004", "LTDT") + "|" +
+               field("master", "MCE", "S0001", "LTDT");
+    };
+    auto change = [&](double amount, const std::string& date) {
+        return [=] {
+            loadSale(key, [=] {
+                xb::assignMemvar("MBDE", Value::str(date));
+                xb::dbSelectArea("tbill");
+                xb::dbGoTop();
+                xb::fieldPut("BAT", Value::num(amount, 2));
+                xb::dbCommit();
+            });
+        };
+    };
+    bool killed = false;
+    const long moments = inANode(change(300, day(base - 1)), saveSale, 0, killed);
+    ASSERT_GT(moments, 5) << "the change was not saved";
+    EXPECT_EQ(field("pbtemp", "BBN", "z000001", "ESALE"), key);
+    EXPECT_EQ(lastDates(), day(base - 1) + "|" + day(base - 1) + "|" + day(base - 1));
+    for (long at = 1; at <= moments; ++at) {
+        SCOPED_TRACE("killed at moment " + std::to_string(at) + " of " + std::to_string(moments));
+        const std::string was = lastDates(), date = day(base - 1 - int(at));
+        const double amount = 300 + double(at);
+        inANode(change(amount, date), saveSale, at, killed);
+        ASSERT_TRUE(killed) << "the change was not stopped at the moment";
+        repairKeepingBill(key);
+        const bool changed = number("bills", "BBN+ENT", key, "BAT") == amount;
+        EXPECT_EQ(xb::rtrim(field("btemp", "BBN", key, "BDE")), changed ? date : day(base - int(at)))
+            << "the header and the lines are of one change";
+        EXPECT_EQ(field("pbtemp", "BBN", "z000001", "ESALE"), key) << "the purchase lost its sale";
+        EXPECT_EQ(xb::rtrim(field("btemp", "BBN", key, "D10C")), "z000001");
+        EXPECT_EQ(lastDates(), changed ? date + "|" + date + "|" + date : was);
+        if (HasFailure()) return;
+        if (!changed) {  // the next run starts from a bill of the date it expects
+            inANode(change(amount, day(base - 1 - int(at))), saveSale, 0, killed);
+            ASSERT_FALSE(killed);
+        }
+    }
+}
+
+// The demo's credit note R-1 (on A-1) changed, killed at each moment: one mark of the note on
+// A-1, of the note's total, and A-1's credited amount the same.
+TEST_F(RepairKill, ACreditNoteKeepsItsOneMarkOnItsInvoice) {
+    std::string note, invoice;
+    xb::dbSelectArea("btemp");
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (ftext("DOCTYPE") == "1") note = ftext("BBN"), invoice = xb::padr(xb::alltrim(ftext("REF_INV")), 7);
+    ASSERT_FALSE(note.empty()) << "the demo has a credit note";
+    auto marks = [&] {
+        std::vector<std::pair<std::string, double>> out;
+        xb::dbSelectArea("bpaid");
+        xb::dbSetOrder(0);
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (ftext("TVR") == "Y" + note) out.emplace_back(ftext("BBN"), fnum("TAT"));
+        return out;
+    };
+    auto check = [&] {
+        const double total = number("btemp", "BBN", note, "BTOT");
+        const auto m = marks();
+        ASSERT_EQ(m.size(), 1u) << "the note's marks on its invoice";
+        EXPECT_EQ(m[0].first, invoice);
+        EXPECT_NEAR(m[0].second, total, 0.005);
+        EXPECT_NEAR(number("btemp", "BBN", invoice, "DB_CRAMT"), total, 0.005);
+    };
+    check();
+    auto change = [&](double amount) {
+        return [=] {
+            loadSale(note, [=] {
+                xb::dbSelectArea("tbill");
+                xb::dbGoTop();
+                xb::fieldPut("BAT", Value::num(amount, 2));
+                xb::dbCommit();
+            });
+        };
+    };
+    bool killed = false;
+    const long moments = inANode(change(-41000), saveSale, 0, killed);
+    ASSERT_GT(moments, 5) << "the change was not saved";
+    check();
+    for (long at = 1; at <= moments; ++at) {
+        SCOPED_TRACE("killed at moment " + std::to_string(at) + " of " + std::to_string(moments));
+        inANode(change(-41000 - double(at)), saveSale, at, killed);
+        ASSERT_TRUE(killed) << "the change was not stopped at the moment";
+        repairKeepingBill(note);
+        check();
+        if (HasFailure()) return;
+    }
+}
+
+// The demo's purchase z000001 executes 10 of our order's 100: its first line's quantity changed
+// (each run one more), killed at each moment: the order's executed quantity is the line's.
+class RepairKillPurchase : public RepairKill {
+protected:
+    void SetUp() override {
+        purchases = true;
+        RepairKill::SetUp();
+    }
+};
+
+TEST_F(RepairKillPurchase, APurchaseKeepsItsOrderExecutedAsItsLine) {
+    const std::string key = "z000001", order = "P0000001";
+    const std::string item = firstLineOf("pbills", key, "BIC");
+    xb::dbSelectArea("order4");
+    ASSERT_TRUE(xb::dbAppend());
+    xb::fieldPut("OEN", Value::str(order));
+    xb::fieldPut("OREC1", Value::str("001"));
+    xb::fieldPut("OBC", Value::str("C0001"));
+    xb::fieldPut("OPC", Value::str(item));
+    xb::fieldPut("OQY", Value::num(100, 3));
+    xb::fieldPut("OEX", Value::num(10, 3));
+    xb::fieldPut("FLG", Value::str("1"));
+    xb::dbCommit();
+    kx::UN_LOCK();
+    put("pbills", "BBN+ENT", key, "OREC1", Value::str(order + "001"));
+    auto executed = [&] { return number("order4", "OEN+OREC1", order + "001", "OEX"); };
+    auto lineQty = [&] { return number("pbills", "BBN+ENT", key, "BQY"); };
+    ASSERT_DOUBLE_EQ(lineQty(), 10);
+    ASSERT_DOUBLE_EQ(executed(), 10);
+    auto change = [&](double qty) {
+        return [=] {
+            kx::claimPurchase(key);
+            xb::dbSelectArea("pbtemp");
+            kx::SETORDER("BBN");
+            xb::dbSeek(Value::str(key), 0);
+            const uint32_t head = xb::recNo();
+            kx::declareBillVariables(true);
+            kx::PURADD();
+            kx::rs::XCW.set(Value::str("O"));
+            kx::rs::SBBN.set(Value::str(key));
+            kx::rs::FONCE.set(Value::num(head));
+            xb::dbSelectArea("tbill");
+            xb::dbGoTop();
+            xb::fieldPut("BQY", Value::num(qty, 3));
+            xb::dbCommit();
+        };
+    };
+    bool killed = false;
+    const long moments = inANode(change(11), kx::savePurchase, 0, killed);
+    ASSERT_GT(moments, 5) << "the change was not saved";
+    EXPECT_DOUBLE_EQ(lineQty(), 11);
+    EXPECT_DOUBLE_EQ(executed(), 11);
+    for (long at = 1; at <= moments; ++at) {
+        SCOPED_TRACE("killed at moment " + std::to_string(at) + " of " + std::to_string(moments));
+        const double was = lineQty(), qty = 11 + double(at);
+        inANode(change(qty), kx::savePurchase, at, killed);
+        ASSERT_TRUE(killed) << "the change was not stopped at the moment";
+        repairKeepingBill(key, "pbtemp");
+        EXPECT_TRUE(lineQty() == was || lineQty() == qty) << lineQty();
+        EXPECT_DOUBLE_EQ(executed(), lineQty()) << "the order's executed quantity is not its line's";
+        EXPECT_EQ(field("order4", "OEN+OREC1", order + "001", "FLG"), "1");
+        if (HasFailure()) return;
+    }
+}
+
+// A new bill made from two challans of S0001, killed at each moment of its save: after the
+// repair either the bill is whole and the challans are gone, or the bill is absent and the
+// challans are as they were, with the party's and items' totals agreeing with the bills.
+class RepairKillChallans : public RepairKill {
+protected:
+    // Every live sale as its rows stand (header, lines, bottom rows), by key.
+    static std::map<std::string, std::string> billsNow() {
+        std::map<std::string, std::vector<std::string>> parts;
+        char b[200];
+        xb::dbSelectArea("bills");
+        xb::dbSetOrder(0);
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+            std::snprintf(b, sizeof b, "L%s|%s|%s|%.3f|%.2f|%.2f|%.2f|%s", ftext("ENT").c_str(), ftext("BIC").c_str(),
+                          ftext("BGC").c_str(), fnum("BQY"), fnum("BAT"), fnum("BAX"), fnum("BAX1"),
+                          ftext("BCE1").c_str());
+            parts[ftext("BBN")].push_back(b);
+        }
+        xb::dbSelectArea("nara1");
+        xb::dbSetOrder(0);
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+            if (ftext("BBN")[0] != 's') continue;
+            std::snprintf(b, sizeof b, "N%s|%s|%.2f", ftext("BDC").c_str(), ftext("BOA").c_str(), fnum("BNET"));
+            parts[ftext("BBN").substr(1)].push_back(b);
+        }
+        std::map<std::string, std::string> out;
+        xb::dbSelectArea("btemp");
+        xb::dbSetOrder(0);
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+            const std::string key = ftext("BBN");
+            if (key == "0000000" || xb::alltrim(key).empty()) continue;
+            std::snprintf(b, sizeof b, "H%s|%s|%.2f|%s|[%s]", ftext("BSC").c_str(), ftext("BDE").c_str(),
+                          fnum("BTOT"), ftext("BCE1").c_str(), ftext("LN_OPN").c_str());
+            std::vector<std::string>& p = parts[key];
+            std::sort(p.begin(), p.end());
+            std::string s = b;
+            for (const std::string& x : p) s += ";" + x;
+            out[key] = s;
+        }
+        return out;
+    }
+    // What the books say less what the bills say, which no whole save or reversal moves: the
+    // party's day totals less its bills (pending ones post nothing), its running balance plus its
+    // bills (pending ones too), the ledger's credits less debits, each item's stock plus what the
+    // bills' lines took.
+    static std::map<std::string, double> booksLessBills() {
+        std::map<std::string, double> d;
+        xb::dbSelectArea("btemp");
+        xb::dbSetOrder(0);
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (ftext("BSC") == "S0001" && ftext("BBN") != "0000000") {
+                if (ftext("BCE1") != "1") d["day " + xb::rtrim(ftext("BDE"))] -= fnum("BTOT");
+                d["balance"] += fnum("BTOT");
+            }
+        xb::dbSelectArea("bills");
+        xb::dbSetOrder(0);
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) d["stock " + ftext("BIC") + ftext("BGC")] += fnum("BQY");
+        xb::dbSelectArea("cash1");
+        xb::dbSetOrder(0);
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+            if (ftext("CTE") != "0") continue;
+            d["ledger"] += fnum("CRAT") - fnum("DRAT");
+            if (ftext("CDE") == "S0001") d["day " + xb::rtrim(ftext("DTE"))] += fnum("DRAT") - fnum("CRAT");
+        }
+        xb::dbSelectArea("stock1");
+        xb::dbSetOrder(0);
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (ftext("CTE") == "0") d["stock " + ftext("CDE") + ftext("CDE1")] += fnum("CRAT") - fnum("DRAT");
+        xb::dbSelectArea("master");
+        kx::SETORDER("MCE");
+        if (xb::dbSeek(Value::str("S0001"), 0)) d["balance"] += fnum("MCB");
+        for (auto it = d.begin(); it != d.end();) it = std::abs(it->second) < 0.005 ? d.erase(it) : std::next(it);
+        return d;
+    }
+};
+
+TEST_F(RepairKillChallans, ABillFromTwoChallansIsWholeOrTheChallansAreBack) {
+    // Two challans (pending sales) of S0001.
+    std::vector<std::string> challans;
+    for (const auto& lines : {std::vector<kx::SimpleBillLine>{{"00003", 2, 100, "G0002"}},
+                              std::vector<kx::SimpleBillLine>{{"00004", 1, 50, "G0002"}, {"00003", 1, 90, "G0002"}}}) {
+        kx::SimpleBill b;
+        b.party = "S0001";
+        b.date = day(3);
+        b.lines = lines;
+        ASSERT_EQ(kx::holdSimpleBill(b), "");
+        xb::assignMemvar("MBCE", Value::str("2"));
+        std::string why;
+        const std::string key = kx::saveHeldBill(false, why);
+        ASSERT_FALSE(key.empty()) << why;
+        ASSERT_EQ(field("btemp", "BBN", key, "BCE1"), "1") << "a challan is a pending bill";
+        challans.push_back(key);
+    }
+    std::vector<uint32_t> lines;
+    xb::dbSelectArea("bills");
+    kx::SETORDER("BBN+ENT");
+    for (const std::string& c : challans)
+        for (xb::dbSeek(Value::str(c), 0); !xb::eof() && ftext("BBN") == c; xb::dbSkip()) lines.push_back(xb::recNo());
+    const std::map<std::string, std::string> before = billsNow();
+    const std::map<std::string, double> books = booksLessBills();
+    // The bill in hand: the challans' lines, the challans listed as consumed.
+    auto prepare = [&] {
+        kx::SimpleBill b;
+        b.party = "S0001";
+        b.date = day(1);
+        b.lines = {{"00003", 2, 100, "G0002"}, {"00004", 1, 50, "G0002"}, {"00003", 1, 90, "G0002"}};
+        EXPECT_EQ(kx::holdSimpleBill(b), "");
+        Value fbbn = Value::array(), itemr = Value::array();
+        for (const std::string& c : challans) fbbn.a().items.push_back(Value::str(c));
+        for (uint32_t r : lines) itemr.a().items.push_back(Value::num(double(r)));
+        kx::rs::FBBN.set(fbbn);
+        kx::rs::ITEMR.set(itemr);
+    };
+    auto save = [] {
+        std::string why;
+        return kx::saveBillInHand(false, why);
+    };
+    // The firm as it is now, put back before each run.
+    const fs::path folder = xb::hostPath(firm), kept = root / "kept_firm";
+    xb::dbCloseAll();
+    fs::copy(folder, kept, fs::copy_options::recursive);
+    auto fresh = [&] {
+        xb::dbCloseAll();
+        fs::remove_all(folder);
+        fs::copy(kept, folder, fs::copy_options::recursive);
+        asNode();
+    };
+    asNode();
+    bool killed = false;
+    const long moments = inANode(prepare, save, 0, killed);
+    ASSERT_GT(moments, 5) << "the bill was not saved";
+    std::map<std::string, std::string> after = billsNow();
+    ASSERT_EQ(after.size(), before.size() - 1) << "one bill made of two challans";
+    for (const std::string& c : challans)
+        EXPECT_NE(after.count(c) ? after.at(c) : std::string(), before.at(c)) << "the challan was not consumed";
+    EXPECT_EQ(booksLessBills(), books);
+    int whole = 0, back = 0;
+    for (long at = 1; at <= moments; ++at) {
+        SCOPED_TRACE("killed at moment " + std::to_string(at) + " of " + std::to_string(moments));
+        fresh();
+        inANode(prepare, save, at, killed);
+        ASSERT_TRUE(killed) << "the save was not stopped at the moment";
+        kx::removeHalfSavedBills();
+        EXPECT_TRUE(xb::directory(firm + "\\*.kep").empty());
+        const std::map<std::string, std::string> now = billsNow();
+        if (now == before) {
+            ++back;
+        } else {
+            ++whole;
+            EXPECT_EQ(now, after) << "neither the challans as they were nor the bill whole";
+        }
+        const std::map<std::string, double> nowBooks = booksLessBills();
+        EXPECT_EQ(nowBooks, books) << "the totals disagree with the bills";
+        if (HasFailure()) return;
+    }
+    EXPECT_GT(back, 0);
+    EXPECT_GT(whole, 0);
+}
+
+// The saved copy of a bill being changed is whole on the disk, under its own name, when the
+// change marks the header (the first row it writes).
+TEST_F(RepairKill, TheSavedCopyIsOnTheDiskBeforeTheHeaderIsMarked) {
+    static std::string copyAtMark;
+    static std::string copyFile;
+    static bool seen = false;
+    kx::SimpleBill b;
+    b.party = "S0001";
+    b.date = day(2);
+    b.lines = {{"00003", 2, 100, "G0002"}};
+    std::string why;
+    const std::string key = kx::saveSimpleBill(b, why);
+    ASSERT_FALSE(key.empty()) << why;
+    copyFile = xb::hostPath(firm + "\\s" + key + ".kep").string();
+    seen = false;
+    loadSale(key, [] {});
+    kx::setBillRowObserver([](const char* alias) {
+        if (seen) return;
+        seen = true;
+        EXPECT_EQ(xb::lower(alias), "btemp") << "the header's mark is the change's first row";
+        std::ifstream in(copyFile, std::ios::binary);
+        copyAtMark.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        EXPECT_FALSE(fs::exists(copyFile + ".part"));
+    });
+    EXPECT_TRUE(saveSale());
+    kx::setBillRowObserver(nullptr);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(copyAtMark.rfind("KEPT\t" + key, 0), 0u) << copyAtMark;
+    EXPECT_NE(copyAtMark.find("\nEND\n"), std::string::npos) << "the copy was not whole";
+    EXPECT_FALSE(fs::exists(copyFile)) << "the copy outlived the whole save";
+}
+
+}  // namespace
