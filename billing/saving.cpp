@@ -134,6 +134,7 @@ void executeOrder(const std::string& ref, double qty, const char* orders = "orde
     xb::fieldPut("FLG", Value::str(fnum("OQY") - executed > 0.0000005 ? "1" : "0"));
     xb::dbCommit();
     UN_LOCK();
+    billRowWritten();
 }
 
 // The bills and lines copied into the bill being saved (keys in heads, records in lines of the
@@ -498,6 +499,7 @@ void markTransit(const std::string& d10c, const std::string& mark, const std::st
         xb::fieldPut("ESALE", Value::str(mark));
         xb::dbCommit();
         UN_LOCK();
+        billRowWritten();
     }
 }
 bool inTransit(const std::string& d12) { return d12 == "1" && rs::MFCODE.text() != "g"; }
@@ -1409,6 +1411,7 @@ bool ETBILL(std::optional<double> keptTotal) {
                     xb::fieldPut("LTDT", Value::str(date));
                     xb::dbCommit();
                     UN_LOCK();
+                    billRowWritten();
                 }
             }
         }
@@ -1567,6 +1570,7 @@ bool ETBILL(std::optional<double> keptTotal) {
         selectKeyed("btemp", "BBN");
         xb::dbGoTo(head);  // the note marks from its own header
         SETDBCRFLG("C", invoice, false);
+        billRowWritten();
     }
     if (inTransit(vtext(rs::MD12))) markTransit(vtext(rs::MCNAME1), key, nullptr);
     if (vtext(rs::MSALER) == "2" && consignmentBusiness()) {
@@ -1702,6 +1706,7 @@ void ERBILL(bool cancel, std::string* voucher) {
             if (doctype == "1" && !xb::alltrim(refInv).empty()) {
                 std::string invoice = refInv;
                 SETDBCRFLG("C", invoice, true);
+                billRowWritten();
                 selectKeyed("btemp", "BBN");
                 xb::dbGoTo(head);
             }
@@ -1874,6 +1879,7 @@ bool PNTBILL(std::optional<double> keptTotal) {
                     if (ftextRtrim(f).empty()) xb::fieldPut(f, Value::str(goods));
                 xb::dbCommit();
                 UN_LOCK();
+                billRowWritten();
             }
         }
         // The edition "K" engine takes no freed record for a purchase line.
@@ -1950,6 +1956,7 @@ bool PNTBILL(std::optional<double> keptTotal) {
         selectKeyed("pbtemp", "BBN");
         xb::dbGoTo(head);
         SETDBCRFLG("D", invoice, false);
+        billRowWritten();
     }
     {
         // The sales bills and lines copied into this purchase.
@@ -2029,6 +2036,7 @@ bool reversePurchase(const std::string& key, bool cancel) {
     if (doctype == "2" && !xb::alltrim(refInv).empty()) {
         std::string invoice = refInv;
         SETDBCRFLG("D", invoice, true);
+        billRowWritten();
         selectKeyed("pbtemp", "BBN");
         xb::dbGoTo(head);
     }
