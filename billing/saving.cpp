@@ -2,6 +2,7 @@
 #include "billing/saving.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -1098,31 +1099,85 @@ bool syncFolderOf(const std::filesystem::path& host) {
     return ok;
 }
 
-// Writes a kept copy whole under its name (a passing name renamed over it): a program killed
-// while writing it leaves the copy it had or none. The copy and its name reach the disk before
-// this returns (the file synced, renamed, its folder synced), so that no write of the reversal,
-// which comes after it, reaches the disk before the copy it is undone by: a power cut leaves the
-// copy whenever it leaves anything of the reversal.
+// The check of a kept copy's text: its length and a hash of its bytes, written on its END line,
+// so that a copy torn by a power cut, or ending in what an older copy left, is never taken whole.
+std::string keptCheck(std::string_view text) {
+    uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
+    char b[64];
+    std::snprintf(b, sizeof b, "%zu\t%016llx", text.size(), static_cast<unsigned long long>(h));
+    return b;
+}
+// The text of a kept copy ended with its END line.
+std::string endKept(const std::string& text) { return text + "END\t" + keptCheck(text) + "\n"; }
+
+bool writeAllAt(int fd, std::string_view text, off_t at) {
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t w = ::pwrite(fd, text.data() + done, text.size() - done, at + off_t(done));
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        done += size_t(w);
+    }
+    return true;
+}
+
+// This node's copy journal in the firm folder ("~" + the node's save mark, "0" on a single
+// machine, + ".kej"): the kept copy of the change the node is making, written over the last one.
+std::string journalFile() {
+    std::string mark = saveMark();
+    if (mark == "#") mark = "0";
+    return folders::xdi() + "\\~" + mark + ".kej";
+}
+
+// Puts the kept copy text into the node's journal and waits for the disk: the journal is
+// written over in place, in room given to it once (its size and folder entry synced then), so
+// that the sync of each copy writes its bytes alone, with no name or size to commit.
+bool journalKept(const std::string& text) {
+    const std::filesystem::path host = xb::hostPath(journalFile(), true);
+    if (host.empty()) return false;
+    const int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0;
+    if (ok && st.st_size < off_t(text.size())) {
+        constexpr off_t kRoom = 256 * 1024;
+        const off_t room = (off_t(text.size()) / kRoom + 1) * kRoom;
+        ok = (::posix_fallocate(fd, 0, room) == 0 || ::ftruncate(fd, room) == 0) && ::fsync(fd) == 0 &&
+             syncFolderOf(host);
+    }
+    ok = ok && writeAllAt(fd, text, 0) && ::fdatasync(fd) == 0;
+    return ::close(fd) == 0 && ok;
+}
+
+// Marks the node's journal as holding no change (not waited for: a journal whose change ended
+// whole is told by its bill's header, which no longer carries the save mark).
+void clearJournal() {
+    const std::filesystem::path host = xb::hostPath(journalFile());
+    if (host.empty()) return;
+    const int fd = ::open(host.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return;
+    (void)writeAllAt(fd, "NONE\n", 0);
+    ::close(fd);
+}
+
+// Writes a kept copy whole: into the node's journal, on the disk before this returns (so that no
+// write of the reversal, which comes after it, reaches the disk before the copy it is undone by:
+// a power cut leaves the copy whenever it leaves anything of the reversal), and under its name (a
+// passing name renamed over it: a program killed while writing it leaves the copy it had or
+// none), which the repair reads first.
 bool writeKeptFile(const std::string& dosFile, const std::string& text) {
     const std::filesystem::path host = xb::hostPath(dosFile, true);
-    if (host.empty()) return false;
+    if (host.empty() || !journalKept(text)) return false;
     const std::string part = host.string() + ".part";
     const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0) return false;
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t w = ::write(fd, text.data() + done, text.size() - done);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) break;
-        done += size_t(w);
-    }
-    const bool synced = done == text.size() && ::fdatasync(fd) == 0;
-    const bool ok = ::close(fd) == 0 && synced;
-    if (!ok || std::rename(part.c_str(), host.c_str()) != 0) {
+    const bool ok = writeAllAt(fd, text, 0);
+    if (::close(fd) != 0 || !ok || std::rename(part.c_str(), host.c_str()) != 0) {
         ::unlink(part.c_str());
         return false;
     }
-    return syncFolderOf(host);
+    return true;
 }
 
 std::string keptFile(const std::string& cch, const std::string& key) {
@@ -1132,6 +1187,7 @@ std::string keptFile(const std::string& cch, const std::string& key) {
 // The passing name of the kept copy of a new bill that consumes challans, until its key is
 // reserved: "~" + this node's save mark ("0" on a single machine) + the first free number.
 std::string gPassingCopy;  // the passing copy this node's consumption wrote ("" none)
+std::string gPassingText;  // its text, without its END line
 std::string freePassingName(const std::string& cch) {
     std::string mark = saveMark();
     if (mark == "#") mark = "0";
@@ -1250,11 +1306,11 @@ bool keepSavedCopy(const std::string& key, const std::string& cch, uint32_t head
     }
     outside.inHand(purchase);
     text += outside.text(purchase);
-    text += "END\n";
     const std::string name = head ? key : freePassingName(cch);
-    if (!writeKeptFile(keptFile(cch, name), text)) return false;
+    if (!writeKeptFile(keptFile(cch, name), endKept(text))) return false;
     if (!head) {
         gPassingCopy = name;
+        gPassingText = text;
         return true;
     }
     selectKeyed(headerTable(cch), "BBN");
@@ -1274,7 +1330,10 @@ void nameKeptCopy(const std::string& key, const std::string& cch) {
     const std::filesystem::path from = xb::hostPath(keptFile(cch, gPassingCopy));
     const std::filesystem::path to = xb::hostPath(keptFile(cch, key), true);
     if (!from.empty() && !to.empty() && std::rename(from.c_str(), to.c_str()) == 0) {
-        syncFolderOf(to);
+        // The journal names the key too before the save goes on.
+        const size_t eol = gPassingText.find('\n');
+        if (eol != std::string::npos)
+            journalKept(endKept("KEPT\t" + xb::padr(key, 7) + "\t" + cch + "\n" + gPassingText.substr(eol + 1)));
         gPassingCopy.clear();
     }
 }
@@ -1283,11 +1342,12 @@ void dropSavedCopy(const std::string& key, const std::string& cch) {
     const std::filesystem::path host = xb::hostPath(keptFile(cch, key));
     if (!host.empty()) ::unlink(host.c_str());
 }
-// Drops the passing copy of a consumption whose bill is whole (its renaming failed).
-void dropPassingCopy(const std::string& cch) {
-    if (gPassingCopy.empty()) return;
-    dropSavedCopy(gPassingCopy, cch);
+// The save of a change ended whole: the passing copy of its consumption, left when its renaming
+// failed, goes, and the node's journal holds no change.
+void endOfChange(const std::string& cch) {
+    if (!gPassingCopy.empty()) dropSavedCopy(gPassingCopy, cch);
     gPassingCopy.clear();
+    clearJournal();
 }
 
 }  // namespace
@@ -1588,7 +1648,7 @@ bool ETBILL(std::optional<double> keptTotal) {
     // The bill is whole: the save mark goes, then the saved copy an edit kept.
     clearSaveMark("btemp", head);
     dropSavedCopy(key, cch);
-    dropPassingCopy(cch);
+    endOfChange(cch);
     return true;
 }
 
@@ -1967,6 +2027,7 @@ bool PNTBILL(std::optional<double> keptTotal) {
     xb::dbZap();
     clearSaveMark("pbtemp", head);
     dropSavedCopy(key, "x");
+    endOfChange("x");
     return true;
 }
 
@@ -2228,6 +2289,7 @@ bool readKeptCopy(const std::string& file, KeptCopy& out) {
     bool ended = false;
     size_t at = 0;
     while (at < text.size()) {
+        const size_t line = at;
         size_t nl = text.find('\n', at);
         if (nl == std::string::npos) nl = text.size();
         const std::vector<std::string> f = splitTabs(text.substr(at, nl - at));
@@ -2250,7 +2312,9 @@ bool readKeptCopy(const std::string& file, KeptCopy& out) {
             }
             (f[0] == "R" ? out.rows : out.outside).push_back(std::move(r));
         } else if (f[0] == "END") {
-            ended = true;
+            // The length and hash of what came before (a copy of an older program has none).
+            ended = f.size() < 3 || f[1] + "\t" + f[2] == keptCheck(std::string_view(text).substr(0, line));
+            break;
         }
     }
     return ended && !out.cch.empty() && (out.key.size() == 7 || (out.key.empty() && !out.challans.empty()));
@@ -2373,16 +2437,12 @@ bool restoreKeptBill(const KeptCopy& copy, TotalsScope& scope, std::set<std::str
     std::vector<std::string> bills = copy.challans;
     if (own) bills.insert(bills.begin(), copy.key);
     // The new bill a stopped save began, under the key named or one a challan gave up.
-    std::vector<std::string> begun;
-    if (!own)
-        for (const std::string& k : bills.empty() ? std::vector<std::string>{copy.key} : [&] {
-                 std::vector<std::string> all = bills;
-                 all.push_back(copy.key);
-                 return all;
-             }())
-            if (!k.empty() && std::find(begun.begin(), begun.end(), k) == begun.end() && seekKey(header, "BBN", k) &&
-                isSaveMark(ftext("LN_OPN")))
-                begun.push_back(k);
+    std::vector<std::string> begun, named = bills;
+    named.push_back(copy.key);
+    for (const std::string& k : named)
+        if (!own && !k.empty() && std::find(begun.begin(), begun.end(), k) == begun.end() &&
+            seekKey(header, "BBN", k) && isSaveMark(ftext("LN_OPN")))
+            begun.push_back(k);
     for (const std::string& b : bills) scopeOfSale(b, copy.cch, scope, accounts);
     std::set<std::string> invoices;
     std::vector<std::string> notes = bills;
@@ -2491,9 +2551,32 @@ std::vector<std::string> restoreKeptBills(TotalsScope& scope, std::set<std::stri
         }
         xb::fErase(file);
     }
+    // The nodes' journals: the copy of a change whose named copy a power cut lost. The named copies
+    // go first, and the newest journal first: a journal whose bill they put back is stale by then.
+    std::vector<std::pair<std::filesystem::file_time_type, std::string>> journals;
+    for (const xb::DirEntry& e : xb::directory(folder + "\\*.kej")) {
+        std::error_code ec;
+        const auto when = std::filesystem::last_write_time(xb::hostPath(folder + "\\" + e.name), ec);
+        journals.emplace_back(when, folder + "\\" + e.name);
+    }
+    std::sort(journals.rbegin(), journals.rend());
+    for (const auto& [when, file] : journals) {
+        KeptCopy copy;
+        if (readKeptCopy(file, copy)) {
+            const bool purchase = purchaseCopy(copy.cch);
+            if (xb::areaOf(purchase ? "pbtemp" : "btemp") == 0 || xb::areaOf(purchase ? "pbills" : "bills") == 0)
+                continue;
+            if (restoreKeptBill(copy, scope, accounts, removed))
+                for (const KeptCopy::Row& r : copy.rows)
+                    if (r.alias == headerTable(copy.cch)) restored.push_back(r.field("BBN"));
+        }
+        xb::fErase(file);
+    }
     // A copy whose writing was stopped: no reversal began after it.
     for (const xb::DirEntry& e : xb::directory(folder + "\\*.part"))
         if (xb::lower(e.name).find(".kep.part") != std::string::npos) xb::fErase(folder + "\\" + e.name);
+    std::sort(restored.begin(), restored.end());
+    restored.erase(std::unique(restored.begin(), restored.end()), restored.end());
     return restored;
 }
 

@@ -289,7 +289,8 @@ TEST_F(RecalcKill, EveryBillAsBeforeOrRecalculatedAfterKillsAcrossARun) {
 }
 
 // A batch syncs the disk once a slice of bills and at its end, not twice a bill: 250 bills, at
-// most three syncs of the file system and no file synced on its own.
+// most three syncs of the file system and no table's file synced on its own (each bill's saved
+// copy goes first to the node's journal, whose bytes alone are synced before the reversal).
 TEST_F(RecalcKill, TheBatchSyncsTheDiskOnceASliceOfBills) {
     std::vector<std::string> keys;
     for (int i = 0; i < 250; ++i) {

@@ -155,6 +155,9 @@ protected:
         EXPECT_TRUE(xb::directory(firm + "\\*.kep").empty());
     }
     std::string day(int back) const { return xb::dateToDtos(xb::today() - back); }
+    static bool isSaveMarked(const std::string& key) {
+        return kx::isSaveMark(field("btemp", "BBN", key, "LN_OPN"));
+    }
 };
 
 // A sale in transit that sold the purchase z000001 has its first line's amount and its date
@@ -489,8 +492,8 @@ TEST_F(RepairKillChallans, ABillFromTwoChallansIsWholeOrTheChallansAreBack) {
 // The saved copy of a bill being changed is whole on the disk, under its own name, when the
 // change marks the header (the first row it writes).
 TEST_F(RepairKill, TheSavedCopyIsOnTheDiskBeforeTheHeaderIsMarked) {
-    static std::string copyAtMark;
-    static std::string copyFile;
+    static std::string copyAtMark, journalAtMark;
+    static std::string copyFile, journalFile;
     static bool seen = false;
     kx::SimpleBill b;
     b.party = "S0001";
@@ -500,6 +503,7 @@ TEST_F(RepairKill, TheSavedCopyIsOnTheDiskBeforeTheHeaderIsMarked) {
     const std::string key = kx::saveSimpleBill(b, why);
     ASSERT_FALSE(key.empty()) << why;
     copyFile = xb::hostPath(firm + "\\s" + key + ".kep").string();
+    journalFile.clear();
     seen = false;
     loadSale(key, [] {});
     kx::setBillRowObserver([](const char* alias) {
@@ -508,14 +512,48 @@ TEST_F(RepairKill, TheSavedCopyIsOnTheDiskBeforeTheHeaderIsMarked) {
         EXPECT_EQ(xb::lower(alias), "btemp") << "the header's mark is the change's first row";
         std::ifstream in(copyFile, std::ios::binary);
         copyAtMark.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        for (const auto& e : fs::directory_iterator(fs::path(copyFile).parent_path()))
+            if (e.path().extension() == ".kej") journalFile = e.path().string();
+        std::ifstream journal(journalFile, std::ios::binary);
+        journalAtMark.assign(std::istreambuf_iterator<char>(journal), std::istreambuf_iterator<char>());
         EXPECT_FALSE(fs::exists(copyFile + ".part"));
     });
     EXPECT_TRUE(saveSale());
     kx::setBillRowObserver(nullptr);
     EXPECT_TRUE(seen);
     EXPECT_EQ(copyAtMark.rfind("KEPT\t" + key, 0), 0u) << copyAtMark;
-    EXPECT_NE(copyAtMark.find("\nEND\n"), std::string::npos) << "the copy was not whole";
+    EXPECT_NE(copyAtMark.find("\nEND\t"), std::string::npos) << "the copy was not whole";
+    EXPECT_EQ(journalAtMark.substr(0, copyAtMark.size()), copyAtMark) << "the node's journal holds the copy";
     EXPECT_FALSE(fs::exists(copyFile)) << "the copy outlived the whole save";
+}
+
+// A change killed while its reversal is under way, its named copy then lost (as a power cut loses
+// a name that had not reached the disk): the repair puts the bill back from the node's journal.
+TEST_F(RepairKill, TheJournalPutsBackABillWhoseNamedCopyWasLost) {
+    kx::SimpleBill b;
+    b.party = "S0001";
+    b.date = day(2);
+    b.lines = {{"00003", 2, 100, "G0002"}, {"00004", 1, 50, "G0002"}};
+    std::string why;
+    const std::string key = kx::saveSimpleBill(b, why);
+    ASSERT_FALSE(key.empty()) << why;
+    const double total = number("btemp", "BBN", key, "BTOT");
+    const auto change = [&] {
+        loadSale(key, [] {
+            xb::dbSelectArea("tbill");
+            xb::dbGoTop();
+            xb::fieldPut("BAT", Value::num(999, 2));
+            xb::dbCommit();
+        });
+    };
+    bool killed = false;
+    inANode(change, saveSale, 4, killed);
+    ASSERT_TRUE(killed);
+    ASSERT_TRUE(isSaveMarked(key)) << "the change was stopped after the header was marked";
+    fs::remove(xb::hostPath(firm + "\\s" + key + ".kep"));
+    repairKeepingBill(key);
+    EXPECT_DOUBLE_EQ(number("bills", "BBN+ENT", key, "BAT"), 200);
+    EXPECT_DOUBLE_EQ(number("btemp", "BBN", key, "BTOT"), total);
 }
 
 }  // namespace
