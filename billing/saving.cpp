@@ -2027,7 +2027,7 @@ bool PNTBILL(std::optional<double> keptTotal) {
     xb::dbZap();
     clearSaveMark("pbtemp", head);
     dropSavedCopy(key, "x");
-    endOfChange("x");
+    clearJournal();
     return true;
 }
 
@@ -2267,7 +2267,6 @@ void removeBegunConsignment(const std::string& key, std::set<std::string>& accou
 // that the change moves (the first field of each names its row).
 struct KeptCopy {
     std::string key, cch;
-    bool renamed = false;  // a new bill's copy, its key taken from its name
     std::vector<std::string> challans;
     struct Row {
         std::string alias;
@@ -2430,9 +2429,11 @@ bool restoreKeptBill(const KeptCopy& copy, TotalsScope& scope, std::set<std::str
                      std::vector<std::string>& removed) {
     areas::Keep keep;
     const char* const header = headerTable(copy.cch);
-    bool own = false;  // the copy holds the bill's own rows
+    // Whether the copy holds the bill's own rows (a new bill's key may be one a challan gave up).
+    bool own = false;
+    const bool challanKey = std::find(copy.challans.begin(), copy.challans.end(), copy.key) != copy.challans.end();
     for (const KeptCopy::Row& r : copy.rows)
-        if (!copy.renamed && r.alias == header && r.field("BBN") == copy.key) own = true;
+        if (!challanKey && r.alias == header && r.field("BBN") == copy.key) own = true;
     if (!copy.key.empty() && (!seekKey(header, "BBN", copy.key) || !isSaveMark(ftext("LN_OPN")))) return false;
     std::vector<std::string> bills = copy.challans;
     if (own) bills.insert(bills.begin(), copy.key);
@@ -2537,10 +2538,7 @@ std::vector<std::string> restoreKeptBills(TotalsScope& scope, std::set<std::stri
         bool whole = readKeptCopy(file, copy);
         // A new bill's copy named by its key once the key was reserved.
         const std::string name = e.name.size() > 5 ? e.name.substr(1, e.name.size() - 5) : std::string();
-        if (whole && copy.key.empty() && name.size() == 7 && name[0] != '~') {
-            copy.key = name;
-            copy.renamed = true;
-        }
+        if (whole && copy.key.empty() && name.size() == 7 && name[0] != '~') copy.key = name;
         // A copy of a side whose tables are not open waits for a repair that opens them.
         const bool purchase = whole && purchaseCopy(copy.cch);
         if (whole && (xb::areaOf(purchase ? "pbtemp" : "btemp") == 0 || xb::areaOf(purchase ? "pbills" : "bills") == 0))

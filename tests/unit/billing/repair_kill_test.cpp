@@ -333,7 +333,8 @@ TEST_F(RepairKillPurchase, APurchaseKeepsItsOrderExecutedAsItsLine) {
 
 // A new bill made from two challans of S0001, killed at each moment of its save: after the
 // repair either the bill is whole and the challans are gone, or the bill is absent and the
-// challans are as they were, with the party's and items' totals agreeing with the bills.
+// challans are as they were, with the party's and items' totals agreeing with the bills; so too
+// when the named copy is lost and only the node's journal holds it.
 class RepairKillChallans : public RepairKill {
 protected:
     // Every live sale as its rows stand (header, lines, bottom rows), by key.
@@ -472,8 +473,12 @@ TEST_F(RepairKillChallans, ABillFromTwoChallansIsWholeOrTheChallansAreBack) {
         fresh();
         inANode(prepare, save, at, killed);
         ASSERT_TRUE(killed) << "the save was not stopped at the moment";
+        // Every other run the named copies are lost (a power cut): the node's journal serves.
+        if (at % 2)
+            for (const xb::DirEntry& e : xb::directory(firm + "\\*.kep")) xb::fErase(firm + "\\" + e.name);
         kx::removeHalfSavedBills();
         EXPECT_TRUE(xb::directory(firm + "\\*.kep").empty());
+        EXPECT_TRUE(xb::directory(firm + "\\*.kej").empty());
         const std::map<std::string, std::string> now = billsNow();
         if (now == before) {
             ++back;
