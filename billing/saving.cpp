@@ -954,13 +954,22 @@ const char* headerTable(const std::string& cch) { return purchaseCopy(cch) ? "pb
 std::vector<RowSpan> saleSpans(const std::string& key, const std::string& cch,
                                const std::vector<std::string>& vouchers) {
     if (purchaseCopy(cch))
-        return {{"pbtemp", "BBN", key},    {"pbills", "BBN", key},         {"nara1", "BBN", "x" + key},
-                {"forms", "FBN", key},     {"packing", "ROEN", "p" + key}, {"bpaid", "TVR", "P" + key, "ENT"},
-                {"bpaid", "TVR", "X" + key, "ENT"}, {"nara", "TVR", "x" + key}};
-    std::vector<RowSpan> s = {{"btemp", "BBN", key},          {"bills", "BBN", key},
-                              {"nara1", "BBN", cch + key},    {"forms", "FBN", key},
-                              {"packing", "ROEN", "q" + key}, {"bpaid", "TVR", "S" + key, "ENT"},
-                              {"bpaid", "TVR", "Y" + key, "ENT"}, {"nara", "TVR", "q" + key},
+        return {{"pbtemp", "BBN", key},
+                {"pbills", "BBN", key},
+                {"nara1", "BBN", "x" + key},
+                {"forms", "FBN", key},
+                {"packing", "ROEN", "p" + key},
+                {"bpaid", "TVR", "P" + key, "ENT"},
+                {"bpaid", "TVR", "X" + key, "ENT"},
+                {"nara", "TVR", "x" + key}};
+    std::vector<RowSpan> s = {{"btemp", "BBN", key},
+                              {"bills", "BBN", key},
+                              {"nara1", "BBN", cch + key},
+                              {"forms", "FBN", key},
+                              {"packing", "ROEN", "q" + key},
+                              {"bpaid", "TVR", "S" + key, "ENT"},
+                              {"bpaid", "TVR", "Y" + key, "ENT"},
+                              {"nara", "TVR", "q" + key},
                               {"nara", "TVR", "m" + key}};
     for (const std::string& tvr : vouchers) {
         s.push_back({"trans", "TVR", tvr});

@@ -41,6 +41,7 @@
 #include "sales/purchase.h"
 #include "sales/simplebill.h"
 #include "support/demo_firm.h"
+#include "unit/billing/kill_moments.h"
 
 namespace {
 
@@ -48,14 +49,6 @@ namespace fs = std::filesystem;
 using kx::fnum;
 using kx::ftext;
 using xb::Value;
-
-// The moments of a change: every row of a bill table and of the account totals written.
-long gMoments = 0, gKillAt = 0;
-void moment() {
-    if (++gMoments == gKillAt) ::raise(SIGKILL);
-}
-void onAccountRow(const std::string&, const std::string&, const std::string&) { moment(); }
-void onBillRow(const char*) { moment(); }
 
 class RepairKill : public kxtest::DemoFirm {
 protected:
@@ -66,57 +59,24 @@ protected:
         if (HasFatalFailure()) return;
         asNode();
     }
-    void asNode() {
-        const std::string work = firm + "\\NODE1";
-        std::filesystem::create_directories(xb::hostPath(work, true));
-        kx::rs::YDI.set(Value::str(work));
-        kx::rs::F_GSTSYS.set(Value::str("1"));
-        kx::rs::XVN.set(Value::str("cA"));
-        std::string why;
-        ASSERT_TRUE(purchases ? kx::openPurchaseTables(&why) : kx::openSaleTables(&why)) << why;
-        kx::indexBillTables();
-        kx::rs::MVL.set(Value::str("A"));
-        kx::rs::M_RO.set(Value::str(" "));
-    }
+    void asNode() { kxtest::openAsNode(firm, "NODE1", purchases); }
     // Runs prepare then save in a node of its own (a child process), killed at moment killAt of
     // the save (0: not killed); the moments the save counted (-1: refused).
     long inANode(const std::function<void()>& prepare, const std::function<bool()>& save, long killAt, bool& killed) {
-        int up[2];
-        EXPECT_EQ(::pipe(up), 0);
-        xb::dbCloseAll();
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            ::close(up[0]);
-            asNode();
-            prepare();
-            gMoments = 0;
-            gKillAt = killAt;
-            kx::setAccountRowObserver(onAccountRow);
-            kx::setBillRowObserver(onBillRow);
-            const bool saved = save();
-            const std::string n = std::to_string(saved ? gMoments : -1);
-            (void)!::write(up[1], n.data(), n.size());
-            ::_exit(0);
-        }
-        ::close(up[1]);
-        std::string n;
-        char buf[32];
-        for (ssize_t r; (r = ::read(up[0], buf, sizeof buf)) > 0;) n.append(buf, size_t(r));
-        ::close(up[0]);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+        const long n = kxtest::inAProcess(
+            [&]() -> long {
+                asNode();
+                prepare();
+                kxtest::KillMoments::arm(killAt);
+                return save() ? kxtest::KillMoments::counted : -1;
+            },
+            killed);
         asNode();
-        return n.empty() ? 0 : std::atol(n.c_str());
+        return n;
     }
     // The sale of key loaded for change as the sales entry loads it, then tweak on the bill in hand.
     static void loadSale(const std::string& key, const std::function<void()>& tweak) {
-        kx::claimBill(key);
-        xb::dbSelectArea("btemp");
-        kx::SETORDER("BBN");
-        xb::dbSeek(Value::str(key), 0);
-        kx::declareBillVariables(false);
-        kx::MODBILL();
+        kxtest::loadSaleForChange(key);
         tweak();
     }
     static bool saveSale() {
@@ -155,9 +115,7 @@ protected:
         EXPECT_TRUE(xb::directory(firm + "\\*.kep").empty());
     }
     std::string day(int back) const { return xb::dateToDtos(xb::today() - back); }
-    static bool isSaveMarked(const std::string& key) {
-        return kx::isSaveMark(field("btemp", "BBN", key, "LN_OPN"));
-    }
+    static bool isSaveMarked(const std::string& key) { return kx::isSaveMark(field("btemp", "BBN", key, "LN_OPN")); }
 };
 
 // A sale in transit that sold the purchase z000001 has its first line's amount and its date
@@ -184,10 +142,7 @@ TEST_F(RepairKill, ASaleInTransitKeepsItsPurchasesAndLastDates) {
         return [=] {
             loadSale(key, [=] {
                 xb::assignMemvar("MBDE", Value::str(date));
-                xb::dbSelectArea("tbill");
-                xb::dbGoTop();
-                xb::fieldPut("BAT", Value::num(amount, 2));
-                xb::dbCommit();
+                kxtest::setFirstWorkLine("BAT", Value::num(amount, 2));
             });
         };
     };
@@ -243,14 +198,7 @@ TEST_F(RepairKill, ACreditNoteKeepsItsOneMarkOnItsInvoice) {
     };
     check();
     auto change = [&](double amount) {
-        return [=] {
-            loadSale(note, [=] {
-                xb::dbSelectArea("tbill");
-                xb::dbGoTop();
-                xb::fieldPut("BAT", Value::num(amount, 2));
-                xb::dbCommit();
-            });
-        };
+        return [=] { loadSale(note, [=] { kxtest::setFirstWorkLine("BAT", Value::num(amount, 2)); }); };
     };
     bool killed = false;
     const long moments = inANode(change(-41000), saveSale, 0, killed);
@@ -297,20 +245,8 @@ TEST_F(RepairKillPurchase, APurchaseKeepsItsOrderExecutedAsItsLine) {
     ASSERT_DOUBLE_EQ(executed(), 10);
     auto change = [&](double qty) {
         return [=] {
-            kx::claimPurchase(key);
-            xb::dbSelectArea("pbtemp");
-            kx::SETORDER("BBN");
-            xb::dbSeek(Value::str(key), 0);
-            const uint32_t head = xb::recNo();
-            kx::declareBillVariables(true);
-            kx::PURADD();
-            kx::rs::XCW.set(Value::str("O"));
-            kx::rs::SBBN.set(Value::str(key));
-            kx::rs::FONCE.set(Value::num(head));
-            xb::dbSelectArea("tbill");
-            xb::dbGoTop();
-            xb::fieldPut("BQY", Value::num(qty, 3));
-            xb::dbCommit();
+            kxtest::loadPurchaseForChange(key);
+            kxtest::setFirstWorkLine("BQY", Value::num(qty, 3));
         };
     };
     bool killed = false;
@@ -335,77 +271,7 @@ TEST_F(RepairKillPurchase, APurchaseKeepsItsOrderExecutedAsItsLine) {
 // repair either the bill is whole and the challans are gone, or the bill is absent and the
 // challans are as they were, with the party's and items' totals agreeing with the bills; so too
 // when the named copy is lost and only the node's journal holds it.
-class RepairKillChallans : public RepairKill {
-protected:
-    // Every live sale as its rows stand (header, lines, bottom rows), by key.
-    static std::map<std::string, std::string> billsNow() {
-        std::map<std::string, std::vector<std::string>> parts;
-        char b[200];
-        xb::dbSelectArea("bills");
-        xb::dbSetOrder(0);
-        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
-            std::snprintf(b, sizeof b, "L%s|%s|%s|%.3f|%.2f|%.2f|%.2f|%s", ftext("ENT").c_str(), ftext("BIC").c_str(),
-                          ftext("BGC").c_str(), fnum("BQY"), fnum("BAT"), fnum("BAX"), fnum("BAX1"),
-                          ftext("BCE1").c_str());
-            parts[ftext("BBN")].push_back(b);
-        }
-        xb::dbSelectArea("nara1");
-        xb::dbSetOrder(0);
-        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
-            if (ftext("BBN")[0] != 's') continue;
-            std::snprintf(b, sizeof b, "N%s|%s|%.2f", ftext("BDC").c_str(), ftext("BOA").c_str(), fnum("BNET"));
-            parts[ftext("BBN").substr(1)].push_back(b);
-        }
-        std::map<std::string, std::string> out;
-        xb::dbSelectArea("btemp");
-        xb::dbSetOrder(0);
-        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
-            const std::string key = ftext("BBN");
-            if (key == "0000000" || xb::alltrim(key).empty()) continue;
-            std::snprintf(b, sizeof b, "H%s|%s|%.2f|%s|[%s]", ftext("BSC").c_str(), ftext("BDE").c_str(),
-                          fnum("BTOT"), ftext("BCE1").c_str(), ftext("LN_OPN").c_str());
-            std::vector<std::string>& p = parts[key];
-            std::sort(p.begin(), p.end());
-            std::string s = b;
-            for (const std::string& x : p) s += ";" + x;
-            out[key] = s;
-        }
-        return out;
-    }
-    // What the books say less what the bills say, which no whole save or reversal moves: the
-    // party's day totals less its bills (pending ones post nothing), its running balance plus its
-    // bills (pending ones too), the ledger's credits less debits, each item's stock plus what the
-    // bills' lines took.
-    static std::map<std::string, double> booksLessBills() {
-        std::map<std::string, double> d;
-        xb::dbSelectArea("btemp");
-        xb::dbSetOrder(0);
-        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
-            if (ftext("BSC") == "S0001" && ftext("BBN") != "0000000") {
-                if (ftext("BCE1") != "1") d["day " + xb::rtrim(ftext("BDE"))] -= fnum("BTOT");
-                d["balance"] += fnum("BTOT");
-            }
-        xb::dbSelectArea("bills");
-        xb::dbSetOrder(0);
-        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) d["stock " + ftext("BIC") + ftext("BGC")] += fnum("BQY");
-        xb::dbSelectArea("cash1");
-        xb::dbSetOrder(0);
-        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
-            if (ftext("CTE") != "0") continue;
-            d["ledger"] += fnum("CRAT") - fnum("DRAT");
-            if (ftext("CDE") == "S0001") d["day " + xb::rtrim(ftext("DTE"))] += fnum("DRAT") - fnum("CRAT");
-        }
-        xb::dbSelectArea("stock1");
-        xb::dbSetOrder(0);
-        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
-            if (ftext("CTE") == "0") d["stock " + ftext("CDE") + ftext("CDE1")] += fnum("CRAT") - fnum("DRAT");
-        xb::dbSelectArea("master");
-        kx::SETORDER("MCE");
-        if (xb::dbSeek(Value::str("S0001"), 0)) d["balance"] += fnum("MCB");
-        for (auto it = d.begin(); it != d.end();) it = std::abs(it->second) < 0.005 ? d.erase(it) : std::next(it);
-        return d;
-    }
-};
+using RepairKillChallans = RepairKill;
 
 TEST_F(RepairKillChallans, ABillFromTwoChallansIsWholeOrTheChallansAreBack) {
     // Two challans (pending sales) of S0001.
@@ -429,8 +295,8 @@ TEST_F(RepairKillChallans, ABillFromTwoChallansIsWholeOrTheChallansAreBack) {
     kx::SETORDER("BBN+ENT");
     for (const std::string& c : challans)
         for (xb::dbSeek(Value::str(c), 0); !xb::eof() && ftext("BBN") == c; xb::dbSkip()) lines.push_back(xb::recNo());
-    const std::map<std::string, std::string> before = billsNow();
-    const std::map<std::string, double> books = booksLessBills();
+    const std::map<std::string, std::string> before = kxtest::salesNow();
+    const std::map<std::string, double> books = kxtest::booksLessSales("S0001");
     // The bill in hand: the challans' lines, the challans listed as consumed.
     auto prepare = [&] {
         kx::SimpleBill b;
@@ -462,11 +328,11 @@ TEST_F(RepairKillChallans, ABillFromTwoChallansIsWholeOrTheChallansAreBack) {
     bool killed = false;
     const long moments = inANode(prepare, save, 0, killed);
     ASSERT_GT(moments, 5) << "the bill was not saved";
-    std::map<std::string, std::string> after = billsNow();
+    std::map<std::string, std::string> after = kxtest::salesNow();
     ASSERT_EQ(after.size(), before.size() - 1) << "one bill made of two challans";
     for (const std::string& c : challans)
         EXPECT_NE(after.count(c) ? after.at(c) : std::string(), before.at(c)) << "the challan was not consumed";
-    EXPECT_EQ(booksLessBills(), books);
+    EXPECT_EQ(kxtest::booksLessSales("S0001"), books);
     int whole = 0, back = 0;
     for (long at = 1; at <= moments; ++at) {
         SCOPED_TRACE("killed at moment " + std::to_string(at) + " of " + std::to_string(moments));
@@ -479,14 +345,14 @@ TEST_F(RepairKillChallans, ABillFromTwoChallansIsWholeOrTheChallansAreBack) {
         kx::removeHalfSavedBills();
         EXPECT_TRUE(xb::directory(firm + "\\*.kep").empty());
         EXPECT_TRUE(xb::directory(firm + "\\*.kej").empty());
-        const std::map<std::string, std::string> now = billsNow();
+        const std::map<std::string, std::string> now = kxtest::salesNow();
         if (now == before) {
             ++back;
         } else {
             ++whole;
             EXPECT_EQ(now, after) << "neither the challans as they were nor the bill whole";
         }
-        const std::map<std::string, double> nowBooks = booksLessBills();
+        const std::map<std::string, double> nowBooks = kxtest::booksLessSales("S0001");
         EXPECT_EQ(nowBooks, books) << "the totals disagree with the bills";
         if (HasFailure()) return;
     }
@@ -543,14 +409,7 @@ TEST_F(RepairKill, TheJournalPutsBackABillWhoseNamedCopyWasLost) {
     const std::string key = kx::saveSimpleBill(b, why);
     ASSERT_FALSE(key.empty()) << why;
     const double total = number("btemp", "BBN", key, "BTOT");
-    const auto change = [&] {
-        loadSale(key, [] {
-            xb::dbSelectArea("tbill");
-            xb::dbGoTop();
-            xb::fieldPut("BAT", Value::num(999, 2));
-            xb::dbCommit();
-        });
-    };
+    const auto change = [&] { loadSale(key, [] { kxtest::setFirstWorkLine("BAT", Value::num(999, 2)); }); };
     bool killed = false;
     inANode(change, saveSale, 4, killed);
     ASSERT_TRUE(killed);
