@@ -926,11 +926,14 @@ std::vector<uint32_t> listedLineRecords() {
 
 // The saved copy of a bill that is reversed to be saved again (an edit, a cancellation, a
 // recalculation). Before the reversal writes anything, every row of the firm's tables that the
-// bill owns is written whole (the file "s" + key + ".kep" of the firm folder) and only then does
-// the header get the save mark; the save that ends whole clears the mark and drops the file. A
-// program stopped in between leaves a marked header with its saved copy kept: the repair puts the
-// bill back as it was (restoreKeptBills) instead of removing it as a half-saved new bill, and a
-// marked header without a kept copy is a new bill, removed as before.
+// bill owns, with the challans its save consumes and what the change moves on rows outside them,
+// is written whole (the file "s" + key + ".kep" of the firm folder, and the node's journal, on
+// the disk first) and only then does the header get the save mark; the save that ends whole
+// clears the mark and drops the file. A program stopped in between leaves a marked header with its
+// saved copy kept: the repair puts the bill back as it was (restoreKeptBills) instead of removing
+// it as a half-saved new bill, and a marked header without a kept copy is a new bill, removed as
+// before. A new bill that consumes challans keeps their copy under a passing name until its key
+// is reserved; the challans come back unless the bill's save ended whole.
 namespace {
 
 // Where the rows a bill owns lie: the table, the field its order begins with (keyed on it), the
@@ -947,10 +950,10 @@ bool purchaseCopy(const std::string& cch) { return cch == "x"; }
 const char* headerTable(const std::string& cch) { return purchaseCopy(cch) ? "pbtemp" : "btemp"; }
 
 // The rows of a sale: header, lines, bottom, challan and text rows, forms rows, lot rows,
-// cost-centre shares, narrations (bags, the spot payment's note) and the vouchers the bill
-// posted (its spot payment and consignment voucher) with their narrations and shares. Those of a
-// purchase (cch "x"): header, lines, bottom rows, forms rows, lot rows, cost-centre shares and
-// bag narrations.
+// cost-centre shares, a credit note's mark on its invoice ("Y" + key), narrations (bags, the spot
+// payment's note) and the vouchers the bill posted (its spot payment and consignment voucher)
+// with their narrations and shares. Those of a purchase (cch "x"): header, lines, bottom rows,
+// forms rows, lot rows, cost-centre shares, a debit note's mark ("X" + key) and bag narrations.
 std::vector<RowSpan> saleSpans(const std::string& key, const std::string& cch,
                                const std::vector<std::string>& vouchers) {
     if (purchaseCopy(cch))
