@@ -1162,9 +1162,15 @@ bool journalKept(const std::string& text) {
     return ::close(fd) == 0 && ok;
 }
 
+// While a batch changes bills one after another, the node's journal holds the copies of the
+// bills of its slice, written before the slice's first reversal: each bill's own copy then goes
+// under its name alone.
+bool gBatchCopies = false;
+
 // Marks the node's journal as holding no change (not waited for: a journal whose change ended
 // whole is told by its bill's header, which no longer carries the save mark).
 void clearJournal() {
+    if (gBatchCopies) return;
     const std::filesystem::path host = xb::hostPath(journalFile());
     if (host.empty()) return;
     const int fd = ::open(host.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
@@ -1180,7 +1186,7 @@ void clearJournal() {
 // none), which the repair reads first.
 bool writeKeptFile(const std::string& dosFile, const std::string& text) {
     const std::filesystem::path host = xb::hostPath(dosFile, true);
-    if (host.empty() || !journalKept(text)) return false;
+    if (host.empty() || (!gBatchCopies && !journalKept(text))) return false;
     const std::string part = host.string() + ".part";
     const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0) return false;
@@ -1289,8 +1295,10 @@ struct OutsideRows {
 // the header: false, with nothing marked, when the copy could not be written whole. The copy
 // holds every row of the firm's tables that those bills own, and what the change moves outside
 // them (OutsideRows).
-bool keepSavedCopy(const std::string& key, const std::string& cch, uint32_t head,
-                   const std::vector<std::string>& challans = {}) {
+// The text of the kept copy of the bill key (header record head, 0: none yet) and the challans
+// it consumes, without its END line; inHand: with what the bill in hand will move.
+std::string copyText(const std::string& key, const std::string& cch, uint32_t head,
+                     const std::vector<std::string>& challans, bool inHand) {
     areas::Keep keep;
     const bool purchase = purchaseCopy(cch);
     std::string text = "KEPT\t" + (head ? key : std::string()) + "\t" + cch + "\n";
@@ -1316,8 +1324,13 @@ bool keepSavedCopy(const std::string& key, const std::string& cch, uint32_t head
                 if (alias == "trans") outside.account(ftext("TCE"));
             }
     }
-    outside.inHand(purchase);
-    text += outside.text(purchase);
+    if (inHand) outside.inHand(purchase);
+    return text + outside.text(purchase);
+}
+
+bool keepSavedCopy(const std::string& key, const std::string& cch, uint32_t head,
+                   const std::vector<std::string>& challans = {}) {
+    const std::string text = copyText(key, cch, head, challans, true);
     const std::string name = head ? key : freePassingName(cch);
     if (!writeKeptFile(keptFile(cch, name), endKept(text))) return false;
     if (!head) {
@@ -1325,6 +1338,7 @@ bool keepSavedCopy(const std::string& key, const std::string& cch, uint32_t head
         gPassingText = text;
         return true;
     }
+    areas::Keep keep;
     selectKeyed(headerTable(cch), "BBN");
     xb::dbGoTo(head);
     RECLOCK();
@@ -1363,6 +1377,28 @@ void endOfChange(const std::string& cch) {
 }
 
 }  // namespace
+
+void keepBatchCopies(const std::vector<uint32_t>& heads, bool purchase) {
+    gBatchCopies = false;
+    const std::string cch = purchase ? std::string("x") : (rs::CCH.text().empty() ? std::string("s") : rs::CCH.text());
+    std::string text = "BATCH\n";
+    {
+        areas::Keep keep;
+        for (uint32_t head : heads) {
+            selectKeyed(headerTable(cch), "BBN");
+            xb::dbGoTo(head);
+            if (xb::eof() || xb::deleted()) continue;
+            text += endKept(copyText(ftext("BBN"), cch, head, {}, false));
+        }
+    }
+    // Without the journal each bill's copy is synced on its own, as a single change's is.
+    gBatchCopies = journalKept(endKept(text));
+}
+
+void endBatchCopies() {
+    gBatchCopies = false;
+    clearJournal();
+}
 
 std::vector<std::string> challanLotOwners() {
     std::vector<std::string> out;
@@ -2294,11 +2330,11 @@ struct KeptCopy {
     std::vector<Row> rows, outside;
 };
 
-// Reads a kept copy; false when it is not whole (its writing was stopped: no reversal began).
-bool readKeptCopy(const std::string& file, KeptCopy& out) {
-    const std::string text = xb::memoRead(file);
+// Reads the kept copy that begins at at of text (at left after its END line); false when it is
+// not whole (its writing was stopped: no reversal began).
+bool parseKeptCopy(const std::string& text, size_t& at, KeptCopy& out) {
+    const size_t start = at;
     bool ended = false;
-    size_t at = 0;
     while (at < text.size()) {
         const size_t line = at;
         size_t nl = text.find('\n', at);
@@ -2324,11 +2360,32 @@ bool readKeptCopy(const std::string& file, KeptCopy& out) {
             (f[0] == "R" ? out.rows : out.outside).push_back(std::move(r));
         } else if (f[0] == "END") {
             // The length and hash of what came before (a copy of an older program has none).
-            ended = f.size() < 3 || f[1] + "\t" + f[2] == keptCheck(std::string_view(text).substr(0, line));
+            ended = f.size() < 3 || f[1] + "\t" + f[2] == keptCheck(std::string_view(text).substr(start, line - start));
             break;
         }
     }
     return ended && !out.cch.empty() && (out.key.size() == 7 || (out.key.empty() && !out.challans.empty()));
+}
+bool readKeptCopy(const std::string& file, KeptCopy& out) {
+    size_t at = 0;
+    return parseKeptCopy(xb::memoRead(file), at, out);
+}
+// The copies of a batch's slice in a journal ("BATCH", the copies, then its END line); none when
+// the journal holds no batch or not the whole of it.
+std::vector<KeptCopy> readBatchCopies(const std::string& text) {
+    std::vector<KeptCopy> out;
+    if (text.rfind("BATCH\n", 0) != 0) return out;
+    size_t at = 6;
+    while (at < text.size() && text.compare(at, 5, "KEPT\t") == 0) {
+        KeptCopy copy;
+        if (!parseKeptCopy(text, at, copy)) return {};
+        out.push_back(std::move(copy));
+    }
+    const size_t nl = text.find('\n', at);
+    const std::vector<std::string> f = splitTabs(text.substr(at, nl == std::string::npos ? nl : nl - at));
+    if (f.size() < 3 || f[0] != "END" || f[1] + "\t" + f[2] != keptCheck(std::string_view(text).substr(0, at)))
+        return {};
+    return out;
 }
 
 // What the sale of key posts as its rows stand now: scope gets the totals rows, accounts the
@@ -2438,7 +2495,7 @@ void removeMarkedBill(const char* alias, const std::string& key, std::set<std::s
 // after, removed the bill removed. False when the copy was stale (the save it kept ended whole,
 // or the bill was given up since).
 bool restoreKeptBill(const KeptCopy& copy, TotalsScope& scope, std::set<std::string>& accounts,
-                     std::vector<std::string>& removed) {
+                     std::vector<std::string>& removed, bool batch = false) {
     areas::Keep keep;
     const char* const header = headerTable(copy.cch);
     // Whether the copy holds the bill's own rows (a new bill's key may be one a challan gave up).
@@ -2446,7 +2503,8 @@ bool restoreKeptBill(const KeptCopy& copy, TotalsScope& scope, std::set<std::str
     const bool challanKey = std::find(copy.challans.begin(), copy.challans.end(), copy.key) != copy.challans.end();
     for (const KeptCopy::Row& r : copy.rows)
         if (!challanKey && r.alias == header && r.field("BBN") == copy.key) own = true;
-    if (!copy.key.empty() && (!seekKey(header, "BBN", copy.key) || !isSaveMark(ftext("LN_OPN")))) return false;
+    if (!batch && !copy.key.empty() && (!seekKey(header, "BBN", copy.key) || !isSaveMark(ftext("LN_OPN"))))
+        return false;
     std::vector<std::string> bills = copy.challans;
     if (own) bills.insert(bills.begin(), copy.key);
     // The new bill a stopped save began, under the key named or one a challan gave up.
@@ -2570,16 +2628,29 @@ std::vector<std::string> restoreKeptBills(TotalsScope& scope, std::set<std::stri
         journals.emplace_back(when, folder + "\\" + e.name);
     }
     std::sort(journals.rbegin(), journals.rend());
+    // A batch's journal holds the copies of its slice as they were before the slice began: the
+    // slice goes back whole, its last bill first (what a later bill moved outside it comes back
+    // before the earlier bill's copy puts back what it found).
     for (const auto& [when, file] : journals) {
-        KeptCopy copy;
-        if (readKeptCopy(file, copy)) {
+        const std::string text = xb::memoRead(file);
+        std::vector<KeptCopy> copies = readBatchCopies(text);
+        const bool batch = !copies.empty();
+        std::reverse(copies.begin(), copies.end());
+        if (!batch) {
+            size_t at = 0;
+            copies.emplace_back();
+            if (!parseKeptCopy(text, at, copies.back())) copies.clear();
+        }
+        bool open = true;
+        for (const KeptCopy& copy : copies) {
             const bool purchase = purchaseCopy(copy.cch);
-            if (xb::areaOf(purchase ? "pbtemp" : "btemp") == 0 || xb::areaOf(purchase ? "pbills" : "bills") == 0)
-                continue;
-            if (restoreKeptBill(copy, scope, accounts, removed))
+            open = open && xb::areaOf(purchase ? "pbtemp" : "btemp") && xb::areaOf(purchase ? "pbills" : "bills");
+        }
+        if (!open) continue;
+        for (const KeptCopy& copy : copies)
+            if (restoreKeptBill(copy, scope, accounts, removed, batch))
                 for (const KeptCopy::Row& r : copy.rows)
                     if (r.alias == headerTable(copy.cch)) restored.push_back(r.field("BBN"));
-        }
         xb::fErase(file);
     }
     // A copy whose writing was stopped: no reversal began after it.

@@ -102,6 +102,15 @@ struct HalfSavedRemoval {
 };
 HalfSavedRemoval removeHalfSavedBills();
 
+// A batch that changes many bills one after another (reversed and saved again) keeps the saved
+// copies of the bills of each slice in the node's journal, on the disk before the slice's first
+// reversal (one disk sync a slice instead of one a bill; heads: the header records of the sales,
+// or of the purchases when purchase), and ends with endBatchCopies once its last slice is on the
+// disk. After a stop, or a power cut, in a slice the repair puts the slice's bills back as they
+// were before the slice began. Without the journal each bill's copy is synced on its own.
+void keepBatchCopies(const std::vector<uint32_t>& heads, bool purchase);
+void endBatchCopies();
+
 // Which saved documents a replay posts: asked on the head row of a sale ("btemp") or a purchase
 // ("pbtemp") and on the first row of a voucher ("trans"), the table selected on that row.
 using SavedDocumentFilter = std::function<bool(std::string_view alias)>;

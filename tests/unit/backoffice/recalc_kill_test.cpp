@@ -3,7 +3,8 @@
 // each killed run starts at the bill of its moment, the bills before it as the kills so far left
 // them): after each kill the repair leaves every bill as it was saved before or as recalculated,
 // none missing and none marked, and the party's day and month totals, its running balance, the
-// ledger's double entry and the items' stock agree with the bills.
+// ledger's double entry and the items' stock agree with the bills; so too when the bills' own
+// copies were lost and only the slice's copies in the node's journal are left.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -174,7 +175,12 @@ TEST_F(RecalcKill, EveryBillAsBeforeOrRecalculatedAfterKillsAcrossARun) {
             killed);
         ASSERT_TRUE(killed) << "the batch was not stopped at the moment";
 
-        // The rebuild's repair, as dorvu repair runs it on the firm opened again.
+        // The rebuild's repair, as dorvu repair runs it on the firm opened again. Every other time
+        // the bills' own copies are lost first, as a power cut loses names not yet on the disk: the
+        // copies of the slice in the node's journal serve.
+        if (k % 2)
+            for (const fs::directory_entry& e : fs::directory_iterator(folder))
+                if (e.path().extension() == ".kep") fs::remove(e.path());
         openSet();
         const kx::HalfSavedRemoval r = kx::removeHalfSavedBills();
         EXPECT_TRUE(r.keys.empty()) << "a bill saved before the batch was removed: " << r.keys[0];
