@@ -447,6 +447,16 @@ uint32_t reserveKey(const KeyPlan& p, const std::string& series, const std::stri
     }
     selectKeyed(p.alias, "BBN");
     GHOST2();
+    // A freed row taken again keeps nothing of the bill it held (a pending flag, a total, a print
+    // mark): until the save completes the header, it is read as the new bill's.
+    const std::vector<xb::FieldDef> fields = xb::dbStruct();
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const xb::FieldDef& f = fields[i];
+        xb::fieldPut(int(i) + 1, f.type == 'N'   ? Value::num(0, f.dec)
+                                 : f.type == 'L' ? Value::logic(false)
+                                 : f.type == 'D' ? Value::date(0)
+                                                 : Value::str(""));
+    }
     xb::fieldPut("BBN", Value::str(key));
     xb::fieldPut(p.seriesField, Value::str(series));
     xb::fieldPut(p.numberField, Value::num(number));
@@ -1938,7 +1948,12 @@ bool PNTBILL(std::optional<double> keptTotal) {
         messageLine(why);
         // A purchase reversed for this save keeps its saved copy and its mark: the next start asks
         // for the rebuild, which puts it back as it was.
-        if (rs::FONCE.number() > 0 && xb::fileExists(keptFile("x", xb::padr(rs::SBBN.text(), 7)))) markRebuildNeeded();
+        // So does a new purchase whose challans were consumed: the rebuild gives them back.
+        if ((rs::FONCE.number() > 0 && xb::fileExists(keptFile("x", xb::padr(rs::SBBN.text(), 7)))) ||
+            !gPassingCopy.empty()) {
+            gPassingCopy.clear();
+            markRebuildNeeded();
+        }
         return false;
     }
     const std::string oldKey = xb::padr(rs::SBBN.text(), 7);
@@ -1949,10 +1964,12 @@ bool PNTBILL(std::optional<double> keptTotal) {
     uint32_t head = static_cast<uint32_t>(rs::FONCE.number());
     std::string key;
     double number = rs::MVNO.number();
-    if (head == 0)
+    if (head == 0) {
         head = reserveKey(kPurchaseKeys, series, date, number, key);
-    else
+        nameKeptCopy(key, "x");  // the copy of the challans this new purchase consumes
+    } else {
         markHeld(kPurchaseKeys, head, key, number);
+    }
     rs::SBBN.set(Value::str(key));
     rs::FONCE.set(Value::num(head));
     rs::MVNO.set(Value::num(number));
@@ -2039,8 +2056,9 @@ bool PNTBILL(std::optional<double> keptTotal) {
         total = round2(*keptTotal);
     }
     post.account("0", party, total);  // the supplier is credited once with the bill
-    batch.post();
 
+    // The header is whole before the postings reach the totals (as a sale's is): a removal of the
+    // purchase, if its save is stopped, takes back what the header says the bill posted.
     selectKeyed("pbtemp", "BBN");
     xb::dbGoTo(head);
     RECLOCK();
@@ -2058,6 +2076,8 @@ bool PNTBILL(std::optional<double> keptTotal) {
     P_UPDT();
     xb::dbCommit();
     UN_LOCK();
+    billRowWritten();
+    batch.post();
     if (!challan) moveBalance(party, total, date);
     if (vtext(rs::MDOCTYPE) == "2" && !xb::alltrim(vtext(rs::MREF_INV)).empty()) {
         std::string invoice = vtext(rs::MREF_INV);
@@ -2075,7 +2095,7 @@ bool PNTBILL(std::optional<double> keptTotal) {
     xb::dbZap();
     clearSaveMark("pbtemp", head);
     dropSavedCopy(key, "x");
-    clearJournal();
+    endOfChange("x");
     return true;
 }
 
@@ -2162,6 +2182,31 @@ void PNRBILL(bool cancel) {
     if (reversePurchase(xb::padr(rs::SBBN.text(), 7), cancel) && cancel) rs::FONCE.set(Value::num(0));
 }
 
+namespace {
+
+// The purchase challans the purchase in hand consumes are kept with its saved copy before they
+// go: an edited purchase's copy (written by its reversal, its own rows as they were) takes them
+// in, and a new purchase's copy holds them alone under a passing name until its key is reserved.
+void keepConsumedChallans(const std::string& current) {
+    std::vector<std::string> challans;
+    for (const std::string& key : listedBillKeys())
+        if (key != current && seekKey("pbtemp", "BBN", key) && ftext("BCE1") == "1") challans.push_back(key);
+    if (challans.empty()) return;
+    const std::string file = keptFile("x", current);
+    if (rs::FONCE.number() == 0 || !xb::fileExists(file)) {
+        keepSavedCopy(current, "x", 0, challans);
+        return;
+    }
+    // The copy as its reversal wrote it, its END line left off, and the challans' part after it.
+    const std::string kept = xb::memoRead(file);
+    const size_t end = kept.rfind("END\t");
+    if (end == std::string::npos) return;
+    const std::string part = copyText({}, "x", 0, challans, false);
+    writeKeptFile(file, endKept(kept.substr(0, end) + part.substr(part.find('\n') + 1)));
+}
+
+}  // namespace
+
 bool purchaseTakesChallans() {
     const std::string current = xb::padr(rs::SBBN.text(), 7);
     for (const std::string& key : listedBillKeys())
@@ -2174,6 +2219,7 @@ void consumePurchaseChallans() {
     areas::Keep keep;
     const std::string current = xb::padr(rs::SBBN.text(), 7);
     const std::vector<uint32_t> only = listedLineRecords();
+    keepConsumedChallans(current);
     for (const std::string& key : listedBillKeys()) {
         if (key == current || !seekKey("pbtemp", "BBN", key) || ftext("BCE1") != "1") continue;
         const uint32_t head = xb::recNo();
@@ -2732,6 +2778,14 @@ void keepToBillItems(TotalsScope& scope) {
 
 HalfSavedRemoval removeHalfSavedBills() {
     HalfSavedRemoval out;
+    // The sales are read under their own letter whatever bill this process held last (a purchase
+    // entry leaves "x"); put back at the end.
+    const Value heldCch = rs::CCH.value();
+    rs::CCH.setPublic(Value::str("s"));
+    struct PutBack {
+        const Value& v;
+        ~PutBack() { rs::CCH.setPublic(v); }
+    } putBack{heldCch};
     TotalsScope scope, restoredScope;
     std::set<std::string> moved;
     // Bills whose change was stopped go back to their saved copies first: they are no longer

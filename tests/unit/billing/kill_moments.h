@@ -125,14 +125,14 @@ inline void setFirstWorkLine(const char* field, const xb::Value& value) {
     xb::dbCommit();
 }
 
-// Every live sale as its rows stand: header, lines and bottom rows (record numbers and stamps
-// left out), by key.
-inline std::map<std::string, std::string> salesNow() {
+// Every live sale (purchase when purchases) as its rows stand: header, lines and bottom rows
+// (record numbers and stamps left out), by key.
+inline std::map<std::string, std::string> salesNow(bool purchases = false) {
     using kx::fnum;
     using kx::ftext;
     std::map<std::string, std::vector<std::string>> parts;
     char b[200];
-    xb::dbSelectArea("bills");
+    xb::dbSelectArea(purchases ? "pbills" : "bills");
     for (uint32_t r = 1; r <= xb::lastRec(); ++r) {
         xb::dbGoTo(r);
         if (xb::deleted()) continue;
@@ -143,18 +143,19 @@ inline std::map<std::string, std::string> salesNow() {
     xb::dbSelectArea("nara1");
     for (uint32_t r = 1; r <= xb::lastRec(); ++r) {
         xb::dbGoTo(r);
-        if (xb::deleted() || ftext("BBN")[0] != 's') continue;
+        if (xb::deleted() || ftext("BBN")[0] != (purchases ? 'x' : 's')) continue;
         std::snprintf(b, sizeof b, "N%s|%s|%.2f", ftext("BDC").c_str(), ftext("BOA").c_str(), fnum("BNET"));
         parts[ftext("BBN").substr(1)].push_back(b);
     }
     std::map<std::string, std::string> out;
-    xb::dbSelectArea("btemp");
+    xb::dbSelectArea(purchases ? "pbtemp" : "btemp");
     for (uint32_t r = 1; r <= xb::lastRec(); ++r) {
         xb::dbGoTo(r);
         const std::string key = ftext("BBN");
         if (xb::deleted() || key == "0000000" || xb::alltrim(key).empty()) continue;
         std::snprintf(b, sizeof b, "H%s|%s|%s|%.2f|%s|[%s]", ftext("BSC").c_str(), ftext("BDE").c_str(),
-                      ftext("BTI").c_str(), fnum("BTOT"), ftext("BCE1").c_str(), ftext("LN_OPN").c_str());
+                      ftext(purchases ? "VTYPE" : "BTI").c_str(), fnum("BTOT"), ftext("BCE1").c_str(),
+                      ftext("LN_OPN").c_str());
         std::vector<std::string>& p = parts[key];
         std::sort(p.begin(), p.end());
         std::string s = b;
@@ -195,6 +196,35 @@ inline std::map<std::string, double> booksLessSales(const std::string& party) {
                 d[(month ? "month " : "day ") + xb::rtrim(ftext("DTE"))] += fnum("DRAT") - fnum("CRAT");
         }
     }
+    xb::dbSelectArea("stock1");
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (ftext("CTE") == "0") d["stock " + ftext("CDE") + ftext("CDE1")] += fnum("CRAT") - fnum("DRAT");
+    xb::dbSelectArea("master");
+    kx::SETORDER("MCE");
+    if (xb::dbSeek(xb::Value::str(party), 0)) d["balance"] += fnum("MCB");
+    for (auto it = d.begin(); it != d.end();) it = std::abs(it->second) < 0.005 ? d.erase(it) : std::next(it);
+    return d;
+}
+
+// The same for a supplier's purchases: its running balance less its bills (challans move none),
+// the ledger's credits less its debits, each item's stock less what the purchase lines brought in
+// and plus what the sales took.
+inline std::map<std::string, double> booksLessPurchases(const std::string& party) {
+    using kx::fnum;
+    using kx::ftext;
+    std::map<std::string, double> d;
+    xb::dbSelectArea("pbtemp");
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (ftext("BSC") == party && ftext("BBN") != "0000000" && ftext("BCE1") != "1") d["balance"] -= fnum("BTOT");
+    xb::dbSelectArea("pbills");
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (ftext("BBN") != "0000000") d["stock " + ftext("BIC") + ftext("BGC")] -= fnum("BQY") + fnum("FREE");
+    xb::dbSelectArea("bills");
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (ftext("BBN") != "0000000") d["stock " + ftext("BIC") + ftext("BGC")] += fnum("BQY");
+    xb::dbSelectArea("cash1");
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (ftext("CTE") == "0") d["ledger"] += fnum("CRAT") - fnum("DRAT");
     xb::dbSelectArea("stock1");
     for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
         if (ftext("CTE") == "0") d["stock " + ftext("CDE") + ftext("CDE1")] += fnum("CRAT") - fnum("DRAT");

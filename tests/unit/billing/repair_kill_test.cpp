@@ -360,6 +360,97 @@ TEST_F(RepairKillChallans, ABillFromTwoChallansIsWholeOrTheChallansAreBack) {
     EXPECT_GT(whole, 0);
 }
 
+// A new purchase made from two purchase challans of C0001, killed at each moment of its save:
+// after the repair either the purchase is whole and the challans are gone, or it is absent and the
+// challans are as they were, with the supplier's balance, the ledger and the stock agreeing.
+TEST_F(RepairKillPurchase, APurchaseFromTwoChallansIsWholeOrTheChallansAreBack) {
+    std::vector<std::string> challans;
+    for (const auto& lines : {std::vector<kx::SimpleBillLine>{{"00003", 5, 100, "G0004"}},
+                              std::vector<kx::SimpleBillLine>{{"00004", 2, 50, "G0004"}, {"00003", 1, 90, "G0004"}}}) {
+        kx::SimpleBill b;
+        b.purchase = true;
+        b.party = "C0001";
+        b.date = day(3);
+        b.invoiceSeries = "DC";
+        b.invoiceNumber = double(challans.size() + 1);
+        b.lines = lines;
+        ASSERT_EQ(kx::holdSimpleBill(b), "");
+        xb::assignMemvar("MBCE", Value::str("2"));
+        std::string why;
+        const std::string key = kx::saveHeldBill(true, why);
+        ASSERT_FALSE(key.empty()) << why;
+        ASSERT_EQ(field("pbtemp", "BBN", key, "BCE1"), "1") << "a purchase challan is a pending purchase";
+        challans.push_back(key);
+    }
+    std::vector<uint32_t> lines;
+    xb::dbSelectArea("pbills");
+    kx::SETORDER("BBN+ENT");
+    for (const std::string& c : challans)
+        for (xb::dbSeek(Value::str(c), 0); !xb::eof() && ftext("BBN") == c; xb::dbSkip()) lines.push_back(xb::recNo());
+    const std::map<std::string, std::string> before = kxtest::salesNow(true);
+    const std::map<std::string, double> books = kxtest::booksLessPurchases("C0001");
+    auto prepare = [&] {
+        kx::SimpleBill b;
+        b.purchase = true;
+        b.party = "C0001";
+        b.date = day(1);
+        b.invoiceSeries = "DS";
+        b.invoiceNumber = 900;
+        b.lines = {{"00003", 5, 100, "G0004"}, {"00004", 2, 50, "G0004"}, {"00003", 1, 90, "G0004"}};
+        EXPECT_EQ(kx::holdSimpleBill(b), "");
+        Value fbbn = Value::array(), itemr = Value::array();
+        for (const std::string& c : challans) fbbn.a().items.push_back(Value::str(c));
+        for (uint32_t r : lines) itemr.a().items.push_back(Value::num(double(r)));
+        kx::rs::FBBN.set(fbbn);
+        kx::rs::ITEMR.set(itemr);
+    };
+    const fs::path folder = xb::hostPath(firm), kept = root / "kept_firm";
+    xb::dbCloseAll();
+    fs::copy(folder, kept, fs::copy_options::recursive);
+    auto fresh = [&] {
+        xb::dbCloseAll();
+        fs::remove_all(folder);
+        fs::copy(kept, folder, fs::copy_options::recursive);
+        asNode();
+    };
+    asNode();
+    bool killed = false;
+    const long moments = inANode(prepare, kx::savePurchase, 0, killed);
+    ASSERT_GT(moments, 5) << "the purchase was not saved";
+    const std::map<std::string, std::string> after = kxtest::salesNow(true);
+    ASSERT_EQ(after.size(), before.size() - 1) << "one purchase made of two challans";
+    EXPECT_EQ(kxtest::booksLessPurchases("C0001"), books);
+    int whole = 0, back = 0;
+    for (long at = 1; at <= moments; ++at) {
+        SCOPED_TRACE("killed at moment " + std::to_string(at) + " of " + std::to_string(moments));
+        fresh();
+        inANode(prepare, kx::savePurchase, at, killed);
+        ASSERT_TRUE(killed) << "the save was not stopped at the moment";
+        if (at % 2)
+            for (const xb::DirEntry& e : xb::directory(firm + "\\*.kep")) xb::fErase(firm + "\\" + e.name);
+        // The repair in a process of its own, as the rebuild runs it.
+        kxtest::inAProcess(
+            [&]() -> long {
+                asNode();
+                kx::removeHalfSavedBills();
+                return 0;
+            },
+            killed);
+        asNode();
+        const std::map<std::string, std::string> now = kxtest::salesNow(true);
+        if (now == before) {
+            ++back;
+        } else {
+            ++whole;
+            EXPECT_EQ(now, after) << "neither the challans as they were nor the purchase whole";
+        }
+        EXPECT_EQ(kxtest::booksLessPurchases("C0001"), books) << "the books disagree with the purchases";
+        if (HasFailure()) return;
+    }
+    EXPECT_GT(back, 0);
+    EXPECT_GT(whole, 0);
+}
+
 // The saved copy of a bill being changed is whole on the disk, under its own name, when the
 // change marks the header (the first row it writes).
 TEST_F(RepairKill, TheSavedCopyIsOnTheDiskBeforeTheHeaderIsMarked) {
