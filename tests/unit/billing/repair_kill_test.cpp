@@ -115,6 +115,7 @@ protected:
         EXPECT_TRUE(xb::directory(firm + "\\*.kep").empty());
     }
     std::string day(int back) const { return xb::dateToDtos(xb::today() - back); }
+    void billFromTwoChallans(bool purchase);
     static bool isSaveMarked(const std::string& key) { return kx::isSaveMark(field("btemp", "BBN", key, "LN_OPN")); }
 };
 
@@ -267,52 +268,54 @@ TEST_F(RepairKillPurchase, APurchaseKeepsItsOrderExecutedAsItsLine) {
     }
 }
 
-// A new bill made from two challans of S0001, killed at each moment of its save: after the
-// repair either the bill is whole and the challans are gone, or the bill is absent and the
-// challans are as they were, with the party's and items' totals agreeing with the bills; so too
-// when the named copy is lost and only the node's journal holds it.
-using RepairKillChallans = RepairKill;
-
-TEST_F(RepairKillChallans, ABillFromTwoChallansIsWholeOrTheChallansAreBack) {
-    // Two challans (pending sales) of S0001.
-    std::vector<std::string> challans;
-    for (const auto& lines : {std::vector<kx::SimpleBillLine>{{"00003", 2, 100, "G0002"}},
-                              std::vector<kx::SimpleBillLine>{{"00004", 1, 50, "G0002"}, {"00003", 1, 90, "G0002"}}}) {
+// A new bill made from two challans of one party (sales of S0001, or purchases of C0001), killed
+// at each moment of its save: after the repair either the bill is whole and the challans are
+// gone, or the bill is absent and the challans are as they were, with the party's totals, the
+// ledger and the stock agreeing with the bills; so too when the named copies are lost and only
+// the node's journal holds them.
+void RepairKill::billFromTwoChallans(bool purchase) {
+    const std::string party = purchase ? "C0001" : "S0001", goods = purchase ? "G0004" : "G0002";
+    auto bill = [&](const std::vector<std::pair<std::string, double>>& items, int back, double number) {
         kx::SimpleBill b;
-        b.party = "S0001";
-        b.date = day(3);
-        b.lines = lines;
-        ASSERT_EQ(kx::holdSimpleBill(b), "");
-        xb::assignMemvar("MBCE", Value::str("2"));
+        b.purchase = purchase;
+        b.party = party;
+        b.date = day(back);
+        b.invoiceSeries = "DC";
+        b.invoiceNumber = number;
+        for (const auto& [item, qty] : items) b.lines.push_back({item, qty, item == "00003" ? 100.0 : 50.0, goods});
+        return b;
+    };
+    std::vector<std::string> challans;
+    for (const auto& items : {std::vector<std::pair<std::string, double>>{{"00003", 2}},
+                              std::vector<std::pair<std::string, double>>{{"00004", 1}, {"00003", 1}}}) {
+        ASSERT_EQ(kx::holdSimpleBill(bill(items, 3, double(challans.size() + 1))), "");
+        xb::assignMemvar("MBCE", Value::str("2"));  // a challan: a pending bill
         std::string why;
-        const std::string key = kx::saveHeldBill(false, why);
+        const std::string key = kx::saveHeldBill(purchase, why);
         ASSERT_FALSE(key.empty()) << why;
-        ASSERT_EQ(field("btemp", "BBN", key, "BCE1"), "1") << "a challan is a pending bill";
+        ASSERT_EQ(field(purchase ? "pbtemp" : "btemp", "BBN", key, "BCE1"), "1") << "a challan is a pending bill";
         challans.push_back(key);
     }
     std::vector<uint32_t> lines;
-    xb::dbSelectArea("bills");
+    xb::dbSelectArea(purchase ? "pbills" : "bills");
     kx::SETORDER("BBN+ENT");
     for (const std::string& c : challans)
         for (xb::dbSeek(Value::str(c), 0); !xb::eof() && ftext("BBN") == c; xb::dbSkip()) lines.push_back(xb::recNo());
-    const std::map<std::string, std::string> before = kxtest::salesNow();
-    const std::map<std::string, double> books = kxtest::booksLessSales("S0001");
+    auto books = [&] { return purchase ? kxtest::booksLessPurchases(party) : kxtest::booksLessSales(party); };
+    const std::map<std::string, std::string> before = kxtest::salesNow(purchase);
+    const std::map<std::string, double> booksBefore = books();
     // The bill in hand: the challans' lines, the challans listed as consumed.
     auto prepare = [&] {
-        kx::SimpleBill b;
-        b.party = "S0001";
-        b.date = day(1);
-        b.lines = {{"00003", 2, 100, "G0002"}, {"00004", 1, 50, "G0002"}, {"00003", 1, 90, "G0002"}};
-        EXPECT_EQ(kx::holdSimpleBill(b), "");
+        EXPECT_EQ(kx::holdSimpleBill(bill({{"00003", 2}, {"00004", 1}, {"00003", 1}}, 1, 900)), "");
         Value fbbn = Value::array(), itemr = Value::array();
         for (const std::string& c : challans) fbbn.a().items.push_back(Value::str(c));
         for (uint32_t r : lines) itemr.a().items.push_back(Value::num(double(r)));
         kx::rs::FBBN.set(fbbn);
         kx::rs::ITEMR.set(itemr);
     };
-    auto save = [] {
+    auto save = [&] {
         std::string why;
-        return kx::saveBillInHand(false, why);
+        return purchase ? kx::savePurchase() : kx::saveBillInHand(false, why);
     };
     // The firm as it is now, put back before each run.
     const fs::path folder = xb::hostPath(firm), kept = root / "kept_firm";
@@ -328,11 +331,11 @@ TEST_F(RepairKillChallans, ABillFromTwoChallansIsWholeOrTheChallansAreBack) {
     bool killed = false;
     const long moments = inANode(prepare, save, 0, killed);
     ASSERT_GT(moments, 5) << "the bill was not saved";
-    std::map<std::string, std::string> after = kxtest::salesNow();
+    const std::map<std::string, std::string> after = kxtest::salesNow(purchase);
     ASSERT_EQ(after.size(), before.size() - 1) << "one bill made of two challans";
     for (const std::string& c : challans)
         EXPECT_NE(after.count(c) ? after.at(c) : std::string(), before.at(c)) << "the challan was not consumed";
-    EXPECT_EQ(kxtest::booksLessSales("S0001"), books);
+    EXPECT_EQ(books(), booksBefore);
     int whole = 0, back = 0;
     for (long at = 1; at <= moments; ++at) {
         SCOPED_TRACE("killed at moment " + std::to_string(at) + " of " + std::to_string(moments));
@@ -340,92 +343,6 @@ TEST_F(RepairKillChallans, ABillFromTwoChallansIsWholeOrTheChallansAreBack) {
         inANode(prepare, save, at, killed);
         ASSERT_TRUE(killed) << "the save was not stopped at the moment";
         // Every other run the named copies are lost (a power cut): the node's journal serves.
-        if (at % 2)
-            for (const xb::DirEntry& e : xb::directory(firm + "\\*.kep")) xb::fErase(firm + "\\" + e.name);
-        kx::removeHalfSavedBills();
-        EXPECT_TRUE(xb::directory(firm + "\\*.kep").empty());
-        EXPECT_TRUE(xb::directory(firm + "\\*.kej").empty());
-        const std::map<std::string, std::string> now = kxtest::salesNow();
-        if (now == before) {
-            ++back;
-        } else {
-            ++whole;
-            EXPECT_EQ(now, after) << "neither the challans as they were nor the bill whole";
-        }
-        const std::map<std::string, double> nowBooks = kxtest::booksLessSales("S0001");
-        EXPECT_EQ(nowBooks, books) << "the totals disagree with the bills";
-        if (HasFailure()) return;
-    }
-    EXPECT_GT(back, 0);
-    EXPECT_GT(whole, 0);
-}
-
-// A new purchase made from two purchase challans of C0001, killed at each moment of its save:
-// after the repair either the purchase is whole and the challans are gone, or it is absent and the
-// challans are as they were, with the supplier's balance, the ledger and the stock agreeing.
-TEST_F(RepairKillPurchase, APurchaseFromTwoChallansIsWholeOrTheChallansAreBack) {
-    std::vector<std::string> challans;
-    for (const auto& lines : {std::vector<kx::SimpleBillLine>{{"00003", 5, 100, "G0004"}},
-                              std::vector<kx::SimpleBillLine>{{"00004", 2, 50, "G0004"}, {"00003", 1, 90, "G0004"}}}) {
-        kx::SimpleBill b;
-        b.purchase = true;
-        b.party = "C0001";
-        b.date = day(3);
-        b.invoiceSeries = "DC";
-        b.invoiceNumber = double(challans.size() + 1);
-        b.lines = lines;
-        ASSERT_EQ(kx::holdSimpleBill(b), "");
-        xb::assignMemvar("MBCE", Value::str("2"));
-        std::string why;
-        const std::string key = kx::saveHeldBill(true, why);
-        ASSERT_FALSE(key.empty()) << why;
-        ASSERT_EQ(field("pbtemp", "BBN", key, "BCE1"), "1") << "a purchase challan is a pending purchase";
-        challans.push_back(key);
-    }
-    std::vector<uint32_t> lines;
-    xb::dbSelectArea("pbills");
-    kx::SETORDER("BBN+ENT");
-    for (const std::string& c : challans)
-        for (xb::dbSeek(Value::str(c), 0); !xb::eof() && ftext("BBN") == c; xb::dbSkip()) lines.push_back(xb::recNo());
-    const std::map<std::string, std::string> before = kxtest::salesNow(true);
-    const std::map<std::string, double> books = kxtest::booksLessPurchases("C0001");
-    auto prepare = [&] {
-        kx::SimpleBill b;
-        b.purchase = true;
-        b.party = "C0001";
-        b.date = day(1);
-        b.invoiceSeries = "DS";
-        b.invoiceNumber = 900;
-        b.lines = {{"00003", 5, 100, "G0004"}, {"00004", 2, 50, "G0004"}, {"00003", 1, 90, "G0004"}};
-        EXPECT_EQ(kx::holdSimpleBill(b), "");
-        Value fbbn = Value::array(), itemr = Value::array();
-        for (const std::string& c : challans) fbbn.a().items.push_back(Value::str(c));
-        for (uint32_t r : lines) itemr.a().items.push_back(Value::num(double(r)));
-        kx::rs::FBBN.set(fbbn);
-        kx::rs::ITEMR.set(itemr);
-    };
-    const fs::path folder = xb::hostPath(firm), kept = root / "kept_firm";
-    xb::dbCloseAll();
-    fs::copy(folder, kept, fs::copy_options::recursive);
-    auto fresh = [&] {
-        xb::dbCloseAll();
-        fs::remove_all(folder);
-        fs::copy(kept, folder, fs::copy_options::recursive);
-        asNode();
-    };
-    asNode();
-    bool killed = false;
-    const long moments = inANode(prepare, kx::savePurchase, 0, killed);
-    ASSERT_GT(moments, 5) << "the purchase was not saved";
-    const std::map<std::string, std::string> after = kxtest::salesNow(true);
-    ASSERT_EQ(after.size(), before.size() - 1) << "one purchase made of two challans";
-    EXPECT_EQ(kxtest::booksLessPurchases("C0001"), books);
-    int whole = 0, back = 0;
-    for (long at = 1; at <= moments; ++at) {
-        SCOPED_TRACE("killed at moment " + std::to_string(at) + " of " + std::to_string(moments));
-        fresh();
-        inANode(prepare, kx::savePurchase, at, killed);
-        ASSERT_TRUE(killed) << "the save was not stopped at the moment";
         if (at % 2)
             for (const xb::DirEntry& e : xb::directory(firm + "\\*.kep")) xb::fErase(firm + "\\" + e.name);
         // The repair in a process of its own, as the rebuild runs it.
@@ -437,19 +354,24 @@ TEST_F(RepairKillPurchase, APurchaseFromTwoChallansIsWholeOrTheChallansAreBack) 
             },
             killed);
         asNode();
-        const std::map<std::string, std::string> now = kxtest::salesNow(true);
+        EXPECT_TRUE(xb::directory(firm + "\\*.kep").empty());
+        EXPECT_TRUE(xb::directory(firm + "\\*.kej").empty());
+        const std::map<std::string, std::string> now = kxtest::salesNow(purchase);
         if (now == before) {
             ++back;
         } else {
             ++whole;
-            EXPECT_EQ(now, after) << "neither the challans as they were nor the purchase whole";
+            EXPECT_EQ(now, after) << "neither the challans as they were nor the bill whole";
         }
-        EXPECT_EQ(kxtest::booksLessPurchases("C0001"), books) << "the books disagree with the purchases";
+        EXPECT_EQ(books(), booksBefore) << "the totals disagree with the bills";
         if (HasFailure()) return;
     }
     EXPECT_GT(back, 0);
     EXPECT_GT(whole, 0);
 }
+
+TEST_F(RepairKill, ABillFromTwoChallansIsWholeOrTheChallansAreBack) { billFromTwoChallans(false); }
+TEST_F(RepairKillPurchase, APurchaseFromTwoChallansIsWholeOrTheChallansAreBack) { billFromTwoChallans(true); }
 
 // The saved copy of a bill being changed is whole on the disk, under its own name, when the
 // change marks the header (the first row it writes).
