@@ -165,6 +165,20 @@ inline std::map<std::string, std::string> salesNow(bool purchases = false) {
     return out;
 }
 
+// Adds to d what the books hold: each item's stock (credits less debits of its kind "0" rows) and
+// the party's running balance; then drops the differences that are nil.
+inline void stockAndBalance(std::map<std::string, double>& d, const std::string& party) {
+    using kx::fnum;
+    using kx::ftext;
+    xb::dbSelectArea("stock1");
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (ftext("CTE") == "0") d["stock " + ftext("CDE") + ftext("CDE1")] += fnum("CRAT") - fnum("DRAT");
+    xb::dbSelectArea("master");
+    kx::SETORDER("MCE");
+    if (xb::dbSeek(xb::Value::str(party), 0)) d["balance"] += fnum("MCB");
+    for (auto it = d.begin(); it != d.end();) it = std::abs(it->second) < 0.005 ? d.erase(it) : std::next(it);
+}
+
 // What the books say against the sales, each a difference that no whole save or reversal moves:
 // by date and month the party's totals less its bills (a pending bill posts nothing), its
 // running balance plus its bills (pending ones too), the ledger's credits less its debits, each
@@ -196,13 +210,7 @@ inline std::map<std::string, double> booksLessSales(const std::string& party) {
                 d[(month ? "month " : "day ") + xb::rtrim(ftext("DTE"))] += fnum("DRAT") - fnum("CRAT");
         }
     }
-    xb::dbSelectArea("stock1");
-    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
-        if (ftext("CTE") == "0") d["stock " + ftext("CDE") + ftext("CDE1")] += fnum("CRAT") - fnum("DRAT");
-    xb::dbSelectArea("master");
-    kx::SETORDER("MCE");
-    if (xb::dbSeek(xb::Value::str(party), 0)) d["balance"] += fnum("MCB");
-    for (auto it = d.begin(); it != d.end();) it = std::abs(it->second) < 0.005 ? d.erase(it) : std::next(it);
+    stockAndBalance(d, party);
     return d;
 }
 
@@ -225,13 +233,7 @@ inline std::map<std::string, double> booksLessPurchases(const std::string& party
     xb::dbSelectArea("cash1");
     for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
         if (ftext("CTE") == "0") d["ledger"] += fnum("CRAT") - fnum("DRAT");
-    xb::dbSelectArea("stock1");
-    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
-        if (ftext("CTE") == "0") d["stock " + ftext("CDE") + ftext("CDE1")] += fnum("CRAT") - fnum("DRAT");
-    xb::dbSelectArea("master");
-    kx::SETORDER("MCE");
-    if (xb::dbSeek(xb::Value::str(party), 0)) d["balance"] += fnum("MCB");
-    for (auto it = d.begin(); it != d.end();) it = std::abs(it->second) < 0.005 ? d.erase(it) : std::next(it);
+    stockAndBalance(d, party);
     return d;
 }
 
