@@ -89,10 +89,10 @@ std::string billFigureRefusal(bool purchase);
 // goes back with it: the transit marks of the purchases a sale sold, the last transaction dates of
 // its items and accounts (and a purchase's purchase accounts filled on its items), the executed
 // quantities of the sales or purchase orders its lines execute, and a note's mark on its invoice
-// (the invoice's noted amount counted again). The challans a sale's save consumes are kept in the
-// same copy (a new bill's under a passing name of the node until its key is reserved): after the
-// repair the bill is whole with the challans consumed, or the challans are back with their
-// postings and the new bill is removed. A save refused after the reversal of its saved copy, or
+// (the invoice's noted amount counted again). The challans a sale's or a purchase's save consumes
+// are kept in the same copy (a new bill's under a passing name of the node until its key is
+// reserved): after the repair the bill is whole with the challans consumed, or the challans are
+// back with their postings and the new bill is removed. A save refused after the reversal of its saved copy, or
 // after the challans were consumed, asks for the rebuild.
 struct HalfSavedRemoval {
     std::vector<std::string> restored;  // the bills put back as they were saved before
