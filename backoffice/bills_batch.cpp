@@ -387,12 +387,19 @@ BillBatchOutcome runBillBatch(BillBatchRequest& r, const std::vector<uint32_t>& 
     // rebuild finds each bill as before or as done; the disk itself is synced once a slice of
     // bills and at the end instead of twice a bill.
     xb::DeferredSync slice;
-    size_t sinceSync = 0;
+    // A batch that reverses and saves its bills again keeps their saved copies a slice at a time,
+    // on the disk before the slice's first reversal.
+    const bool changes = r.op == BillBatchOp::Recalc || r.op == BillBatchOp::Heads || r.op == BillBatchOp::Series;
+    size_t sinceSync = 0, at = 0;
     for (uint32_t rec : recs) {
         if (++sinceSync > kBatchSyncBills) {
             slice.syncNow();
             sinceSync = 1;
         }
+        if (changes && sinceSync == 1)
+            keepBatchCopies({recs.begin() + long(at), recs.begin() + long(std::min(recs.size(), at + kBatchSyncBills))},
+                            r.purchase);
+        ++at;
         xb::dbSelectArea(std::string_view(headerTable(r.purchase)));
         xb::dbGoTo(rec);
         if (xb::eof() || xb::deleted()) continue;
@@ -402,7 +409,11 @@ BillBatchOutcome runBillBatch(BillBatchRequest& r, const std::vector<uint32_t>& 
         else
             o.refused.emplace_back(key, why);
     }
-    if (r.op == BillBatchOp::Recalc || r.op == BillBatchOp::Heads || r.op == BillBatchOp::Series) emptyBillWork();
+    if (changes) {
+        slice.syncNow();  // the last slice on the disk before its copies go
+        endBatchCopies();
+        emptyBillWork();
+    }
     return o;
 }
 

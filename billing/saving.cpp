@@ -2,6 +2,7 @@
 #include "billing/saving.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -134,6 +135,7 @@ void executeOrder(const std::string& ref, double qty, const char* orders = "orde
     xb::fieldPut("FLG", Value::str(fnum("OQY") - executed > 0.0000005 ? "1" : "0"));
     xb::dbCommit();
     UN_LOCK();
+    billRowWritten();
 }
 
 // The bills and lines copied into the bill being saved (keys in heads, records in lines of the
@@ -445,6 +447,16 @@ uint32_t reserveKey(const KeyPlan& p, const std::string& series, const std::stri
     }
     selectKeyed(p.alias, "BBN");
     GHOST2();
+    // A freed row taken again keeps nothing of the bill it held (a pending flag, a total, a print
+    // mark): until the save completes the header, it is read as the new bill's.
+    const std::vector<xb::FieldDef> fields = xb::dbStruct();
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const xb::FieldDef& f = fields[i];
+        xb::fieldPut(int(i) + 1, f.type == 'N'   ? Value::num(0, f.dec)
+                                 : f.type == 'L' ? Value::logic(false)
+                                 : f.type == 'D' ? Value::date(0)
+                                                 : Value::str(""));
+    }
     xb::fieldPut("BBN", Value::str(key));
     xb::fieldPut(p.seriesField, Value::str(series));
     xb::fieldPut(p.numberField, Value::num(number));
@@ -498,6 +510,7 @@ void markTransit(const std::string& d10c, const std::string& mark, const std::st
         xb::fieldPut("ESALE", Value::str(mark));
         xb::dbCommit();
         UN_LOCK();
+        billRowWritten();
     }
 }
 bool inTransit(const std::string& d12) { return d12 == "1" && rs::MFCODE.text() != "g"; }
@@ -923,11 +936,14 @@ std::vector<uint32_t> listedLineRecords() {
 
 // The saved copy of a bill that is reversed to be saved again (an edit, a cancellation, a
 // recalculation). Before the reversal writes anything, every row of the firm's tables that the
-// bill owns is written whole (the file "s" + key + ".kep" of the firm folder) and only then does
-// the header get the save mark; the save that ends whole clears the mark and drops the file. A
-// program stopped in between leaves a marked header with its saved copy kept: the repair puts the
-// bill back as it was (restoreKeptBills) instead of removing it as a half-saved new bill, and a
-// marked header without a kept copy is a new bill, removed as before.
+// bill owns, with the challans its save consumes and what the change moves on rows outside them,
+// is written whole (the file "s" + key + ".kep" of the firm folder, and the node's journal, on
+// the disk first) and only then does the header get the save mark; the save that ends whole
+// clears the mark and drops the file. A program stopped in between leaves a marked header with its
+// saved copy kept: the repair puts the bill back as it was (restoreKeptBills) instead of removing
+// it as a half-saved new bill, and a marked header without a kept copy is a new bill, removed as
+// before. A new bill that consumes challans keeps their copy under a passing name until its key
+// is reserved; the challans come back unless the bill's save ended whole.
 namespace {
 
 // Where the rows a bill owns lie: the table, the field its order begins with (keyed on it), the
@@ -944,20 +960,30 @@ bool purchaseCopy(const std::string& cch) { return cch == "x"; }
 const char* headerTable(const std::string& cch) { return purchaseCopy(cch) ? "pbtemp" : "btemp"; }
 
 // The rows of a sale: header, lines, bottom, challan and text rows, forms rows, lot rows,
-// cost-centre shares, narrations (bags, the spot payment's note) and the vouchers the bill
-// posted (its spot payment and consignment voucher) with their narrations and shares. Those of a
-// purchase (cch "x"): header, lines, bottom rows, forms rows, lot rows, cost-centre shares and
-// bag narrations.
+// cost-centre shares, a credit note's mark on its invoice ("Y" + key), narrations (bags, the spot
+// payment's note) and the vouchers the bill posted (its spot payment and consignment voucher)
+// with their narrations and shares. Those of a purchase (cch "x"): header, lines, bottom rows,
+// forms rows, lot rows, cost-centre shares, a debit note's mark ("X" + key) and bag narrations.
 std::vector<RowSpan> saleSpans(const std::string& key, const std::string& cch,
                                const std::vector<std::string>& vouchers) {
     if (purchaseCopy(cch))
-        return {{"pbtemp", "BBN", key},    {"pbills", "BBN", key},         {"nara1", "BBN", "x" + key},
-                {"forms", "FBN", key},     {"packing", "ROEN", "p" + key}, {"bpaid", "TVR", "P" + key, "ENT"},
+        return {{"pbtemp", "BBN", key},
+                {"pbills", "BBN", key},
+                {"nara1", "BBN", "x" + key},
+                {"forms", "FBN", key},
+                {"packing", "ROEN", "p" + key},
+                {"bpaid", "TVR", "P" + key, "ENT"},
+                {"bpaid", "TVR", "X" + key, "ENT"},
                 {"nara", "TVR", "x" + key}};
-    std::vector<RowSpan> s = {{"btemp", "BBN", key},          {"bills", "BBN", key},
-                              {"nara1", "BBN", cch + key},    {"forms", "FBN", key},
-                              {"packing", "ROEN", "q" + key}, {"bpaid", "TVR", "S" + key, "ENT"},
-                              {"nara", "TVR", "q" + key},     {"nara", "TVR", "m" + key}};
+    std::vector<RowSpan> s = {{"btemp", "BBN", key},
+                              {"bills", "BBN", key},
+                              {"nara1", "BBN", cch + key},
+                              {"forms", "FBN", key},
+                              {"packing", "ROEN", "q" + key},
+                              {"bpaid", "TVR", "S" + key, "ENT"},
+                              {"bpaid", "TVR", "Y" + key, "ENT"},
+                              {"nara", "TVR", "q" + key},
+                              {"nara", "TVR", "m" + key}};
     for (const std::string& tvr : vouchers) {
         s.push_back({"trans", "TVR", tvr});
         s.push_back({"nara", "TVR", tvr});
@@ -1086,60 +1112,243 @@ std::string keptRow(const char* alias) {
     return line + "\n";
 }
 
-// Writes a kept copy whole under its name (a passing name renamed over it): a program killed
-// while writing it leaves the copy it had or none. Not synced on its own: the reversal's disk
-// sync, which comes after it, takes it with the reversal's rows.
+// Syncs the folder that holds host (its names: a file made or renamed there) to the disk.
+bool syncFolderOf(const std::filesystem::path& host) {
+    const int fd = ::open(host.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// The check of a kept copy's text: its length and a hash of its bytes, written on its END line,
+// so that a copy torn by a power cut, or ending in what an older copy left, is never taken whole.
+std::string keptCheck(std::string_view text) {
+    uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
+    char b[64];
+    std::snprintf(b, sizeof b, "%zu\t%016llx", text.size(), static_cast<unsigned long long>(h));
+    return b;
+}
+// The text of a kept copy ended with its END line.
+std::string endKept(const std::string& text) { return text + "END\t" + keptCheck(text) + "\n"; }
+
+bool writeAllAt(int fd, std::string_view text, off_t at) {
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t w = ::pwrite(fd, text.data() + done, text.size() - done, at + off_t(done));
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        done += size_t(w);
+    }
+    return true;
+}
+
+// This node's copy journal in the firm folder ("~" + the node's save mark, "0" on a single
+// machine, + ".kej"): the kept copy of the change the node is making, written over the last one.
+std::string journalFile() {
+    std::string mark = saveMark();
+    if (mark == "#") mark = "0";
+    return folders::xdi() + "\\~" + mark + ".kej";
+}
+
+// Puts the kept copy text into the node's journal and waits for the disk: the journal is
+// written over in place, in room given to it once (its size and folder entry synced then), so
+// that the sync of each copy writes its bytes alone, with no name or size to commit.
+bool journalKept(const std::string& text) {
+    const std::filesystem::path host = xb::hostPath(journalFile(), true);
+    if (host.empty()) return false;
+    const int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0;
+    if (ok && st.st_size < off_t(text.size())) {
+        constexpr off_t kRoom = 256 * 1024;
+        const off_t room = (off_t(text.size()) / kRoom + 1) * kRoom;
+        ok = (::posix_fallocate(fd, 0, room) == 0 || ::ftruncate(fd, room) == 0) && ::fsync(fd) == 0 &&
+             syncFolderOf(host);
+    }
+    ok = ok && writeAllAt(fd, text, 0) && ::fdatasync(fd) == 0;
+    return ::close(fd) == 0 && ok;
+}
+
+// While a batch changes bills one after another, the node's journal holds the copies of the
+// bills of its slice, written before the slice's first reversal: each bill's own copy then goes
+// under its name alone.
+bool gBatchCopies = false;
+
+// Marks the node's journal as holding no change (not waited for: a journal whose change ended
+// whole is told by its bill's header, which no longer carries the save mark).
+void clearJournal() {
+    if (gBatchCopies) return;
+    const std::filesystem::path host = xb::hostPath(journalFile());
+    if (host.empty()) return;
+    const int fd = ::open(host.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return;
+    (void)writeAllAt(fd, "NONE\n", 0);
+    ::close(fd);
+}
+
+// Writes a kept copy whole: into the node's journal, on the disk before this returns (so that no
+// write of the reversal, which comes after it, reaches the disk before the copy it is undone by:
+// a power cut leaves the copy whenever it leaves anything of the reversal), and under its name (a
+// passing name renamed over it: a program killed while writing it leaves the copy it had or
+// none), which the repair reads first.
 bool writeKeptFile(const std::string& dosFile, const std::string& text) {
     const std::filesystem::path host = xb::hostPath(dosFile, true);
-    if (host.empty()) return false;
+    if (host.empty() || (!gBatchCopies && !journalKept(text))) return false;
     const std::string part = host.string() + ".part";
     const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0) return false;
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t w = ::write(fd, text.data() + done, text.size() - done);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) break;
-        done += size_t(w);
+    const bool ok = writeAllAt(fd, text, 0);
+    if (::close(fd) != 0 || !ok || std::rename(part.c_str(), host.c_str()) != 0) {
+        ::unlink(part.c_str());
+        return false;
     }
-    const bool ok = ::close(fd) == 0 && done == text.size();
-    return ok && std::rename(part.c_str(), host.c_str()) == 0;
+    return true;
 }
 
 std::string keptFile(const std::string& cch, const std::string& key) {
     return folders::xdi() + "\\" + cch + xb::rtrim(key) + ".kep";
 }
 
-// Writes the kept copy of the sale of key (header record head) and marks the header: false, with
-// nothing marked, when the copy could not be written whole.
-bool keepSavedCopy(const std::string& key, const std::string& cch, uint32_t head) {
-    areas::Keep keep;
-    selectKeyed(headerTable(cch), "BBN");
-    xb::dbGoTo(head);
-    const std::vector<std::string> vouchers = purchaseCopy(cch) ? std::vector<std::string>() : saleVouchers(key);
-    std::string text = "KEPT\t" + key + "\t" + cch + "\n";
-    std::set<std::string> orders;
-    for (const RowSpan& s : saleSpans(key, cch, vouchers))
-        for (uint32_t r : spanRecords(s)) {
-            xb::dbSelectArea(std::string_view(s.alias));
-            xb::dbGoTo(r);
-            text += keptRow(s.alias);
-            if (std::string_view(s.alias) == "bills" && !xb::rtrim(ftext("OREC1")).empty())
-                orders.insert(ftext("OREC1"));
-        }
-    // The order lines the bill executes keep what they had executed.
-    for (const std::string& ref : orders) {
-        const std::string r = xb::rtrim(ref);
-        if (r == "f" || xb::areaOf("order") == 0) continue;
-        xb::dbSelectArea(std::string_view("order"));
-        SETORDER("OEN+OREC1");
-        if (!xb::dbSeek(Value::str(xb::padr(r, 11)), 0)) continue;
-        text += "O\t" + std::to_string(xb::recNo()) +
-                "\tOEX=" + storedText(xb::fieldInfo(xb::fieldPos("OEX")), xb::fieldGet("OEX")) +
-                "\tFLG=" + escapeKept(ftext("FLG")) + "\n";
+// The passing name of the kept copy of a new bill that consumes challans, until its key is
+// reserved: "~" + this node's save mark ("0" on a single machine) + the first free number.
+std::string gPassingCopy;  // the passing copy this node's consumption wrote ("" none)
+std::string gPassingText;  // its text, without its END line
+std::string freePassingName(const std::string& cch) {
+    std::string mark = saveMark();
+    if (mark == "#") mark = "0";
+    for (int n = 1;; ++n) {
+        const std::string name = "~" + mark + std::to_string(n);
+        if (!xb::fileExists(keptFile(cch, name))) return name;
     }
-    text += "END\n";
-    if (!writeKeptFile(keptFile(cch, key), text)) return false;
+}
+
+// The fields of the current record of the selected table (the first one names the row: it must
+// still hold its value when the fields are written back) as a line of the kept copy: "F", alias,
+// record, then each field as name=value.
+std::string keptFields(const char* alias, const std::vector<const char*>& fields) {
+    std::string line = std::string("F\t") + alias + "\t" + std::to_string(xb::recNo());
+    for (const char* f : fields) {
+        const int pos = xb::fieldPos(f);
+        if (pos == 0) continue;
+        line += std::string("\t") + f + "=" + escapeKept(storedText(xb::fieldInfo(pos), xb::fieldGet(pos)));
+    }
+    return line + "\n";
+}
+
+// What a change moves on rows outside its bills, gathered from the bills kept and the bill in
+// hand: the items' last transaction date (with a purchase's purchase accounts, filled when
+// blank), the accounts' last transaction date (the party, cash, the spot payment's account, the
+// accounts of the vouchers the bills posted), the executed quantities of the orders their lines
+// execute and the transit marks of the purchases a sale in transit sold. A credit or debit
+// note's mark on its invoice is a row of the bill's own (bpaid) and the invoice's DB_CRAMT is
+// counted again from those rows by the repair.
+struct OutsideRows {
+    std::set<std::string> items, accounts, orders, purchases;
+    void line() {  // the current record of a line table (bills, pbills or tbill)
+        if (!xb::alltrim(ftext("BIC")).empty()) items.insert(xb::padr(ftext("BIC"), 5));
+        if (!xb::alltrim(ftext("OREC1")).empty()) orders.insert(xb::padr(xb::rtrim(ftext("OREC1")), 11));
+        for (const char* f : {"SUPL", "BGC"})
+            if (xb::fieldPos(f) && !xb::alltrim(ftext(f)).empty()) accounts.insert(xb::padr(ftext(f), 5));
+    }
+    void account(const std::string& code) {
+        if (!xb::alltrim(code).empty()) accounts.insert(xb::padr(xb::alltrim(code), 5));
+    }
+    void transit(const std::string& d10c) {
+        for (size_t at = 0; at + 7 <= d10c.size(); at += 7)
+            if (!xb::alltrim(d10c.substr(at, 7)).empty()) purchases.insert(d10c.substr(at, 7));
+    }
+    // The bill in hand: its work lines and header variables.
+    void inHand(bool purchase) {
+        if (xb::areaOf("tbill")) {
+            areas::Keep keep;
+            xb::dbSelectArea(std::string_view("tbill"));
+            const int order = xb::indexOrd();
+            xb::dbSetOrder(0);
+            for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+                if (!xb::deleted()) line();
+            xb::dbSetOrder(order);
+        }
+        account(vtext(rs::MBSC));
+        if (purchase) return;
+        account("ACASH");
+        account(vtext(rs::EPMT_AC));
+        if (rs::MCNAME1.exists()) transit(vtext(rs::MCNAME1));
+    }
+    // The lines of the copy: each row found, its fields as they stand.
+    std::string text(bool purchase) const {
+        std::string out;
+        areas::Keep keep;
+        auto each = [&](const char* alias, const char* order, const std::set<std::string>& keys,
+                        const std::vector<const char*>& fields) {
+            if (xb::areaOf(alias) == 0) return;
+            for (const std::string& k : keys) {
+                if (!seekKey(alias, order, k) || xb::deleted()) continue;
+                out += keptFields(alias, fields);
+            }
+        };
+        if (purchase)
+            each("product", "IIC", items, {"IIC", "LTDT", "SGSTPURCH", "IGSTPURCH"});
+        else
+            each("product", "IIC", items, {"IIC", "LTDT"});
+        each("master", "MCE", accounts, {"MCE", "LTDT"});
+        each(purchase ? "order4" : "order", "OEN+OREC1", orders, {"OEN", "OEX", "FLG"});
+        if (!purchase) each("pbtemp", "BBN", purchases, {"BBN", "ESALE"});
+        return out;
+    }
+};
+
+// Writes the kept copy of the bill key (header record head; 0: a new bill, whose key is not
+// reserved yet and whose copy takes a passing name) with the challans it consumes, then marks
+// the header: false, with nothing marked, when the copy could not be written whole. The copy
+// holds every row of the firm's tables that those bills own, and what the change moves outside
+// them (OutsideRows).
+// The text of the kept copy of the bill key (header record head, 0: none yet) and the challans
+// it consumes, without its END line; inHand: with what the bill in hand will move.
+std::string copyText(const std::string& key, const std::string& cch, uint32_t head,
+                     const std::vector<std::string>& challans, bool inHand) {
+    areas::Keep keep;
+    const bool purchase = purchaseCopy(cch);
+    std::string text = "KEPT\t" + (head ? key : std::string()) + "\t" + cch + "\n";
+    for (const std::string& c : challans) text += "C\t" + c + "\n";
+    OutsideRows outside;
+    std::vector<std::pair<std::string, uint32_t>> bills;
+    if (head) bills.emplace_back(key, head);
+    for (const std::string& c : challans)
+        if (seekKey(headerTable(cch), "BBN", c)) bills.emplace_back(c, xb::recNo());
+    for (const auto& [bill, rec] : bills) {
+        selectKeyed(headerTable(cch), "BBN");
+        xb::dbGoTo(rec);
+        const std::vector<std::string> vouchers = purchase ? std::vector<std::string>() : saleVouchers(bill);
+        outside.account(ftext("BSC"));
+        if (!purchase) outside.transit(ftext("D10C"));
+        for (const RowSpan& s : saleSpans(bill, cch, vouchers))
+            for (uint32_t r : spanRecords(s)) {
+                xb::dbSelectArea(std::string_view(s.alias));
+                xb::dbGoTo(r);
+                text += keptRow(s.alias);
+                const std::string_view alias = s.alias;
+                if (alias == "bills" || alias == "pbills") outside.line();
+                if (alias == "trans") outside.account(ftext("TCE"));
+            }
+    }
+    if (inHand) outside.inHand(purchase);
+    return text + outside.text(purchase);
+}
+
+bool keepSavedCopy(const std::string& key, const std::string& cch, uint32_t head,
+                   const std::vector<std::string>& challans = {}) {
+    const std::string text = copyText(key, cch, head, challans, true);
+    const std::string name = head ? key : freePassingName(cch);
+    if (!writeKeptFile(keptFile(cch, name), endKept(text))) return false;
+    if (!head) {
+        gPassingCopy = name;
+        gPassingText = text;
+        return true;
+    }
+    areas::Keep keep;
     selectKeyed(headerTable(cch), "BBN");
     xb::dbGoTo(head);
     RECLOCK();
@@ -1150,12 +1359,56 @@ bool keepSavedCopy(const std::string& key, const std::string& cch, uint32_t head
     return true;
 }
 
+// The passing copy of a new bill whose key is now reserved takes the key's name: from here its
+// repair gives the challans back only while the bill's header still carries its save mark.
+void nameKeptCopy(const std::string& key, const std::string& cch) {
+    if (gPassingCopy.empty()) return;
+    const std::filesystem::path from = xb::hostPath(keptFile(cch, gPassingCopy));
+    const std::filesystem::path to = xb::hostPath(keptFile(cch, key), true);
+    if (!from.empty() && !to.empty() && std::rename(from.c_str(), to.c_str()) == 0) {
+        // The journal names the key too before the save goes on.
+        const size_t eol = gPassingText.find('\n');
+        if (eol != std::string::npos)
+            journalKept(endKept("KEPT\t" + xb::padr(key, 7) + "\t" + cch + "\n" + gPassingText.substr(eol + 1)));
+        gPassingCopy.clear();
+    }
+}
+
 void dropSavedCopy(const std::string& key, const std::string& cch) {
     const std::filesystem::path host = xb::hostPath(keptFile(cch, key));
     if (!host.empty()) ::unlink(host.c_str());
 }
+// The save of a change ended whole: the passing copy of its consumption, left when its renaming
+// failed, goes, and the node's journal holds no change.
+void endOfChange(const std::string& cch) {
+    if (!gPassingCopy.empty()) dropSavedCopy(gPassingCopy, cch);
+    gPassingCopy.clear();
+    clearJournal();
+}
 
 }  // namespace
+
+void keepBatchCopies(const std::vector<uint32_t>& heads, bool purchase) {
+    gBatchCopies = false;
+    const std::string cch = purchase ? std::string("x") : (rs::CCH.text().empty() ? std::string("s") : rs::CCH.text());
+    std::string text = "BATCH\n";
+    {
+        areas::Keep keep;
+        for (uint32_t head : heads) {
+            selectKeyed(headerTable(cch), "BBN");
+            xb::dbGoTo(head);
+            if (xb::eof() || xb::deleted()) continue;
+            text += endKept(copyText(ftext("BBN"), cch, head, {}, false));
+        }
+    }
+    // Without the journal each bill's copy is synced on its own, as a single change's is.
+    gBatchCopies = journalKept(endKept(text));
+}
+
+void endBatchCopies() {
+    gBatchCopies = false;
+    clearJournal();
+}
 
 std::vector<std::string> challanLotOwners() {
     std::vector<std::string> out;
@@ -1179,7 +1432,12 @@ bool ETBILL(std::optional<double> keptTotal) {
         messageLine(why);
         // A bill reversed for this save keeps its saved copy and its mark: the next start asks for
         // the rebuild, which puts it back as it was.
-        if (rs::FONCE.number() > 0 && xb::fileExists(keptFile(cch, xb::padr(rs::SBBN.text(), 7)))) markRebuildNeeded();
+        // So does a new bill whose challans were consumed: the rebuild gives them back.
+        if ((rs::FONCE.number() > 0 && xb::fileExists(keptFile(cch, xb::padr(rs::SBBN.text(), 7)))) ||
+            !gPassingCopy.empty()) {
+            gPassingCopy.clear();
+            markRebuildNeeded();
+        }
         return false;
     }
     const std::string oldKey = xb::padr(rs::SBBN.text(), 7);
@@ -1202,10 +1460,12 @@ bool ETBILL(std::optional<double> keptTotal) {
     uint32_t head = static_cast<uint32_t>(rs::FONCE.number());
     std::string key;
     double number = rs::MBNK.number();
-    if (head == 0)
+    if (head == 0) {
         head = reserveKey(kSaleKeys, series, date, number, key);
-    else
+        nameKeptCopy(key, cch);  // the copy of the challans this new bill consumes
+    } else {
         markHeld(kSaleKeys, head, key, number);
+    }
     rs::SBBN.set(Value::str(key));
     rs::FONCE.set(Value::num(head));
     rs::MBNK.set(Value::num(number));
@@ -1269,6 +1529,7 @@ bool ETBILL(std::optional<double> keptTotal) {
                     xb::fieldPut("LTDT", Value::str(date));
                     xb::dbCommit();
                     UN_LOCK();
+                    billRowWritten();
                 }
             }
         }
@@ -1427,6 +1688,7 @@ bool ETBILL(std::optional<double> keptTotal) {
         selectKeyed("btemp", "BBN");
         xb::dbGoTo(head);  // the note marks from its own header
         SETDBCRFLG("C", invoice, false);
+        billRowWritten();
     }
     if (inTransit(vtext(rs::MD12))) markTransit(vtext(rs::MCNAME1), key, nullptr);
     if (vtext(rs::MSALER) == "2" && consignmentBusiness()) {
@@ -1444,6 +1706,7 @@ bool ETBILL(std::optional<double> keptTotal) {
     // The bill is whole: the save mark goes, then the saved copy an edit kept.
     clearSaveMark("btemp", head);
     dropSavedCopy(key, cch);
+    endOfChange(cch);
     return true;
 }
 
@@ -1455,6 +1718,26 @@ void ERBILL(bool cancel, std::string* voucher) {
     const std::vector<std::string> keys = listedBillKeys();
     const std::vector<uint32_t> only = listedLineRecords();
     const std::string savedActs = rs::P_ACTS.text();
+
+    if (!cancel) {
+        // A bill reversed to be saved again, and the challans the save consumes (the other bills
+        // listed, given up here), keep their saved copy until the new save is whole; a new bill's
+        // copy holds the challans alone. A bill given up leaves no copy to put back.
+        uint32_t own = 0;
+        std::vector<std::string> challans;
+        for (const std::string& key : keys) {
+            if (!seekKey("btemp", "BBN", key)) continue;
+            if (key != current) {
+                challans.push_back(key);
+                continue;
+            }
+            own = xb::recNo();
+            selectKeyed("bills", "BBN+ENT");
+            for (xb::dbSeek(Value::str(key), 0); own && !xb::eof() && ftext("BBN") == key; xb::dbSkip())
+                if (!only.empty() && std::find(only.begin(), only.end(), xb::recNo()) == only.end()) own = 0;
+        }
+        if (own || !challans.empty()) keepSavedCopy(current, cch, own, challans);
+    }
 
     for (const std::string& key : keys) {
         // Another bill than the one in hand is always given up whole.
@@ -1480,12 +1763,7 @@ void ERBILL(bool cancel, std::string* voucher) {
                 lines.push_back(xb::recNo());
         }
         const bool whole = static_cast<int>(lines.size()) == all;
-        // A bill reversed to be saved again keeps its saved copy until the new save is whole; a
-        // bill given up leaves no copy to put back.
-        if (!cancelThis && whole)
-            keepSavedCopy(key, cch, head);
-        else if (cancelThis)
-            dropSavedCopy(key, cch);
+        if (cancelThis) dropSavedCopy(key, cch);
         // The postings go first, then the rows.
         const LinesPosted taken = postSavedSale(head, lines, whole, true);
         for (uint32_t r : lines) {
@@ -1546,6 +1824,7 @@ void ERBILL(bool cancel, std::string* voucher) {
             if (doctype == "1" && !xb::alltrim(refInv).empty()) {
                 std::string invoice = refInv;
                 SETDBCRFLG("C", invoice, true);
+                billRowWritten();
                 selectKeyed("btemp", "BBN");
                 xb::dbGoTo(head);
             }
@@ -1669,7 +1948,12 @@ bool PNTBILL(std::optional<double> keptTotal) {
         messageLine(why);
         // A purchase reversed for this save keeps its saved copy and its mark: the next start asks
         // for the rebuild, which puts it back as it was.
-        if (rs::FONCE.number() > 0 && xb::fileExists(keptFile("x", xb::padr(rs::SBBN.text(), 7)))) markRebuildNeeded();
+        // So does a new purchase whose challans were consumed: the rebuild gives them back.
+        if ((rs::FONCE.number() > 0 && xb::fileExists(keptFile("x", xb::padr(rs::SBBN.text(), 7)))) ||
+            !gPassingCopy.empty()) {
+            gPassingCopy.clear();
+            markRebuildNeeded();
+        }
         return false;
     }
     const std::string oldKey = xb::padr(rs::SBBN.text(), 7);
@@ -1680,10 +1964,12 @@ bool PNTBILL(std::optional<double> keptTotal) {
     uint32_t head = static_cast<uint32_t>(rs::FONCE.number());
     std::string key;
     double number = rs::MVNO.number();
-    if (head == 0)
+    if (head == 0) {
         head = reserveKey(kPurchaseKeys, series, date, number, key);
-    else
+        nameKeptCopy(key, "x");  // the copy of the challans this new purchase consumes
+    } else {
         markHeld(kPurchaseKeys, head, key, number);
+    }
     rs::SBBN.set(Value::str(key));
     rs::FONCE.set(Value::num(head));
     rs::MVNO.set(Value::num(number));
@@ -1718,6 +2004,7 @@ bool PNTBILL(std::optional<double> keptTotal) {
                     if (ftextRtrim(f).empty()) xb::fieldPut(f, Value::str(goods));
                 xb::dbCommit();
                 UN_LOCK();
+                billRowWritten();
             }
         }
         // The edition "K" engine takes no freed record for a purchase line.
@@ -1769,8 +2056,9 @@ bool PNTBILL(std::optional<double> keptTotal) {
         total = round2(*keptTotal);
     }
     post.account("0", party, total);  // the supplier is credited once with the bill
-    batch.post();
 
+    // The header is whole before the postings reach the totals (as a sale's is): a removal of the
+    // purchase, if its save is stopped, takes back what the header says the bill posted.
     selectKeyed("pbtemp", "BBN");
     xb::dbGoTo(head);
     RECLOCK();
@@ -1788,12 +2076,15 @@ bool PNTBILL(std::optional<double> keptTotal) {
     P_UPDT();
     xb::dbCommit();
     UN_LOCK();
+    billRowWritten();
+    batch.post();
     if (!challan) moveBalance(party, total, date);
     if (vtext(rs::MDOCTYPE) == "2" && !xb::alltrim(vtext(rs::MREF_INV)).empty()) {
         std::string invoice = vtext(rs::MREF_INV);
         selectKeyed("pbtemp", "BBN");
         xb::dbGoTo(head);
         SETDBCRFLG("D", invoice, false);
+        billRowWritten();
     }
     {
         // The sales bills and lines copied into this purchase.
@@ -1804,6 +2095,7 @@ bool PNTBILL(std::optional<double> keptTotal) {
     xb::dbZap();
     clearSaveMark("pbtemp", head);
     dropSavedCopy(key, "x");
+    endOfChange("x");
     return true;
 }
 
@@ -1873,6 +2165,7 @@ bool reversePurchase(const std::string& key, bool cancel) {
     if (doctype == "2" && !xb::alltrim(refInv).empty()) {
         std::string invoice = refInv;
         SETDBCRFLG("D", invoice, true);
+        billRowWritten();
         selectKeyed("pbtemp", "BBN");
         xb::dbGoTo(head);
     }
@@ -1889,6 +2182,31 @@ void PNRBILL(bool cancel) {
     if (reversePurchase(xb::padr(rs::SBBN.text(), 7), cancel) && cancel) rs::FONCE.set(Value::num(0));
 }
 
+namespace {
+
+// The purchase challans the purchase in hand consumes are kept with its saved copy before they
+// go: an edited purchase's copy (written by its reversal, its own rows as they were) takes them
+// in, and a new purchase's copy holds them alone under a passing name until its key is reserved.
+void keepConsumedChallans(const std::string& current) {
+    std::vector<std::string> challans;
+    for (const std::string& key : listedBillKeys())
+        if (key != current && seekKey("pbtemp", "BBN", key) && ftext("BCE1") == "1") challans.push_back(key);
+    if (challans.empty()) return;
+    const std::string file = keptFile("x", current);
+    if (rs::FONCE.number() == 0 || !xb::fileExists(file)) {
+        keepSavedCopy(current, "x", 0, challans);
+        return;
+    }
+    // The copy as its reversal wrote it, its END line left off, and the challans' part after it.
+    const std::string kept = xb::memoRead(file);
+    const size_t end = kept.rfind("END\t");
+    if (end == std::string::npos) return;
+    const std::string part = copyText({}, "x", 0, challans, false);
+    writeKeptFile(file, endKept(kept.substr(0, end) + part.substr(part.find('\n') + 1)));
+}
+
+}  // namespace
+
 bool purchaseTakesChallans() {
     const std::string current = xb::padr(rs::SBBN.text(), 7);
     for (const std::string& key : listedBillKeys())
@@ -1901,6 +2219,7 @@ void consumePurchaseChallans() {
     areas::Keep keep;
     const std::string current = xb::padr(rs::SBBN.text(), 7);
     const std::vector<uint32_t> only = listedLineRecords();
+    keepConsumedChallans(current);
     for (const std::string& key : listedBillKeys()) {
         if (key == current || !seekKey("pbtemp", "BBN", key) || ftext("BCE1") != "1") continue;
         const uint32_t head = xb::recNo();
@@ -2037,12 +2356,16 @@ void removeBegunConsignment(const std::string& key, std::set<std::string>& accou
     cancelVouchersNaming(key, kConsignmentText);
 }
 
-// A kept copy's lines read back: rows (alias, record, fields) and order lines (record, OEX, FLG).
+// A kept copy read back: the bill's key ("" in a new bill's passing copy), the challans its
+// change consumed, its rows (alias, record, fields) and the fields of the rows outside the bills
+// that the change moves (the first field of each names its row).
 struct KeptCopy {
     std::string key, cch;
+    std::vector<std::string> challans;
     struct Row {
         std::string alias;
         uint32_t rec = 0;
+        bool named = true;  // false: an order line kept before its rows were named
         std::vector<std::pair<std::string, std::string>> fields;
         std::string field(const std::string& name) const {
             for (const auto& [n, v] : fields)
@@ -2050,15 +2373,16 @@ struct KeptCopy {
             return {};
         }
     };
-    std::vector<Row> rows, orders;
+    std::vector<Row> rows, outside;
 };
 
-// Reads a kept copy; false when it is not whole (its writing was stopped: no reversal began).
-bool readKeptCopy(const std::string& file, KeptCopy& out) {
-    const std::string text = xb::memoRead(file);
+// Reads the kept copy that begins at at of text (at left after its END line); false when it is
+// not whole (its writing was stopped: no reversal began).
+bool parseKeptCopy(const std::string& text, size_t& at, KeptCopy& out) {
+    const size_t start = at;
     bool ended = false;
-    size_t at = 0;
     while (at < text.size()) {
+        const size_t line = at;
         size_t nl = text.find('\n', at);
         if (nl == std::string::npos) nl = text.size();
         const std::vector<std::string> f = splitTabs(text.substr(at, nl - at));
@@ -2066,22 +2390,48 @@ bool readKeptCopy(const std::string& file, KeptCopy& out) {
         if (f[0] == "KEPT" && f.size() == 3) {
             out.key = f[1];
             out.cch = f[2];
-        } else if ((f[0] == "R" && f.size() >= 3) || (f[0] == "O" && f.size() >= 2)) {
-            const bool row = f[0] == "R";
+        } else if (f[0] == "C" && f.size() == 2) {
+            out.challans.push_back(xb::padr(f[1], 7));
+        } else if (((f[0] == "R" || f[0] == "F") && f.size() >= 3) || (f[0] == "O" && f.size() >= 2)) {
+            const bool order = f[0] == "O";
             KeptCopy::Row r;
-            r.alias = row ? f[1] : "order";
-            r.rec = uint32_t(std::strtoul(f[row ? 2 : 1].c_str(), nullptr, 10));
-            for (size_t i = row ? 3 : 2; i < f.size(); ++i) {
+            r.alias = order ? "order" : f[1];
+            r.named = !order;
+            r.rec = uint32_t(std::strtoul(f[order ? 1 : 2].c_str(), nullptr, 10));
+            for (size_t i = order ? 2 : 3; i < f.size(); ++i) {
                 const size_t eq = f[i].find('=');
                 if (eq != std::string::npos)
                     r.fields.emplace_back(f[i].substr(0, eq), unescapeKept(f[i].substr(eq + 1)));
             }
-            (row ? out.rows : out.orders).push_back(std::move(r));
+            (f[0] == "R" ? out.rows : out.outside).push_back(std::move(r));
         } else if (f[0] == "END") {
-            ended = true;
+            // The length and hash of what came before (a copy of an older program has none).
+            ended = f.size() < 3 || f[1] + "\t" + f[2] == keptCheck(std::string_view(text).substr(start, line - start));
+            break;
         }
     }
-    return ended && out.key.size() == 7 && !out.cch.empty();
+    return ended && !out.cch.empty() && (out.key.size() == 7 || (out.key.empty() && !out.challans.empty()));
+}
+bool readKeptCopy(const std::string& file, KeptCopy& out) {
+    size_t at = 0;
+    return parseKeptCopy(xb::memoRead(file), at, out);
+}
+// The copies of a batch's slice in a journal ("BATCH", the copies, then its END line); none when
+// the journal holds no batch or not the whole of it.
+std::vector<KeptCopy> readBatchCopies(const std::string& text) {
+    std::vector<KeptCopy> out;
+    if (text.rfind("BATCH\n", 0) != 0) return out;
+    size_t at = 6;
+    while (at < text.size() && text.compare(at, 5, "KEPT\t") == 0) {
+        KeptCopy copy;
+        if (!parseKeptCopy(text, at, copy)) return {};
+        out.push_back(std::move(copy));
+    }
+    const size_t nl = text.find('\n', at);
+    const std::vector<std::string> f = splitTabs(text.substr(at, nl == std::string::npos ? nl : nl - at));
+    if (f.size() < 3 || f[0] != "END" || f[1] + "\t" + f[2] != keptCheck(std::string_view(text).substr(0, at)))
+        return {};
+    return out;
 }
 
 // What the sale of key posts as its rows stand now: scope gets the totals rows, accounts the
@@ -2118,24 +2468,126 @@ void scopeOfSale(const std::string& key, const std::string& cch, TotalsScope& sc
         }
 }
 
-// Puts back the bill of a kept copy whose header still carries a save mark: the rows its
-// stopped change wrote are given up and the rows of the copy written back (into their own
-// records where those are still the bill's or free, else into free ones), the orders given what
-// they had executed. scope and accounts get what the bill posted before and after. False when
-// the copy was stale (the save it kept ended whole, or the bill was given up since).
-bool restoreKeptBill(const KeptCopy& copy, TotalsScope& scope, std::set<std::string>& accounts) {
+// Writes back the fields a change moved on rows outside its bills, each into its record while
+// the record still holds the row its first field names.
+void putBackOutside(const KeptCopy& copy) {
+    areas::Keep keep;
+    for (const KeptCopy::Row& o : copy.outside) {
+        if (o.fields.empty() || xb::areaOf(o.alias) == 0) continue;
+        xb::dbSelectArea(std::string_view(o.alias));
+        if (o.rec < 1 || o.rec > xb::lastRec()) continue;
+        xb::dbGoTo(o.rec);
+        if (o.named && (xb::deleted() || ftext(o.fields[0].first) != o.fields[0].second)) continue;
+        RECLOCK();
+        for (size_t i = o.named ? 1 : 0; i < o.fields.size(); ++i)
+            if (const int pos = xb::fieldPos(o.fields[i].first))
+                xb::fieldPut(pos, storedValue(xb::fieldInfo(pos), o.fields[i].second));
+        xb::dbCommit();
+        UN_LOCK();
+    }
+}
+
+// The note letter of a side, which begins the key of a note's row on its invoice ("Y": a sale's
+// credit note marks a sale, "X": a purchase's debit note a purchase), and the invoices the notes
+// among bills name, in the copy and as the rows stand now.
+const char* noteLetter(const std::string& cch) { return purchaseCopy(cch) ? "X" : "Y"; }
+void noteInvoices(const KeptCopy& copy, const std::vector<std::string>& bills, std::set<std::string>& invoices) {
+    const std::string letter = noteLetter(copy.cch);
+    const char* const header = headerTable(copy.cch);
+    auto add = [&](const std::string& inv) {
+        if (!xb::alltrim(inv).empty()) invoices.insert(xb::padr(xb::alltrim(inv), 7));
+    };
+    for (const KeptCopy::Row& r : copy.rows) {
+        if (r.alias == header) add(r.field("REF_INV"));
+        if (r.alias == "bpaid" && r.field("TVR").rfind(letter, 0) == 0) add(r.field("BBN"));
+    }
+    areas::Keep keep;
+    for (const std::string& b : bills) {
+        if (seekKey(header, "BBN", b)) add(ftext("REF_INV"));
+        for (uint32_t r : spanRecords({"bpaid", "TVR", letter + b})) {
+            xb::dbSelectArea(std::string_view("bpaid"));
+            xb::dbGoTo(r);
+            add(ftext("BBN"));
+        }
+    }
+}
+
+// Removes the bill key of the header table alias whose save was stopped, as a deletion: the spot
+// payment and the consignment voucher its save began go with it (accounts gets the accounts they
+// may have moved without a voucher line to show it).
+void removeMarkedBill(const char* alias, const std::string& key, std::set<std::string>& accounts) {
+    rs::SBBN.set(Value::str(key));
+    rs::FONCE.set(Value::num(0));
+    if (std::string_view(alias) == "btemp") {
+        if (seekKey("btemp", "BBN", key) && ftext("EPMTFLAG") == "1")
+            for (const std::string& a : removeBegunSpotPayment(key, ftext("BSC"))) accounts.insert(a);
+        if (seekKey("btemp", "BBN", key) && consignmentBusiness() && ftext("LTVR")[0] == 'T')
+            removeBegunConsignment(key, accounts);
+        rs::FBBN.set(Value::array({Value::str(key)}));
+        rs::ITEMR.set(Value::array());
+        ERBILL(true);
+    } else if (xb::areaOf("pbills")) {
+        PNRBILL(true);
+    }
+}
+
+// Puts back the bills of a kept copy: the bill whose change was stopped while its header still
+// carries a save mark, and the challans that change consumed. The rows the stopped change wrote
+// are given up and the rows of the copy written back (into their own records where those are
+// still the bill's or free, else into free ones), with what the change moved outside the bills;
+// the invoices its notes mark counted again. A new bill whose save was stopped (its copy holds
+// only the challans) is removed first, as a half-saved new bill is; a passing copy (no key was
+// reserved) gives the challans back. scope and accounts get what the bills posted before and
+// after, removed the bill removed. False when the copy was stale (the save it kept ended whole,
+// or the bill was given up since).
+bool restoreKeptBill(const KeptCopy& copy, TotalsScope& scope, std::set<std::string>& accounts,
+                     std::vector<std::string>& removed, bool batch = false) {
     areas::Keep keep;
     const char* const header = headerTable(copy.cch);
-    if (!seekKey(header, "BBN", copy.key) || !isSaveMark(ftext("LN_OPN"))) return false;
-    scopeOfSale(copy.key, copy.cch, scope, accounts);
+    // Whether the copy holds the bill's own rows (a new bill's key may be one a challan gave up).
+    bool own = false;
+    const bool challanKey = std::find(copy.challans.begin(), copy.challans.end(), copy.key) != copy.challans.end();
+    for (const KeptCopy::Row& r : copy.rows)
+        if (!challanKey && r.alias == header && r.field("BBN") == copy.key) own = true;
+    if (!batch && !copy.key.empty() && (!seekKey(header, "BBN", copy.key) || !isSaveMark(ftext("LN_OPN"))))
+        return false;
+    std::vector<std::string> bills = copy.challans;
+    if (own) bills.insert(bills.begin(), copy.key);
+    // The new bill a stopped save began, under the key named or one a challan gave up.
+    std::vector<std::string> begun, named = bills;
+    named.push_back(copy.key);
+    for (const std::string& k : named)
+        if (!own && !k.empty() && std::find(begun.begin(), begun.end(), k) == begun.end() &&
+            seekKey(header, "BBN", k) && isSaveMark(ftext("LN_OPN")))
+            begun.push_back(k);
+    for (const std::string& b : bills) scopeOfSale(b, copy.cch, scope, accounts);
+    std::set<std::string> invoices;
+    std::vector<std::string> notes = bills;
+    notes.insert(notes.end(), begun.begin(), begun.end());
+    noteInvoices(copy, notes, invoices);
+    for (const std::string& k : begun) {
+        PostingCapture touched(false);
+        seekKey(header, "BBN", k);
+        WRITETXT(vtext(rs::DATELOG), Value::array({Value::str(auditLine("D"))}));
+        const std::string savedKey = rs::SBBN.text();
+        const double savedHead = rs::FONCE.number();
+        removeMarkedBill(header, k, accounts);
+        rs::SBBN.set(Value::str(savedKey));
+        rs::FONCE.set(Value::num(savedHead));
+        removed.push_back(k);
+        for (const auto& t : touched.scope()) scope.insert(t);
+    }
     std::vector<std::string> vouchers;
     for (const KeptCopy::Row& r : copy.rows)
         if (r.alias == "trans" && std::find(vouchers.begin(), vouchers.end(), r.field("TVR")) == vouchers.end())
             vouchers.push_back(r.field("TVR"));
-    if (!purchaseCopy(copy.cch) && seekKey("btemp", "BBN", copy.key))
+    if (own && !purchaseCopy(copy.cch) && seekKey("btemp", "BBN", copy.key))
         for (const std::string& tvr : saleVouchers(copy.key))
             if (std::find(vouchers.begin(), vouchers.end(), tvr) == vouchers.end()) vouchers.push_back(tvr);
-    const std::vector<RowSpan> spans = saleSpans(copy.key, copy.cch, vouchers);
+    std::vector<RowSpan> spans;
+    for (size_t i = 0; i < bills.size(); ++i)
+        for (const RowSpan& s : saleSpans(bills[i], copy.cch, i == 0 ? vouchers : std::vector<std::string>()))
+            spans.push_back(s);
     auto kept = [&](const std::string& alias, uint32_t rec) {
         return std::any_of(copy.rows.begin(), copy.rows.end(),
                            [&](const KeptCopy::Row& r) { return r.alias == alias && r.rec == rec; });
@@ -2158,14 +2610,14 @@ bool restoreKeptBill(const KeptCopy& copy, TotalsScope& scope, std::set<std::str
         if (!span || xb::areaOf(row.alias) == 0) continue;
         DeletedVisible show;
         selectKeyed(span->alias, span->field);
-        bool own = row.rec >= 1 && row.rec <= xb::lastRec();
-        if (own) {
+        bool mine = row.rec >= 1 && row.rec <= xb::lastRec();
+        if (mine) {
             xb::dbGoTo(row.rec);
             const std::string now = ftext(span->field);
             const bool free = xb::deleted() && now.find_first_not_of("0 ") == std::string::npos;
-            own = free || (!xb::deleted() && now.rfind(span->prefix, 0) == 0);
+            mine = free || (!xb::deleted() && now.rfind(span->prefix, 0) == 0);
         }
-        if (own) {
+        if (mine) {
             RECLOCK();
             if (xb::deleted()) xb::dbRecall();
         } else {
@@ -2180,40 +2632,78 @@ bool restoreKeptBill(const KeptCopy& copy, TotalsScope& scope, std::set<std::str
         xb::dbCommit();
         UN_LOCK();
     }
-    for (const KeptCopy::Row& o : copy.orders) {
-        if (xb::areaOf("order") == 0) continue;
-        xb::dbSelectArea(std::string_view("order"));
-        if (o.rec < 1 || o.rec > xb::lastRec()) continue;
-        xb::dbGoTo(o.rec);
-        RECLOCK();
-        xb::fieldPut("OEX", Value::num(std::atof(o.field("OEX").c_str()), 3));
-        xb::fieldPut("FLG", Value::str(o.field("FLG")));
-        xb::dbCommit();
-        UN_LOCK();
+    putBackOutside(copy);
+    // What the notes among the bills mark on their invoices, counted again from their rows.
+    for (const std::string& inv : invoices) {
+        selectKeyed(header, "BBN");
+        GETDBCRAMT(noteLetter(copy.cch), inv, true);
     }
-    scopeOfSale(copy.key, copy.cch, scope, accounts);
+    for (const std::string& b : bills) scopeOfSale(b, copy.cch, scope, accounts);
     return true;
 }
 
 // Puts back every bill whose change was stopped with its saved copy kept (restoreKeptBill) and
-// drops the kept copies; their keys.
-std::vector<std::string> restoreKeptBills(TotalsScope& scope, std::set<std::string>& accounts) {
+// drops the kept copies; the keys of the bills put back (removed: of the new bills removed).
+std::vector<std::string> restoreKeptBills(TotalsScope& scope, std::set<std::string>& accounts,
+                                          std::vector<std::string>& removed) {
     std::vector<std::string> restored;
     const std::string folder = folders::xdi();
     for (const xb::DirEntry& e : xb::directory(folder + "\\*.kep")) {
         const std::string file = folder + "\\" + e.name;
         KeptCopy copy;
-        const bool whole = readKeptCopy(file, copy);
+        bool whole = readKeptCopy(file, copy);
+        // A new bill's copy named by its key once the key was reserved.
+        const std::string name = e.name.size() > 5 ? e.name.substr(1, e.name.size() - 5) : std::string();
+        if (whole && copy.key.empty() && name.size() == 7 && name[0] != '~') copy.key = name;
         // A copy of a side whose tables are not open waits for a repair that opens them.
         const bool purchase = whole && purchaseCopy(copy.cch);
         if (whole && (xb::areaOf(purchase ? "pbtemp" : "btemp") == 0 || xb::areaOf(purchase ? "pbills" : "bills") == 0))
             continue;
-        if (whole && restoreKeptBill(copy, scope, accounts)) restored.push_back(copy.key);
+        if (whole && restoreKeptBill(copy, scope, accounts, removed)) {
+            for (const KeptCopy::Row& r : copy.rows)
+                if (r.alias == headerTable(copy.cch)) restored.push_back(r.field("BBN"));
+        }
+        xb::fErase(file);
+    }
+    // The nodes' journals: the copy of a change whose named copy a power cut lost. The named copies
+    // go first, and the newest journal first: a journal whose bill they put back is stale by then.
+    std::vector<std::pair<std::filesystem::file_time_type, std::string>> journals;
+    for (const xb::DirEntry& e : xb::directory(folder + "\\*.kej")) {
+        std::error_code ec;
+        const auto when = std::filesystem::last_write_time(xb::hostPath(folder + "\\" + e.name), ec);
+        journals.emplace_back(when, folder + "\\" + e.name);
+    }
+    std::sort(journals.rbegin(), journals.rend());
+    // A batch's journal holds the copies of its slice as they were before the slice began: the
+    // slice goes back whole, its last bill first (what a later bill moved outside it comes back
+    // before the earlier bill's copy puts back what it found).
+    for (const auto& [when, file] : journals) {
+        const std::string text = xb::memoRead(file);
+        std::vector<KeptCopy> copies = readBatchCopies(text);
+        const bool batch = !copies.empty();
+        std::reverse(copies.begin(), copies.end());
+        if (!batch) {
+            size_t at = 0;
+            copies.emplace_back();
+            if (!parseKeptCopy(text, at, copies.back())) copies.clear();
+        }
+        bool open = true;
+        for (const KeptCopy& copy : copies) {
+            const bool purchase = purchaseCopy(copy.cch);
+            open = open && xb::areaOf(purchase ? "pbtemp" : "btemp") && xb::areaOf(purchase ? "pbills" : "bills");
+        }
+        if (!open) continue;
+        for (const KeptCopy& copy : copies)
+            if (restoreKeptBill(copy, scope, accounts, removed, batch))
+                for (const KeptCopy::Row& r : copy.rows)
+                    if (r.alias == headerTable(copy.cch)) restored.push_back(r.field("BBN"));
         xb::fErase(file);
     }
     // A copy whose writing was stopped: no reversal began after it.
     for (const xb::DirEntry& e : xb::directory(folder + "\\*.part"))
         if (xb::lower(e.name).find(".kep.part") != std::string::npos) xb::fErase(folder + "\\" + e.name);
+    std::sort(restored.begin(), restored.end());
+    restored.erase(std::unique(restored.begin(), restored.end()), restored.end());
     return restored;
 }
 
@@ -2247,19 +2737,7 @@ std::vector<std::string> removeMarkedBills(std::set<std::string>& accounts) {
             giveUpRow("BBN", kZeroKey);
         }
         for (const std::string& key : keys) {
-            rs::SBBN.set(Value::str(key));
-            rs::FONCE.set(Value::num(0));
-            if (std::string_view(alias) == "btemp") {
-                if (seekKey("btemp", "BBN", key) && ftext("EPMTFLAG") == "1")
-                    for (const std::string& a : removeBegunSpotPayment(key, ftext("BSC"))) accounts.insert(a);
-                if (seekKey("btemp", "BBN", key) && consignmentBusiness() && ftext("LTVR")[0] == 'T')
-                    removeBegunConsignment(key, accounts);
-                rs::FBBN.set(Value::array({Value::str(key)}));
-                rs::ITEMR.set(Value::array());
-                ERBILL(true);
-            } else if (xb::areaOf("pbills")) {
-                PNRBILL(true);
-            }
+            removeMarkedBill(alias, key, accounts);
             removed.push_back(key);
         }
     }
@@ -2300,14 +2778,22 @@ void keepToBillItems(TotalsScope& scope) {
 
 HalfSavedRemoval removeHalfSavedBills() {
     HalfSavedRemoval out;
+    // The sales are read under their own letter whatever bill this process held last (a purchase
+    // entry leaves "x"); put back at the end.
+    const Value heldCch = rs::CCH.value();
+    rs::CCH.setPublic(Value::str("s"));
+    struct PutBack {
+        const Value& v;
+        ~PutBack() { rs::CCH.setPublic(v); }
+    } putBack{heldCch};
     TotalsScope scope, restoredScope;
     std::set<std::string> moved;
     // Bills whose change was stopped go back to their saved copies first: they are no longer
     // marked, and only the new bills a stopped save began are removed.
-    out.restored = restoreKeptBills(restoredScope, moved);
+    out.restored = restoreKeptBills(restoredScope, moved, out.keys);
     {
         PostingCapture touched(false);
-        out.keys = removeMarkedBills(moved);
+        for (const std::string& key : removeMarkedBills(moved)) out.keys.push_back(key);
         scope = touched.scope();
     }
     scope.insert(restoredScope.begin(), restoredScope.end());

@@ -83,9 +83,17 @@ std::string billFigureRefusal(bool purchase);
 // table set must be open (pbtemp and pbills for purchases).
 // A bill that was being changed (a sale or purchase reversed to be saved again: an edit, a
 // cancellation, a recalculation) keeps its saved copy (the firm folder's file "s" or "x" + key +
-// ".kep") until the new save is whole: such a bill is put back as it was saved before (its rows
-// written back, what its stopped change wrote given up, its totals recomputed) and is never
-// removed. A save refused after the reversal of its saved copy asks for the rebuild.
+// ".kep", on the disk before the reversal writes anything) until the new save is whole: such a
+// bill is put back as it was saved before (its rows written back, what its stopped change wrote
+// given up, its totals recomputed) and is never removed. What the change moved outside the bill
+// goes back with it: the transit marks of the purchases a sale sold, the last transaction dates of
+// its items and accounts (and a purchase's purchase accounts filled on its items), the executed
+// quantities of the sales or purchase orders its lines execute, and a note's mark on its invoice
+// (the invoice's noted amount counted again). The challans a sale's or a purchase's save consumes
+// are kept in the same copy (a new bill's under a passing name of the node until its key is
+// reserved): after the repair the bill is whole with the challans consumed, or the challans are
+// back with their postings and the new bill is removed. A save refused after the reversal of its saved copy, or
+// after the challans were consumed, asks for the rebuild.
 struct HalfSavedRemoval {
     std::vector<std::string> restored;  // the bills put back as they were saved before
     std::vector<std::string> keys;      // the bills removed
@@ -93,6 +101,15 @@ struct HalfSavedRemoval {
     int balances = 0;                   // running balances recomputed
 };
 HalfSavedRemoval removeHalfSavedBills();
+
+// A batch that changes many bills one after another (reversed and saved again) keeps the saved
+// copies of the bills of each slice in the node's journal, on the disk before the slice's first
+// reversal (one disk sync a slice instead of one a bill; heads: the header records of the sales,
+// or of the purchases when purchase), and ends with endBatchCopies once its last slice is on the
+// disk. After a stop, or a power cut, in a slice the repair puts the slice's bills back as they
+// were before the slice began. Without the journal each bill's copy is synced on its own.
+void keepBatchCopies(const std::vector<uint32_t>& heads, bool purchase);
+void endBatchCopies();
 
 // Which saved documents a replay posts: asked on the head row of a sale ("btemp") or a purchase
 // ("pbtemp") and on the first row of a voucher ("trans"), the table selected on that row.
@@ -110,8 +127,10 @@ std::string saveMark();
 bool isSaveMark(std::string_view lnOpn);
 
 // Told after each row of a bill's tables that a save or a reversal writes or gives up reaches its
-// table (the table's alias): tests stop a process there to leave the tables as a process killed at
-// that moment leaves them; nullptr (the default) tells no one.
+// table, and after each row outside them it moves (an order's executed quantity, a purchase's
+// transit mark, an item's last transaction date, a note's mark on its invoice), with the table's
+// alias: tests stop a process there to leave the tables as a process killed at that moment leaves
+// them; nullptr (the default) tells no one.
 using BillRowObserver = void (*)(const char* alias);
 void setBillRowObserver(BillRowObserver observer);
 

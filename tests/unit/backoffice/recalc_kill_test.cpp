@@ -3,7 +3,8 @@
 // each killed run starts at the bill of its moment, the bills before it as the kills so far left
 // them): after each kill the repair leaves every bill as it was saved before or as recalculated,
 // none missing and none marked, and the party's day and month totals, its running balance, the
-// ledger's double entry and the items' stock agree with the bills.
+// ledger's double entry and the items' stock agree with the bills; so too when the bills' own
+// copies were lost and only the slice's copies in the node's journal are left.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -32,6 +33,7 @@
 #include "runtime/value/strings.h"
 #include "sales/simplebill.h"
 #include "support/demo_firm.h"
+#include "unit/billing/kill_moments.h"
 
 namespace {
 
@@ -42,15 +44,6 @@ using xb::Value;
 
 constexpr int kBills = 200;
 constexpr int kKills = 30;
-
-// The moments a run is stopped at: every row of the account totals and every row of the bill
-// tables that the reversal or the save writes or gives up, counted from the run's start.
-long gEvents = 0, gKillAt = 0;
-void event() {
-    if (++gEvents == gKillAt) ::raise(SIGKILL);
-}
-void onAccountRow(const std::string&, const std::string&, const std::string&) { event(); }
-void onBillRow(const char*) { event(); }
 
 class RecalcKill : public kxtest::DemoFirm {
 protected:
@@ -103,78 +96,8 @@ protected:
     static kx::BillBatchOutcome recalcFrom(const std::vector<std::string>& keys, size_t first) {
         return recalcAll(std::vector<std::string>(keys.begin() + long(first), keys.end()));
     }
-    // Every live bill as its rows stand: header, lines and bottom rows (record numbers and stamps
-    // left out), by key.
-    static std::map<std::string, std::string> billsNow() {
-        std::map<std::string, std::vector<std::string>> parts;
-        char b[160];
-        xb::dbSelectArea("bills");
-        for (uint32_t r = 1; r <= xb::lastRec(); ++r) {
-            xb::dbGoTo(r);
-            if (xb::deleted()) continue;
-            std::snprintf(b, sizeof b, "L%s|%s|%s|%.3f|%.2f|%.2f|%.2f", ftext("ENT").c_str(), ftext("BIC").c_str(),
-                          ftext("BGC").c_str(), fnum("BQY"), fnum("BAT"), fnum("BAX"), fnum("BAX1"));
-            parts[ftext("BBN")].push_back(b);
-        }
-        xb::dbSelectArea("nara1");
-        for (uint32_t r = 1; r <= xb::lastRec(); ++r) {
-            xb::dbGoTo(r);
-            if (xb::deleted() || ftext("BBN")[0] != 's') continue;
-            std::snprintf(b, sizeof b, "N%s|%s|%.2f", ftext("BDC").c_str(), ftext("BOA").c_str(), fnum("BNET"));
-            parts[ftext("BBN").substr(1)].push_back(b);
-        }
-        std::map<std::string, std::string> out;
-        xb::dbSelectArea("btemp");
-        for (uint32_t r = 1; r <= xb::lastRec(); ++r) {
-            xb::dbGoTo(r);
-            const std::string key = ftext("BBN");
-            if (xb::deleted() || key == "0000000" || xb::alltrim(key).empty()) continue;
-            std::snprintf(b, sizeof b, "H%s|%s|%s|%.2f|[%s]", ftext("BSC").c_str(), ftext("BDE").c_str(),
-                          ftext("BTI").c_str(), fnum("BTOT"), ftext("LN_OPN").c_str());
-            std::vector<std::string>& p = parts[key];
-            std::sort(p.begin(), p.end());
-            std::string s = b;
-            for (const std::string& x : p) s += ";" + x;
-            out[key] = s;
-        }
-        return out;
-    }
-    // What the books say against the bills, each a difference that must stay as it was before
-    // the bills were made: by date and month the party's totals less its bills, its running
-    // balance plus its bills, the ledger's credits less its debits, each item's stock plus what
-    // its bill lines took.
-    static std::map<std::string, double> booksLessBills() {
-        std::map<std::string, double> d;
-        xb::dbSelectArea("btemp");
-        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
-            if (ftext("BSC") == "S0001" && ftext("BBN") != "0000000") {
-                const std::string date = xb::rtrim(ftext("BDE"));
-                d["day " + date] -= fnum("BTOT");
-                d["month " + date.substr(0, 6)] -= fnum("BTOT");
-                d["balance"] += fnum("BTOT");
-            }
-        xb::dbSelectArea("bills");
-        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
-            if (ftext("BBN") != "0000000") d["stock " + ftext("BIC") + ftext("BGC")] += fnum("BQY");
-        for (const char* alias : {"cash1", "cash2"}) {
-            xb::dbSelectArea(std::string_view(alias));
-            const bool month = std::string_view(alias) == "cash2";
-            for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
-                if (ftext("CTE") != "0") continue;
-                if (!month) d["ledger"] += fnum("CRAT") - fnum("DRAT");
-                if (ftext("CDE") == "S0001")
-                    d[(month ? "month " : "day ") + xb::rtrim(ftext("DTE"))] += fnum("DRAT") - fnum("CRAT");
-            }
-        }
-        xb::dbSelectArea("stock1");
-        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
-            if (ftext("CTE") == "0") d["stock " + ftext("CDE") + ftext("CDE1")] += fnum("CRAT") - fnum("DRAT");
-        xb::dbSelectArea("master");
-        kx::SETORDER("MCE");
-        if (xb::dbSeek(Value::str("S0001"), 0)) d["balance"] += fnum("MCB");
-        for (auto it = d.begin(); it != d.end();) it = std::abs(it->second) < 0.005 ? d.erase(it) : std::next(it);
-        return d;
-    }
+    static std::map<std::string, std::string> billsNow() { return kxtest::salesNow(); }
+    static std::map<std::string, double> booksLessBills() { return kxtest::booksLessSales("S0001"); }
     static void expectSameBooks(const std::map<std::string, double>& was, const std::map<std::string, double>& now) {
         std::map<std::string, double> all = was;
         for (const auto& [k, v] : now) all.emplace(k, 0);
@@ -212,20 +135,16 @@ TEST_F(RecalcKill, EveryBillAsBeforeOrRecalculatedAfterKillsAcrossARun) {
     xb::dbCloseAll();
     fs::copy(folder, kept, fs::copy_options::recursive);
     openSet();
-    kx::setAccountRowObserver(onAccountRow);
-    kx::setBillRowObserver(onBillRow);
-    gEvents = 0;
-    gKillAt = 0;
+    kxtest::KillMoments::arm(0);
     // The moments before each bill's, so that a kill's run starts at the bill of its moment.
     std::vector<long> startOf;
     for (const std::string& key : keys) {
-        startOf.push_back(gEvents);
+        startOf.push_back(kxtest::KillMoments::counted);
         const kx::BillBatchOutcome one = recalcAll({key});
         ASSERT_EQ(one.done, 1) << key << ": " << (one.refused.empty() ? "" : one.refused[0].second);
     }
-    kx::setAccountRowObserver(nullptr);
-    kx::setBillRowObserver(nullptr);
-    const long moments = gEvents;
+    kxtest::KillMoments::off();
+    const long moments = kxtest::KillMoments::counted;
     const std::map<std::string, std::string> after = billsNow();
     expectSameBooks(startBooks, booksLessBills());
     int changed = 0;
@@ -245,23 +164,23 @@ TEST_F(RecalcKill, EveryBillAsBeforeOrRecalculatedAfterKillsAcrossARun) {
         // kills so far left them: a run from the first bill would come to the same moment there).
         size_t first = 0;
         while (first + 1 < startOf.size() && startOf[first + 1] < at) ++first;
-        xb::dbCloseAll();
-        const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            openSet();
-            gEvents = 0;
-            gKillAt = at - startOf[first];
-            kx::setAccountRowObserver(onAccountRow);
-            kx::setBillRowObserver(onBillRow);
-            recalcFrom(keys, first);
-            ::_exit(1);
-        }
-        int st = 0;
-        ASSERT_EQ(::waitpid(pid, &st, 0), pid);
-        ASSERT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == SIGKILL) << "the batch was not stopped at the moment";
+        bool killed = false;
+        kxtest::inAProcess(
+            [&]() -> long {
+                openSet();
+                kxtest::KillMoments::arm(at - startOf[first]);
+                recalcFrom(keys, first);
+                return 0;
+            },
+            killed);
+        ASSERT_TRUE(killed) << "the batch was not stopped at the moment";
 
-        // The rebuild's repair, as dorvu repair runs it on the firm opened again.
+        // The rebuild's repair, as dorvu repair runs it on the firm opened again. Every other time
+        // the bills' own copies are lost first, as a power cut loses names not yet on the disk: the
+        // copies of the slice in the node's journal serve.
+        if (k % 2)
+            for (const fs::directory_entry& e : fs::directory_iterator(folder))
+                if (e.path().extension() == ".kep") fs::remove(e.path());
         openSet();
         const kx::HalfSavedRemoval r = kx::removeHalfSavedBills();
         EXPECT_TRUE(r.keys.empty()) << "a bill saved before the batch was removed: " << r.keys[0];
@@ -289,7 +208,8 @@ TEST_F(RecalcKill, EveryBillAsBeforeOrRecalculatedAfterKillsAcrossARun) {
 }
 
 // A batch syncs the disk once a slice of bills and at its end, not twice a bill: 250 bills, at
-// most three syncs of the file system and no file synced on its own.
+// most three syncs of the file system and no table's file synced on its own (each bill's saved
+// copy goes first to the node's journal, whose bytes alone are synced before the reversal).
 TEST_F(RecalcKill, TheBatchSyncsTheDiskOnceASliceOfBills) {
     std::vector<std::string> keys;
     for (int i = 0; i < 250; ++i) {

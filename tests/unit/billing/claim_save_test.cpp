@@ -30,20 +30,13 @@
 #include "sales/purchase.h"
 #include "sales/simplebill.h"
 #include "support/demo_firm.h"
+#include "unit/billing/kill_moments.h"
 
 namespace {
 
 using kx::fnum;
 using kx::ftext;
 using xb::Value;
-
-// The moments of a change: every row of a bill table and of the account totals written.
-long gMoments = 0, gKillAt = 0;
-void moment() {
-    if (++gMoments == gKillAt) ::raise(SIGKILL);
-}
-void onAccountRow(const std::string&, const std::string&, const std::string&) { moment(); }
-void onBillRow(const char*) { moment(); }
 
 class ClaimSave : public kxtest::DemoFirm {
 public:
@@ -52,18 +45,7 @@ public:
 
 protected:
     bool purchases = false;  // the node opens the purchase set (with the sale set)
-    void asNode(const std::string& name) {
-        const std::string work = firm + "\\" + name;
-        std::filesystem::create_directories(xb::hostPath(work, true));
-        kx::rs::YDI.set(Value::str(work));
-        kx::rs::F_GSTSYS.set(Value::str("1"));
-        kx::rs::XVN.set(Value::str("cA"));
-        std::string why;
-        ASSERT_TRUE(purchases ? kx::openPurchaseTables(&why) : kx::openSaleTables(&why)) << why;
-        kx::indexBillTables();
-        kx::rs::MVL.set(Value::str("A"));
-        kx::rs::M_RO.set(Value::str(" "));
-    }
+    void asNode(const std::string& name) { kxtest::openAsNode(firm, name, purchases); }
     static double total(const std::string& key) {
         xb::dbSelectArea("btemp");
         kx::SETORDER("BBN");
@@ -163,42 +145,16 @@ TEST_F(ClaimSave, ASaveWhoseClaimWasTakenSavesNothing) {
 // The bill's first line set to amount and saved again as the sales entry saves a change, by a node
 // of its own that is killed at moment killAt (0: not killed); the moments it counted.
 long changeInANode(ClaimSave* t, const std::string& key, double amount, long killAt, bool& killed) {
-    int up[2];
-    EXPECT_EQ(::pipe(up), 0);
-    xb::dbCloseAll();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(up[0]);
-        t->nodeForChange();
-        kx::claimBill(key);
-        xb::dbSelectArea("btemp");
-        kx::SETORDER("BBN");
-        xb::dbSeek(Value::str(key), 0);
-        kx::declareBillVariables(false);
-        kx::MODBILL();
-        xb::dbSelectArea("tbill");
-        xb::dbGoTop();
-        xb::fieldPut("BAT", Value::num(amount, 2));
-        xb::dbCommit();
-        gMoments = 0;
-        gKillAt = killAt;
-        kx::setAccountRowObserver(onAccountRow);
-        kx::setBillRowObserver(onBillRow);
-        std::string why;
-        const bool saved = kx::saveBillInHand(true, why);
-        const std::string n = std::to_string(saved ? gMoments : -1);
-        (void)!::write(up[1], n.data(), n.size());
-        ::_exit(0);
-    }
-    ::close(up[1]);
-    std::string n;
-    char buf[32];
-    for (ssize_t r; (r = ::read(up[0], buf, sizeof buf)) > 0;) n.append(buf, size_t(r));
-    ::close(up[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-    return n.empty() ? 0 : std::atol(n.c_str());
+    return kxtest::inAProcess(
+        [&]() -> long {
+            t->nodeForChange();
+            kxtest::loadSaleForChange(key);
+            kxtest::setFirstWorkLine("BAT", Value::num(amount, 2));
+            kxtest::KillMoments::arm(killAt);
+            std::string why;
+            return kx::saveBillInHand(true, why) ? kxtest::KillMoments::counted : -1;
+        },
+        killed);
 }
 
 TEST_F(ClaimSave, AChangeKilledAtEachMomentLeavesTheBillAsBeforeOrChanged) {
@@ -285,45 +241,15 @@ protected:
 };
 
 long purchaseChangeInANode(ClaimSave* t, const std::string& key, double amount, long killAt, bool& killed) {
-    int up[2];
-    EXPECT_EQ(::pipe(up), 0);
-    xb::dbCloseAll();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(up[0]);
-        t->nodeForChange();
-        kx::claimPurchase(key);
-        xb::dbSelectArea("pbtemp");
-        kx::SETORDER("BBN");
-        xb::dbSeek(Value::str(key), 0);
-        const uint32_t head = xb::recNo();
-        kx::declareBillVariables(true);
-        kx::PURADD();
-        kx::rs::XCW.set(Value::str("O"));
-        kx::rs::SBBN.set(Value::str(key));
-        kx::rs::FONCE.set(Value::num(head));
-        xb::dbSelectArea("tbill");
-        xb::dbGoTop();
-        xb::fieldPut("BAT", Value::num(amount, 2));
-        xb::dbCommit();
-        gMoments = 0;
-        gKillAt = killAt;
-        kx::setAccountRowObserver(onAccountRow);
-        kx::setBillRowObserver(onBillRow);
-        const bool saved = kx::savePurchase();
-        const std::string n = std::to_string(saved ? gMoments : -1);
-        (void)!::write(up[1], n.data(), n.size());
-        ::_exit(0);
-    }
-    ::close(up[1]);
-    std::string n;
-    char buf[32];
-    for (ssize_t r; (r = ::read(up[0], buf, sizeof buf)) > 0;) n.append(buf, size_t(r));
-    ::close(up[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-    return n.empty() ? 0 : std::atol(n.c_str());
+    return kxtest::inAProcess(
+        [&]() -> long {
+            t->nodeForChange();
+            kxtest::loadPurchaseForChange(key);
+            kxtest::setFirstWorkLine("BAT", Value::num(amount, 2));
+            kxtest::KillMoments::arm(killAt);
+            return kx::savePurchase() ? kxtest::KillMoments::counted : -1;
+        },
+        killed);
 }
 
 TEST_F(ClaimSavePurchase, APurchaseChangeKilledAtEachMomentLeavesItAsBeforeOrChanged) {
