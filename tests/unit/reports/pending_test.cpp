@@ -17,6 +17,7 @@
 #include "runtime/value/numbers.h"
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
+#include "ui/picklist.h"
 
 namespace {
 
@@ -368,3 +369,18 @@ TEST(PendingTotal, SumsThePendingAmountsPurchasesTakenOff) {
 }
 
 }  // namespace
+
+// A work table left by another report (or copied from the installation) with a narrower text
+// field is made again at the layout's width: the list's party lines are not cut.
+TEST_F(PendingBills, AWorkTableNarrowerThanTheLayoutIsMadeAgain) {
+    ASSERT_TRUE(kx::openWorkTable("vcash", {{"PART", 'C', 60, 0}, {"FLINK", 'C', 20, 0}}, "vcash", "FLINK"));
+    const std::string line = std::string(53, '-') + "25782.00 Dr" + std::string(20, ' ') + "END";
+    ASSERT_TRUE(kx::openWorkTable("vcash", {{"PART", 'C', 100, 0}, {"FLINK", 'C', 20, 0}}, "vcash", "FLINK"));
+    EXPECT_EQ(xb::fieldInfo(xb::fieldPos("PART")).len, 100);
+    ASSERT_TRUE(xb::dbAppend());
+    xb::fieldPut("PART", Value::str(line));
+    EXPECT_EQ(xb::rtrim(xb::fieldGet("PART").s()), line);
+    // A wider table serves a narrower layout as it is.
+    ASSERT_TRUE(kx::openWorkTable("vcash", {{"PART", 'C', 60, 0}, {"FLINK", 'C', 20, 0}}, "vcash", "FLINK"));
+    EXPECT_EQ(xb::fieldInfo(xb::fieldPos("PART")).len, 100);
+}
