@@ -256,8 +256,9 @@ std::vector<int> placesOf(const std::vector<std::string>& names) {
     return at;
 }
 
+// Puts a text into the field at place; an empty text leaves the field as it is.
 void putText(int place, const std::string& v) {
-    if (place > 0) xb::fieldPut(place, Value::str(v));
+    if (place > 0 && !v.empty()) xb::fieldPut(place, Value::str(v));
 }
 
 }  // namespace
@@ -266,12 +267,25 @@ void storeWorkRows(const Gstr1Rows& rows, const std::string& report) {
     const int keep = xb::currentArea();
     if (const int area = xb::areaOf("gstr1d")) {
         xb::dbSelectArea(area);
+        xb::dbSetWorkTable();  // the node's own: its commit waits for no disk
         const std::vector<int> at = placesOf(workFields());
+        // Each row's fields put straight from its cells, as workRecord() lays them out: a text
+        // cell stands for its column (a blank one leaves the field alone), else the number.
         auto store = [&](const R1Row& r) {
             if (!xb::dbAppend()) return;
-            const std::vector<std::string> v = workRecord(r, report);
-            for (size_t i = 0; i < v.size(); ++i)
-                if (!v[i].empty()) putText(at[i], v[i]);
+            const bool party = r.section == "B2B" || r.section == "B2BA" || r.section == "CDNR" || r.section == "CDNRA";
+            putText(at[0], report);
+            putText(at[1], xb::padr(r.section, 5));
+            putText(at[2], r.summary ? "HEADE" : "DLINE");
+            putText(at[3], r.key);
+            putText(at[4], r.date);
+            putText(at[5], !r.bill.empty() ? r.bill : r.key.substr(0, std::min<size_t>(r.key.size(), 10)));
+            putText(at[6], party ? r.txt(1) : std::string("000000000000000"));
+            if (r.section == "HSN") putText(at[7], r.txt(2));
+            for (const auto& [col, v] : r.num)
+                if (col >= 1 && col <= 73 && !r.text.count(col)) putText(at[kFirstCell + size_t(col) - 1], r1num(v, 2, 13));
+            for (const auto& [col, t] : r.text)
+                if (col >= 1 && col <= 73) putText(at[kFirstCell + size_t(col) - 1], t);
         };
         for (const std::string& s : gstr1Sections()) {
             for (const R1Row* r : rows.details(s)) store(*r);
@@ -282,6 +296,7 @@ void storeWorkRows(const Gstr1Rows& rows, const std::string& report) {
     }
     if (const int area = xb::areaOf("gstr1e")) {
         xb::dbSelectArea(area);
+        xb::dbSetWorkTable();
         const std::vector<int> at = placesOf({"MREPORT", "SREPORT", "BILLDT", "BILLNO", "TAXRATE", "PARTY", "TAXABLE",
                                               "IGST", "CGST", "SGST", "CESS", "BILLQTY"});
         for (const auto& [section, list] : billList(rows))
@@ -297,6 +312,7 @@ void storeWorkRows(const Gstr1Rows& rows, const std::string& report) {
     }
     if (const int area = xb::areaOf("gstr1t")) {
         xb::dbSelectArea(area);
+        xb::dbSetWorkTable();
         const int at = xb::fieldPos("SUMMHEAD");
         for (const std::string& k : rows.seen())
             if (xb::dbAppend()) putText(at, k);

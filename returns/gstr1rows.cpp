@@ -55,6 +55,8 @@ bool lowersTax(const std::string& docType, bool purchase) { return docType == "1
 namespace {
 
 bool isNote(const std::string& d) { return d == "1" || d == "2" || d == "4"; }
+// The same rate to the bit: what is stated of one rate holds for the other.
+bool sameRate(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 bool taxedGroup(const std::string& g) { return g.size() == 1 && g[0] >= '0' && g[0] <= '6'; }
 bool taxedLine(const R1Line& l) {
     return std::fabs(l.igst) + std::fabs(l.cgst) + std::fabs(l.sgst) + std::fabs(l.cess) >= 0.005 ||
@@ -270,12 +272,16 @@ void Gstr1Rows::addSection(const std::string& s, const Prepared& p) {
     const std::string urType = b.supplyType == "2" ? (b.exportType == "0" ? "EXPWP" : "EXPWOP") : "B2CL";
 
     double gross = 0, taxable = 0, cess = 0;
-    auto common = [&](R1Row& r, const R1Line& l, double k) {
+    // The line's taxes added to the row, and the bill's date.
+    auto amounts = [&](R1Row& r, const R1Line& l, double k) {
         auto v = [&](double x) { return note ? k * std::fabs(x) : x; };
         addTo(r, 51, v(l.igst));
         addTo(r, 52, v(l.cgst));
         addTo(r, 53, v(l.sgst));
         if (note) addTo(r, 54, v(l.cess));
+    };
+    auto common = [&](R1Row& r, const R1Line& l, double k) {
+        amounts(r, l, k);
         r.text[64] = dashDate(b.date);
     };
     auto stateCells = [&](R1Row& r, const R1Line& l) {
@@ -329,28 +335,43 @@ void Gstr1Rows::addSection(const std::string& s, const Prepared& p) {
     if (s == "B2B" || s == "B2BA") {
         const bool amend = s == "B2BA";
         const int o = amend ? 2 : 0;
+        // The bill's cells of a row depend on the bill and the line's rate alone: they are
+        // stated when a line of another rate than the row's last one reaches the row.
+        std::vector<std::pair<R1Row*, double>> stated;  // each row of the bill, its rate stated
         eachLine([&](const R1Line& l, double k) {
-            R1Row& r = billRow(l);
-            r.text[1] = b.reverseCharge ? firm_.gstin : b.gstin;
-            r.text[2] = receiver;
-            if (amend) {
-                r.text[3] = b.refNumber;
-                r.text[4] = DTFORMAT(b.refDate);
-                r.text[65] = dashDate(b.refDate);
+            auto at = std::find_if(stated.begin(), stated.end(), [&](const auto& x) { return sameRate(x.second, l.rate); });
+            R1Row* found = at == stated.end() ? nullptr : at->first;
+            if (!found) {
+                R1Row& r = billRow(l);
+                found = &r;
+                at = std::find_if(stated.begin(), stated.end(), [&](const auto& x) { return x.first == found; });
+                if (at == stated.end())
+                    stated.emplace_back(found, l.rate);
+                else
+                    at->second = l.rate;
+                r.text[1] = b.reverseCharge ? firm_.gstin : b.gstin;
+                r.text[2] = receiver;
+                if (amend) {
+                    r.text[3] = b.refNumber;
+                    r.text[4] = DTFORMAT(b.refDate);
+                    r.text[65] = dashDate(b.refDate);
+                }
+                r.text[3 + o] = b.number;
+                r.text[4 + o] = date;
+                r.num[5 + o] = value;
+                r.text[6 + o] = b.posText;
+                r.text[7 + o] = b.reverseCharge ? "Y" : "N";
+                r.text[8 + o] = "";
+                r.text[9 + o] = b.reverseCharge || amend ? "Regular" : "Regular B2B";
+                r.text[10 + o] = b.ecomGstin;
+                r.num[11 + o] = l.rate;
+                r.text[64] = dashDate(b.date);
+                stateCells(r, l);
             }
-            r.text[3 + o] = b.number;
-            r.text[4 + o] = date;
-            r.num[5 + o] = value;
-            r.text[6 + o] = b.posText;
-            r.text[7 + o] = b.reverseCharge ? "Y" : "N";
-            r.text[8 + o] = "";
-            r.text[9 + o] = b.reverseCharge || amend ? "Regular" : "Regular B2B";
-            r.text[10 + o] = b.ecomGstin;
-            r.num[11 + o] = l.rate;
+            R1Row& r = *found;
             addTo(r, 12 + o, l.taxable);
             addTo(r, 13 + o, l.cess);
-            common(r, l, k);
-            stateCells(r, l);
+            amounts(r, l, k);
         });
         if (contributed()) {
             R1Row& h = head(s);
