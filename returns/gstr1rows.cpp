@@ -155,12 +155,23 @@ void Gstr1Rows::listLine(const std::string& section, const R1Bill& b, const std:
 const Gstr1Rows::GroupedList& Gstr1Rows::grouped() const {
     if (grouped_) return *grouped_;
     GroupedList& bySection = grouped_.emplace();
+    // The text padded or cut to n characters, added to the key.
+    auto padded = [](std::string& key, const std::string& text, size_t n) {
+        key.append(text, 0, n);
+        if (text.size() < n) key.append(n - text.size(), ' ');
+    };
     std::string key;
+    const std::string* section = nullptr;  // the section of the line before, and its lines
+    std::map<std::string, R1ListLine>* lines = nullptr;
     for (const R1ListLine& l : list_) {
+        if (!section || l.section != *section) {
+            section = &l.section;
+            lines = &bySection[xb::padr(l.section, 5)];
+        }
         key = l.date;
-        key += xb::padr(l.number, 10);
-        key += xb::padr(l.rate, 8);
-        auto [it, made] = bySection[xb::padr(l.section, 5)].try_emplace(key, l);
+        padded(key, l.number, 10);
+        padded(key, l.rate, 8);
+        auto [it, made] = lines->try_emplace(key, l);
         if (made) continue;
         R1ListLine& t = it->second;
         t.taxable += l.taxable;
@@ -655,33 +666,56 @@ void Gstr1Rows::hsnRows(const R1Bill& b) {
     const bool g0 = g == "0", g1 = g == "1", g2 = g == "2", g3 = g == "3";
     const bool version0 = firm_.version == "0", version1 = firm_.version == "1";
     const bool textRate = g0 || (g1 && !version1), textUnit = g0 || g3;
-    std::string hsn, suffix;
+    if (b.lines.empty()) return;
+    std::string suffix;
+    HsnLast& last = hsnLast_;
+    if (last.owner != this) {
+        last = HsnLast();
+        last.owner = this;
+    }
+    R1Row& h = head("HSN");
     for (const R1Line& l : b.lines) {
-        hsn = l.hsn;
-        hsn.resize(size_t(std::max(0, std::min(8, firm_.hsnSize))), ' ');
-        while (!hsn.empty() && hsn.back() == ' ') hsn.pop_back();
-        const std::string& rate = rateText(l.rate);
-        std::string unit = l.uqc;
-        unit.resize(3, ' ');
-        if (!version0 || g0)
-            suffix = rate + unit;
-        else if (g1 || (g2 && version1))
-            suffix = rate + "   ";
-        else if (g3)
-            suffix = unit + "    ";
-        else
-            suffix = "0000000";
-
         const double k = note && (b.docType != "4" || l.taxable < 0) ? -1.0 : 1.0;
         auto amt = [&](double v) { return note ? k * std::fabs(v) : v; };
         const double gross = amt(l.taxable + l.igst + l.cgst + l.sgst + l.cess);
-        R1Row& r = row("HSN", hsn + suffix, b.date);
-        r.text[1] = (!hsn.empty() && hsn[0] == '0' ? "'" : "") + hsn;
-        std::string& text = r.text[2];
-        text = l.hsnText;
-        if (textRate) text += "-" + wholeRate(l.rate);
-        if (textUnit) text += "-" + l.uqc;
-        r.text[3] = l.uqc;
+        if (!last.row || l.hsn != last.code || l.hsnText != last.text || l.uqc != last.uqc ||
+            !sameRate(l.rate, last.rate)) {
+            std::string& hsn = last.hsn;
+            hsn = l.hsn;
+            hsn.resize(size_t(std::max(0, std::min(8, firm_.hsnSize))), ' ');
+            while (!hsn.empty() && hsn.back() == ' ') hsn.pop_back();
+            const std::string& rate = rateText(l.rate);
+            std::string unit = l.uqc;
+            unit.resize(3, ' ');
+            if (!version0 || g0)
+                suffix = rate + unit;
+            else if (g1 || (g2 && version1))
+                suffix = rate + "   ";
+            else if (g3)
+                suffix = unit + "    ";
+            else
+                suffix = "0000000";
+            R1Row& r = row("HSN", hsn + suffix, b.date);
+            r.text[1] = (!hsn.empty() && hsn[0] == '0' ? "'" : "") + hsn;
+            std::string text = l.hsnText;
+            if (textRate) text += "-" + wholeRate(l.rate);
+            if (textUnit) text += "-" + l.uqc;
+            r.text[2] = std::move(text);
+            r.text[3] = l.uqc;
+            r.num[11] = l.rate;
+            r.text[62] = hsn;
+            std::string_view desc = std::string_view(l.hsnText).substr(0, 30);  // the JSON's desc
+            while (!desc.empty() && desc.back() == ' ') desc.remove_suffix(1);
+            r.text[69] = desc;
+            if (firstTime("h_" + hsn)) addTo(h, 1, 1);
+            last.row = &r;
+            last.code = l.hsn;
+            last.text = l.hsnText;
+            last.uqc = l.uqc;
+            last.rate = l.rate;
+        }
+        R1Row& r = *last.row;
+        const std::string& hsn = last.hsn;
         addTo(r, 4, amt(l.qty));
         addTo(r, 5, gross);
         addTo(r, 6, amt(l.taxable));
@@ -689,13 +723,6 @@ void Gstr1Rows::hsnRows(const R1Bill& b) {
         addTo(r, 8, amt(l.cgst));
         addTo(r, 9, amt(l.sgst));
         addTo(r, 10, amt(l.cess));
-        r.num[11] = l.rate;
-        r.text[62] = hsn;
-        std::string_view desc = std::string_view(l.hsnText).substr(0, 30);  // the JSON's desc
-        while (!desc.empty() && desc.back() == ' ') desc.remove_suffix(1);
-        r.text[69] = desc;
-        R1Row& h = head("HSN");
-        if (firstTime("h_" + hsn)) addTo(h, 1, 1);
         addTo(h, 5, gross);
         addTo(h, 6, amt(l.taxable));
         addTo(h, 7, amt(l.igst));
