@@ -320,6 +320,22 @@ void Gstr1Rows::addSection(const std::string& s, const Prepared& p) {
         r.bill = b.key;
         return r;
     };
+    // The row a line reaches through rowOf; fresh when the bill's cells of that row are to be
+    // stated. They depend on the bill and the line's rate alone, and a rate reaches one row: they
+    // are stated again only when a line of another rate than the row's last one reaches it.
+    std::vector<std::pair<R1Row*, double>> stated;  // each row the bill reached, its rate stated
+    auto reach = [&](const R1Line& l, auto&& rowOf, bool& fresh) -> R1Row& {
+        auto at = std::find_if(stated.begin(), stated.end(), [&](const auto& x) { return sameRate(x.second, l.rate); });
+        fresh = at == stated.end();
+        if (!fresh) return *at->first;
+        R1Row& r = rowOf(l);
+        at = std::find_if(stated.begin(), stated.end(), [&](const auto& x) { return x.first == &r; });
+        if (at == stated.end())
+            stated.emplace_back(&r, l.rate);
+        else
+            at->second = l.rate;
+        return r;
+    };
     auto noteRow = [&](const R1Line& l, const std::string& dc) -> R1Row& {
         R1Row& r = row(s, b.key + rateKey(l.rate, 4, 1) + dc, b.date);
         r.bill = b.key;
@@ -346,20 +362,10 @@ void Gstr1Rows::addSection(const std::string& s, const Prepared& p) {
     if (s == "B2B" || s == "B2BA") {
         const bool amend = s == "B2BA";
         const int o = amend ? 2 : 0;
-        // The bill's cells of a row depend on the bill and the line's rate alone: they are
-        // stated when a line of another rate than the row's last one reaches the row.
-        std::vector<std::pair<R1Row*, double>> stated;  // each row of the bill, its rate stated
         eachLine([&](const R1Line& l, double k) {
-            auto at = std::find_if(stated.begin(), stated.end(), [&](const auto& x) { return sameRate(x.second, l.rate); });
-            R1Row* found = at == stated.end() ? nullptr : at->first;
-            if (!found) {
-                R1Row& r = billRow(l);
-                found = &r;
-                at = std::find_if(stated.begin(), stated.end(), [&](const auto& x) { return x.first == found; });
-                if (at == stated.end())
-                    stated.emplace_back(found, l.rate);
-                else
-                    at->second = l.rate;
+            bool fresh = false;
+            R1Row& r = reach(l, billRow, fresh);
+            if (fresh) {
                 r.text[1] = b.reverseCharge ? firm_.gstin : b.gstin;
                 r.text[2] = receiver;
                 if (amend) {
@@ -379,7 +385,6 @@ void Gstr1Rows::addSection(const std::string& s, const Prepared& p) {
                 r.text[64] = dashDate(b.date);
                 stateCells(r, l);
             }
-            R1Row& r = *found;
             addTo(r, 12 + o, l.taxable);
             addTo(r, 13 + o, l.cess);
             amounts(r, l, k);
@@ -445,32 +450,34 @@ void Gstr1Rows::addSection(const std::string& s, const Prepared& p) {
         const bool ecom = b.supplyType == "3";
         const bool amend = s == "B2CSA";
         eachLine([&](const R1Line& l, double k) {
-            R1Row& r = smallRow(l);
-            if (amend) {
+            bool fresh = false;
+            R1Row& r = reach(l, smallRow, fresh);
+            if (fresh && amend) {
                 r.text[1] = refYear;
                 r.text[2] = refMonth;
                 r.text[3] = b.posText;
                 r.text[4] = ecom ? "E" : "OE";
                 r.text[5] = "";
                 r.num[6] = l.rate;
-                addTo(r, 7, l.taxable);
-                addTo(r, 8, l.cess);
                 r.text[9] = b.ecomGstin;
                 r.text[72] = refPeriod;
-            } else {
+            } else if (fresh) {
                 r.text[1] = ecom ? "E" : "OE";
                 r.text[2] = b.posText;
                 r.text[3] = "";
                 r.num[4] = l.rate;
-                addTo(r, 5, l.taxable);
-                addTo(r, 6, l.cess);
                 r.text[7] = b.ecomGstin;
                 r.text[20] = ecom ? "ECOMM" : "INTRA";
                 stateCells(r, l);
             }
-            r.text[22] = b.pos;
-            r.text[61] = b.pos;
-            common(r, l, k);
+            if (fresh) {
+                r.text[22] = b.pos;
+                r.text[61] = b.pos;
+                r.text[64] = dashDate(b.date);
+            }
+            addTo(r, amend ? 7 : 5, l.taxable);
+            addTo(r, amend ? 8 : 6, l.cess);
+            amounts(r, l, k);
             listLine(s, b, rateKey(l.rate, 5, 2), l, receiver);
         });
         if (contributed()) {

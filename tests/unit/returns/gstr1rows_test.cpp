@@ -590,4 +590,33 @@ TEST(Gstr1Rows, CellsKeepColumnOrder) {
     EXPECT_EQ(cells.find(64)->second, "64");
 }
 
+// A B2CS row of a place and rate, which the bills share, states what the last line to reach it
+// states: the last bill's date, the rate of its last line.
+TEST(Gstr1Rows, SmallRowsStateWhatTheirLastLineStates) {
+    const double nearly18 = std::nextafter(18.0, 19.0);
+    const R1Line a = line(100, 18, 0, 9, 9), b = line(50, nearly18, 0, 4.5, 4.5);
+    const struct {
+        std::vector<R1Line> first, second;
+        double rate;
+    } cases[] = {{{a, b}, {b, a}, 18}, {{a, b}, {a, b, a, b}, nearly18}, {{b}, {a}, 18}};
+    for (const auto& c : cases) {
+        Gstr1Rows rows(firm());
+        R1Bill one = bill("0000001", 1, "B2CS", "S0004", "", c.first);
+        R1Bill two = bill("0000002", 2, "B2CS", "S0005", "", c.second);
+        two.date = "20240409";
+        EXPECT_EQ(rows.add(one), "");
+        EXPECT_EQ(rows.add(two), "");
+        rows.finish();
+        const auto d = rows.details("B2CS");
+        ASSERT_EQ(d.size(), 1u);
+        EXPECT_EQ(std::memcmp(&d[0]->num.at(4), &c.rate, sizeof c.rate), 0);
+        EXPECT_EQ(d[0]->txt(64), "09-04-2024");
+        double taxable = 0;
+        for (const auto* lines : {&c.first, &c.second})
+            for (const R1Line& l : *lines) taxable += l.taxable;
+        EXPECT_DOUBLE_EQ(d[0]->n(5), taxable);
+        EXPECT_EQ(rows.list().size(), c.first.size() + c.second.size() + c.first.size() + c.second.size());
+    }
+}
+
 }  // namespace
