@@ -170,44 +170,59 @@ const Gstr1Rows::GroupedList& billList(const Gstr1Rows& rows) { return rows.grou
 
 std::string billListText(const Gstr1Rows& rows, bool partyAndQty) {
     const auto& bySection = billList(rows);
-    auto w13 = [](double v) { return r1num(v, 2, 13); };
+    // The lines joined as joinLines() joins them, each cell as csvRow() writes it.
+    std::string out;
+    bool first = true;
+    auto newLine = [&] {
+        if (!first) out += "\r\n";
+        first = false;
+    };
+    auto cell = [&](std::string_view text, bool lead = false) {
+        if (!lead) out += ',';
+        out += csvCell(text);
+    };
+    auto w13 = [&](double v) { cell(r1num(v, 2, 13)); };
     const std::string heading = "Section,Date,billno,taxrate/hsn,Taxable,IGST,CGST,SGST,CESS";
-    std::vector<std::string> lines = {"", partyAndQty ? heading + ",PartyName,BillQty" : heading, ""};
+    for (const std::string& l : {std::string(), partyAndQty ? heading + ",PartyName,BillQty" : heading, std::string()}) {
+        newLine();
+        out += l;
+    }
     std::string date, dateText;  // the date of the line before and its text
     for (const auto& [section, list] : bySection) {
         double t[5] = {0, 0, 0, 0, 0};
+        const std::string name = xb::alltrim(section);
         for (const auto& [k, l] : list) {
             if (l.date != date || dateText.empty()) {
                 date = l.date;
                 dateText = r1FileDate(DTFORMAT(l.date));
             }
-            std::vector<std::string> cells = {xb::alltrim(section),
-                                              dateText,
-                                              l.number,
-                                              l.rate,
-                                              w13(l.taxable),
-                                              w13(l.igst),
-                                              w13(l.cgst),
-                                              w13(l.sgst),
-                                              w13(l.cess)};
+            newLine();
+            cell(name, true);
+            cell(dateText);
+            cell(l.number);
+            cell(l.rate);
+            w13(l.taxable);
+            w13(l.igst);
+            w13(l.cgst);
+            w13(l.sgst);
+            w13(l.cess);
             if (partyAndQty) {
-                cells.push_back(l.party);
-                cells.push_back(r1num(l.qty, 2, 12));
+                cell(l.party);
+                cell(r1num(l.qty, 2, 12));
             }
-            lines.push_back(csvRow(cells));
             t[0] += l.taxable;
             t[1] += l.igst;
             t[2] += l.cgst;
             t[3] += l.sgst;
             t[4] += l.cess;
         }
-        lines.push_back("");
-        std::string total = ",,,Total:";
-        for (double v : t) total += "," + r1num(v);
-        lines.push_back(total);
-        lines.push_back("");
+        newLine();
+        newLine();
+        out += ",,,Total:";
+        for (double v : t) out += "," + r1num(v);
+        newLine();
     }
-    return joinLines(lines);
+    return out;
 }
 
 namespace {
