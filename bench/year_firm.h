@@ -6,13 +6,13 @@
 // repository.
 //
 // What the year holds, as the entry would have saved it:
-// - 160 customers S1001.. of the home state (copies of the demo's S0001): the even ones
-//   registered (dealer class "0", each with a GSTIN of its own: "27", a PAN, "1Z" and the check
-//   character), the odd ones unregistered (class "2", no GSTIN); the busiest (S1001, one sale in
-//   ten) is registered. 40 suppliers C1001.., copies of C0001.
+// - 160 customers S1001 to S1160 of the home state (copies of the demo's S0001): every other one
+//   from S1001 registered (dealer class "0", each with a GSTIN of its own: "27", a PAN, "1Z" and
+//   the check character), the others unregistered (class "2", no GSTIN); the busiest (S1001, one
+//   sale in ten) is registered. 40 suppliers C1001 to C1040, copies of C0001.
 // - 16,000 sales of series "A", document type "0" (Sales, as the series carries), numbered
 //   A-1 to A-16000 in date order as the entry takes the series' next number; supply within the
-//   state. The registered customers' bills fall in B2B, the others' in B2CS.
+//   state. The registered customers' 8,000 bills fall in B2B, the others' 8,000 in B2CS.
 // - 4,000 purchases of series "A" numbered 1 to 4000, 5,000 receipts on the bank A0001.
 #pragma once
 
