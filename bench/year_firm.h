@@ -4,6 +4,16 @@
 // 5,000 receipts by the bank settling sales bills. The tree lives in a folder of the caller's
 // (kept between runs: made once, its mark file "year.made" says it is whole), never in the
 // repository.
+//
+// What the year holds, as the entry would have saved it:
+// - 160 customers S1001 to S1160 of the home state (copies of the demo's S0001): every other one
+//   from S1001 registered (dealer class "0", each with a GSTIN of its own: "27", a PAN, "1Z" and
+//   the check character), the others unregistered (class "2", no GSTIN); the busiest (S1001, one
+//   sale in ten) is registered. 40 suppliers C1001 to C1040, copies of C0001.
+// - 16,000 sales of series "A", document type "0" (Sales, as the series carries), numbered
+//   A-1 to A-16000 in date order as the entry takes the series' next number; supply within the
+//   state. The registered customers' 8,000 bills fall in B2B, the others' 8,000 in B2CS.
+// - 4,000 purchases of series "A" numbered 1 to 4000, 5,000 receipts on the bank A0001.
 #pragma once
 
 #include <sys/wait.h>
@@ -25,6 +35,7 @@
 #include "core/runstate.h"
 #include "core/runstate_firm.h"
 #include "masters/chargeheads.h"
+#include "masters/party.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/sys/paths.h"
 #include "runtime/value/dates.h"
@@ -56,6 +67,15 @@ inline std::string item(int n) { return code('1', n + 1); }
 // The party of sale n: one in ten to the busiest, the rest spread over all.
 inline int customerOf(int n) { return n % 10 == 0 ? 0 : n % kCustomers; }
 inline std::string busiestParty() { return customer(0); }
+// Customers of even n are registered dealers with a GSTIN of their own, the others unregistered.
+inline bool registered(int n) { return n % 2 == 0; }
+// The GSTIN of registered customer n: distinct for each, of the home state "27", with its check
+// character.
+inline std::string customerGstin(int n) {
+    char first14[16];
+    std::snprintf(first14, sizeof first14, "27AABCY%04dR1Z", n);
+    return first14 + std::string(1, kx::gstinCheckChar(first14));
+}
 
 // The firm's year as julian days (the demo's: April to March).
 inline int32_t yearStart() {
@@ -124,7 +144,9 @@ inline void emptyEntryTables() {
 }
 
 // Sales bill n in hand: 5 lines of the year's items at a rate on G0002, worked out as the entry
-// works them out (amounts, taxes, the GST rows from the goods head's tax heads).
+// works them out (amounts, taxes, the GST rows from the goods head's tax heads). The header as the
+// entry leaves it for a party of the home state: series "A" with its next number (the sales are
+// saved in date order within one financial year, so sale n is number n + 1), document type "0".
 inline void fillSale(int n) {
     kx::declareBillVariables(true);
     const std::string work = "0000000";
@@ -134,8 +156,9 @@ inline void fillSale(int n) {
     xb::assignMemvar("XCW", Value::str("N"));
     xb::assignMemvar("MBDE", Value::str(dayOf(n % kSales, kSales)));
     xb::assignMemvar("MBTI", Value::str("A"));
-    xb::assignMemvar("MBNK", Value::num(0));
+    xb::assignMemvar("MBNK", Value::num(n + 1));
     xb::assignMemvar("MBSC", Value::str(customer(customerOf(n))));
+    for (const char* v : {"MDOCTYPE", "MSTOCK", "MSECTION7", "MSUPLTYPE", "MPOS"}) xb::assignMemvar(v, Value::str("0"));
     xb::assignMemvar("MBCE", Value::str("0"));
     xb::assignMemvar("MBTE", Value::str("2"));
     xb::assignMemvar("MEPMTFLAG", Value::str(" "));
@@ -202,13 +225,22 @@ inline bool writeYear(std::string& why) {
     voucherWorkTables();
     // The disk's sync is left to the end: the figures are taken on the tables, not while making them.
     kxbench::NoDiskSync noSync;
-    for (int p = 0; p < kCustomers; ++p)
+    for (int p = 0; p < kCustomers; ++p) {
         if (!copyRow("master", "S0001",
                      {{"MCE", Value::str(customer(p))},
                       {"MNE", Value::str("YEAR CUSTOMER " + customer(p))},
+                      {"PVAT", Value::str(registered(p) ? "0" : "2")},
                       {"MOB", Value::num(0, 2)},
                       {"MCB", Value::num(0, 2)}}))
             return why = "party S0001 of the demo is missing", false;
+        const std::string gstin = registered(p) ? customerGstin(p) : std::string();
+        if (!copyRow("customer", "S0001",
+                     {{"CCC", Value::str(customer(p))},
+                      {"CDL", Value::str(gstin)},
+                      {"CTX", Value::str(gstin.empty() ? std::string() : gstin.substr(2, 10))},
+                      {"CGM", Value::str("")}}))
+            return why = "the details of party S0001 of the demo are missing", false;
+    }
     for (int p = 0; p < kSuppliers; ++p)
         if (!copyRow("master", "C0001",
                      {{"MCE", Value::str(supplier(p))},

@@ -155,9 +155,28 @@ double lastInPeriod(const KindInfo& k, char letter, const Period& p) {
 
 }  // namespace
 
+namespace {
+SeriesRun* gRun = nullptr;  // the innermost run alive
+}  // namespace
+
+SeriesRun::SeriesRun() : outer_(gRun) { gRun = this; }
+SeriesRun::~SeriesRun() { gRun = outer_; }
+
+const SeriesInfo* SeriesRun::known(char kind, std::string_view letter) {
+    if (!gRun) return nullptr;
+    char key[2] = {kind, letter.empty() ? ' ' : letter[0]};
+    auto it = gRun->rows_.find(std::string_view(key, 2));
+    return it == gRun->rows_.end() ? nullptr : &it->second;
+}
+
+void SeriesRun::keep(char kind, std::string_view letter, const SeriesInfo& si) {
+    if (gRun) gRun->rows_[std::string{kind, letter.empty() ? ' ' : letter[0]}] = si;
+}
+
 SeriesInfo seriesInfo(char kind, std::string_view series) {
-    SeriesInfo si;
     std::string letter = series.empty() ? std::string(" ") : std::string(series.substr(0, 1));
+    if (const SeriesInfo* k = SeriesRun::known(kind, letter)) return *k;
+    SeriesInfo si;
     {
         KeepTable t("SYSFIRM");
         if (t.ok() && xb::dbSeek(xb::Value::str(std::string(1, kind) + letter), 0)) {
@@ -172,6 +191,7 @@ SeriesInfo seriesInfo(char kind, std::string_view series) {
     }
     // The series always counts with its own documents, listed or not.
     if (si.shared.find(letter[0]) == std::string::npos) si.shared.insert(0, letter);
+    SeriesRun::keep(kind, letter, si);
     return si;
 }
 

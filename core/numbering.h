@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,24 @@ struct SeriesInfo {
 };
 // Reads the code-book row kind + series (table sysfirm, open under that alias).
 SeriesInfo seriesInfo(char kind, std::string_view series);
+
+// One run over many documents (a return's walk over the bills of a period): while it is alive,
+// seriesInfo reads each code-book row once and gives the run what it read then. Held only for
+// the run (another node may change the code book between runs); runs nest, the innermost serves.
+class SeriesRun {
+public:
+    SeriesRun();
+    ~SeriesRun();
+    SeriesRun(const SeriesRun&) = delete;
+    SeriesRun& operator=(const SeriesRun&) = delete;
+    // The row read once this run, nullptr when it is not read yet; and the row as read.
+    static const SeriesInfo* known(char kind, std::string_view letter);
+    static void keep(char kind, std::string_view letter, const SeriesInfo& si);
+
+private:
+    SeriesRun* outer_;
+    std::map<std::string, SeriesInfo, std::less<>> rows_;
+};
 
 // The first and last date ("yyyymmdd") of the financial year that holds date, by the firm's
 // DATE1 and DATE2.

@@ -70,6 +70,7 @@ std::string varText(const xb::Var& v) {
 struct Reader : BillMasters {
     explicit Reader(const R1Firm& f) : BillMasters(varText(MCHARS)), firm(f) {}
     const R1Firm& firm;
+    SeriesRun seriesRun;  // each bill series' code-book row read once a run
     bool seriesText = SRSFLAG.value().isLogic() && SRSFLAG.value().l();
 
     // The bill's party cells; the party read.

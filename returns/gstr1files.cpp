@@ -170,38 +170,59 @@ const Gstr1Rows::GroupedList& billList(const Gstr1Rows& rows) { return rows.grou
 
 std::string billListText(const Gstr1Rows& rows, bool partyAndQty) {
     const auto& bySection = billList(rows);
-    auto w13 = [](double v) { return r1num(v, 2, 13); };
+    // The lines joined as joinLines() joins them, each cell as csvRow() writes it.
+    std::string out;
+    bool first = true;
+    auto newLine = [&] {
+        if (!first) out += "\r\n";
+        first = false;
+    };
+    auto cell = [&](std::string_view text, bool lead = false) {
+        if (!lead) out += ',';
+        out += csvCell(text);
+    };
+    auto w13 = [&](double v) { cell(r1num(v, 2, 13)); };
     const std::string heading = "Section,Date,billno,taxrate/hsn,Taxable,IGST,CGST,SGST,CESS";
-    std::vector<std::string> lines = {"", partyAndQty ? heading + ",PartyName,BillQty" : heading, ""};
+    for (const std::string& l : {std::string(), partyAndQty ? heading + ",PartyName,BillQty" : heading, std::string()}) {
+        newLine();
+        out += l;
+    }
     std::string date, dateText;  // the date of the line before and its text
     for (const auto& [section, list] : bySection) {
         double t[5] = {0, 0, 0, 0, 0};
+        const std::string name = xb::alltrim(section);
         for (const auto& [k, l] : list) {
             if (l.date != date || dateText.empty()) {
                 date = l.date;
                 dateText = r1FileDate(DTFORMAT(l.date));
             }
-            std::vector<std::string> cells = {xb::alltrim(section), dateText,    l.number,    l.rate,
-                                              w13(l.taxable),       w13(l.igst), w13(l.cgst), w13(l.sgst),
-                                              w13(l.cess)};
+            newLine();
+            cell(name, true);
+            cell(dateText);
+            cell(l.number);
+            cell(l.rate);
+            w13(l.taxable);
+            w13(l.igst);
+            w13(l.cgst);
+            w13(l.sgst);
+            w13(l.cess);
             if (partyAndQty) {
-                cells.push_back(l.party);
-                cells.push_back(r1num(l.qty, 2, 12));
+                cell(l.party);
+                cell(r1num(l.qty, 2, 12));
             }
-            lines.push_back(csvRow(cells));
             t[0] += l.taxable;
             t[1] += l.igst;
             t[2] += l.cgst;
             t[3] += l.sgst;
             t[4] += l.cess;
         }
-        lines.push_back("");
-        std::string total = ",,,Total:";
-        for (double v : t) total += "," + r1num(v);
-        lines.push_back(total);
-        lines.push_back("");
+        newLine();
+        newLine();
+        out += ",,,Total:";
+        for (double v : t) out += "," + r1num(v);
+        newLine();
     }
-    return joinLines(lines);
+    return out;
 }
 
 namespace {
@@ -250,8 +271,9 @@ std::vector<int> placesOf(const std::vector<std::string>& names) {
     return at;
 }
 
+// Puts a text into the field at place; an empty text leaves the field as it is.
 void putText(int place, const std::string& v) {
-    if (place > 0) xb::fieldPut(place, Value::str(v));
+    if (place > 0 && !v.empty()) xb::fieldPut(place, Value::str(v));
 }
 
 }  // namespace
@@ -260,12 +282,25 @@ void storeWorkRows(const Gstr1Rows& rows, const std::string& report) {
     const int keep = xb::currentArea();
     if (const int area = xb::areaOf("gstr1d")) {
         xb::dbSelectArea(area);
+        xb::dbSetWorkTable();  // the node's own: its commit waits for no disk
         const std::vector<int> at = placesOf(workFields());
+        // Each row's fields put straight from its cells, as workRecord() lays them out: a text
+        // cell stands for its column (a blank one leaves the field alone), else the number.
         auto store = [&](const R1Row& r) {
             if (!xb::dbAppend()) return;
-            const std::vector<std::string> v = workRecord(r, report);
-            for (size_t i = 0; i < v.size(); ++i)
-                if (!v[i].empty()) putText(at[i], v[i]);
+            const bool party = r.section == "B2B" || r.section == "B2BA" || r.section == "CDNR" || r.section == "CDNRA";
+            putText(at[0], report);
+            putText(at[1], xb::padr(r.section, 5));
+            putText(at[2], r.summary ? "HEADE" : "DLINE");
+            putText(at[3], r.key);
+            putText(at[4], r.date);
+            putText(at[5], !r.bill.empty() ? r.bill : r.key.substr(0, std::min<size_t>(r.key.size(), 10)));
+            putText(at[6], party ? r.txt(1) : std::string("000000000000000"));
+            if (r.section == "HSN") putText(at[7], r.txt(2));
+            for (const auto& [col, v] : r.num)
+                if (col >= 1 && col <= 73 && !r.text.count(col)) putText(at[kFirstCell + size_t(col) - 1], r1num(v, 2, 13));
+            for (const auto& [col, t] : r.text)
+                if (col >= 1 && col <= 73) putText(at[kFirstCell + size_t(col) - 1], t);
         };
         for (const std::string& s : gstr1Sections()) {
             for (const R1Row* r : rows.details(s)) store(*r);
@@ -276,6 +311,7 @@ void storeWorkRows(const Gstr1Rows& rows, const std::string& report) {
     }
     if (const int area = xb::areaOf("gstr1e")) {
         xb::dbSelectArea(area);
+        xb::dbSetWorkTable();
         const std::vector<int> at = placesOf({"MREPORT", "SREPORT", "BILLDT", "BILLNO", "TAXRATE", "PARTY", "TAXABLE",
                                               "IGST", "CGST", "SGST", "CESS", "BILLQTY"});
         for (const auto& [section, list] : billList(rows))
@@ -291,6 +327,7 @@ void storeWorkRows(const Gstr1Rows& rows, const std::string& report) {
     }
     if (const int area = xb::areaOf("gstr1t")) {
         xb::dbSelectArea(area);
+        xb::dbSetWorkTable();
         const int at = xb::fieldPos("SUMMHEAD");
         for (const std::string& k : rows.seen())
             if (xb::dbAppend()) putText(at, k);

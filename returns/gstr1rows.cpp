@@ -55,6 +55,8 @@ bool lowersTax(const std::string& docType, bool purchase) { return docType == "1
 namespace {
 
 bool isNote(const std::string& d) { return d == "1" || d == "2" || d == "4"; }
+// The same rate to the bit: what is stated of one rate holds for the other.
+bool sameRate(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 bool taxedGroup(const std::string& g) { return g.size() == 1 && g[0] >= '0' && g[0] <= '6'; }
 bool taxedLine(const R1Line& l) {
     return std::fabs(l.igst) + std::fabs(l.cgst) + std::fabs(l.sgst) + std::fabs(l.cess) >= 0.005 ||
@@ -153,12 +155,23 @@ void Gstr1Rows::listLine(const std::string& section, const R1Bill& b, const std:
 const Gstr1Rows::GroupedList& Gstr1Rows::grouped() const {
     if (grouped_) return *grouped_;
     GroupedList& bySection = grouped_.emplace();
+    // The text padded or cut to n characters, added to the key.
+    auto padded = [](std::string& key, const std::string& text, size_t n) {
+        key.append(text, 0, n);
+        if (text.size() < n) key.append(n - text.size(), ' ');
+    };
     std::string key;
+    const std::string* section = nullptr;  // the section of the line before, and its lines
+    std::map<std::string, R1ListLine>* lines = nullptr;
     for (const R1ListLine& l : list_) {
+        if (!section || l.section != *section) {
+            section = &l.section;
+            lines = &bySection[xb::padr(l.section, 5)];
+        }
         key = l.date;
-        key += xb::padr(l.number, 10);
-        key += xb::padr(l.rate, 8);
-        auto [it, made] = bySection[xb::padr(l.section, 5)].try_emplace(key, l);
+        padded(key, l.number, 10);
+        padded(key, l.rate, 8);
+        auto [it, made] = lines->try_emplace(key, l);
         if (made) continue;
         R1ListLine& t = it->second;
         t.taxable += l.taxable;
@@ -270,12 +283,16 @@ void Gstr1Rows::addSection(const std::string& s, const Prepared& p) {
     const std::string urType = b.supplyType == "2" ? (b.exportType == "0" ? "EXPWP" : "EXPWOP") : "B2CL";
 
     double gross = 0, taxable = 0, cess = 0;
-    auto common = [&](R1Row& r, const R1Line& l, double k) {
+    // The line's taxes added to the row, and the bill's date.
+    auto amounts = [&](R1Row& r, const R1Line& l, double k) {
         auto v = [&](double x) { return note ? k * std::fabs(x) : x; };
         addTo(r, 51, v(l.igst));
         addTo(r, 52, v(l.cgst));
         addTo(r, 53, v(l.sgst));
         if (note) addTo(r, 54, v(l.cess));
+    };
+    auto common = [&](R1Row& r, const R1Line& l, double k) {
+        amounts(r, l, k);
         r.text[64] = dashDate(b.date);
     };
     auto stateCells = [&](R1Row& r, const R1Line& l) {
@@ -301,6 +318,22 @@ void Gstr1Rows::addSection(const std::string& s, const Prepared& p) {
     auto billRow = [&](const R1Line& l) -> R1Row& {
         R1Row& r = row(s, b.key + rateKey(l.rate, 5, 2), b.date);
         r.bill = b.key;
+        return r;
+    };
+    // The row a line reaches through rowOf; fresh when the bill's cells of that row are to be
+    // stated. They depend on the bill and the line's rate alone, and a rate reaches one row: they
+    // are stated again only when a line of another rate than the row's last one reaches it.
+    std::vector<std::pair<R1Row*, double>> stated;  // each row the bill reached, its rate stated
+    auto reach = [&](const R1Line& l, auto&& rowOf, bool& fresh) -> R1Row& {
+        auto at = std::find_if(stated.begin(), stated.end(), [&](const auto& x) { return sameRate(x.second, l.rate); });
+        fresh = at == stated.end();
+        if (!fresh) return *at->first;
+        R1Row& r = rowOf(l);
+        at = std::find_if(stated.begin(), stated.end(), [&](const auto& x) { return x.first == &r; });
+        if (at == stated.end())
+            stated.emplace_back(&r, l.rate);
+        else
+            at->second = l.rate;
         return r;
     };
     auto noteRow = [&](const R1Line& l, const std::string& dc) -> R1Row& {
@@ -330,27 +363,31 @@ void Gstr1Rows::addSection(const std::string& s, const Prepared& p) {
         const bool amend = s == "B2BA";
         const int o = amend ? 2 : 0;
         eachLine([&](const R1Line& l, double k) {
-            R1Row& r = billRow(l);
-            r.text[1] = b.reverseCharge ? firm_.gstin : b.gstin;
-            r.text[2] = receiver;
-            if (amend) {
-                r.text[3] = b.refNumber;
-                r.text[4] = DTFORMAT(b.refDate);
-                r.text[65] = dashDate(b.refDate);
+            bool fresh = false;
+            R1Row& r = reach(l, billRow, fresh);
+            if (fresh) {
+                r.text[1] = b.reverseCharge ? firm_.gstin : b.gstin;
+                r.text[2] = receiver;
+                if (amend) {
+                    r.text[3] = b.refNumber;
+                    r.text[4] = DTFORMAT(b.refDate);
+                    r.text[65] = dashDate(b.refDate);
+                }
+                r.text[3 + o] = b.number;
+                r.text[4 + o] = date;
+                r.num[5 + o] = value;
+                r.text[6 + o] = b.posText;
+                r.text[7 + o] = b.reverseCharge ? "Y" : "N";
+                r.text[8 + o] = "";
+                r.text[9 + o] = b.reverseCharge || amend ? "Regular" : "Regular B2B";
+                r.text[10 + o] = b.ecomGstin;
+                r.num[11 + o] = l.rate;
+                r.text[64] = dashDate(b.date);
+                stateCells(r, l);
             }
-            r.text[3 + o] = b.number;
-            r.text[4 + o] = date;
-            r.num[5 + o] = value;
-            r.text[6 + o] = b.posText;
-            r.text[7 + o] = b.reverseCharge ? "Y" : "N";
-            r.text[8 + o] = "";
-            r.text[9 + o] = b.reverseCharge || amend ? "Regular" : "Regular B2B";
-            r.text[10 + o] = b.ecomGstin;
-            r.num[11 + o] = l.rate;
             addTo(r, 12 + o, l.taxable);
             addTo(r, 13 + o, l.cess);
-            common(r, l, k);
-            stateCells(r, l);
+            amounts(r, l, k);
         });
         if (contributed()) {
             R1Row& h = head(s);
@@ -413,32 +450,34 @@ void Gstr1Rows::addSection(const std::string& s, const Prepared& p) {
         const bool ecom = b.supplyType == "3";
         const bool amend = s == "B2CSA";
         eachLine([&](const R1Line& l, double k) {
-            R1Row& r = smallRow(l);
-            if (amend) {
+            bool fresh = false;
+            R1Row& r = reach(l, smallRow, fresh);
+            if (fresh && amend) {
                 r.text[1] = refYear;
                 r.text[2] = refMonth;
                 r.text[3] = b.posText;
                 r.text[4] = ecom ? "E" : "OE";
                 r.text[5] = "";
                 r.num[6] = l.rate;
-                addTo(r, 7, l.taxable);
-                addTo(r, 8, l.cess);
                 r.text[9] = b.ecomGstin;
                 r.text[72] = refPeriod;
-            } else {
+            } else if (fresh) {
                 r.text[1] = ecom ? "E" : "OE";
                 r.text[2] = b.posText;
                 r.text[3] = "";
                 r.num[4] = l.rate;
-                addTo(r, 5, l.taxable);
-                addTo(r, 6, l.cess);
                 r.text[7] = b.ecomGstin;
                 r.text[20] = ecom ? "ECOMM" : "INTRA";
                 stateCells(r, l);
             }
-            r.text[22] = b.pos;
-            r.text[61] = b.pos;
-            common(r, l, k);
+            if (fresh) {
+                r.text[22] = b.pos;
+                r.text[61] = b.pos;
+                r.text[64] = dashDate(b.date);
+            }
+            addTo(r, amend ? 7 : 5, l.taxable);
+            addTo(r, amend ? 8 : 6, l.cess);
+            amounts(r, l, k);
             listLine(s, b, rateKey(l.rate, 5, 2), l, receiver);
         });
         if (contributed()) {
@@ -634,33 +673,56 @@ void Gstr1Rows::hsnRows(const R1Bill& b) {
     const bool g0 = g == "0", g1 = g == "1", g2 = g == "2", g3 = g == "3";
     const bool version0 = firm_.version == "0", version1 = firm_.version == "1";
     const bool textRate = g0 || (g1 && !version1), textUnit = g0 || g3;
-    std::string hsn, suffix;
+    if (b.lines.empty()) return;
+    std::string suffix;
+    HsnLast& last = hsnLast_;
+    if (last.owner != this) {
+        last = HsnLast();
+        last.owner = this;
+    }
+    R1Row& h = head("HSN");
     for (const R1Line& l : b.lines) {
-        hsn = l.hsn;
-        hsn.resize(size_t(std::max(0, std::min(8, firm_.hsnSize))), ' ');
-        while (!hsn.empty() && hsn.back() == ' ') hsn.pop_back();
-        const std::string& rate = rateText(l.rate);
-        std::string unit = l.uqc;
-        unit.resize(3, ' ');
-        if (!version0 || g0)
-            suffix = rate + unit;
-        else if (g1 || (g2 && version1))
-            suffix = rate + "   ";
-        else if (g3)
-            suffix = unit + "    ";
-        else
-            suffix = "0000000";
-
         const double k = note && (b.docType != "4" || l.taxable < 0) ? -1.0 : 1.0;
         auto amt = [&](double v) { return note ? k * std::fabs(v) : v; };
         const double gross = amt(l.taxable + l.igst + l.cgst + l.sgst + l.cess);
-        R1Row& r = row("HSN", hsn + suffix, b.date);
-        r.text[1] = (!hsn.empty() && hsn[0] == '0' ? "'" : "") + hsn;
-        std::string& text = r.text[2];
-        text = l.hsnText;
-        if (textRate) text += "-" + wholeRate(l.rate);
-        if (textUnit) text += "-" + l.uqc;
-        r.text[3] = l.uqc;
+        if (!last.row || l.hsn != last.code || l.hsnText != last.text || l.uqc != last.uqc ||
+            !sameRate(l.rate, last.rate)) {
+            std::string& hsn = last.hsn;
+            hsn = l.hsn;
+            hsn.resize(size_t(std::max(0, std::min(8, firm_.hsnSize))), ' ');
+            while (!hsn.empty() && hsn.back() == ' ') hsn.pop_back();
+            const std::string& rate = rateText(l.rate);
+            std::string unit = l.uqc;
+            unit.resize(3, ' ');
+            if (!version0 || g0)
+                suffix = rate + unit;
+            else if (g1 || (g2 && version1))
+                suffix = rate + "   ";
+            else if (g3)
+                suffix = unit + "    ";
+            else
+                suffix = "0000000";
+            R1Row& r = row("HSN", hsn + suffix, b.date);
+            r.text[1] = (!hsn.empty() && hsn[0] == '0' ? "'" : "") + hsn;
+            std::string text = l.hsnText;
+            if (textRate) text += "-" + wholeRate(l.rate);
+            if (textUnit) text += "-" + l.uqc;
+            r.text[2] = std::move(text);
+            r.text[3] = l.uqc;
+            r.num[11] = l.rate;
+            r.text[62] = hsn;
+            std::string_view desc = std::string_view(l.hsnText).substr(0, 30);  // the JSON's desc
+            while (!desc.empty() && desc.back() == ' ') desc.remove_suffix(1);
+            r.text[69] = desc;
+            if (firstTime("h_" + hsn)) addTo(h, 1, 1);
+            last.row = &r;
+            last.code = l.hsn;
+            last.text = l.hsnText;
+            last.uqc = l.uqc;
+            last.rate = l.rate;
+        }
+        R1Row& r = *last.row;
+        const std::string& hsn = last.hsn;
         addTo(r, 4, amt(l.qty));
         addTo(r, 5, gross);
         addTo(r, 6, amt(l.taxable));
@@ -668,13 +730,6 @@ void Gstr1Rows::hsnRows(const R1Bill& b) {
         addTo(r, 8, amt(l.cgst));
         addTo(r, 9, amt(l.sgst));
         addTo(r, 10, amt(l.cess));
-        r.num[11] = l.rate;
-        r.text[62] = hsn;
-        std::string_view desc = std::string_view(l.hsnText).substr(0, 30);  // the JSON's desc
-        while (!desc.empty() && desc.back() == ' ') desc.remove_suffix(1);
-        r.text[69] = desc;
-        R1Row& h = head("HSN");
-        if (firstTime("h_" + hsn)) addTo(h, 1, 1);
         addTo(h, 5, gross);
         addTo(h, 6, amt(l.taxable));
         addTo(h, 7, amt(l.igst));

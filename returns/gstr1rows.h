@@ -2,10 +2,12 @@
 // bill-wise list of the summary sections, built from the bills of a period as read from the tables.
 #pragma once
 
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,6 +70,66 @@ struct R1Firm {
     std::string today;         // "yyyymmdd": the period of an amendment that names no date
 };
 
+// The cells of a work row by column, in column order in one block (a row holds a few dozen):
+// looked up as a map is. A reference to a cell holds until a cell is added or erased.
+template <class T>
+class R1Cells {
+public:
+    using value_type = std::pair<int, T>;
+    using iterator = typename std::vector<value_type>::iterator;
+    using const_iterator = typename std::vector<value_type>::const_iterator;
+
+    T& operator[](int col) {
+        if (cells_.empty() || cells_.back().first < col) return cells_.emplace_back(col, T()).second;
+        auto it = lower(col);
+        if (it == cells_.end() || it->first != col) it = cells_.insert(it, value_type(col, T()));
+        return it->second;
+    }
+    iterator find(int col) {
+        auto it = lower(col);
+        return it != cells_.end() && it->first == col ? it : cells_.end();
+    }
+    const_iterator find(int col) const {
+        auto it = lower(col);
+        return it != cells_.end() && it->first == col ? it : cells_.end();
+    }
+    T& at(int col) {
+        auto it = find(col);
+        if (it == cells_.end()) throw std::out_of_range("no such cell");
+        return it->second;
+    }
+    const T& at(int col) const {
+        auto it = find(col);
+        if (it == cells_.end()) throw std::out_of_range("no such cell");
+        return it->second;
+    }
+    size_t count(int col) const { return find(col) == cells_.end() ? 0 : 1; }
+    size_t erase(int col) {
+        auto it = find(col);
+        if (it == cells_.end()) return 0;
+        cells_.erase(it);
+        return 1;
+    }
+    iterator begin() { return cells_.begin(); }
+    iterator end() { return cells_.end(); }
+    const_iterator begin() const { return cells_.begin(); }
+    const_iterator end() const { return cells_.end(); }
+    size_t size() const { return cells_.size(); }
+    bool empty() const { return cells_.empty(); }
+    bool operator==(const R1Cells&) const = default;
+
+private:
+    iterator lower(int col) {
+        return std::lower_bound(cells_.begin(), cells_.end(), col,
+                                [](const value_type& c, int k) { return c.first < k; });
+    }
+    const_iterator lower(int col) const {
+        return std::lower_bound(cells_.begin(), cells_.end(), col,
+                                [](const value_type& c, int k) { return c.first < k; });
+    }
+    std::vector<value_type> cells_;
+};
+
 // One work row: numbered cells, numbers or text.
 struct R1Row {
     std::string section;   // "B2B", "HSN", ...
@@ -75,8 +137,8 @@ struct R1Row {
     std::string key;       // grouping key
     std::string date;      // date of the first bill that made the row
     std::string bill;      // the bill key of a row of one bill ("" for rows of several)
-    std::map<int, std::string> text;
-    std::map<int, double> num;
+    R1Cells<std::string> text;
+    R1Cells<double> num;
     std::string txt(int col) const;
     double n(int col) const;
 };
@@ -138,6 +200,14 @@ private:
     mutable std::optional<GroupedList> grouped_;
     std::vector<std::string> numbersRefused_;
     std::vector<std::pair<double, std::string>> rateTexts_;  // the rates met, as the HSN rows key them
+    // The HSN row the last line reached and what the line stated of it (code, text, unit, rate):
+    // a line that states the same reaches the same row and states nothing new.
+    struct HsnLast {
+        const Gstr1Rows* owner = nullptr;  // the rows it was kept for (a copy keeps none)
+        R1Row* row = nullptr;
+        std::string code, text, uqc, hsn;
+        double rate = 0;
+    } hsnLast_;
 };
 
 // Whether a document lowers the tax it states: a sales credit note or refund ("1", "2"), a

@@ -3,6 +3,7 @@
 
 #include "core/numbering.h"
 #include "runtime/err/error.h"
+#include "runtime/value/strings.h"
 #include "runtime/vars/procs.h"
 #include "table_fixture.h"
 
@@ -296,6 +297,40 @@ TEST_F(Numbering, SeriesTextsAndJoinedNumbers) {
         EXPECT_EQ(n, t.number) << t.series;
         EXPECT_EQ(s, t.back) << t.series;
     }
+}
+
+// A run reads each series' code-book row once: a change made meanwhile (by another node) is seen
+// by the next run, and by no run at all when none is alive.
+TEST_F(Numbering, ARunReadsEachSeriesOnce) {
+    auto retitle = [](const char* vn, const char* vv) {
+        xb::dbSelectArea(std::string_view("sysfirm"));
+        const int order = xb::indexOrd();
+        xb::dbSetOrder(0);
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (xb::alltrim(xb::fieldGet("VN").s()) == vn && xb::rLock()) {
+                xb::fieldPut("VV", Value::str(vv));
+                xb::dbCommit();
+                xb::dbUnlock();
+            }
+        xb::dbSetOrder(order);
+    };
+    EXPECT_EQ(kx::GETBILLNO("A", Value::num(7), true), "Retail-7");
+    {
+        kx::SeriesRun run;
+        EXPECT_EQ(kx::GETBILLNO("A", Value::num(7), true), "Retail-7");
+        retitle("8A", "Counter");
+        EXPECT_EQ(kx::GETBILLNO("A", Value::num(8), true), "Retail-8");  // as the run read it
+        EXPECT_EQ(kx::GETBILLNO("B", Value::num(1), true), "BX-1");  // another series: read now
+        {
+            kx::SeriesRun inner;
+            EXPECT_EQ(kx::GETBILLNO("A", Value::num(9), true), "Counter-9");
+        }
+        EXPECT_EQ(kx::GETBILLNO("A", Value::num(9), true), "Retail-9");
+        EXPECT_EQ(kx::seriesInfo('8', "S").shared, "ST");
+    }
+    EXPECT_EQ(kx::GETBILLNO("A", Value::num(10), true), "Counter-10");
+    kx::SeriesRun next;
+    EXPECT_EQ(kx::GETBILLNO("A", Value::num(11), true), "Counter-11");
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The GSTR-1 work rows of a period, built from bills as the return reads them.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <map>
 
 #include "r1_fixture.h"
@@ -525,6 +527,96 @@ TEST(Gstr1Rows, DocumentsThatLowerTheTax) {
                           {"4", true, false},  {"", false, false}, {"", true, false}};
     for (const Case& c : cases)
         EXPECT_EQ(kx::lowersTax(c.doc, c.purchase), c.lowers) << c.doc << (c.purchase ? " purchase" : " sale");
+}
+
+// A bill's row of a rate and an HSN row state what the last line to reach them states: lines of
+// rates that key one row but differ in their last bits, and items of one HSN code described
+// apart.
+TEST(Gstr1Rows, RowsStateWhatTheirLastLineStates) {
+    const double nearly18 = std::nextafter(18.0, 19.0);
+    R1Line a = line(100, 18, 0, 9, 9), b = line(50, nearly18, 0, 4.5, 4.5), c = line(10, 18, 0, 0.9, 0.9);
+    a.hsnText = "LAPTOP";
+    b.hsnText = "LAPTOP 14 INCH";
+    c.hsnText = "LAPTOP";
+    struct Case {
+        const char* what;
+        std::vector<R1Line> lines;
+        double rate;       // the B2B row's rate cell
+        const char* text;  // the HSN row's description
+    };
+    const std::vector<Case> cases = {
+        {"the last line of the first rate", {a, b, c}, 18, "LAPTOP"},
+        {"the last line of the nearly equal rate", {a, c, b}, nearly18, "LAPTOP 14 INCH"},
+        {"one line", {b}, nearly18, "LAPTOP 14 INCH"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Gstr1Rows rows(firm());
+        EXPECT_EQ(rows.add(bill("0000001", 1, "B2B", "S0001", kHome, k.lines)), "");
+        EXPECT_EQ(rows.add(bill("0000002", 2, "B2B", "S0002", kHome, {line(100, 18, 0, 9, 9, "85285200")})), "");
+        rows.finish();
+        const auto d = rows.details("B2B");
+        ASSERT_EQ(d.size(), 2u);
+        EXPECT_EQ(std::memcmp(&d[0]->num.at(11), &k.rate, sizeof k.rate), 0);
+        double taxable = 0;
+        for (const R1Line& l : k.lines) taxable += l.taxable;
+        EXPECT_DOUBLE_EQ(d[0]->n(12), taxable);
+        EXPECT_EQ(d[0]->bill, "0000001");
+        EXPECT_EQ(d[1]->bill, "0000002");
+        const kx::R1Row* hsn = nullptr;
+        for (const kx::R1Row* r : rows.details("HSN"))
+            if (r->txt(62) == "84713010") hsn = r;
+        ASSERT_NE(hsn, nullptr);
+        EXPECT_EQ(hsn->txt(2), k.text);
+        EXPECT_DOUBLE_EQ(hsn->n(6), taxable);
+        EXPECT_EQ(rows.details("HSN").size(), 2u);
+    }
+}
+
+// The cells of a row are kept in column order whatever the order they are stated in.
+TEST(Gstr1Rows, CellsKeepColumnOrder) {
+    kx::R1Cells<std::string> cells;
+    for (int col : {5, 1, 73, 3, 5, 64}) cells[col] += std::to_string(col);
+    std::vector<int> order;
+    for (const auto& [col, t] : cells) order.push_back(col);
+    EXPECT_EQ(order, (std::vector<int>{1, 3, 5, 64, 73}));
+    EXPECT_EQ(cells.at(5), "55");
+    EXPECT_EQ(cells.count(2), 0u);
+    EXPECT_EQ(cells.find(2), cells.end());
+    EXPECT_THROW((void)cells.at(2), std::out_of_range);
+    EXPECT_EQ(cells.erase(3), 1u);
+    EXPECT_EQ(cells.erase(3), 0u);
+    EXPECT_EQ(cells.size(), 4u);
+    EXPECT_EQ(cells.find(64)->second, "64");
+}
+
+// A B2CS row of a place and rate, which the bills share, states what the last line to reach it
+// states: the last bill's date, the rate of its last line.
+TEST(Gstr1Rows, SmallRowsStateWhatTheirLastLineStates) {
+    const double nearly18 = std::nextafter(18.0, 19.0);
+    const R1Line a = line(100, 18, 0, 9, 9), b = line(50, nearly18, 0, 4.5, 4.5);
+    const struct {
+        std::vector<R1Line> first, second;
+        double rate;
+    } cases[] = {{{a, b}, {b, a}, 18}, {{a, b}, {a, b, a, b}, nearly18}, {{b}, {a}, 18}};
+    for (const auto& c : cases) {
+        Gstr1Rows rows(firm());
+        R1Bill one = bill("0000001", 1, "B2CS", "S0004", "", c.first);
+        R1Bill two = bill("0000002", 2, "B2CS", "S0005", "", c.second);
+        two.date = "20240409";
+        EXPECT_EQ(rows.add(one), "");
+        EXPECT_EQ(rows.add(two), "");
+        rows.finish();
+        const auto d = rows.details("B2CS");
+        ASSERT_EQ(d.size(), 1u);
+        EXPECT_EQ(std::memcmp(&d[0]->num.at(4), &c.rate, sizeof c.rate), 0);
+        EXPECT_EQ(d[0]->txt(64), "09-04-2024");
+        double taxable = 0;
+        for (const auto* lines : {&c.first, &c.second})
+            for (const R1Line& l : *lines) taxable += l.taxable;
+        EXPECT_DOUBLE_EQ(d[0]->n(5), taxable);
+        EXPECT_EQ(rows.list().size(), c.first.size() + c.second.size() + c.first.size() + c.second.size());
+    }
 }
 
 }  // namespace
