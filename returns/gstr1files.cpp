@@ -183,7 +183,8 @@ std::string billListText(const Gstr1Rows& rows, bool partyAndQty) {
     };
     auto w13 = [&](double v) { cell(r1num(v, 2, 13)); };
     const std::string heading = "Section,Date,billno,taxrate/hsn,Taxable,IGST,CGST,SGST,CESS";
-    for (const std::string& l : {std::string(), partyAndQty ? heading + ",PartyName,BillQty" : heading, std::string()}) {
+    for (const std::string& l :
+         {std::string(), partyAndQty ? heading + ",PartyName,BillQty" : heading, std::string()}) {
         newLine();
         out += l;
     }
@@ -298,7 +299,8 @@ void storeWorkRows(const Gstr1Rows& rows, const std::string& report) {
             putText(at[6], party ? r.txt(1) : std::string("000000000000000"));
             if (r.section == "HSN") putText(at[7], r.txt(2));
             for (const auto& [col, v] : r.num)
-                if (col >= 1 && col <= 73 && !r.text.count(col)) putText(at[kFirstCell + size_t(col) - 1], r1num(v, 2, 13));
+                if (col >= 1 && col <= 73 && !r.text.count(col))
+                    putText(at[kFirstCell + size_t(col) - 1], r1num(v, 2, 13));
             for (const auto& [col, t] : r.text)
                 if (col >= 1 && col <= 73) putText(at[kFirstCell + size_t(col) - 1], t);
         };

@@ -320,7 +320,7 @@ TEST_F(Numbering, ARunReadsEachSeriesOnce) {
         EXPECT_EQ(kx::GETBILLNO("A", Value::num(7), true), "Retail-7");
         retitle("8A", "Counter");
         EXPECT_EQ(kx::GETBILLNO("A", Value::num(8), true), "Retail-8");  // as the run read it
-        EXPECT_EQ(kx::GETBILLNO("B", Value::num(1), true), "BX-1");  // another series: read now
+        EXPECT_EQ(kx::GETBILLNO("B", Value::num(1), true), "BX-1");      // another series: read now
         {
             kx::SeriesRun inner;
             EXPECT_EQ(kx::GETBILLNO("A", Value::num(9), true), "Counter-9");
