@@ -11,6 +11,7 @@
 #include "core/csv.h"
 #include "core/dates_text.h"
 #include "core/fields.h"
+#include "core/folders.h"
 #include "returns/gstr1amend.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/value/strings.h"
@@ -277,6 +278,33 @@ void putText(int place, const std::string& v) {
     if (place > 0 && !v.empty()) xb::fieldPut(place, Value::str(v));
 }
 
+// The selected work table's indexes let go while its rows go in, then made again once over them
+// all (one pass an index in place of an insert a row) and opened as they were, the same order
+// in control, on the record it was on.
+class IndexesAfterRows {
+public:
+    IndexesAfterRows() : order_(xb::indexOrd()) {
+        for (int n = 1; n <= xb::ordCount(); ++n) indexes_.push_back({xb::ordBagName(n), xb::indexKey(n)});
+        xb::dbClearIndex();
+    }
+    void remake() const {
+        if (indexes_.empty()) return;
+        const uint32_t rec = xb::recNo();
+        const std::string folder = folders::ydi() + "\\";
+        std::vector<std::string> made;
+        for (const auto& [bag, key] : indexes_)
+            if (xb::dbCreateIndex(folder + bag, key)) made.push_back(bag);
+        xb::dbClearIndex();
+        for (const std::string& bag : made) xb::dbSetIndex(folder + bag);
+        xb::dbSetOrder(made.empty() ? 0 : std::min(order_, int(made.size())));
+        xb::dbGoTo(rec);
+    }
+
+private:
+    int order_;
+    std::vector<std::pair<std::string, std::string>> indexes_;  // file and key of each index
+};
+
 }  // namespace
 
 void storeWorkRows(const Gstr1Rows& rows, const std::string& report) {
@@ -284,6 +312,7 @@ void storeWorkRows(const Gstr1Rows& rows, const std::string& report) {
     if (const int area = xb::areaOf("gstr1d")) {
         xb::dbSelectArea(area);
         xb::dbSetWorkTable();  // the node's own: its commit waits for no disk
+        IndexesAfterRows indexes;
         const std::vector<int> at = placesOf(workFields());
         // Each row's fields put straight from its cells, as workRecord() lays them out: a text
         // cell stands for its column (a blank one leaves the field alone), else the number.
@@ -310,10 +339,12 @@ void storeWorkRows(const Gstr1Rows& rows, const std::string& report) {
         }
         xb::dbCommit();
         xb::dbUnlock();
+        indexes.remake();
     }
     if (const int area = xb::areaOf("gstr1e")) {
         xb::dbSelectArea(area);
         xb::dbSetWorkTable();
+        IndexesAfterRows indexes;
         const std::vector<int> at = placesOf({"MREPORT", "SREPORT", "BILLDT", "BILLNO", "TAXRATE", "PARTY", "TAXABLE",
                                               "IGST", "CGST", "SGST", "CESS", "BILLQTY"});
         for (const auto& [section, list] : billList(rows))
@@ -326,15 +357,18 @@ void storeWorkRows(const Gstr1Rows& rows, const std::string& report) {
             }
         xb::dbCommit();
         xb::dbUnlock();
+        indexes.remake();
     }
     if (const int area = xb::areaOf("gstr1t")) {
         xb::dbSelectArea(area);
         xb::dbSetWorkTable();
+        IndexesAfterRows indexes;
         const int at = xb::fieldPos("SUMMHEAD");
         for (const std::string& k : rows.seen())
             if (xb::dbAppend()) putText(at, k);
         xb::dbCommit();
         xb::dbUnlock();
+        indexes.remake();
     }
     xb::dbSelectArea(keep);
 }

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -14,10 +15,12 @@
 #include <sstream>
 #include <tuple>
 
+#include "core/folders.h"
 #include "core/screenkit.h"
 #include "r1_fixture.h"
 #include "returns/gstr1.h"
 #include "returns/gstr1files.h"
+#include "runtime/expr/expr.h"
 #include "runtime/sys/paths.h"
 #include "runtime/value/strings.h"
 #include "screen/screen_harness.h"
@@ -471,6 +474,60 @@ TEST_F(Gstr1Run, ReverseChargePurchasesAndAdvancesReceived) {
         const std::string at = read(out("AT_04.csv"));
         EXPECT_EQ(at.find("\r\n27-Maharashtra,,18.00,1000.00,0.00") != std::string::npos, c.at) << at;
         EXPECT_EQ(read(out("DOCS_04.csv")).find("\r\n"), std::string::npos) << "purchases issue no documents";
+    }
+}
+
+TEST_F(Gstr1Run, WorkTablesIndexesHoldEveryRowInKeyOrderAfterTheRun) {
+    for (const char* t : {"gstr1d", "gstr1e", "gstr1t"}) makeTable(t);
+    const std::string y = kx::folders::ydi() + "\\";
+    struct Ix {
+        const char *table, *file, *key;
+    };
+    const Ix indexes[] = {{"gstr1d", "tgstr1d", "MREPORT+SREPORT+SUBPART+SUMMHEAD"},
+                          {"gstr1d", "tgstr1dd", "MREPORT+SREPORT+SUBPART+RDATE"},
+                          {"gstr1e", "tgstr1e", "MREPORT+SREPORT+BILLDT+BILLNO+TAXRATE"},
+                          {"gstr1t", "tgstr1t", "SUMMHEAD"}};
+    for (const char* t : {"gstr1d", "gstr1e", "gstr1t"}) {
+        sel(t);
+        for (const Ix& ix : indexes)
+            if (std::string(ix.table) == t) {
+                ASSERT_TRUE(xb::dbCreateIndex(y + ix.file, ix.key));
+            }
+        xb::dbClearIndex();
+        for (const Ix& ix : indexes)
+            if (std::string(ix.table) == t) {
+                ASSERT_TRUE(xb::dbSetIndex(y + ix.file));
+            }
+    }
+    sel("gstr1d");
+    xb::dbSetOrder(2);
+    sale("0000003", 3, "20240412", "R0000", 300);
+    sale("0000001", 1, "20240405", "R0000", 1000);
+    sale("0000002", 2, "20240410", "U2HOM", 500);
+    sale("0000004", 4, "20240402", "U2HOM", 700);
+    run();
+    sel("gstr1d");
+    EXPECT_EQ(xb::indexOrd(), 2) << "the order in control stays";
+    for (const char* t : {"gstr1d", "gstr1e", "gstr1t"}) {
+        sel(t);
+        ASSERT_GT(xb::lastRec(), 1u) << t;
+        int n = 0;
+        for (const Ix& ix : indexes) {
+            if (std::string(ix.table) != t) continue;
+            ++n;
+            ASSERT_EQ(xb::ordBagName(n), std::string(ix.file) + ".ntx");
+            xb::dbSetOrder(n);
+            std::vector<std::string> keys;
+            std::set<uint32_t> recs;
+            for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+                keys.push_back(xb::evalText(ix.key).s());
+                recs.insert(xb::recNo());
+            }
+            EXPECT_EQ(recs.size(), size_t(xb::lastRec())) << ix.file << ": every row once";
+            EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end())) << ix.file;
+            for (const std::string& k : keys) EXPECT_TRUE(xb::dbSeek(Value::str(k))) << ix.file << " " << k;
+        }
+        EXPECT_EQ(xb::ordCount(), n) << t;
     }
 }
 
