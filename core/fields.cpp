@@ -1,8 +1,6 @@
 // Fields of the current record by name.
 #include "core/fields.h"
 
-#include <cstring>
-
 #include "core/workareas.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/value/strings.h"
@@ -27,8 +25,24 @@ std::string ftextAt(int pos) {
 
 double fnumAt(int pos) { return xb::fieldNumber(pos); }
 
-std::string WalkFields::trim(std::string_view name) { return xb::alltrim(text(name)); }
-std::string WalkFields::rtrim(std::string_view name) { return xb::rtrim(text(name)); }
+std::string WalkFields::text(std::string_view name) {
+    const int p = pos(name);
+    // A character field straight from the record's bytes; any other the long way.
+    const std::string_view v = xb::fieldView(p);
+    return v.empty() ? ftextAt(p) : std::string(v);
+}
+
+std::string WalkFields::trim(std::string_view name) {
+    const int p = pos(name);
+    const std::string_view v = xb::fieldView(p);
+    return v.empty() ? xb::alltrim(ftextAt(p)) : xb::alltrim(v);
+}
+
+std::string WalkFields::rtrim(std::string_view name) {
+    const int p = pos(name);
+    const std::string_view v = xb::fieldView(p);
+    return v.empty() ? xb::rtrim(ftextAt(p)) : xb::rtrim(v);
+}
 
 std::string_view WalkFields::view(std::string_view name) { return xb::fieldView(pos(name)); }
 
@@ -42,9 +56,17 @@ std::string_view WalkFields::trimView(std::string_view name) {
 int WalkFields::pos(std::string_view name) {
     uint64_t key = 0;
     if (name.size() > sizeof key) return xb::fieldPos(name);  // not kept: its first 8 are not the name
-    std::memcpy(&key, name.data(), name.size());
-    if (next_ < known_.size() && known_[next_].first == key) return known_[next_++].second;
-    for (size_t i = 0; i < known_.size(); ++i)
+    // Built byte by byte: a copy of a varying length into the key stalls its read after.
+    for (size_t i = 0; i < name.size(); ++i) key |= uint64_t(uint8_t(name[i])) << (8 * i);
+    // Fields are mostly read in the same order row after row, some now and then left out: the
+    // search goes on from the field after the last one read, round to the start.
+    const size_t n = known_.size();
+    for (size_t i = next_; i < n; ++i)
+        if (known_[i].first == key) {
+            next_ = i + 1;
+            return known_[i].second;
+        }
+    for (size_t i = 0; i < next_ && i < n; ++i)
         if (known_[i].first == key) {
             next_ = i + 1;
             return known_[i].second;

@@ -29,7 +29,7 @@ double fnumAt(int pos);
 // looked up at each read.
 class WalkFields {
 public:
-    std::string text(std::string_view name) { return ftextAt(pos(name)); }
+    std::string text(std::string_view name);
     std::string trim(std::string_view name);
     std::string rtrim(std::string_view name);
     double num(std::string_view name) { return fnumAt(pos(name)); }

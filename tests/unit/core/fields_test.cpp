@@ -52,4 +52,32 @@ TEST_F(WalkFieldsTest, ViewsReadTheStoredBytes) {
     EXPECT_EQ(seen, (std::vector<std::string>{"[A1|ONE]", "[|TWO  X]"}));
 }
 
+// Text read by name is what the record holds for every type of field, with fields left out on
+// some rows and read out of order on others.
+TEST_F(WalkFieldsTest, TextsMatchTheRecordWithFieldsLeftOut) {
+    makeOddTable(
+        "texts",
+        {{"CODE", 'C', 6, 0}, {"AMOUNT", 'N', 8, 2}, {"DATE", 'D', 8, 0}, {"DONE", 'L', 1, 0}, {"NAME", 'C', 10, 0}},
+        {});
+    for (int i = 0; i < 4; ++i)
+        addRow({{"CODE", Value::str(i % 2 ? " A" + std::to_string(i) + " " : "")},
+                {"AMOUNT", Value::num(i, 2)},
+                {"DATE", Value::date(xb::dateFromDtos("20260401") + i)},
+                {"DONE", Value::logic(i % 2 == 0)},
+                {"NAME", Value::str(std::string(size_t(i), 'N') + "  ")}});
+    kx::WalkFields f;
+    int row = 0;
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(), ++row) {
+        const std::vector<std::string> names = row % 2
+                                                   ? std::vector<std::string>{"NAME", "DONE", "CODE"}
+                                                   : std::vector<std::string>{"CODE", "AMOUNT", "DATE", "DONE", "NAME"};
+        for (const std::string& name : names) {
+            EXPECT_EQ(f.text(name), kx::ftext(name)) << name << " row " << row;
+            EXPECT_EQ(f.trim(name), xb::alltrim(kx::ftext(name))) << name << " row " << row;
+            EXPECT_EQ(f.rtrim(name), xb::rtrim(kx::ftext(name))) << name << " row " << row;
+        }
+    }
+    EXPECT_EQ(row, 4);
+}
+
 }  // namespace
