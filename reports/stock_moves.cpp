@@ -248,6 +248,14 @@ std::vector<ItemFacts> allItems() {
     return out;
 }
 
+MoveTables::MoveTables()
+    : godown_("GODOWN", "gpc"),
+      pbills_("PBILLS", "pbbn", "pbic"),
+      pbtemp_("PBTEMP", "pbbn1"),
+      bills_("BILLS", "bbn", "bic"),
+      btemp_("BTEMP", "bbn1"),
+      product_("PRODUCT", itemIndex()) {}
+
 void forEachMove(const MoveQuery& q, const MoveSink& sink) {
     // Each item's facts and its number (in the order the items are first read), found once a row.
     // Rows come item by item as often as not: the last item is kept at hand.
@@ -288,8 +296,7 @@ void forEachMove(const MoveQuery& q, const MoveSink& sink) {
         v.snf = sign * u.snfs;
     };
 
-    areas::OpenIfNeeded g("GODOWN", "gpc"), pb("PBILLS", "pbbn", "pbic"), ph("PBTEMP", "pbbn1"),
-        b("BILLS", "bbn", "bic"), bh("BTEMP", "bbn1"), p("PRODUCT", itemIndex());
+    const MoveTables open;
 
     WalkFields vouchers;
     eachRowOf("GODOWN", "GPC", "GPC", q.items, [&](const std::string& item) {
