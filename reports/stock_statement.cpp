@@ -471,6 +471,7 @@ std::vector<StatementRow> buildStatement(const StatementOptions& o, StatementBil
             if (o.scope != Scope::NonZero || !r.idle() || !o.cumulative.empty()) rows.push_back(std::move(r));
     }
     if (o.priceTable) {
+        const areas::OpenIfNeeded prices("CSTOCK", "cstock");  // once for every row
         const std::string before = dayBefore(o.start);
         for (StatementRow& r : rows) {
             std::tie(r.priceOpenRate, r.priceOpenValue) = priceTableOf(r.item, r.head, before);
