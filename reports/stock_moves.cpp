@@ -248,6 +248,14 @@ std::vector<ItemFacts> allItems() {
     return out;
 }
 
+MoveTables::MoveTables()
+    : godown_("GODOWN", "gpc"),
+      pbills_("PBILLS", "pbbn", "pbic"),
+      pbtemp_("PBTEMP", "pbbn1"),
+      bills_("BILLS", "bbn", "bic"),
+      btemp_("BTEMP", "bbn1"),
+      product_("PRODUCT", itemIndex()) {}
+
 void forEachMove(const MoveQuery& q, const MoveSink& sink) {
     // Each item's facts and its number (in the order the items are first read), found once a row.
     // Rows come item by item as often as not: the last item is kept at hand.
@@ -288,10 +296,10 @@ void forEachMove(const MoveQuery& q, const MoveSink& sink) {
         v.snf = sign * u.snfs;
     };
 
-    areas::OpenIfNeeded g("GODOWN", "gpc"), pb("PBILLS", "pbbn", "pbic"), ph("PBTEMP", "pbbn1"),
-        b("BILLS", "bbn", "bic"), bh("BTEMP", "bbn1"), p("PRODUCT", itemIndex());
+    const MoveTables open;
 
-    WalkFields vouchers;
+    // The costing reads its fields in an order of its own: each reader finds its next field first.
+    WalkFields vouchers, voucherCosts;
     eachRowOf("GODOWN", "GPC", "GPC", q.items, [&](const std::string& item) {
         WalkFields& f = vouchers;
         const std::string key = f.text("GVR"), m = f.trim("GAF");
@@ -329,7 +337,7 @@ void forEachMove(const MoveQuery& q, const MoveSink& sink) {
         v.number = f.num("VNO");
         const double fatReading = dairy ? f.num("BQY1") : 0, clr = dairy ? f.num("BQY2") : 0;
         v.rec = xb::recNo();
-        if (q.values) costOf(voucherCostEntry(factsOf(item).ipe2, q.valueTexts, &f), v);
+        if (q.values) costOf(voucherCostEntry(factsOf(item).ipe2, q.valueTexts, &voucherCosts), v);
         if (dairy) milk(item, v, v.qty, fatReading, clr);
         sink(item, itemOf(item).second, v);
     });
@@ -338,7 +346,7 @@ void forEachMove(const MoveQuery& q, const MoveSink& sink) {
     auto billLines = [&](const char* lines, const char* headerAlias, const char* seriesField, bool sale) {
         std::optional<Headers> billHeads;
         if (q.parties) billHeads.emplace(headerAlias, seriesField, !q.items.empty() && q.items.size() <= kFewItems);
-        WalkFields f;
+        WalkFields f, costs;
         eachRowOf(lines, "BIC", "BIC", q.items, [&](const std::string& item) {
             const std::string key = f.text("BBN"), stock = f.trim("STOCK");
             if (dead(key) || stock == "1") return;
@@ -406,7 +414,7 @@ void forEachMove(const MoveQuery& q, const MoveSink& sink) {
             }
             v.rec = xb::recNo();
             if (q.values) {
-                costOf(sale ? saleCostEntry(byChallan, &f) : purchaseCostEntry(byChallan, &f), v);
+                costOf(sale ? saleCostEntry(byChallan, &costs) : purchaseCostEntry(byChallan, &costs), v);
                 if (!sale && q.valueTexts) v.costText = purchaseInvoice(key).text;
             }
             if (dairy) milk(item, v, qty, fatReading, clr);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "accounts/fifo.h"
+#include "core/workareas.h"
 
 namespace kx::stock {
 
@@ -132,6 +133,17 @@ std::vector<ItemFacts> allItems();
 // stock-voucher rows without stock effect (movement "2"), lines without stock (STOCK "1") and
 // freed rows are left out.
 std::map<std::string, std::vector<Move>> gatherMoves(const MoveQuery& q);
+
+// Keeps the tables the movements are read from (godown, pbills, pbtemp, bills, btemp) and the
+// item master open for the life of the guard, each opened when no area holds it: a statement that
+// walks the movements and looks its items up opens each table once.
+class MoveTables {
+public:
+    MoveTables();
+
+private:
+    areas::OpenIfNeeded godown_, pbills_, pbtemp_, bills_, btemp_, product_;
+};
 
 // Streams the movements of the items asked as they are read (no order, no values) to sink, with
 // the item's number (0, 1, ... in the order the items are first read).

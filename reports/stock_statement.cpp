@@ -246,6 +246,7 @@ std::vector<StatementRow> buildStatement(const StatementOptions& o, StatementBil
             lists.emplace_back(head, count);
             return count++;
         }
+        ItemFacts facts;  // the item's facts, read at its first movement
         bool moved = false;
         double factor = 1;
         int decimals = 0;
@@ -259,11 +260,10 @@ std::vector<StatementRow> buildStatement(const StatementOptions& o, StatementBil
     const bool byBusiness = xb::alltrim(rs::MVL0.text()) == "G";
     std::optional<areas::OpenIfNeeded> packing;
     if (o.lots) packing.emplace("PACKING", "pack1");
-    if (o.values && (o.items.empty() || o.items.size() > kSeekItems)) {
-        // Reserved once: the store of every movement of the tables read through.
-        areas::OpenIfNeeded g("GODOWN", "gpc"), pb("PBILLS", "pbbn", "pbic"), b("BILLS", "bbn", "bic");
-        pending.reserve(rowsToRead());
-    }
+    // The tables read and the item master stay open for the whole build.
+    const MoveTables open;
+    // Reserved once: the store of every movement of the tables read through.
+    if (o.values && (o.items.empty() || o.items.size() > kSeekItems)) pending.reserve(rowsToRead());
     std::vector<ItemRows*> byNumber;  // each item's rows by the item's number in the walk
     forEachMove(q, [&](const std::string& item, size_t number, Move& m) {
         if (number >= byNumber.size()) byNumber.resize(number + 1, nullptr);
@@ -271,8 +271,8 @@ std::vector<StatementRow> buildStatement(const StatementOptions& o, StatementBil
         if (!known) {
             auto found = byItem.find(item);
             if (found == byItem.end()) {
-                const ItemFacts f = itemFacts(item);
                 ItemRows fresh;
+                const ItemFacts& f = fresh.facts = itemFacts(item);
                 fresh.skip = !f.found || f.type == "3";
                 fresh.factor = f.factor(o.unit);
                 fresh.decimals = f.decimals;
@@ -422,11 +422,11 @@ std::vector<StatementRow> buildStatement(const StatementOptions& o, StatementBil
         for (ItemFacts& f : allItems())
             if (o.items.empty() || o.items.count(f.code)) items.push_back(std::move(f));
     } else {
-        std::vector<const std::string*> codes;
-        for (const auto& [item, mine] : byItem)
-            if (!mine.skip) codes.push_back(&item);
-        std::sort(codes.begin(), codes.end(), [](const std::string* x, const std::string* y) { return *x < *y; });
-        for (const std::string* item : codes) items.push_back(itemFacts(*item));
+        std::vector<std::pair<const std::string*, ItemRows*>> codes;
+        for (auto& [item, mine] : byItem)
+            if (!mine.skip) codes.emplace_back(&item, &mine);
+        std::sort(codes.begin(), codes.end(), [](const auto& x, const auto& y) { return *x.first < *y.first; });
+        for (const auto& [item, mine] : codes) items.push_back(std::move(mine->facts));
     }
     std::vector<StatementRow> rows;
     {
@@ -471,6 +471,7 @@ std::vector<StatementRow> buildStatement(const StatementOptions& o, StatementBil
             if (o.scope != Scope::NonZero || !r.idle() || !o.cumulative.empty()) rows.push_back(std::move(r));
     }
     if (o.priceTable) {
+        const areas::OpenIfNeeded prices("CSTOCK", "cstock");  // once for every row
         const std::string before = dayBefore(o.start);
         for (StatementRow& r : rows) {
             std::tie(r.priceOpenRate, r.priceOpenValue) = priceTableOf(r.item, r.head, before);
