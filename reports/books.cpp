@@ -58,10 +58,12 @@ bool selectOrder(areas::Keep& keep, const char* alias, const char* keyExpr) {
     return true;
 }
 
-// Whether the entry-type filter lets the current row through.
-bool entryTypeShown() {
-    const std::string kinds = xb::alltrim(rs::DENTRY.text());
-    return kinds.empty() || kinds.find(xb::alltrim(ftext("EFLAG"))) != std::string::npos;
+// The entry types the books show ("" all of them).
+std::string shownEntryTypes() { return xb::alltrim(rs::DENTRY.text()); }
+
+// Whether the entry-type filter kinds lets the current row of the walk f through.
+bool entryTypeShown(const std::string& kinds, WalkFields& f) {
+    return kinds.empty() || kinds.find(f.trim("EFLAG")) != std::string::npos;
 }
 
 // Breaks a text into rows of at most width characters, at a blank where one is near.
@@ -235,13 +237,15 @@ void Books::vouchers(const std::string& date, std::vector<Entry>& out, int& foun
         areas::Keep keep;
         if (!selectOrder(keep, "TRANS", "TDE")) return;
         std::map<std::string, size_t> at;
-        for (xb::dbSeek(Value::str(date), 1); !xb::eof() && xb::rtrim(ftext("TDE")) == date; xb::dbSkip()) {
-            const std::string tvr = ftext("TVR");
-            if (xb::left(tvr, 1) == "*" || !entryTypeShown()) continue;
+        const std::string kinds = shownEntryTypes();
+        WalkFields f;
+        for (xb::dbSeek(Value::str(date), 1); !xb::eof() && f.rtrim("TDE") == date; xb::dbSkip()) {
+            std::string tvr = f.text("TVR");
+            if (xb::left(tvr, 1) == "*" || !entryTypeShown(kinds, f)) continue;
             auto [it, fresh] = at.emplace(tvr, list.size());
             if (fresh) list.emplace_back();
-            list[it->second].push_back({tvr, ftext("ENT"), ftext("TCE"), xb::alltrim(ftext("TTE1")),
-                                        xb::alltrim(ftext("VTYPE")), fnum("TAT"), fnum("VNO")});
+            list[it->second].push_back({std::move(tvr), f.text("ENT"), f.text("TCE"), f.trim("TTE1"), f.trim("VTYPE"),
+                                        f.num("TAT"), f.num("VNO")});
         }
     }
     const bool bankIsCash = xb::left(xb::alltrim(rs::CN10.text()), 1) == "Y";
@@ -338,21 +342,24 @@ void Books::bills(const std::string& date, bool purchase, std::vector<Entry>& ou
     {
         areas::Keep keep;
         if (!selectOrder(keep, headAlias, "BDE")) return;
-        for (xb::dbSeek(Value::str(date), 1); !xb::eof() && xb::rtrim(ftext("BDE")) == date; xb::dbSkip()) {
-            if (xb::left(ftext("BBN"), 1) == "*" || ftext("BCE1") == "1" || ftext("ACTS") == "1" || !entryTypeShown())
+        const std::string kinds = shownEntryTypes();
+        WalkFields f;
+        for (xb::dbSeek(Value::str(date), 1); !xb::eof() && f.rtrim("BDE") == date; xb::dbSkip()) {
+            std::string key = f.text("BBN");
+            if (xb::left(key, 1) == "*" || f.text("BCE1") == "1" || f.text("ACTS") == "1" || !entryTypeShown(kinds, f))
                 continue;
             Bill b;
-            b.key = ftext("BBN");
-            b.party = ftext("BSC");
-            b.total = fnum("BTOT");
-            b.cash = ftext("BCE") == "1";
-            b.customer = xb::alltrim(ftext("CNAME"));
+            b.key = std::move(key);
+            b.party = f.text("BSC");
+            b.total = f.num("BTOT");
+            b.cash = f.text("BCE") == "1";
+            b.customer = f.trim("CNAME");
             b.date = date;
             if (purchase) {
-                b.number = xb::alltrim(ftext("BNK1"));
-                if (b.number.empty()) b.number = xb::alltrim(xb::strNum(fnum("BNK"), 10, 0));
+                b.number = f.trim("BNK1");
+                if (b.number.empty()) b.number = xb::alltrim(xb::strNum(f.num("BNK"), 10, 0));
             } else {
-                b.number = seriesLabel(xb::alltrim(ftext("BTI"))) + xb::alltrim(xb::strNum(fnum("BNK"), 10, 0));
+                b.number = seriesLabel(f.trim("BTI")) + xb::alltrim(xb::strNum(f.num("BNK"), 10, 0));
             }
             list.push_back(b);
         }
@@ -391,16 +398,18 @@ void Books::bills(const std::string& date, bool purchase, std::vector<Entry>& ou
             xb::dbSetOrder(order);
             for (const Bill& b : list) linesOf[b.key];
             bool positioned = false;
+            WalkFields f;
             for (auto& [key, lines] : linesOf) {
-                if (!positioned || xb::eof() || ftext("BBN") != key) xb::dbSeek(Value::str(key), 1);
+                if (!positioned || xb::eof() || f.text("BBN") != key) xb::dbSeek(Value::str(key), 1);
                 positioned = true;
-                for (; !xb::eof() && ftext("BBN") == key; xb::dbSkip())
-                    lines.push_back({ftext("BGC"), ftext("BTC"), ftext("BTC1"), ftext("BIC"), ftext("PTYPE"),
-                                     fnum("BAT"), fnum("BAX"), fnum("BAX1"), fnum("BQY") + fnum("FREE") + fnum("FREE1"),
-                                     fnum("BPE")});
+                for (; !xb::eof() && f.text("BBN") == key; xb::dbSkip())
+                    lines.push_back({f.text("BGC"), f.text("BTC"), f.text("BTC1"), f.text("BIC"), f.text("PTYPE"),
+                                     f.num("BAT"), f.num("BAX"), f.num("BAX1"),
+                                     f.num("BQY") + f.num("FREE") + f.num("FREE1"), f.num("BPE")});
             }
         }
     }
+    WalkFields charges;  // the bills' bottom rows in NARA1
     for (const Bill& b : list) {
         if (o_.book == Book::Bank) break;
         if ((o_.book == Book::Cash && !b.cash) || (o_.book == Book::Journal && b.cash)) continue;
@@ -425,12 +434,12 @@ void Books::bills(const std::string& date, bool purchase, std::vector<Entry>& ou
             if (keep.select("NARA1")) {
                 xb::dbSetOrder(1);
                 const std::string key = xb::padr(letter + xb::rtrim(b.key), 8) + (purchase ? "2" : "3");
-                for (xb::dbSeek(Value::str(key), 1); !xb::eof() && xb::left(ftext("BBN") + ftext("BDC"), 9) == key;
-                     xb::dbSkip()) {
-                    const char boa = xb::substr(ftext("BOA"), 11, 1, true)[0];
+                for (xb::dbSeek(Value::str(key), 1);
+                     !xb::eof() && xb::left(charges.text("BBN") + charges.text("BDC"), 9) == key; xb::dbSkip()) {
+                    const char boa = xb::substr(charges.text("BOA"), 11, 1, true)[0];
                     if (purchase ? (boa != '2' && boa != '4') : boa != '0') continue;
-                    const double net = ftext("CHARGX") == "1" ? 0 : fnum("BNET");
-                    const std::string head = xb::left(ftext("BGC"), 5);
+                    const double net = charges.text("CHARGX") == "1" ? 0 : charges.num("BNET");
+                    const std::string head = xb::left(charges.text("BGC"), 5);
                     parts += net;
                     if (code5(head) == "ACASH")
                         add(purchase ? "RRRRR" : "QQQQQ", sign * net, purchase ? 'r' : 'q', b.number);
