@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
+#include <span>
 
 #include "core/fields.h"
 #include "core/formulas_areas.h"
@@ -117,7 +120,90 @@ struct Books::Entry {
     std::string name;                // the sort name
 };
 
+// A line of a bill as the books read it.
+struct Books::BillLine {
+    std::string head, taxHead, taxHead1, item, ptype;
+    double amount, tax, tax1, qty, rate;
+};
+
+// The lines of every bill of a table, in the order of the lines' key BBN+ENT (then of their
+// records) as a walk of that order meets them, each bill's lines side by side.
+struct Books::LinesOfBills {
+    bool ok = false;  // read in one pass; else the lines are walked bill by bill
+    size_t keyLen = 0;
+    std::vector<uint64_t> keys;  // the bill key of each line, its bytes from the highest
+    std::vector<BillLine> lines;
+};
+
 Books::Books(const Options& o) : o_(o) {}
+
+Books::~Books() = default;
+
+namespace {
+
+// The bytes of a key of at most 8, the first the highest: keys of one length order as their texts.
+uint64_t packed(std::string_view bytes) {
+    uint64_t k = 0;
+    for (size_t i = 0; i < 8; ++i) k = k << 8 | (i < bytes.size() ? uint8_t(bytes[i]) : 0);
+    return k;
+}
+
+}  // namespace
+
+// One pass over the records of the lines' table (selected), in the order they are stored; nothing
+// read (ok stays false) when a field the books read is of a type whose stored bytes are not what
+// the field reads as, or the keys are longer than this reading orders: the walk of the key's order
+// reads the lines then.
+void Books::readLines(LinesOfBills& into) {
+    const char* const texts[] = {"BBN", "ENT", "BGC", "BTC", "BTC1", "BIC", "PTYPE"};
+    const char* const numbers[] = {"BAT", "BAX", "BAX1", "BQY", "FREE", "FREE1", "BPE"};
+    xb::FieldSlice t[std::size(texts)], n[std::size(numbers)];
+    for (size_t i = 0; i < std::size(texts); ++i) {
+        t[i] = xb::fieldSlice(texts[i]);
+        if (t[i].len && t[i].type != 'C') return;
+    }
+    for (size_t i = 0; i < std::size(numbers); ++i) {
+        n[i] = xb::fieldSlice(numbers[i]);
+        if (n[i].len && n[i].type != 'N') return;
+    }
+    if (t[0].len > 8 || t[1].len > 8) return;
+    auto text = [](const xb::FieldSlice& f, std::string_view r) { return std::string(f.in(r)); };
+    struct At {
+        uint64_t key, entry;
+    };
+    std::vector<At> at;
+    std::vector<BillLine> lines;
+    xb::scanRecords([&](uint32_t, std::string_view r) {
+        at.push_back({packed(t[0].in(r)), packed(t[1].in(r))});
+        lines.push_back({text(t[2], r), text(t[3], r), text(t[4], r), text(t[5], r), text(t[6], r), n[0].num(r),
+                         n[1].num(r), n[2].num(r), n[3].num(r) + n[4].num(r) + n[5].num(r), n[6].num(r)});
+        return true;
+    });
+    auto before = [&](size_t a, size_t b) {
+        return at[a].key != at[b].key ? at[a].key < at[b].key : at[a].entry < at[b].entry;
+    };
+    std::vector<size_t> order(at.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    // Lines stored in key order, as lines saved bill after bill are, need no sort; the records'
+    // order is kept among lines of one key.
+    if (!std::is_sorted(order.begin(), order.end(), before)) std::stable_sort(order.begin(), order.end(), before);
+    into.keyLen = t[0].len;
+    into.keys.reserve(order.size());
+    into.lines.reserve(order.size());
+    for (size_t i : order) {
+        into.keys.push_back(at[i].key);
+        into.lines.push_back(std::move(lines[i]));
+    }
+    into.ok = true;
+}
+
+std::span<const Books::BillLine> Books::linesOfBill(const LinesOfBills& all, const std::string& key) {
+    if (key.size() != all.keyLen) return {};
+    const uint64_t k = packed(key);
+    const auto first = std::lower_bound(all.keys.begin(), all.keys.end(), k);
+    const auto last = std::upper_bound(first, all.keys.end(), k);
+    return {all.lines.data() + (first - all.keys.begin()), size_t(last - first)};
+}
 
 std::string Books::title() const {
     switch (o_.book) {
@@ -385,16 +471,22 @@ void Books::bills(const std::string& date, bool purchase, std::vector<Entry>& ou
     };
     const double sign = purchase ? -1 : 1;
     double credit = 0, roundOff = 0;
-    struct Line {
-        std::string head, taxHead, taxHead1, item, ptype;
-        double amount, tax, tax1, qty, rate;
-    };
-    // The lines of the day's bills, read in key order: bills saved one after another need no seek.
+    using Line = BillLine;
+    // The lines of every bill read in one pass, or those of the day's bills walked in key order
+    // (bills saved one after another need no seek).
+    const LinesOfBills* all = nullptr;
     std::map<std::string, std::vector<Line>> linesOf;
     {
         areas::Keep keep;
         const int order = keep.select(lineAlias) ? GETORDER("BBN+ENT", true) : 0;
-        if (order > 0 && o_.book != Book::Bank) {
+        std::unique_ptr<LinesOfBills>& read = lines_[purchase ? 1 : 0];
+        if (order > 0 && o_.book != Book::Bank && !read) {
+            read = std::make_unique<LinesOfBills>();
+            readLines(*read);
+        }
+        if (order > 0 && o_.book != Book::Bank && read->ok) {
+            all = read.get();
+        } else if (order > 0 && o_.book != Book::Bank) {
             xb::dbSetOrder(order);
             for (const Bill& b : list) linesOf[b.key];
             bool positioned = false;
@@ -413,7 +505,7 @@ void Books::bills(const std::string& date, bool purchase, std::vector<Entry>& ou
     for (const Bill& b : list) {
         if (o_.book == Book::Bank) break;
         if ((o_.book == Book::Cash && !b.cash) || (o_.book == Book::Journal && b.cash)) continue;
-        const std::vector<Line>& lines = linesOf[b.key];
+        const std::span<const Line> lines = all ? linesOfBill(*all, b.key) : std::span<const Line>(linesOf[b.key]);
         if (o_.book == Book::Mandi && std::none_of(lines.begin(), lines.end(), [&](const Line& x) {
                 return std::find(commissionHeads_.begin(), commissionHeads_.end(), code5(x.head)) !=
                        commissionHeads_.end();
