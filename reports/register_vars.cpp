@@ -37,6 +37,11 @@ void setVar(const std::string& name, const std::string& text) {
     handle(name).setPublic(xb::Value::str(text));
 }
 
+void setVar(const xb::Var& var, const std::string& text) {
+    if (gRecorder) gRecorder->insert(var.name());
+    var.setPublic(xb::Value::str(text));
+}
+
 VarRecorder::VarRecorder() : previous_(gRecorder) { gRecorder = &names_; }
 VarRecorder::~VarRecorder() { gRecorder = previous_; }
 
