@@ -298,6 +298,19 @@ int gather(const GatherOptions& o) {
     std::vector<std::pair<int, int>> fields;
     for (size_t i = 0; i < names.size(); ++i)
         if (const int p = xb::fieldPos(names[i])) fields.emplace_back(int(i + 1), p);
+    // Character and number fields of one type in both tables go into a record image appended
+    // whole; a field of another type, or a number too wide for its field, takes the copy field by
+    // field.
+    std::vector<xb::FieldSlice> into;
+    for (const auto& [from, to] : fields) into.push_back(xb::fieldSlice(xb::fieldName(to)));
+    const size_t recordSize = size_t(xb::recSize());
+    selectAlias(head);
+    bool whole = true;
+    for (size_t i = 0; i < fields.size() && whole; ++i) {
+        const char type = xb::fieldInfo(fields[i].first).type;
+        whole = (type == 'C' || type == 'N') && type == into[i].type;
+    }
+    std::string image;
 
     // The filter: no erased bills, the user's selection, the picked bills.
     selectAlias(head);
@@ -322,11 +335,23 @@ int gather(const GatherOptions& o) {
         if (!bbn.empty() && bbn[0] == '*') continue;
         if (copied % 500 == 0)
             WARN(23, "Filtering record no." + std::to_string(xb::recNo()) + " / " + std::to_string(count));
-        for (size_t i = 0; i < fields.size(); ++i) row[i] = xb::fieldGet(fields[i].first);
+        bool imaged = whole;
+        if (imaged) {
+            image.assign(recordSize, ' ');
+            for (size_t i = 0; i < fields.size() && imaged; ++i)
+                imaged = into[i].type == 'C' ? into[i].putText(image, xb::fieldView(fields[i].first))
+                                             : into[i].putNum(image, xb::fieldNumber(fields[i].first));
+        }
+        if (!imaged)
+            for (size_t i = 0; i < fields.size(); ++i) row[i] = xb::fieldGet(fields[i].first);
         const std::string party = heads.trim("BSC");
         selectAlias("wbtemp");
-        if (!xb::dbAppend()) break;
-        for (size_t i = 0; i < fields.size(); ++i) xb::fieldPut(fields[i].second, row[i]);
+        if (imaged) {
+            if (!xb::dbAppendRecord(image)) break;
+        } else {
+            if (!xb::dbAppend()) break;
+            for (size_t i = 0; i < fields.size(); ++i) xb::fieldPut(fields[i].second, row[i]);
+        }
         const std::string cname = copies.trim("CNAME");
         auto known = partyNames.find(party);
         if (known == partyNames.end()) known = partyNames.emplace(party, lookUp("master", party, "MNE")).first;
