@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
+#include <span>
 
 #include "core/fields.h"
 #include "core/formulas_areas.h"
@@ -58,10 +61,12 @@ bool selectOrder(areas::Keep& keep, const char* alias, const char* keyExpr) {
     return true;
 }
 
-// Whether the entry-type filter lets the current row through.
-bool entryTypeShown() {
-    const std::string kinds = xb::alltrim(rs::DENTRY.text());
-    return kinds.empty() || kinds.find(xb::alltrim(ftext("EFLAG"))) != std::string::npos;
+// The entry types the books show ("" all of them).
+std::string shownEntryTypes() { return xb::alltrim(rs::DENTRY.text()); }
+
+// Whether the entry-type filter kinds lets the current row of the walk f through.
+bool entryTypeShown(const std::string& kinds, WalkFields& f) {
+    return kinds.empty() || kinds.find(f.trim("EFLAG")) != std::string::npos;
 }
 
 // Breaks a text into rows of at most width characters, at a blank where one is near.
@@ -115,7 +120,90 @@ struct Books::Entry {
     std::string name;                // the sort name
 };
 
+// A line of a bill as the books read it.
+struct Books::BillLine {
+    std::string head, taxHead, taxHead1, item, ptype;
+    double amount, tax, tax1, qty, rate;
+};
+
+// The lines of every bill of a table, in the order of the lines' key BBN+ENT (then of their
+// records) as a walk of that order meets them, each bill's lines side by side.
+struct Books::LinesOfBills {
+    bool ok = false;  // read in one pass; else the lines are walked bill by bill
+    size_t keyLen = 0;
+    std::vector<uint64_t> keys;  // the bill key of each line, its bytes from the highest
+    std::vector<BillLine> lines;
+};
+
 Books::Books(const Options& o) : o_(o) {}
+
+Books::~Books() = default;
+
+namespace {
+
+// The bytes of a key of at most 8, the first the highest: keys of one length order as their texts.
+uint64_t packed(std::string_view bytes) {
+    uint64_t k = 0;
+    for (size_t i = 0; i < 8; ++i) k = k << 8 | (i < bytes.size() ? uint8_t(bytes[i]) : 0);
+    return k;
+}
+
+}  // namespace
+
+// One pass over the records of the lines' table (selected), in the order they are stored; nothing
+// read (ok stays false) when a field the books read is of a type whose stored bytes are not what
+// the field reads as, or the keys are longer than this reading orders: the walk of the key's order
+// reads the lines then.
+void Books::readLines(LinesOfBills& into) {
+    const char* const texts[] = {"BBN", "ENT", "BGC", "BTC", "BTC1", "BIC", "PTYPE"};
+    const char* const numbers[] = {"BAT", "BAX", "BAX1", "BQY", "FREE", "FREE1", "BPE"};
+    xb::FieldSlice t[std::size(texts)], n[std::size(numbers)];
+    for (size_t i = 0; i < std::size(texts); ++i) {
+        t[i] = xb::fieldSlice(texts[i]);
+        if (t[i].len && t[i].type != 'C') return;
+    }
+    for (size_t i = 0; i < std::size(numbers); ++i) {
+        n[i] = xb::fieldSlice(numbers[i]);
+        if (n[i].len && n[i].type != 'N') return;
+    }
+    if (t[0].len > 8 || t[1].len > 8) return;
+    auto text = [](const xb::FieldSlice& f, std::string_view r) { return std::string(f.in(r)); };
+    struct At {
+        uint64_t key, entry;
+    };
+    std::vector<At> at;
+    std::vector<BillLine> lines;
+    xb::scanRecords([&](uint32_t, std::string_view r) {
+        at.push_back({packed(t[0].in(r)), packed(t[1].in(r))});
+        lines.push_back({text(t[2], r), text(t[3], r), text(t[4], r), text(t[5], r), text(t[6], r), n[0].num(r),
+                         n[1].num(r), n[2].num(r), n[3].num(r) + n[4].num(r) + n[5].num(r), n[6].num(r)});
+        return true;
+    });
+    auto before = [&](size_t a, size_t b) {
+        return at[a].key != at[b].key ? at[a].key < at[b].key : at[a].entry < at[b].entry;
+    };
+    std::vector<size_t> order(at.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    // Lines stored in key order, as lines saved bill after bill are, need no sort; the records'
+    // order is kept among lines of one key.
+    if (!std::is_sorted(order.begin(), order.end(), before)) std::stable_sort(order.begin(), order.end(), before);
+    into.keyLen = t[0].len;
+    into.keys.reserve(order.size());
+    into.lines.reserve(order.size());
+    for (size_t i : order) {
+        into.keys.push_back(at[i].key);
+        into.lines.push_back(std::move(lines[i]));
+    }
+    into.ok = true;
+}
+
+std::span<const Books::BillLine> Books::linesOfBill(const LinesOfBills& all, const std::string& key) {
+    if (key.size() != all.keyLen) return {};
+    const uint64_t k = packed(key);
+    const auto first = std::lower_bound(all.keys.begin(), all.keys.end(), k);
+    const auto last = std::upper_bound(first, all.keys.end(), k);
+    return {all.lines.data() + (first - all.keys.begin()), size_t(last - first)};
+}
 
 std::string Books::title() const {
     switch (o_.book) {
@@ -235,13 +323,15 @@ void Books::vouchers(const std::string& date, std::vector<Entry>& out, int& foun
         areas::Keep keep;
         if (!selectOrder(keep, "TRANS", "TDE")) return;
         std::map<std::string, size_t> at;
-        for (xb::dbSeek(Value::str(date), 1); !xb::eof() && xb::rtrim(ftext("TDE")) == date; xb::dbSkip()) {
-            const std::string tvr = ftext("TVR");
-            if (xb::left(tvr, 1) == "*" || !entryTypeShown()) continue;
+        const std::string kinds = shownEntryTypes();
+        WalkFields f;
+        for (xb::dbSeek(Value::str(date), 1); !xb::eof() && f.rtrim("TDE") == date; xb::dbSkip()) {
+            std::string tvr = f.text("TVR");
+            if (xb::left(tvr, 1) == "*" || !entryTypeShown(kinds, f)) continue;
             auto [it, fresh] = at.emplace(tvr, list.size());
             if (fresh) list.emplace_back();
-            list[it->second].push_back({tvr, ftext("ENT"), ftext("TCE"), xb::alltrim(ftext("TTE1")),
-                                        xb::alltrim(ftext("VTYPE")), fnum("TAT"), fnum("VNO")});
+            list[it->second].push_back({std::move(tvr), f.text("ENT"), f.text("TCE"), f.trim("TTE1"), f.trim("VTYPE"),
+                                        f.num("TAT"), f.num("VNO")});
         }
     }
     const bool bankIsCash = xb::left(xb::alltrim(rs::CN10.text()), 1) == "Y";
@@ -338,21 +428,24 @@ void Books::bills(const std::string& date, bool purchase, std::vector<Entry>& ou
     {
         areas::Keep keep;
         if (!selectOrder(keep, headAlias, "BDE")) return;
-        for (xb::dbSeek(Value::str(date), 1); !xb::eof() && xb::rtrim(ftext("BDE")) == date; xb::dbSkip()) {
-            if (xb::left(ftext("BBN"), 1) == "*" || ftext("BCE1") == "1" || ftext("ACTS") == "1" || !entryTypeShown())
+        const std::string kinds = shownEntryTypes();
+        WalkFields f;
+        for (xb::dbSeek(Value::str(date), 1); !xb::eof() && f.rtrim("BDE") == date; xb::dbSkip()) {
+            std::string key = f.text("BBN");
+            if (xb::left(key, 1) == "*" || f.text("BCE1") == "1" || f.text("ACTS") == "1" || !entryTypeShown(kinds, f))
                 continue;
             Bill b;
-            b.key = ftext("BBN");
-            b.party = ftext("BSC");
-            b.total = fnum("BTOT");
-            b.cash = ftext("BCE") == "1";
-            b.customer = xb::alltrim(ftext("CNAME"));
+            b.key = std::move(key);
+            b.party = f.text("BSC");
+            b.total = f.num("BTOT");
+            b.cash = f.text("BCE") == "1";
+            b.customer = f.trim("CNAME");
             b.date = date;
             if (purchase) {
-                b.number = xb::alltrim(ftext("BNK1"));
-                if (b.number.empty()) b.number = xb::alltrim(xb::strNum(fnum("BNK"), 10, 0));
+                b.number = f.trim("BNK1");
+                if (b.number.empty()) b.number = xb::alltrim(xb::strNum(f.num("BNK"), 10, 0));
             } else {
-                b.number = seriesLabel(xb::alltrim(ftext("BTI"))) + xb::alltrim(xb::strNum(fnum("BNK"), 10, 0));
+                b.number = seriesLabel(f.trim("BTI")) + xb::alltrim(xb::strNum(f.num("BNK"), 10, 0));
             }
             list.push_back(b);
         }
@@ -378,33 +471,41 @@ void Books::bills(const std::string& date, bool purchase, std::vector<Entry>& ou
     };
     const double sign = purchase ? -1 : 1;
     double credit = 0, roundOff = 0;
-    struct Line {
-        std::string head, taxHead, taxHead1, item, ptype;
-        double amount, tax, tax1, qty, rate;
-    };
-    // The lines of the day's bills, read in key order: bills saved one after another need no seek.
+    using Line = BillLine;
+    // The lines of every bill read in one pass, or those of the day's bills walked in key order
+    // (bills saved one after another need no seek).
+    const LinesOfBills* all = nullptr;
     std::map<std::string, std::vector<Line>> linesOf;
     {
         areas::Keep keep;
         const int order = keep.select(lineAlias) ? GETORDER("BBN+ENT", true) : 0;
-        if (order > 0 && o_.book != Book::Bank) {
+        std::unique_ptr<LinesOfBills>& read = lines_[purchase ? 1 : 0];
+        if (order > 0 && o_.book != Book::Bank && !read) {
+            read = std::make_unique<LinesOfBills>();
+            readLines(*read);
+        }
+        if (order > 0 && o_.book != Book::Bank && read->ok) {
+            all = read.get();
+        } else if (order > 0 && o_.book != Book::Bank) {
             xb::dbSetOrder(order);
             for (const Bill& b : list) linesOf[b.key];
             bool positioned = false;
+            WalkFields f;
             for (auto& [key, lines] : linesOf) {
-                if (!positioned || xb::eof() || ftext("BBN") != key) xb::dbSeek(Value::str(key), 1);
+                if (!positioned || xb::eof() || f.text("BBN") != key) xb::dbSeek(Value::str(key), 1);
                 positioned = true;
-                for (; !xb::eof() && ftext("BBN") == key; xb::dbSkip())
-                    lines.push_back({ftext("BGC"), ftext("BTC"), ftext("BTC1"), ftext("BIC"), ftext("PTYPE"),
-                                     fnum("BAT"), fnum("BAX"), fnum("BAX1"), fnum("BQY") + fnum("FREE") + fnum("FREE1"),
-                                     fnum("BPE")});
+                for (; !xb::eof() && f.text("BBN") == key; xb::dbSkip())
+                    lines.push_back({f.text("BGC"), f.text("BTC"), f.text("BTC1"), f.text("BIC"), f.text("PTYPE"),
+                                     f.num("BAT"), f.num("BAX"), f.num("BAX1"),
+                                     f.num("BQY") + f.num("FREE") + f.num("FREE1"), f.num("BPE")});
             }
         }
     }
+    WalkFields charges;  // the bills' bottom rows in NARA1
     for (const Bill& b : list) {
         if (o_.book == Book::Bank) break;
         if ((o_.book == Book::Cash && !b.cash) || (o_.book == Book::Journal && b.cash)) continue;
-        const std::vector<Line>& lines = linesOf[b.key];
+        const std::span<const Line> lines = all ? linesOfBill(*all, b.key) : std::span<const Line>(linesOf[b.key]);
         if (o_.book == Book::Mandi && std::none_of(lines.begin(), lines.end(), [&](const Line& x) {
                 return std::find(commissionHeads_.begin(), commissionHeads_.end(), code5(x.head)) !=
                        commissionHeads_.end();
@@ -425,12 +526,12 @@ void Books::bills(const std::string& date, bool purchase, std::vector<Entry>& ou
             if (keep.select("NARA1")) {
                 xb::dbSetOrder(1);
                 const std::string key = xb::padr(letter + xb::rtrim(b.key), 8) + (purchase ? "2" : "3");
-                for (xb::dbSeek(Value::str(key), 1); !xb::eof() && xb::left(ftext("BBN") + ftext("BDC"), 9) == key;
-                     xb::dbSkip()) {
-                    const char boa = xb::substr(ftext("BOA"), 11, 1, true)[0];
+                for (xb::dbSeek(Value::str(key), 1);
+                     !xb::eof() && xb::left(charges.text("BBN") + charges.text("BDC"), 9) == key; xb::dbSkip()) {
+                    const char boa = xb::substr(charges.text("BOA"), 11, 1, true)[0];
                     if (purchase ? (boa != '2' && boa != '4') : boa != '0') continue;
-                    const double net = ftext("CHARGX") == "1" ? 0 : fnum("BNET");
-                    const std::string head = xb::left(ftext("BGC"), 5);
+                    const double net = charges.text("CHARGX") == "1" ? 0 : charges.num("BNET");
+                    const std::string head = xb::left(charges.text("BGC"), 5);
                     parts += net;
                     if (code5(head) == "ACASH")
                         add(purchase ? "RRRRR" : "QQQQQ", sign * net, purchase ? 'r' : 'q', b.number);

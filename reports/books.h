@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,7 @@ struct Day {
 class Books {
 public:
     explicit Books(const Options& o);
+    ~Books();
     // Reads the banks and the opening balances; the refusal ("" when the book can be made):
     // no bank account where one is needed, or cash going credit on a day before the start.
     std::string prepare();
@@ -73,9 +75,13 @@ public:
 
 private:
     struct Entry;
+    struct BillLine;
+    struct LinesOfBills;
     void dayEntries(const std::string& date, std::vector<Entry>& out, int& found);
     void vouchers(const std::string& date, std::vector<Entry>& out, int& found);
     void bills(const std::string& date, bool purchase, std::vector<Entry>& out, int& found);
+    static void readLines(LinesOfBills& into);
+    static std::span<const BillLine> linesOfBill(const LinesOfBills& all, const std::string& key);
     void rowsOf(const std::string& date, std::vector<Entry>& entries, Day& day);
     void mahajani(Day& day) const;
     bool isBank(const std::string& code) const;
@@ -95,6 +101,8 @@ private:
     std::string at_;  // the day next() gives
     // The tables the days read, opened once for the whole book (those not open already).
     std::vector<std::unique_ptr<areas::OpenIfNeeded>> held_;
+    // The lines of the sale and of the purchase bills, read in one pass when first wanted.
+    std::unique_ptr<LinesOfBills> lines_[2];
 };
 
 // The layouts of the books' report headings: day head, continuation head, line and foot.

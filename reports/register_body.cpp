@@ -136,7 +136,7 @@ private:
     void grandTotal();
     std::string groupKey() const;
     std::string billNumber() const;
-    void lineTaxes(reg::GstLine& l);
+    void lineTaxes(reg::GstLine& l, WalkFields& f);
     void payments(const std::string& bbn, const std::string& date, double total);
     // The scheme routine's payment rows of a purchase, printed through the line band.
     struct SchemePayment {
@@ -166,6 +166,7 @@ private:
     std::map<std::string, Party> parties_;
     std::map<std::string, std::string> items_;
     reg::GstBlock gst_;
+    WalkFields lineFields_;  // the walks over the bill's lines (one table a run)
     bool purchase_ = false;
     int goodsSide_ = 0;  // columns of the goods-head list beside the lines (0 none)
     bool paymentDays_ = false, balances_ = false, interest_ = false, purchaseNumbers_ = false;
@@ -269,13 +270,13 @@ std::string RegisterBody::billNumber() const { return reg::billNumberHere(purcha
 
 // A line's GST parts: the sale lines keep them in fields of their own; the purchase lines keep the
 // tax of the first tax head in BAX and of the second in BAX1, read by each head's GST kind.
-void RegisterBody::lineTaxes(reg::GstLine& l) {
+void RegisterBody::lineTaxes(reg::GstLine& l, WalkFields& f) {
     if (!purchase_) {
-        l.igst = fnum("IGST");
-        l.sgst = fnum("SGST");
-        l.cgst = fnum("CGST");
-        l.cess = fnum("CESS");
-        l.qtyCess = fnum("QTYCESS");
+        l.igst = f.num("IGST");
+        l.sgst = f.num("SGST");
+        l.cgst = f.num("CGST");
+        l.cess = f.num("CESS");
+        l.qtyCess = f.num("QTYCESS");
         return;
     }
     GstAmounts g;
@@ -285,8 +286,8 @@ void RegisterBody::lineTaxes(reg::GstLine& l) {
         if (it == taxKinds_.end()) it = taxKinds_.emplace(head, (lookUp("master", head, "GSTHEAD") + " ")[0]).first;
         g.add(it->second, tax);
     };
-    addKind(xb::alltrim(ftext("BTC")), fnum("BAX"));
-    addKind(xb::alltrim(ftext("BTC1")), fnum("BAX1"));
+    addKind(f.trim("BTC"), f.num("BAX"));
+    addKind(f.trim("BTC1"), f.num("BAX1"));
     l.igst += g.igst;
     l.sgst += g.sgst;
     l.cgst += g.cgst;
@@ -716,26 +717,27 @@ void RegisterBody::bill(int serial) {
             keep.keep(xb::currentArea());
             xb::dbSetOrder(1);
             xb::dbSeek(xb::Value::str(bbn), 1);
-            for (; !xb::eof() && ftext("BBN") == bbn; xb::dbSkip()) {
+            WalkFields& f = lineFields_;
+            for (; !xb::eof() && f.text("BBN") == bbn; xb::dbSkip()) {
                 reg::GstLine l;
-                l.item = xb::alltrim(ftext("BIC"));
-                l.goodsHead = xb::alltrim(ftext("BGC"));
-                l.amount = fnum("BAT");
-                l.taxb = fnum("TAXB");
-                l.qty = ftext("STOCK") == "1" ? 0 : fnum("BQY");
-                billQty.push_back(fnum("BQY"));
-                lineTaxes(l);
-                l.qtyBase = fnum("QTYBASE");
-                l.excluded = fnum("BTMEXCL");
+                l.item = f.trim("BIC");
+                l.goodsHead = f.trim("BGC");
+                l.amount = f.num("BAT");
+                l.taxb = f.num("TAXB");
+                l.qty = f.text("STOCK") == "1" ? 0 : f.num("BQY");
+                billQty.push_back(f.num("BQY"));
+                lineTaxes(l, f);
+                l.qtyBase = f.num("QTYBASE");
+                l.excluded = f.num("BTMEXCL");
                 lines.push_back(l);
-                entries.push_back(ftext("ENT"));
-                vatTaxes.push_back(fnum("BAX") + fnum("BVAT"));
-                rates.push_back(fnum("BPE"));
-                kept.push_back(ftext("STOCK") != "1");
-                const std::string rateType = xb::alltrim(ftext("BSD1"));
-                if (fnum("BSD") != 0)
+                entries.push_back(f.text("ENT"));
+                vatTaxes.push_back(f.num("BAX") + f.num("BVAT"));
+                rates.push_back(f.num("BPE"));
+                kept.push_back(f.text("STOCK") != "1");
+                const std::string rateType = f.trim("BSD1");
+                if (f.num("BSD") != 0)
                     discount += reg::lineDiscount(
-                        rateType, fnum("BQY"), fnum("BPE"), fnum("BSD"),
+                        rateType, f.num("BQY"), f.num("BPE"), f.num("BSD"),
                         rateType.empty() || rateType == "0" || rateType == "1" || rateType == "2" ? 1 : packOf(l.item));
             }
         }

@@ -298,6 +298,19 @@ int gather(const GatherOptions& o) {
     std::vector<std::pair<int, int>> fields;
     for (size_t i = 0; i < names.size(); ++i)
         if (const int p = xb::fieldPos(names[i])) fields.emplace_back(int(i + 1), p);
+    // Character and number fields of one type in both tables go into a record image appended
+    // whole; a field of another type, or a number too wide for its field, takes the copy field by
+    // field.
+    std::vector<xb::FieldSlice> into;
+    for (const auto& [from, to] : fields) into.push_back(xb::fieldSlice(xb::fieldName(to)));
+    const size_t recordSize = size_t(xb::recSize());
+    selectAlias(head);
+    bool whole = true;
+    for (size_t i = 0; i < fields.size() && whole; ++i) {
+        const char type = xb::fieldInfo(fields[i].first).type;
+        whole = (type == 'C' || type == 'N') && type == into[i].type;
+    }
+    std::string image;
 
     // The filter: no erased bills, the user's selection, the picked bills.
     selectAlias(head);
@@ -315,34 +328,48 @@ int gather(const GatherOptions& o) {
     int copied = 0;
     std::vector<xb::Value> row(fields.size());
     const uint32_t count = xb::lastRec();
-    for (; !xb::eof() && ftext("BDE") <= o.to; xb::dbSkip()) {
-        const std::string bbn = ftext("BBN");
+    // Each table's fields by the positions its walk found.
+    WalkFields heads, copies, lineFields, bottoms;
+    for (; !xb::eof() && heads.text("BDE") <= o.to; xb::dbSkip()) {
+        const std::string bbn = heads.text("BBN");
         if (!bbn.empty() && bbn[0] == '*') continue;
         if (copied % 500 == 0)
             WARN(23, "Filtering record no." + std::to_string(xb::recNo()) + " / " + std::to_string(count));
-        for (size_t i = 0; i < fields.size(); ++i) row[i] = xb::fieldGet(fields[i].first);
-        const std::string party = xb::alltrim(ftext("BSC"));
+        bool imaged = whole;
+        if (imaged) {
+            image.assign(recordSize, ' ');
+            for (size_t i = 0; i < fields.size() && imaged; ++i)
+                imaged = into[i].type == 'C' ? into[i].putText(image, xb::fieldView(fields[i].first))
+                                             : into[i].putNum(image, xb::fieldNumber(fields[i].first));
+        }
+        if (!imaged)
+            for (size_t i = 0; i < fields.size(); ++i) row[i] = xb::fieldGet(fields[i].first);
+        const std::string party = heads.trim("BSC");
         selectAlias("wbtemp");
-        if (!xb::dbAppend()) break;
-        for (size_t i = 0; i < fields.size(); ++i) xb::fieldPut(fields[i].second, row[i]);
-        const std::string cname = xb::alltrim(ftext("CNAME"));
+        if (imaged) {
+            if (!xb::dbAppendRecord(image)) break;
+        } else {
+            if (!xb::dbAppend()) break;
+            for (size_t i = 0; i < fields.size(); ++i) xb::fieldPut(fields[i].second, row[i]);
+        }
+        const std::string cname = copies.trim("CNAME");
         auto known = partyNames.find(party);
         if (known == partyNames.end()) known = partyNames.emplace(party, lookUp("master", party, "MNE")).first;
         const std::string& partyName = known->second;
-        if (o.purchase && (cname.empty() || ftext("BCE") == "0"))
+        if (o.purchase && (cname.empty() || copies.text("BCE") == "0"))
             xb::fieldPut("CNAME", xb::Value::str(partyName));
         else if (cname.empty())
             xb::fieldPut("CNAME", xb::Value::str(xb::padr(partyName, 10) + party));
         if (o.sequence == 4) {
-            std::string dest = xb::alltrim(ftext("D7"));
+            std::string dest = copies.trim("D7");
             if (dest.empty()) xb::fieldPut("D7", xb::Value::str(dest = lookUp("master", party, "CA3")));
             xb::fieldPut("D10Q", xb::Value::str(xb::left(lookUp("area1", dest, "ANE"), 10)));
         } else if (o.sequence == 7) {
-            xb::fieldPut("D10Q", xb::Value::str(xb::left(lookUp("master", xb::alltrim(ftext("B18C")), "MNE"), 10)));
+            xb::fieldPut("D10Q", xb::Value::str(xb::left(lookUp("master", copies.trim("B18C"), "MNE"), 10)));
         } else if (o.sequence == 8) {
-            xb::fieldPut("D10Q", xb::Value::str(xb::left(lookUp("area", xb::left(ftext("D13"), 5), "ANE"), 10)));
+            xb::fieldPut("D10Q", xb::Value::str(xb::left(lookUp("area", xb::left(copies.text("D13"), 5), "ANE"), 10)));
         } else if (o.sequence == 9) {
-            xb::fieldPut("D10Q", xb::Value::str(xb::left(lookUp("master", xb::alltrim(ftext("BINSP")), "MNE"), 10)));
+            xb::fieldPut("D10Q", xb::Value::str(xb::left(lookUp("master", copies.trim("BINSP"), "MNE"), 10)));
         }
         ++copied;
 
@@ -350,8 +377,8 @@ int gather(const GatherOptions& o) {
         selectAlias(lines);
         xb::dbSetOrder(1);
         xb::dbSeek(xb::Value::str(bbn), 1);
-        for (; !xb::eof() && ftext("BBN") == bbn; xb::dbSkip()) {
-            const std::string goods = xb::alltrim(ftext("BGC")), item = xb::alltrim(ftext("BIC"));
+        for (; !xb::eof() && lineFields.text("BBN") == bbn; xb::dbSkip()) {
+            const std::string goods = lineFields.trim("BGC"), item = lineFields.trim("BIC");
             const bool fresh = std::find(l.goods.begin(), l.goods.end(), goods) == l.goods.end();
             l.addOnce(l.goods, goods);
             l.addOnce(l.goodsItems, item + goods, 19);
@@ -365,21 +392,22 @@ int gather(const GatherOptions& o) {
             xb::dbSetOrder(1);
             const std::string key = (o.purchase ? "x" : "s") + bbn + (o.purchase ? "2" : "3");
             xb::dbSeek(xb::Value::str(key), 1);
-            for (; !xb::eof() && xb::left(ftext("BBN") + ftext("BDC"), key.size()) == key; xb::dbSkip()) {
-                const std::string bdc = ftext("BDC"), chargx = ftext("CHARGX"), boa = ftext("BOA");
+            WalkFields& f = bottoms;
+            for (; !xb::eof() && xb::left(f.text("BBN") + f.text("BDC"), key.size()) == key; xb::dbSkip()) {
+                const std::string bdc = f.text("BDC"), chargx = f.text("CHARGX"), boa = f.text("BOA");
                 if (xb::deleted() ||
-                    !bottomRowCounted(bdc, ftext("BGC"), ftext("FEXCISE"), chargx, o.skipNoCharge, gstBills))
+                    !bottomRowCounted(bdc, f.text("BGC"), f.text("FEXCISE"), chargx, o.skipNoCharge, gstBills))
                     continue;
                 const std::string cls = o.partyClass     ? partyClassOf(o.purchase, xb::right(bdc, 1))
                                         : bdc.size() > 1 ? bdc.substr(1, 1)
                                                          : " ";
                 const std::string flag = boa.size() > 10 ? boa.substr(10, 1) : " ";
-                const std::string atax = ftext("ATAX");
+                const std::string atax = f.text("ATAX");
                 const char list = chargeTaxability(chargx, flag, atax, o.purchase);
                 l.addOnce(list == 'A' ? l.classA : list == 'B' ? l.classB : l.classC, cls);
                 if (o.purchase && list != 'C') {
                     if (purchaseTotalCharge(flag, atax)) l.addOnce(l.classD, cls);
-                    if (purchaseVatCharge(ftext("FEXCISE"), o.vatClasses)) l.addOnce(l.classE, cls);
+                    if (purchaseVatCharge(f.text("FEXCISE"), o.vatClasses)) l.addOnce(l.classE, cls);
                 }
             }
         }

@@ -2,6 +2,8 @@
 #include "reports/register_gst.h"
 
 #include <cmath>
+#include <cstdio>
+#include <memory>
 
 #include "core/fields.h"
 #include "core/taxheads.h"
@@ -101,6 +103,19 @@ std::string placeOfSupply(const std::string& pos) {
 }
 
 double rateOf(double tax, double base) { return base == 0 ? 0 : round2(tax * 100 / base); }
+
+// The print variable letter + "G" + n in two digits (n up to 50) of the bill (C), a line (D) or a
+// total (B), its handle made at its first use.
+const xb::Var& gstVar(char letter, int n) {
+    static std::array<std::array<std::unique_ptr<xb::Var>, 51>, 3> made;
+    std::unique_ptr<xb::Var>& v = made[letter == 'B' ? 0 : letter == 'C' ? 1 : 2][size_t(n)];
+    if (!v) {
+        char name[8];
+        std::snprintf(name, sizeof name, "%cG%02d", letter, n);
+        v = std::make_unique<xb::Var>(name);
+    }
+    return *v;
+}
 
 }  // namespace
 
@@ -220,11 +235,11 @@ void GstBlock::classify(bool sales) {
         if (xb::dbSeek(xb::Value::str(code), 0)) id = xb::alltrim(ftext("CDL"));
     };
     std::string state = who.state;
-    setVar("CG40", who.gstin);
-    setVar("CG44", who.cgm);
-    setVar("CG48", partyClassLabel(who.pvat));
+    setVar(gstVar('C', 40), who.gstin);
+    setVar(gstVar('C', 44), who.cgm);
+    setVar(gstVar('C', 48), partyClassLabel(who.pvat));
     if (sales) {
-        setVar("CG41", supplyTypeLabel(supl));
+        setVar(gstVar('C', 41), supplyTypeLabel(supl));
         if (!pos.empty() && pos != xb::left(state, pos.size())) state = placeOfSupply(pos);
         std::string opName, opGstin;
         if (!operatorCode.empty()) {
@@ -240,27 +255,24 @@ void GstBlock::classify(bool sales) {
             opName = noComma;
             customer(operatorCode, opGstin);
         }
-        setVar("CG43", opName);
-        setVar("CG45", opGstin);
+        setVar(gstVar('C', 43), opName);
+        setVar(gstVar('C', 45), opGstin);
     }
-    setVar("CG42", state);
+    setVar(gstVar('C', 42), state);
 }
 
 void GstBlock::blankLine() const {
-    for (const char* n : {"DG01", "DG02", "DG03", "DG04", "DG05", "DG06", "DG07", "DG08", "DG09", "DG15", "DG16",
-                          "DG17", "DG18", "DG20", "DG21", "DG22", "DG23", "DG24"})
-        setVar(n, "");
+    for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 15, 16, 17, 18, 20, 21, 22, 23, 24}) setVar(gstVar('D', n), "");
 }
 
 void GstBlock::line(const GstLine& l, bool add) {
     const auto& [hsn, unit] = item(l.item);
-    setVar("DG08", hsn);
-    setVar("DG09", unit);
+    setVar(gstVar('D', 8), hsn);
+    setVar(gstVar('D', 9), unit);
     const double taxable = l.amount + l.taxb;
     const double allGst = l.igst + l.sgst + l.cgst + l.cess + l.qtyCess;
     const double invoice = taxable + allGst;
-    for (const char* n : {"DG01", "DG02", "DG03", "DG04", "DG05", "DG06", "DG20", "DG21", "DG22", "DG23", "DG24"})
-        setVar(n, "");
+    for (int n : {1, 2, 3, 4, 5, 6, 20, 21, 22, 23, 24}) setVar(gstVar('D', n), "");
     if (add) {
         for (size_t i = 0; i < goods_.size(); ++i)
             if (goods_[i] == l.goodsHead) {
@@ -276,34 +288,34 @@ void GstBlock::line(const GstLine& l, bool add) {
         switch (part) {
         case '0':
             tax = l.igst;
-            setVar("DG01", num(rate, 6, 2));
-            setVar("DG02", amount12(tax));
+            setVar(gstVar('D', 1), num(rate, 6, 2));
+            setVar(gstVar('D', 2), amount12(tax));
             if (add) this->add(2, tax), this->add(8, base);
             break;
         case '1':
             tax = l.sgst;
-            setVar("DG03", num(rate, 6, 2));
-            setVar("DG04", amount12(tax));
+            setVar(gstVar('D', 3), num(rate, 6, 2));
+            setVar(gstVar('D', 4), amount12(tax));
             if (add) this->add(4, tax), this->add(9, base);
             break;
         case '2':
             tax = l.cgst;
-            setVar("DG05", num(rate, 6, 2));
-            setVar("DG06", amount12(tax));
+            setVar(gstVar('D', 5), num(rate, 6, 2));
+            setVar(gstVar('D', 6), amount12(tax));
             if (add) this->add(6, tax), this->add(10, base);
             break;
         case '3':
             tax = l.qtyCess;
             base = l.qtyBase;
-            setVar("DG24", num(rate, 8, 2));
-            setVar("DG23", amount12(tax));
-            setVar("DG22", num(base, 12, 3));
+            setVar(gstVar('D', 24), num(rate, 8, 2));
+            setVar(gstVar('D', 23), amount12(tax));
+            setVar(gstVar('D', 22), num(base, 12, 3));
             if (add) this->add(22, base), this->add(23, tax), this->add(28, tax);
             break;
         case '5':
             tax = l.cess;
-            setVar("DG21", num(rate, 6, 2));
-            setVar("DG20", amount12(tax));
+            setVar(gstVar('D', 21), num(rate, 6, 2));
+            setVar(gstVar('D', 20), amount12(tax));
             if (add) this->add(19, base), this->add(20, tax), this->add(28, tax);
             break;
         default:
@@ -322,21 +334,16 @@ void GstBlock::line(const GstLine& l, bool add) {
         this->add(18, allGst);
         this->add(46, l.excluded);
     }
-    setVar("DG16", g.rates);
-    setVar("DG07", amount12(taxable));
-    setVar("DG15", num(invoice, 10, 2));
-    setVar("DG17", l.qty > 0 ? amount12((invoice + l.excluded) / l.qty) : std::string());
-    setVar("DG18", amount12(allGst));
-    setVar("DG19", amount12(l.cess + l.qtyCess));
+    setVar(gstVar('D', 16), g.rates);
+    setVar(gstVar('D', 7), amount12(taxable));
+    setVar(gstVar('D', 15), num(invoice, 10, 2));
+    setVar(gstVar('D', 17), l.qty > 0 ? amount12((invoice + l.excluded) / l.qty) : std::string());
+    setVar(gstVar('D', 18), amount12(allGst));
+    setVar(gstVar('D', 19), amount12(l.cess + l.qtyCess));
 }
 
 void GstBlock::format(const GstSums& s, char letter) const {
-    const std::string p = std::string(1, letter) + "G";
-    auto put = [&](int n, const std::string& text) {
-        char name[8];
-        std::snprintf(name, sizeof name, "%s%02d", p.c_str(), n);
-        setVar(name, text);
-    };
+    auto put = [&](int n, const std::string& text) { setVar(gstVar(letter, n), text); };
     for (int n : {2, 4, 6, 7, 8, 9, 10, 15, 18, 19, 20, 22, 23, 28, 50}) put(n, amount12(s.v[size_t(n)]));
     put(1, num(rateOf(s.v[2], s.v[8]), 6, 2));
     put(3, num(rateOf(s.v[4], s.v[9]), 6, 2));

@@ -2,6 +2,7 @@
 #include "reports/register_vars.h"
 
 #include <set>
+#include <unordered_map>
 
 #include "core/fields.h"
 #include "core/workareas.h"
@@ -20,11 +21,25 @@ void put(const std::string& name, xb::Value v) { xb::setPublic(name, std::move(v
 
 std::set<std::string>* gRecorder = nullptr;
 
+// The variable of a name, its handle made once a run: a report sets the same few hundred names
+// bill after bill.
+const xb::Var& handle(const std::string& name) {
+    static std::unordered_map<std::string, xb::Var> known;
+    auto it = known.find(name);
+    if (it == known.end()) it = known.emplace(name, xb::Var(name)).first;
+    return it->second;
+}
+
 }  // namespace
 
 void setVar(const std::string& name, const std::string& text) {
     if (gRecorder) gRecorder->insert(name);
-    put(name, xb::Value::str(text));
+    handle(name).setPublic(xb::Value::str(text));
+}
+
+void setVar(const xb::Var& var, const std::string& text) {
+    if (gRecorder) gRecorder->insert(var.name());
+    var.setPublic(xb::Value::str(text));
 }
 
 VarRecorder::VarRecorder() : previous_(gRecorder) { gRecorder = &names_; }

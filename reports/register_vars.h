@@ -6,10 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "runtime/vars/memvar.h"
+
 namespace kx::reg {
 
 // A print variable of the report set to text (made public when no routine holds it).
 void setVar(const std::string& name, const std::string& text);
+// The same through the variable's handle.
+void setVar(const xb::Var& var, const std::string& text);
 // The names of the print variables set while it lives (the innermost recorder takes them).
 class VarRecorder {
 public:
