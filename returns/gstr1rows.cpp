@@ -136,20 +136,40 @@ const R1Row* Gstr1Rows::summary(const std::string& section) const {
 
 void Gstr1Rows::listLine(const std::string& section, const R1Bill& b, const std::string& rate, const R1Line& l,
                          const std::string& party) {
-    R1ListLine x;
-    x.section = section;
-    x.date = b.date;
-    x.number = b.number;
+    ListEntry x;
+    // A line mostly comes in the section and the bill of the line before: its date, number and
+    // party are kept once for the bill's lines.
+    x.section = entries_.empty() ? 0 : entries_.back().section;
+    if (entries_.empty() || listSections_[x.section] != section) {
+        auto it = std::find(listSections_.begin(), listSections_.end(), section);
+        if (it == listSections_.end()) it = listSections_.insert(it, section);
+        x.section = uint32_t(it - listSections_.begin());
+    }
+    if (listBills_.empty() || listBills_.back().date != b.date || listBills_.back().number != b.number ||
+        listBills_.back().party != party)
+        listBills_.push_back({b.date, b.number, party});
+    x.bill = uint32_t(listBills_.size() - 1);
     x.rate = rate;
-    x.party = party;
     x.taxable = l.taxable;
     x.igst = l.igst;
     x.cgst = l.cgst;
     x.sgst = l.sgst;
     x.cess = l.cess;
     x.qty = l.qty;
-    list_.push_back(std::move(x));
+    entries_.push_back(std::move(x));
+    list_.reset();
     grouped_.reset();
+}
+
+const std::deque<R1ListLine>& Gstr1Rows::list() const {
+    if (list_) return *list_;
+    std::deque<R1ListLine>& out = list_.emplace();
+    for (const ListEntry& e : entries_) {
+        const ListBill& b = listBills_[e.bill];
+        out.push_back({listSections_[e.section], b.date, b.number, e.rate, b.party, e.taxable, e.igst, e.cgst, e.sgst,
+                       e.cess, e.qty});
+    }
+    return out;
 }
 
 const Gstr1Rows::GroupedList& Gstr1Rows::grouped() const {
@@ -161,25 +181,33 @@ const Gstr1Rows::GroupedList& Gstr1Rows::grouped() const {
         if (text.size() < n) key.append(n - text.size(), ' ');
     };
     std::string key;
-    const std::string* section = nullptr;  // the section of the line before, and its lines
+    const ListEntry* before = nullptr;  // the line before, the lines of its section and its sum
     std::map<std::string, R1ListLine>* lines = nullptr;
-    for (const R1ListLine& l : list_) {
-        if (!section || l.section != *section) {
-            section = &l.section;
-            lines = &bySection[xb::padr(l.section, 5)];
+    R1ListLine* sum = nullptr;
+    for (const ListEntry& e : entries_) {
+        // A line of the bill, section and rate of the line before has its key.
+        if (!before || e.section != before->section || e.bill != before->bill || e.rate != before->rate) {
+            const std::string& section = listSections_[e.section];
+            if (!before || e.section != before->section) lines = &bySection[xb::padr(section, 5)];
+            const ListBill& b = listBills_[e.bill];
+            key = b.date;
+            padded(key, b.number, 10);
+            padded(key, e.rate, 8);
+            before = &e;
+            auto [it, made] = lines->try_emplace(key);
+            sum = &it->second;
+            if (made) {
+                *sum = {section, b.date, b.number, e.rate, b.party, e.taxable, e.igst, e.cgst, e.sgst, e.cess, e.qty};
+                continue;
+            }
         }
-        key = l.date;
-        padded(key, l.number, 10);
-        padded(key, l.rate, 8);
-        auto [it, made] = lines->try_emplace(key, l);
-        if (made) continue;
-        R1ListLine& t = it->second;
-        t.taxable += l.taxable;
-        t.igst += l.igst;
-        t.cgst += l.cgst;
-        t.sgst += l.sgst;
-        t.cess += l.cess;
-        t.qty += l.qty;
+        before = &e;
+        sum->taxable += e.taxable;
+        sum->igst += e.igst;
+        sum->cgst += e.cgst;
+        sum->sgst += e.sgst;
+        sum->cess += e.cess;
+        sum->qty += e.qty;
     }
     return bySection;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <optional>
@@ -165,7 +166,8 @@ public:
     // The rows of a section: detail rows in date order (then key), summary row apart.
     std::vector<const R1Row*> details(const std::string& section) const;
     const R1Row* summary(const std::string& section) const;
-    const std::deque<R1ListLine>& list() const { return list_; }
+    // The lines of the bill-wise list, one a bill line, in the order added.
+    const std::deque<R1ListLine>& list() const;
     // The lines of the bill-wise list by section (padded to 5), then date, bill number and rate,
     // amounts of one key added: grouped on first use, again after a line is added.
     using GroupedList = std::map<std::string, std::map<std::string, R1ListLine>>;
@@ -196,7 +198,20 @@ private:
     std::map<std::pair<std::string, std::string>, R1Row> rows_;
     std::map<std::string, R1Row> heads_;
     std::set<std::string> seen_;
-    std::deque<R1ListLine> list_;  // grows without moving its lines
+    // The bill-wise list as it is kept: each line's section, bill and rate with its amounts, the
+    // date, number and party of a bill once for its lines; laid out as lines on first use.
+    struct ListBill {
+        std::string date, number, party;
+    };
+    struct ListEntry {
+        uint32_t section = 0, bill = 0;  // places in listSections_ and listBills_
+        std::string rate;
+        double taxable = 0, igst = 0, cgst = 0, sgst = 0, cess = 0, qty = 0;
+    };
+    std::vector<std::string> listSections_;
+    std::vector<ListBill> listBills_;
+    std::vector<ListEntry> entries_;
+    mutable std::optional<std::deque<R1ListLine>> list_;
     mutable std::optional<GroupedList> grouped_;
     std::vector<std::string> numbersRefused_;
     std::vector<std::pair<double, std::string>> rateTexts_;  // the rates met, as the HSN rows key them
