@@ -178,11 +178,22 @@ std::string billListText(const Gstr1Rows& rows, bool partyAndQty) {
         if (!first) out += "\r\n";
         first = false;
     };
+    size_t lines = 0;
+    for (const auto& [section, list] : bySection) lines += list.size() + 3;
+    out.reserve(256 + 160 * lines);
     auto cell = [&](std::string_view text, bool lead = false) {
         if (!lead) out += ',';
-        out += csvCell(text);
+        if (text.find_first_of("\",\r\n") == std::string_view::npos)
+            out += text;
+        else
+            out += csvCell(text);
     };
-    auto w13 = [&](double v) { cell(r1num(v, 2, 13)); };
+    // A number has nothing to quote.
+    auto number = [&](double v, size_t width) {
+        out += ',';
+        r1numTo(out, v, 2, width);
+    };
+    auto w13 = [&](double v) { number(v, 13); };
     const std::string heading = "Section,Date,billno,taxrate/hsn,Taxable,IGST,CGST,SGST,CESS";
     for (const std::string& l :
          {std::string(), partyAndQty ? heading + ",PartyName,BillQty" : heading, std::string()}) {
@@ -210,7 +221,7 @@ std::string billListText(const Gstr1Rows& rows, bool partyAndQty) {
             w13(l.cess);
             if (partyAndQty) {
                 cell(l.party);
-                cell(r1num(l.qty, 2, 12));
+                number(l.qty, 12);
             }
             t[0] += l.taxable;
             t[1] += l.igst;
@@ -221,7 +232,7 @@ std::string billListText(const Gstr1Rows& rows, bool partyAndQty) {
         newLine();
         newLine();
         out += ",,,Total:";
-        for (double v : t) out += "," + r1num(v);
+        for (double v : t) number(v, 0);
         newLine();
     }
     return out;

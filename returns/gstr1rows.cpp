@@ -19,13 +19,23 @@ double r1round(double v, int dec) {
     return std::round(v * f + (v >= 0 ? 1e-7 : -1e-7)) / f;
 }
 
-std::string r1num(double v, int dec, size_t width) {
+void r1numTo(std::string& out, double v, int dec, size_t width) {
     char buf[64];
     v = r1round(v, dec);
     if (v == 0) v = 0;  // no "-0.00"
-    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, dec);
-    std::string text = ec == std::errc() ? std::string(buf, end) : std::string("0");
-    if (text.size() < width) text.insert(0, width - text.size(), ' ');
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, dec);
+    if (ec != std::errc()) {
+        buf[0] = '0';
+        end = buf + 1;
+    }
+    const size_t n = size_t(end - buf);
+    if (n < width) out.append(width - n, ' ');
+    out.append(buf, n);
+}
+
+std::string r1num(double v, int dec, size_t width) {
+    std::string text;
+    r1numTo(text, v, dec, width);
     return text;
 }
 

@@ -233,5 +233,7 @@ bool lowersTax(const std::string& docType, bool purchase);
 double r1round(double v, int dec = 2);
 // A number as "%.*f", rounded to dec decimals first, padded on the left to width.
 std::string r1num(double v, int dec = 2, size_t width = 0);
+// The same, added to out.
+void r1numTo(std::string& out, double v, int dec = 2, size_t width = 0);
 
 }  // namespace kx
