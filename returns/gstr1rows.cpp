@@ -159,14 +159,19 @@ void Gstr1Rows::listLine(const std::string& section, const R1Bill& b, const std:
         listBills_.back().party != party)
         listBills_.push_back({b.date, b.number, party});
     x.bill = uint32_t(listBills_.size() - 1);
-    x.rate = rate;
+    x.rate = entries_.empty() ? 0 : entries_.back().rate;
+    if (entries_.empty() || listRates_[x.rate] != rate) {
+        auto [it, made] = rateAt_.try_emplace(rate, uint32_t(listRates_.size()));
+        if (made) listRates_.push_back(rate);
+        x.rate = it->second;
+    }
     x.taxable = l.taxable;
     x.igst = l.igst;
     x.cgst = l.cgst;
     x.sgst = l.sgst;
     x.cess = l.cess;
     x.qty = l.qty;
-    entries_.push_back(std::move(x));
+    entries_.push_back(x);
     list_.reset();
     grouped_.reset();
 }
@@ -176,8 +181,8 @@ const std::deque<R1ListLine>& Gstr1Rows::list() const {
     std::deque<R1ListLine>& out = list_.emplace();
     for (const ListEntry& e : entries_) {
         const ListBill& b = listBills_[e.bill];
-        out.push_back({listSections_[e.section], b.date, b.number, e.rate, b.party, e.taxable, e.igst, e.cgst, e.sgst,
-                       e.cess, e.qty});
+        out.push_back({listSections_[e.section], b.date, b.number, listRates_[e.rate], b.party, e.taxable, e.igst,
+                       e.cgst, e.sgst, e.cess, e.qty});
     }
     return out;
 }
@@ -202,12 +207,13 @@ const Gstr1Rows::GroupedList& Gstr1Rows::grouped() const {
             const ListBill& b = listBills_[e.bill];
             key = b.date;
             padded(key, b.number, 10);
-            padded(key, e.rate, 8);
+            padded(key, listRates_[e.rate], 8);
             before = &e;
             auto [it, made] = lines->try_emplace(key);
             sum = &it->second;
             if (made) {
-                *sum = {section, b.date, b.number, e.rate, b.party, e.taxable, e.igst, e.cgst, e.sgst, e.cess, e.qty};
+                *sum = {section, b.date, b.number, listRates_[e.rate], b.party, e.taxable, e.igst, e.cgst,
+                        e.sgst,  e.cess, e.qty};
                 continue;
             }
         }

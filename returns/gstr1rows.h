@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "print/einvoice.h"
@@ -204,11 +205,11 @@ private:
         std::string date, number, party;
     };
     struct ListEntry {
-        uint32_t section = 0, bill = 0;  // places in listSections_ and listBills_
-        std::string rate;
+        uint32_t section = 0, bill = 0, rate = 0;  // places in listSections_, listBills_, listRates_
         double taxable = 0, igst = 0, cgst = 0, sgst = 0, cess = 0, qty = 0;
     };
-    std::vector<std::string> listSections_;
+    std::vector<std::string> listSections_, listRates_;
+    std::unordered_map<std::string, uint32_t> rateAt_;  // the place of each text in listRates_
     std::vector<ListBill> listBills_;
     std::vector<ListEntry> entries_;
     mutable std::optional<std::deque<R1ListLine>> list_;
