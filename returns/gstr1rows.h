@@ -210,8 +210,8 @@ private:
     };
     std::vector<std::string> listSections_, listRates_;
     std::unordered_map<std::string, uint32_t> rateAt_;  // the place of each text in listRates_
-    std::vector<ListBill> listBills_;
-    std::vector<ListEntry> entries_;
+    std::deque<ListBill> listBills_;                    // grow without moving what they hold
+    std::deque<ListEntry> entries_;
     mutable std::optional<std::deque<R1ListLine>> list_;
     mutable std::optional<GroupedList> grouped_;
     std::vector<std::string> numbersRefused_;
