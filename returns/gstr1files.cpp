@@ -79,19 +79,53 @@ bool noteSection(const std::string& section) {
     return section == "CDNR" || section == "CDNRA" || section == "CDNUR" || section == "CDURA";
 }
 
-// One cell of a line as the CSV carries it: a title in double quotes, stored text (a date with a
-// two-digit day), or a number re-formatted.
-std::string cellOf(const R1Cell* c, const R1Row* row, bool noSign = false) {
-    if (!c) return {};
+// A text added to out as csvCell() makes it a cell.
+void appendCsvCell(std::string& out, std::string_view text) {
+    if (text.find_first_of("\",\r\n") == std::string_view::npos)
+        out += text;
+    else
+        out += csvCell(text);
+}
+
+// One cell of a line as the CSV carries it, added to out: a title in double quotes, stored text (a
+// date with a two-digit day), or a number re-formatted.
+void appendCell(std::string& out, const R1Cell* c, const R1Row* row, bool noSign = false) {
+    if (!c) return;
     if (c->valType == "S") {
-        std::string quoted = "\"";
-        for (char ch : c->content) quoted += ch == '"' ? std::string("\"\"") : std::string(1, ch);
-        return quoted + "\"";
+        out += '"';
+        for (char ch : c->content) {
+            if (ch == '"') out += '"';
+            out += ch;
+        }
+        out += '"';
+        return;
     }
-    if (!row) return {};
-    if (c->valType == "X") return csvCell(r1FileDate(xb::alltrim(row->txt(c->colNo))));
+    if (!row) return;
+    if (c->valType == "X") {
+        std::string made;
+        std::string_view t;
+        if (auto it = row->text.find(c->colNo); it != row->text.end()) {
+            t = it->second;
+        } else {
+            made = row->txt(c->colNo);
+            t = made;
+        }
+        while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+        while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+        if (t.size() == 10)  // a date of the bill-date form is the only text r1FileDate changes
+            appendCsvCell(out, r1FileDate(std::string(t)));
+        else
+            appendCsvCell(out, t);
+        return;
+    }
     const double v = row->n(c->colNo);
-    return r1num(noSign ? std::fabs(v) : v, c->dec);
+    r1numTo(out, noSign ? std::fabs(v) : v, c->dec);
+}
+
+std::string cellOf(const R1Cell* c, const R1Row* row, bool noSign = false) {
+    std::string out;
+    appendCell(out, c, row, noSign);
+    return out;
 }
 
 // The column of a note section's detail row that holds the note's value, which every rate row
@@ -156,16 +190,21 @@ std::string sectionText(const Gstr1Rows& rows, const std::vector<R1Cell>& layout
         }
         lines.push_back(std::move(text));
     }
-    for (const R1Row* r : rows.details(section)) {
-        std::string text;
+    // The detail lines follow the headings, each cell as cellOf() makes it.
+    std::vector<const R1Cell*> cells(size_t(width) + 1);
+    for (const auto& [pos, c] : detail)
+        if (pos >= 1 && pos <= width && c->valType != "S") cells[size_t(pos)] = c;
+    const std::vector<const R1Row*> details = rows.details(section);
+    std::string out = joinLines(lines);
+    out.reserve(out.size() + details.size() * (size_t(width) * 12 + 2));
+    for (const R1Row* r : details) {
+        out += "\r\n";
         for (int pos = 1; pos <= width; ++pos) {
-            if (pos > 1) text += ",";
-            auto it = detail.find(pos);
-            if (it != detail.end() && it->second->valType != "S") text += cellOf(it->second, r, notes);
+            if (pos > 1) out += ',';
+            appendCell(out, cells[size_t(pos)], r, notes);
         }
-        lines.push_back(std::move(text));
     }
-    return joinLines(lines);
+    return out;
 }
 
 const Gstr1Rows::GroupedList& billList(const Gstr1Rows& rows) { return rows.grouped(); }
@@ -184,10 +223,7 @@ std::string billListText(const Gstr1Rows& rows, bool partyAndQty) {
     out.reserve(256 + 160 * lines);
     auto cell = [&](std::string_view text, bool lead = false) {
         if (!lead) out += ',';
-        if (text.find_first_of("\",\r\n") == std::string_view::npos)
-            out += text;
-        else
-            out += csvCell(text);
+        appendCsvCell(out, text);
     };
     // A number has nothing to quote.
     auto number = [&](double v, size_t width) {
