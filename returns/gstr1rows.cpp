@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <tuple>
 
 #include "core/dates_text.h"
 #include "runtime/value/strings.h"
@@ -112,8 +113,11 @@ void addTo(R1Row& r, int col, double v) {
 }  // namespace
 
 R1Row& Gstr1Rows::row(const std::string& section, const std::string& key, const std::string& date) {
-    auto [it, made] = rows_.try_emplace({section, key});
-    if (made) {
+    const std::pair<std::string_view, std::string_view> k(section, key);
+    auto it = rows_.lower_bound(k);
+    if (it == rows_.end() || rows_.key_comp()(k, it->first)) {
+        it = rows_.emplace_hint(it, std::piecewise_construct, std::forward_as_tuple(section, key),
+                                std::forward_as_tuple());
         it->second.section = section;
         it->second.key = key;
         it->second.date = date;
@@ -209,7 +213,13 @@ const Gstr1Rows::GroupedList& Gstr1Rows::grouped() const {
             padded(key, b.number, 10);
             padded(key, listRates_[e.rate], 8);
             before = &e;
-            auto [it, made] = lines->try_emplace(key);
+            // The lines come mostly in date order: a key past the last one goes in at the end.
+            auto it = lines->end();
+            bool made = true;
+            if (lines->empty() || lines->rbegin()->first < key)
+                it = lines->emplace_hint(it, key, R1ListLine());
+            else
+                std::tie(it, made) = lines->try_emplace(key);
             sum = &it->second;
             if (made) {
                 *sum = {section, b.date, b.number, listRates_[e.rate], b.party, e.taxable, e.igst, e.cgst,

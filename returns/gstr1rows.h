@@ -196,7 +196,16 @@ private:
     const std::string& rateText(double rate);
 
     R1Firm firm_;
-    std::map<std::pair<std::string, std::string>, R1Row> rows_;
+    // The rows by section and key, looked up by either without a copy of them.
+    struct RowKeyLess {
+        using is_transparent = void;
+        template <class A, class B>
+        bool operator()(const A& a, const B& b) const {
+            const int c = std::string_view(a.first).compare(b.first);
+            return c < 0 || (c == 0 && std::string_view(a.second) < std::string_view(b.second));
+        }
+    };
+    std::map<std::pair<std::string, std::string>, R1Row, RowKeyLess> rows_;
     std::map<std::string, R1Row> heads_;
     std::set<std::string> seen_;
     // The bill-wise list as it is kept: each line's section, bill and rate with its amounts, the
