@@ -330,8 +330,11 @@ void Gstr1Rows::addSection(const std::string& s, const Prepared& p) {
         return lowersTax(noteType, false) || l.taxable < 0;
     };
     auto sign = [&](const R1Line& l) { return note && credit(l) ? -1.0 : 1.0; };
-    const auto [refYear, refMonth] = yearAndMonth(b.refDate.empty() ? firm_.today : b.refDate);
-    const std::string refPeriod = periodOf(b.refDate.empty() ? firm_.today : b.refDate);
+    // The period of the amended document, which the amended small and advance rows state.
+    const bool refPeriodStated = s == "B2CSA" || s == "ATA" || s == "AADJA";
+    const std::string& refDate = b.refDate.empty() ? firm_.today : b.refDate;
+    const auto [refYear, refMonth] = refPeriodStated ? yearAndMonth(refDate) : std::pair<std::string, std::string>();
+    const std::string refPeriod = refPeriodStated ? periodOf(refDate) : std::string();
     const std::string place = b.pos + "0";
     const std::string preGst = b.refDate > "20170630" ? "N" : "Y";
     const std::string urType = b.supplyType == "2" ? (b.exportType == "0" ? "EXPWP" : "EXPWOP") : "B2CL";
