@@ -85,6 +85,14 @@ struct Reader : BillMasters {
         return p;
     }
 
+    // The text of a place of supply, made once for each code a run meets.
+    std::map<std::string, std::string, std::less<>> placeTexts;
+    const std::string& placeText(const std::string& code) {
+        auto it = placeTexts.find(code);
+        if (it == placeTexts.end()) it = placeTexts.emplace(code, states.text(code)).first;
+        return it->second;
+    }
+
     // The line's item cells: HSN, description, unit, quantity in the unit, advance.
     void itemCells(R1Line& l, const std::string& code, double qty) {
         const BillItem& it = item(code);
@@ -149,7 +157,7 @@ struct Reader : BillMasters {
         b.refDate = sb.refDate.empty() ? refDate : sb.refDate;
         if (!b.refKey.empty() && b.refKey[0] == '@') {
             b.refNumber = portalNumber(b.refKey.substr(1, 10));
-            b.refPosText = states.text(b.refPos);
+            b.refPosText = placeText(b.refPos);
         } else if (sb.refFound) {
             b.refType = sb.refDocType;
             b.refTotal = sb.refTotal;
@@ -162,7 +170,7 @@ struct Reader : BillMasters {
             b.ecomName = party(operatorCode).name;
         }
         b.pos = placeOf(p.state, billPos, b.supplyType);
-        b.posText = states.text(b.pos);
+        b.posText = placeText(b.pos);
 
         rcSelect("btemp");
         if (!filter.empty()) xb::dbSetFilter(filter);
@@ -207,7 +215,7 @@ struct Reader : BillMasters {
 
         const BillParty& p = partyCells(b);
         b.pos = xb::alltrim(p.state) > "0" ? states.code(p.state) : firm.homeState;
-        b.posText = states.text(b.pos);
+        b.posText = placeText(b.pos);
 
         if (rcSelect("pbills")) {
             const uint32_t rec = xb::recNo();
@@ -305,7 +313,7 @@ struct Reader : BillMasters {
                 }
             }
             b.refPos = placeOf(party(partyCode).state, pos, supply);
-            b.refPosText = states.text(b.refPos);
+            b.refPosText = placeText(b.refPos);
         }
         xb::dbSetOrder(order);
         xb::dbGoTo(rec);

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <set>
 
@@ -78,19 +79,53 @@ bool noteSection(const std::string& section) {
     return section == "CDNR" || section == "CDNRA" || section == "CDNUR" || section == "CDURA";
 }
 
-// One cell of a line as the CSV carries it: a title in double quotes, stored text (a date with a
-// two-digit day), or a number re-formatted.
-std::string cellOf(const R1Cell* c, const R1Row* row, bool noSign = false) {
-    if (!c) return {};
+// A text added to out as csvCell() makes it a cell.
+void appendCsvCell(std::string& out, std::string_view text) {
+    if (text.find_first_of("\",\r\n") == std::string_view::npos)
+        out += text;
+    else
+        out += csvCell(text);
+}
+
+// One cell of a line as the CSV carries it, added to out: a title in double quotes, stored text (a
+// date with a two-digit day), or a number re-formatted.
+void appendCell(std::string& out, const R1Cell* c, const R1Row* row, bool noSign = false) {
+    if (!c) return;
     if (c->valType == "S") {
-        std::string quoted = "\"";
-        for (char ch : c->content) quoted += ch == '"' ? std::string("\"\"") : std::string(1, ch);
-        return quoted + "\"";
+        out += '"';
+        for (char ch : c->content) {
+            if (ch == '"') out += '"';
+            out += ch;
+        }
+        out += '"';
+        return;
     }
-    if (!row) return {};
-    if (c->valType == "X") return csvCell(r1FileDate(xb::alltrim(row->txt(c->colNo))));
+    if (!row) return;
+    if (c->valType == "X") {
+        std::string made;
+        std::string_view t;
+        if (auto it = row->text.find(c->colNo); it != row->text.end()) {
+            t = it->second;
+        } else {
+            made = row->txt(c->colNo);
+            t = made;
+        }
+        while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+        while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+        if (t.size() == 10)  // a date of the bill-date form is the only text r1FileDate changes
+            appendCsvCell(out, r1FileDate(std::string(t)));
+        else
+            appendCsvCell(out, t);
+        return;
+    }
     const double v = row->n(c->colNo);
-    return r1num(noSign ? std::fabs(v) : v, c->dec);
+    r1numTo(out, noSign ? std::fabs(v) : v, c->dec);
+}
+
+std::string cellOf(const R1Cell* c, const R1Row* row, bool noSign = false) {
+    std::string out;
+    appendCell(out, c, row, noSign);
+    return out;
 }
 
 // The column of a note section's detail row that holds the note's value, which every rate row
@@ -155,16 +190,21 @@ std::string sectionText(const Gstr1Rows& rows, const std::vector<R1Cell>& layout
         }
         lines.push_back(std::move(text));
     }
-    for (const R1Row* r : rows.details(section)) {
-        std::string text;
+    // The detail lines follow the headings, each cell as cellOf() makes it.
+    std::vector<const R1Cell*> cells(size_t(width) + 1);
+    for (const auto& [pos, c] : detail)
+        if (pos >= 1 && pos <= width && c->valType != "S") cells[size_t(pos)] = c;
+    const std::vector<const R1Row*> details = rows.details(section);
+    std::string out = joinLines(lines);
+    out.reserve(out.size() + details.size() * (size_t(width) * 12 + 2));
+    for (const R1Row* r : details) {
+        out += "\r\n";
         for (int pos = 1; pos <= width; ++pos) {
-            if (pos > 1) text += ",";
-            auto it = detail.find(pos);
-            if (it != detail.end() && it->second->valType != "S") text += cellOf(it->second, r, notes);
+            if (pos > 1) out += ',';
+            appendCell(out, cells[size_t(pos)], r, notes);
         }
-        lines.push_back(std::move(text));
     }
-    return joinLines(lines);
+    return out;
 }
 
 const Gstr1Rows::GroupedList& billList(const Gstr1Rows& rows) { return rows.grouped(); }
@@ -178,11 +218,19 @@ std::string billListText(const Gstr1Rows& rows, bool partyAndQty) {
         if (!first) out += "\r\n";
         first = false;
     };
+    size_t lines = 0;
+    for (const auto& [section, list] : bySection) lines += list.size() + 3;
+    out.reserve(256 + 160 * lines);
     auto cell = [&](std::string_view text, bool lead = false) {
         if (!lead) out += ',';
-        out += csvCell(text);
+        appendCsvCell(out, text);
     };
-    auto w13 = [&](double v) { cell(r1num(v, 2, 13)); };
+    // A number has nothing to quote.
+    auto number = [&](double v, size_t width) {
+        out += ',';
+        r1numTo(out, v, 2, width);
+    };
+    auto w13 = [&](double v) { number(v, 13); };
     const std::string heading = "Section,Date,billno,taxrate/hsn,Taxable,IGST,CGST,SGST,CESS";
     for (const std::string& l :
          {std::string(), partyAndQty ? heading + ",PartyName,BillQty" : heading, std::string()}) {
@@ -210,7 +258,7 @@ std::string billListText(const Gstr1Rows& rows, bool partyAndQty) {
             w13(l.cess);
             if (partyAndQty) {
                 cell(l.party);
-                cell(r1num(l.qty, 2, 12));
+                number(l.qty, 12);
             }
             t[0] += l.taxable;
             t[1] += l.igst;
@@ -221,7 +269,7 @@ std::string billListText(const Gstr1Rows& rows, bool partyAndQty) {
         newLine();
         newLine();
         out += ",,,Total:";
-        for (double v : t) out += "," + r1num(v);
+        for (double v : t) number(v, 0);
         newLine();
     }
     return out;
@@ -264,19 +312,52 @@ std::vector<std::string> workRecord(const R1Row& r, const std::string& report) {
 
 namespace {
 
-// The places of the named fields in the selected table (0 for one it lacks), found once for the
-// records a store appends.
-std::vector<int> placesOf(const std::vector<std::string>& names) {
-    std::vector<int> at;
-    at.reserve(names.size());
-    for (const std::string& n : names) at.push_back(xb::fieldPos(n));
-    return at;
-}
+// The records a store appends to the selected table, each made as an image of the record and
+// added whole: the fields are found once by name, a text or a number written in place as fieldPut
+// stores it. A value the image cannot take (a field of another type, a number too wide) is put
+// with fieldPut once the record is in, which tells of it as any write does.
+class RecordImages {
+public:
+    explicit RecordImages(const std::vector<std::string>& names) : image_(size_t(std::max(0, xb::recSize())), ' ') {
+        for (const std::string& n : names) {
+            places_.push_back(xb::fieldPos(n));
+            slices_.push_back(xb::fieldSlice(n));
+        }
+    }
+    // The text of the field named i-th; an empty text leaves the field blank.
+    void text(size_t i, std::string_view v) {
+        if (places_[i] <= 0 || v.empty()) return;
+        if (slices_[i].putText(image_, v))
+            written_.push_back(i);
+        else
+            later_.emplace_back(places_[i], Value::str(std::string(v)));
+    }
+    void num(size_t i, double v, int dec) {
+        if (places_[i] <= 0) return;
+        if (slices_[i].putNum(image_, v))
+            written_.push_back(i);
+        else
+            later_.emplace_back(places_[i], Value::num(v, dec));
+    }
+    // Adds the record; the image is blank again after.
+    void append() {
+        if (xb::dbAppendRecord(image_))
+            for (const auto& [place, v] : later_) xb::fieldPut(place, v);
+        for (size_t i : written_) {
+            const xb::FieldSlice& f = slices_[i];
+            std::memset(image_.data() + f.off, ' ', f.len);
+        }
+        written_.clear();
+        later_.clear();
+    }
 
-// Puts a text into the field at place; an empty text leaves the field as it is.
-void putText(int place, const std::string& v) {
-    if (place > 0 && !v.empty()) xb::fieldPut(place, Value::str(v));
-}
+private:
+    std::string image_;
+    std::vector<int> places_;
+    std::vector<xb::FieldSlice> slices_;
+    std::vector<size_t> written_;
+    std::vector<std::pair<int, Value>> later_;
+};
 
 // The selected work table's indexes let go while its rows go in, then made again once over them
 // all (one pass an index in place of an insert a row) and opened as they were, the same order
@@ -313,25 +394,38 @@ void storeWorkRows(const Gstr1Rows& rows, const std::string& report) {
         xb::dbSelectArea(area);
         xb::dbSetWorkTable();  // the node's own: its commit waits for no disk
         IndexesAfterRows indexes;
-        const std::vector<int> at = placesOf(workFields());
-        // Each row's fields put straight from its cells, as workRecord() lays them out: a text
+        RecordImages at(workFields());
+        std::string cell;
+        // Each row's fields written straight from its cells, as workRecord() lays them out: a text
         // cell stands for its column (a blank one leaves the field alone), else the number.
         auto store = [&](const R1Row& r) {
-            if (!xb::dbAppend()) return;
             const bool party = r.section == "B2B" || r.section == "B2BA" || r.section == "CDNR" || r.section == "CDNRA";
-            putText(at[0], report);
-            putText(at[1], xb::padr(r.section, 5));
-            putText(at[2], r.summary ? "HEADE" : "DLINE");
-            putText(at[3], r.key);
-            putText(at[4], r.date);
-            putText(at[5], !r.bill.empty() ? r.bill : r.key.substr(0, std::min<size_t>(r.key.size(), 10)));
-            putText(at[6], party ? r.txt(1) : std::string("000000000000000"));
-            if (r.section == "HSN") putText(at[7], r.txt(2));
-            for (const auto& [col, v] : r.num)
-                if (col >= 1 && col <= 73 && !r.text.count(col))
-                    putText(at[kFirstCell + size_t(col) - 1], r1num(v, 2, 13));
+            at.text(0, report);
+            cell.assign(r.section, 0, 5);
+            cell.resize(5, ' ');
+            at.text(1, cell);
+            at.text(2, r.summary ? "HEADE" : "DLINE");
+            at.text(3, r.key);
+            at.text(4, r.date);
+            at.text(5, !r.bill.empty() ? std::string_view(r.bill) : std::string_view(r.key).substr(0, 10));
+            if (!party)
+                at.text(6, "000000000000000");
+            else if (auto t = r.text.find(1); t != r.text.end())
+                at.text(6, t->second);
+            else
+                at.text(6, r.txt(1));
+            if (r.section == "HSN") at.text(7, r.txt(2));
+            auto stated = r.text.begin();  // the text cells, met in column order
+            for (const auto& [col, v] : r.num) {
+                while (stated != r.text.end() && stated->first < col) ++stated;
+                if (col < 1 || col > 73 || (stated != r.text.end() && stated->first == col)) continue;
+                cell.clear();
+                r1numTo(cell, v, 2, 13);
+                at.text(kFirstCell + size_t(col) - 1, cell);
+            }
             for (const auto& [col, t] : r.text)
-                if (col >= 1 && col <= 73) putText(at[kFirstCell + size_t(col) - 1], t);
+                if (col >= 1 && col <= 73) at.text(kFirstCell + size_t(col) - 1, t);
+            at.append();
         };
         for (const std::string& s : gstr1Sections()) {
             for (const R1Row* r : rows.details(s)) store(*r);
@@ -345,15 +439,15 @@ void storeWorkRows(const Gstr1Rows& rows, const std::string& report) {
         xb::dbSelectArea(area);
         xb::dbSetWorkTable();
         IndexesAfterRows indexes;
-        const std::vector<int> at = placesOf({"MREPORT", "SREPORT", "BILLDT", "BILLNO", "TAXRATE", "PARTY", "TAXABLE",
-                                              "IGST", "CGST", "SGST", "CESS", "BILLQTY"});
+        RecordImages at({"MREPORT", "SREPORT", "BILLDT", "BILLNO", "TAXRATE", "PARTY", "TAXABLE", "IGST", "CGST",
+                         "SGST", "CESS", "BILLQTY"});
         for (const auto& [section, list] : billList(rows))
             for (const auto& [k, l] : list) {
-                if (!xb::dbAppend()) continue;
                 const std::string* texts[] = {&report, &section, &l.date, &l.number, &l.rate, &l.party};
-                for (size_t i = 0; i < 6; ++i) putText(at[i], *texts[i]);
+                for (size_t i = 0; i < 6; ++i) at.text(i, *texts[i]);
                 const double amounts[] = {l.taxable, l.igst, l.cgst, l.sgst, l.cess, l.qty};
-                for (size_t i = 0; i < 6; ++i) xb::fieldPut(at[6 + i], Value::num(r1round(amounts[i], 3), 3));
+                for (size_t i = 0; i < 6; ++i) at.num(6 + i, r1round(amounts[i], 3), 3);
+                at.append();
             }
         xb::dbCommit();
         xb::dbUnlock();
@@ -363,9 +457,11 @@ void storeWorkRows(const Gstr1Rows& rows, const std::string& report) {
         xb::dbSelectArea(area);
         xb::dbSetWorkTable();
         IndexesAfterRows indexes;
-        const int at = xb::fieldPos("SUMMHEAD");
-        for (const std::string& k : rows.seen())
-            if (xb::dbAppend()) putText(at, k);
+        RecordImages at({"SUMMHEAD"});
+        for (const std::string& k : rows.seen()) {
+            at.text(0, k);
+            at.append();
+        }
         xb::dbCommit();
         xb::dbUnlock();
         indexes.remake();

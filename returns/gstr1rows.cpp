@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <tuple>
 
 #include "core/dates_text.h"
 #include "runtime/value/strings.h"
@@ -19,13 +20,23 @@ double r1round(double v, int dec) {
     return std::round(v * f + (v >= 0 ? 1e-7 : -1e-7)) / f;
 }
 
-std::string r1num(double v, int dec, size_t width) {
+void r1numTo(std::string& out, double v, int dec, size_t width) {
     char buf[64];
     v = r1round(v, dec);
     if (v == 0) v = 0;  // no "-0.00"
-    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, dec);
-    std::string text = ec == std::errc() ? std::string(buf, end) : std::string("0");
-    if (text.size() < width) text.insert(0, width - text.size(), ' ');
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, dec);
+    if (ec != std::errc()) {
+        buf[0] = '0';
+        end = buf + 1;
+    }
+    const size_t n = size_t(end - buf);
+    if (n < width) out.append(width - n, ' ');
+    out.append(buf, n);
+}
+
+std::string r1num(double v, int dec, size_t width) {
+    std::string text;
+    r1numTo(text, v, dec, width);
     return text;
 }
 
@@ -102,8 +113,11 @@ void addTo(R1Row& r, int col, double v) {
 }  // namespace
 
 R1Row& Gstr1Rows::row(const std::string& section, const std::string& key, const std::string& date) {
-    auto [it, made] = rows_.try_emplace({section, key});
-    if (made) {
+    const std::pair<std::string_view, std::string_view> k(section, key);
+    auto it = rows_.lower_bound(k);
+    if (it == rows_.end() || rows_.key_comp()(k, it->first)) {
+        it = rows_.emplace_hint(it, std::piecewise_construct, std::forward_as_tuple(section, key),
+                                std::forward_as_tuple());
         it->second.section = section;
         it->second.key = key;
         it->second.date = date;
@@ -136,20 +150,45 @@ const R1Row* Gstr1Rows::summary(const std::string& section) const {
 
 void Gstr1Rows::listLine(const std::string& section, const R1Bill& b, const std::string& rate, const R1Line& l,
                          const std::string& party) {
-    R1ListLine x;
-    x.section = section;
-    x.date = b.date;
-    x.number = b.number;
-    x.rate = rate;
-    x.party = party;
+    ListEntry x;
+    // A line mostly comes in the section and the bill of the line before: its date, number and
+    // party are kept once for the bill's lines.
+    x.section = entries_.empty() ? 0 : entries_.back().section;
+    if (entries_.empty() || listSections_[x.section] != section) {
+        auto it = std::find(listSections_.begin(), listSections_.end(), section);
+        if (it == listSections_.end()) it = listSections_.insert(it, section);
+        x.section = uint32_t(it - listSections_.begin());
+    }
+    if (listBills_.empty() || listBills_.back().date != b.date || listBills_.back().number != b.number ||
+        listBills_.back().party != party)
+        listBills_.push_back({b.date, b.number, party});
+    x.bill = uint32_t(listBills_.size() - 1);
+    x.rate = entries_.empty() ? 0 : entries_.back().rate;
+    if (entries_.empty() || listRates_[x.rate] != rate) {
+        auto [it, made] = rateAt_.try_emplace(rate, uint32_t(listRates_.size()));
+        if (made) listRates_.push_back(rate);
+        x.rate = it->second;
+    }
     x.taxable = l.taxable;
     x.igst = l.igst;
     x.cgst = l.cgst;
     x.sgst = l.sgst;
     x.cess = l.cess;
     x.qty = l.qty;
-    list_.push_back(std::move(x));
+    entries_.push_back(x);
+    list_.reset();
     grouped_.reset();
+}
+
+const std::deque<R1ListLine>& Gstr1Rows::list() const {
+    if (list_) return *list_;
+    std::deque<R1ListLine>& out = list_.emplace();
+    for (const ListEntry& e : entries_) {
+        const ListBill& b = listBills_[e.bill];
+        out.push_back({listSections_[e.section], b.date, b.number, listRates_[e.rate], b.party, e.taxable, e.igst,
+                       e.cgst, e.sgst, e.cess, e.qty});
+    }
+    return out;
 }
 
 const Gstr1Rows::GroupedList& Gstr1Rows::grouped() const {
@@ -161,25 +200,40 @@ const Gstr1Rows::GroupedList& Gstr1Rows::grouped() const {
         if (text.size() < n) key.append(n - text.size(), ' ');
     };
     std::string key;
-    const std::string* section = nullptr;  // the section of the line before, and its lines
+    const ListEntry* before = nullptr;  // the line before, the lines of its section and its sum
     std::map<std::string, R1ListLine>* lines = nullptr;
-    for (const R1ListLine& l : list_) {
-        if (!section || l.section != *section) {
-            section = &l.section;
-            lines = &bySection[xb::padr(l.section, 5)];
+    R1ListLine* sum = nullptr;
+    for (const ListEntry& e : entries_) {
+        // A line of the bill, section and rate of the line before has its key.
+        if (!before || e.section != before->section || e.bill != before->bill || e.rate != before->rate) {
+            const std::string& section = listSections_[e.section];
+            if (!before || e.section != before->section) lines = &bySection[xb::padr(section, 5)];
+            const ListBill& b = listBills_[e.bill];
+            key = b.date;
+            padded(key, b.number, 10);
+            padded(key, listRates_[e.rate], 8);
+            before = &e;
+            // The lines come mostly in date order: a key past the last one goes in at the end.
+            auto it = lines->end();
+            bool made = true;
+            if (lines->empty() || lines->rbegin()->first < key)
+                it = lines->emplace_hint(it, key, R1ListLine());
+            else
+                std::tie(it, made) = lines->try_emplace(key);
+            sum = &it->second;
+            if (made) {
+                *sum = {section, b.date, b.number, listRates_[e.rate], b.party, e.taxable, e.igst, e.cgst,
+                        e.sgst,  e.cess, e.qty};
+                continue;
+            }
         }
-        key = l.date;
-        padded(key, l.number, 10);
-        padded(key, l.rate, 8);
-        auto [it, made] = lines->try_emplace(key, l);
-        if (made) continue;
-        R1ListLine& t = it->second;
-        t.taxable += l.taxable;
-        t.igst += l.igst;
-        t.cgst += l.cgst;
-        t.sgst += l.sgst;
-        t.cess += l.cess;
-        t.qty += l.qty;
+        before = &e;
+        sum->taxable += e.taxable;
+        sum->igst += e.igst;
+        sum->cgst += e.cgst;
+        sum->sgst += e.sgst;
+        sum->cess += e.cess;
+        sum->qty += e.qty;
     }
     return bySection;
 }
@@ -276,8 +330,11 @@ void Gstr1Rows::addSection(const std::string& s, const Prepared& p) {
         return lowersTax(noteType, false) || l.taxable < 0;
     };
     auto sign = [&](const R1Line& l) { return note && credit(l) ? -1.0 : 1.0; };
-    const auto [refYear, refMonth] = yearAndMonth(b.refDate.empty() ? firm_.today : b.refDate);
-    const std::string refPeriod = periodOf(b.refDate.empty() ? firm_.today : b.refDate);
+    // The period of the amended document, which the amended small and advance rows state.
+    const bool refPeriodStated = s == "B2CSA" || s == "ATA" || s == "AADJA";
+    const std::string& refDate = b.refDate.empty() ? firm_.today : b.refDate;
+    const auto [refYear, refMonth] = refPeriodStated ? yearAndMonth(refDate) : std::pair<std::string, std::string>();
+    const std::string refPeriod = refPeriodStated ? periodOf(refDate) : std::string();
     const std::string place = b.pos + "0";
     const std::string preGst = b.refDate > "20170630" ? "N" : "Y";
     const std::string urType = b.supplyType == "2" ? (b.exportType == "0" ? "EXPWP" : "EXPWOP") : "B2CL";

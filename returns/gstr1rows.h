@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <optional>
@@ -10,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "print/einvoice.h"
@@ -165,7 +167,8 @@ public:
     // The rows of a section: detail rows in date order (then key), summary row apart.
     std::vector<const R1Row*> details(const std::string& section) const;
     const R1Row* summary(const std::string& section) const;
-    const std::deque<R1ListLine>& list() const { return list_; }
+    // The lines of the bill-wise list, one a bill line, in the order added.
+    const std::deque<R1ListLine>& list() const;
     // The lines of the bill-wise list by section (padded to 5), then date, bill number and rate,
     // amounts of one key added: grouped on first use, again after a line is added.
     using GroupedList = std::map<std::string, std::map<std::string, R1ListLine>>;
@@ -193,10 +196,32 @@ private:
     const std::string& rateText(double rate);
 
     R1Firm firm_;
-    std::map<std::pair<std::string, std::string>, R1Row> rows_;
+    // The rows by section and key, looked up by either without a copy of them.
+    struct RowKeyLess {
+        using is_transparent = void;
+        template <class A, class B>
+        bool operator()(const A& a, const B& b) const {
+            const int c = std::string_view(a.first).compare(b.first);
+            return c < 0 || (c == 0 && std::string_view(a.second) < std::string_view(b.second));
+        }
+    };
+    std::map<std::pair<std::string, std::string>, R1Row, RowKeyLess> rows_;
     std::map<std::string, R1Row> heads_;
     std::set<std::string> seen_;
-    std::deque<R1ListLine> list_;  // grows without moving its lines
+    // The bill-wise list as it is kept: each line's section, bill and rate with its amounts, the
+    // date, number and party of a bill once for its lines; laid out as lines on first use.
+    struct ListBill {
+        std::string date, number, party;
+    };
+    struct ListEntry {
+        uint32_t section = 0, bill = 0, rate = 0;  // places in listSections_, listBills_, listRates_
+        double taxable = 0, igst = 0, cgst = 0, sgst = 0, cess = 0, qty = 0;
+    };
+    std::vector<std::string> listSections_, listRates_;
+    std::unordered_map<std::string, uint32_t> rateAt_;  // the place of each text in listRates_
+    std::deque<ListBill> listBills_;                    // grow without moving what they hold
+    std::deque<ListEntry> entries_;
+    mutable std::optional<std::deque<R1ListLine>> list_;
     mutable std::optional<GroupedList> grouped_;
     std::vector<std::string> numbersRefused_;
     std::vector<std::pair<double, std::string>> rateTexts_;  // the rates met, as the HSN rows key them
@@ -218,5 +243,7 @@ bool lowersTax(const std::string& docType, bool purchase);
 double r1round(double v, int dec = 2);
 // A number as "%.*f", rounded to dec decimals first, padded on the left to width.
 std::string r1num(double v, int dec = 2, size_t width = 0);
+// The same, added to out.
+void r1numTo(std::string& out, double v, int dec = 2, size_t width = 0);
 
 }  // namespace kx
