@@ -62,11 +62,14 @@ void appendUtf8(std::string& out, unsigned cp) {
 std::string cp437ToUtf8(std::string_view cp437) {
     std::string out;
     out.reserve(cp437.size());
-    for (unsigned char ch : cp437) {
-        if (ch < 0x80)
-            out += char(ch);
-        else
-            appendUtf8(out, unsigned(kCp437[ch]));
+    // Runs of plain ASCII, most of any text, are taken whole.
+    for (size_t i = 0; i < cp437.size();) {
+        size_t run = i;
+        while (run < cp437.size() && static_cast<unsigned char>(cp437[run]) < 0x80) ++run;
+        out.append(cp437.data() + i, run - i);
+        if (run == cp437.size()) break;
+        appendUtf8(out, unsigned(kCp437[static_cast<unsigned char>(cp437[run])]));
+        i = run + 1;
     }
     return out;
 }
