@@ -50,7 +50,7 @@ protected:
         xb::Var("REFLAG").setPublic(xb::Value::str("x"));
     }
 
-    static void put(const char* alias, std::initializer_list<std::pair<const char*, xb::Value>> values) {
+    static void put(const char* alias, const std::vector<std::pair<const char*, xb::Value>>& values) {
         xb::dbSelectArea(std::string_view(alias));
         ASSERT_TRUE(xb::dbAppend()) << alias;
         for (const auto& [f, v] : values) ASSERT_TRUE(xb::fieldPut(f, v)) << alias << "->" << f;
@@ -99,10 +99,8 @@ protected:
         if (*narration) kx::writeNarration(tvr, ent, narration);
         post(date, account, amount < 0 ? -amount : 0, amount > 0 ? amount : 0);
     }
-    // A sale bill of series "A" with one line and its two taxes, posted to the totals.
-    static void sale(const char* key, double number, const char* date, const char* party, bool cash, double amount,
-                     double cgst, double sgst, double total = 0) {
-        if (total == 0) total = amount + cgst + sgst;
+    // A sale bill's header of series "A".
+    static void saleHead(const char* key, double number, const char* date, const char* party, bool cash, double total) {
         put("BTEMP", {{"BBN", xb::Value::str(key)},
                       {"BTI", xb::Value::str("A")},
                       {"BNK", xb::Value::num(number, 0)},
@@ -110,16 +108,26 @@ protected:
                       {"BSC", xb::Value::str(party)},
                       {"BCE", xb::Value::str(cash ? "1" : "0")},
                       {"BTOT", xb::Value::num(total, 2)}});
-        put("BILLS", {{"BBN", xb::Value::str(key)},
-                      {"ENT", xb::Value::str("001")},
-                      {"BDE", xb::Value::str(date)},
-                      {"BSC", xb::Value::str(party)},
-                      {"BGC", xb::Value::str("G0002")},
-                      {"BAT", xb::Value::num(amount, 2)},
-                      {"BTC", xb::Value::str("T0002")},
-                      {"BAX", xb::Value::num(cgst, 2)},
-                      {"BTC1", xb::Value::str("T0003")},
-                      {"BAX1", xb::Value::num(sgst, 2)}});
+    }
+    // A line of a sale bill, with its two taxes when it has them.
+    static void saleLine(const char* key, const char* ent, const char* date, const char* party, const char* goods,
+                         double amount, double cgst = 0, double sgst = 0) {
+        std::vector<std::pair<const char*, xb::Value>> fields = {
+            {"BBN", xb::Value::str(key)},   {"ENT", xb::Value::str(ent)},   {"BDE", xb::Value::str(date)},
+            {"BSC", xb::Value::str(party)}, {"BGC", xb::Value::str(goods)}, {"BAT", xb::Value::num(amount, 2)}};
+        if (cgst != 0 || sgst != 0)
+            fields.insert(fields.end(), {{"BTC", xb::Value::str("T0002")},
+                                         {"BAX", xb::Value::num(cgst, 2)},
+                                         {"BTC1", xb::Value::str("T0003")},
+                                         {"BAX1", xb::Value::num(sgst, 2)}});
+        put("BILLS", fields);
+    }
+    // A sale bill of series "A" with one line and its two taxes, posted to the totals.
+    static void sale(const char* key, double number, const char* date, const char* party, bool cash, double amount,
+                     double cgst, double sgst, double total = 0) {
+        if (total == 0) total = amount + cgst + sgst;
+        saleHead(key, number, date, party, cash, total);
+        saleLine(key, "001", date, party, "G0002", amount, cgst, sgst);
         post(date, cash ? "ACASH" : party, total, 0);
         post(date, "G0002", 0, amount);
         post(date, "T0002", 0, cgst);

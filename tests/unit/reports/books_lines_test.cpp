@@ -27,21 +27,10 @@ protected:
         account("EZ100", "ROUND OFF", 0);
     }
     static void head(const char* key, double number, double total) {
-        put("BTEMP", {{"BBN", xb::Value::str(key)},
-                      {"BTI", xb::Value::str("A")},
-                      {"BNK", xb::Value::num(number, 0)},
-                      {"BDE", xb::Value::str("20260410")},
-                      {"BSC", xb::Value::str("S0001")},
-                      {"BCE", xb::Value::str("1")},
-                      {"BTOT", xb::Value::num(total, 2)}});
+        saleHead(key, number, "20260410", "S0001", true, total);
     }
     static void item(const char* key, const char* ent, const char* goods, double amount) {
-        put("BILLS", {{"BBN", xb::Value::str(key)},
-                      {"ENT", xb::Value::str(ent)},
-                      {"BDE", xb::Value::str("20260410")},
-                      {"BSC", xb::Value::str("S0001")},
-                      {"BGC", xb::Value::str(goods)},
-                      {"BAT", xb::Value::num(amount, 2)}});
+        saleLine(key, ent, "20260410", "S0001", goods, amount);
     }
     // The account rows of the day as entered.
     static std::vector<std::string> rows() {
