@@ -313,7 +313,6 @@ int gather(const GatherOptions& o) {
     std::string image;
 
     // The filter: no erased bills, the user's selection, the picked bills.
-    selectAlias(head);
     std::string filter = "BBN # '*'";
     const std::string user = xb::alltrim((o.purchase ? buildPurchaseFilter() : buildSalesFilter()).header);
     if (!user.empty()) addClause(filter, user);
