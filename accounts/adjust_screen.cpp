@@ -302,13 +302,13 @@ Value pratio3Proc(xb::Args& a) {
     return Value();
 }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kLineDialogProcDefs[] = {
     {"VCOST", vcostProc, xb::PROC_NOT_FROM_TEXT},
     {"PRATIO3", pratio3Proc, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace
 
-const xb::ProcTable kLineDialogProcs = kProcs;
+const xb::ProcTable kLineDialogProcs = kLineDialogProcDefs;
 
 }  // namespace kx

@@ -472,7 +472,7 @@ Value stocktblProc(xb::Args& a) {
     return Value();
 }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kFifoProcDefs[] = {
     {"FIFOCOST", fifocostProc, xb::PROC_NONE},
     {"FIFOCALC", fifocalcProc, xb::PROC_NONE},
     {"FIFODROP", fifodropProc, xb::PROC_NOT_FROM_TEXT},
@@ -481,6 +481,6 @@ const xb::ProcDef kProcs[] = {
 
 }  // namespace
 
-const xb::ProcTable kFifoProcs = kProcs;
+const xb::ProcTable kFifoProcs = kFifoProcDefs;
 
 }  // namespace kx

@@ -612,7 +612,7 @@ Value gstockProc(xb::Args& a) {
     return Value::num(n);
 }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kGodownProcDefs[] = {
     {"TGOD", tgodProc, xb::PROC_NOT_FROM_TEXT},
     {"RGOD", rgodProc, xb::PROC_NOT_FROM_TEXT},
     {"GSTOCK", gstockProc, xb::PROC_NOT_FROM_TEXT},
@@ -620,6 +620,6 @@ const xb::ProcDef kProcs[] = {
 
 }  // namespace
 
-const xb::ProcTable kGodownProcs = kProcs;
+const xb::ProcTable kGodownProcs = kGodownProcDefs;
 
 }  // namespace kx

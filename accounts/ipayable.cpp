@@ -164,12 +164,12 @@ Value ipayableProc(xb::Args&) {
     return Value();
 }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kIpayableProcDefs[] = {
     {"IPAYABLE", ipayableProc, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace
 
-const xb::ProcTable kIpayableProcs = kProcs;
+const xb::ProcTable kIpayableProcs = kIpayableProcDefs;
 
 }  // namespace kx

@@ -85,12 +85,12 @@ Value etbill0Proc(xb::Args&) {
     return Value();
 }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kBillMoveProcDefs[] = {
     {"ETBILL0", etbill0Proc, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace
 
-const xb::ProcTable kBillMoveProcs = kProcs;
+const xb::ProcTable kBillMoveProcs = kBillMoveProcDefs;
 
 }  // namespace kx

@@ -134,7 +134,7 @@ struct Item {
     int decimals = 0;
 };
 
-bool editionK() { return xb::upper(xb::left(xb::alltrim(rs::MVL.text()), 1)) == "K"; }
+bool editionKIssueSheet() { return xb::upper(xb::left(xb::alltrim(rs::MVL.text()), 1)) == "K"; }
 
 const Item& itemOf(std::map<std::string, Item>& memo, const std::string& code) {
     auto it = memo.find(code);
@@ -173,7 +173,7 @@ std::string headName(SheetHead head, const std::string& code, std::map<std::stri
 // The group of an item a group head reads (the choice, 0 the first): edition A IVC, IGP3 or IGP5,
 // edition K IIG or IIG1.
 const std::string& groupOf(const Item& item, int choice) {
-    if (editionK()) return choice == 1 ? item.groupK2 : item.groupK1;
+    if (editionKIssueSheet()) return choice == 1 ? item.groupK2 : item.groupK1;
     return choice == 1 ? item.group3 : choice == 2 ? item.group5 : item.group0;
 }
 
@@ -213,7 +213,7 @@ std::pair<std::string, std::string> periodOf(SheetSummary summary, const std::st
 
 // The part of the sort key of an item by one key.
 std::string sortPart(SheetSortKey key, const Item& item) {
-    const bool k = editionK();
+    const bool k = editionKIssueSheet();
     switch (key) {
     case SheetSortKey::Alphabetic:
         return xb::padr(item.name, 50);
@@ -304,7 +304,7 @@ int buildIssueSheet(const IssueSheet& s) {
         const std::string rowHead = headCode(s.rowHead, s.rowGroup, items),
                           columnHead = headCode(s.columnHead, s.columnGroup, items);
         const double qty = fnum("GQY");
-        const double bulk = editionK() ? qty * itemOf(items, ftextTrim("GPC")).bulk : fnum("BQY1");
+        const double bulk = editionKIssueSheet() ? qty * itemOf(items, ftextTrim("GPC")).bulk : fnum("BQY1");
         const std::string key = xb::padr(rowHead, 5) + xb::padr(columnHead, 5);
         if (date >= monthStart) toDate[key + "M"] += qty;
         toDate[key + "Y"] += qty;
@@ -349,7 +349,7 @@ int buildIssueSheet(const IssueSheet& s) {
     });
     if (!makeWork("tprod", fields)) return -1;
     int written = 0;
-    const bool k = editionK();
+    const bool k = editionKIssueSheet();
     for (const auto& [sortKey, key] : order) {
         const SheetRow& r = rows.at(*key);
         xb::dbAppend();
@@ -489,7 +489,7 @@ bool pickStockVouchers(std::vector<std::string>& keys) {
 
 // The item sort keys, picked in turn on row 14 until Esc; false never (Esc ends the choice).
 bool askSortKeys(std::vector<SheetSortKey>& keys) {
-    const bool k = editionK();
+    const bool k = editionKIssueSheet();
     const std::vector<std::string> names =
         k ? std::vector<std::string>{"Alphabetic", "Numeric user code", "User code", "Group-1", "Group-2", "Group-3"}
           : std::vector<std::string>{"Alphabetic", "Numeric user code", "User code",   "Group-0",
@@ -542,8 +542,9 @@ void ISHEET() {
     xb::dispOutAt(6, 35, xb::dtoc(xb::dateFromDtos(s.to)));
     std::vector<std::string> heads(kHeads.begin(), kHeads.end() - 1);
     if (xb::alltrim(rs::I_COSTC.text()) == "1" && ownFormat) heads.push_back(kHeads.back());
-    const std::vector<std::string> groups = editionK() ? std::vector<std::string>{"Group-1", "Group-2"}
-                                                       : std::vector<std::string>{"Group-0", "Stk-Group", "Oth-Group"};
+    const std::vector<std::string> groups = editionKIssueSheet()
+                                                ? std::vector<std::string>{"Group-1", "Group-2"}
+                                                : std::vector<std::string>{"Group-0", "Stk-Group", "Oth-Group"};
     // A head, and with "Groups" the group it reads; 0 after Esc.
     const auto askHead = [&](int row, const char* prompt, int first, int& group) {
         const int head = chooseOption(row, 35, prompt, heads, first);
@@ -597,12 +598,12 @@ void ISHEET() {
 
 namespace {
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kActivityListProcDefs[] = {
     {"ISHEET", xb::adapt<ISHEET>, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace
 
-const xb::ProcTable kActivityListProcs = kProcs;
+const xb::ProcTable kActivityListProcs = kActivityListProcDefs;
 
 }  // namespace kx

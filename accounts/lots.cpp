@@ -425,7 +425,7 @@ Value lotcheckProc(xb::Args& a) {
 }
 
 // They write the lot rows: stored text may not call them.
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kLotProcDefs[] = {
     {"ADDPACK", addpackProc, xb::PROC_NOT_FROM_TEXT},
     {"REVPACK", revpackProc, xb::PROC_NOT_FROM_TEXT},
     {"CHKPACK", chkpackProc, xb::PROC_NOT_FROM_TEXT},
@@ -434,6 +434,6 @@ const xb::ProcDef kProcs[] = {
 
 }  // namespace
 
-const xb::ProcTable kLotProcs = kProcs;
+const xb::ProcTable kLotProcs = kLotProcDefs;
 
 }  // namespace kx

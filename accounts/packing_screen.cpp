@@ -738,12 +738,12 @@ Value lotdispProc(xb::Args&) {
     return Value();
 }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kPackingProcDefs[] = {
     {"LOTDISP", lotdispProc, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace
 
-const xb::ProcTable kPackingProcs = kProcs;
+const xb::ProcTable kPackingProcs = kPackingProcDefs;
 
 }  // namespace kx

@@ -431,7 +431,7 @@ Value ubalsProc(xb::Args& a) {
 }
 
 // Each writes bills or runs a dialog: stored text may not call them.
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kPendProcDefs[] = {
     {"LEDOPEN", ledopenProc, xb::PROC_NOT_FROM_TEXT}, {"UBALS", ubalsProc, xb::PROC_NOT_FROM_TEXT},
     {"PENDB", pendbProc, xb::PROC_NOT_FROM_TEXT},     {"BILLPEND", billpendProc, xb::PROC_NOT_FROM_TEXT},
     {"PENDC", pendcProc, xb::PROC_NOT_FROM_TEXT},
@@ -446,7 +446,7 @@ const ViewCode kCodes[] = {
 
 }  // namespace
 
-const xb::ProcTable kPendProcs = kProcs;
+const xb::ProcTable kPendProcs = kPendProcDefs;
 const ViewCodeTable kPendViewCodes = kCodes;
 
 }  // namespace kx

@@ -69,8 +69,8 @@ std::vector<uint32_t> partyBills(areas::Keep& keep, const Side& s, const std::st
 }
 
 // Appends one bpaid row (a freed row reused) under the table lock.
-void addRow(areas::Keep& keep, const std::string& code, const std::string& bill, const std::string& tvr,
-            const std::string& ent, double amount, const std::string& status) {
+void addRowRebuild(areas::Keep& keep, const std::string& code, const std::string& bill, const std::string& tvr,
+                   const std::string& ent, double amount, const std::string& status) {
     if (!selectOrder(keep, "BPAID", "TVR")) return;
     FILELOCK();
     GHOST2();
@@ -230,7 +230,8 @@ void fifo(areas::Keep& keep, const Side& s, const std::string& party, std::strin
         paidBefore = areas::round(std::max(0.0, paidBefore), 2);
         const BillState st = billState(total, false, paidBefore);
         if (!areas::countsAsZero(paidBefore))
-            addRow(keep, s.code(), key, std::string(1, s.dated()) + date.substr(1, 7), "001", paidBefore, st.status);
+            addRowRebuild(keep, s.code(), key, std::string(1, s.dated()) + date.substr(1, 7), "001", paidBefore,
+                          st.status);
         xb::dbSelectArea(std::string_view(s.alias()));
         writeState(r, st);
         bills.push_back({r, key, total, st.open});
@@ -268,7 +269,7 @@ void fifo(areas::Keep& keep, const Side& s, const std::string& party, std::strin
             b.open = areas::round(b.open - take, 2);
             left = areas::round(left - take, 2);
             const BillState st = billState(b.total, false, b.total - b.open);
-            if (take > 0) addRow(keep, s.code(), b.key, c.tvr, c.ent, take, st.status);
+            if (take > 0) addRowRebuild(keep, s.code(), b.key, c.tvr, c.ent, take, st.status);
             xb::dbSelectArea(std::string_view(s.alias()));
             writeState(b.rec, st);
             if (!areas::countsAsZero(b.open)) break;  // the credit is used up on this bill
@@ -509,7 +510,8 @@ std::string saveOpeningBill(std::string_view partyArg, std::string_view sideArg,
     // The paid part is the bill's one date-keyed row: saving again replaces it.
     freeBillRows(keep, std::string(s.code()) + key, s.dated());
     if (!areas::countsAsZero(paid))
-        addRow(keep, s.code(), key, std::string(1, s.dated()) + xb::padr(in.date, 8).substr(1, 7), "001", paid, "1");
+        addRowRebuild(keep, s.code(), key, std::string(1, s.dated()) + xb::padr(in.date, 8).substr(1, 7), "001", paid,
+                      "1");
     return key;
 }
 
@@ -573,7 +575,7 @@ Value pendmarkProc(xb::Args& a) {
 Value getlastbbnProc(xb::Args&) { return Value::str(GETLASTBBN()); }
 
 // Each rewrites bill headers and settlements: stored text may not call them.
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kRebuildProcDefs[] = {
     {"PENDCHK0", pendchk0Proc, xb::PROC_NOT_FROM_TEXT},
     {"PENDOLD0", pendold0Proc, xb::PROC_NOT_FROM_TEXT},
     {"PENDMARK", pendmarkProc, xb::PROC_NOT_FROM_TEXT},
@@ -582,6 +584,6 @@ const xb::ProcDef kProcs[] = {
 
 }  // namespace
 
-const xb::ProcTable kRebuildProcs = kProcs;
+const xb::ProcTable kRebuildProcs = kRebuildProcDefs;
 
 }  // namespace kx

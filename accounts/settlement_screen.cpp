@@ -30,7 +30,7 @@ namespace {
 using books::selectOrder;
 using xb::Value;
 
-std::string money(double v) { return xb::strNum(v, 12, 2); }
+std::string moneySettlementScreen(double v) { return xb::strNum(v, 12, 2); }
 
 std::string dayText(const std::string& dtos) {
     return dtos.size() == 8 ? xb::dtoc(xb::dateFromDtos(dtos)) : std::string(8, ' ');
@@ -40,7 +40,7 @@ std::string dayText(const std::string& dtos) {
 std::string documentLine(const OpenDocument& d, double amount) {
     return dayText(d.date) + " " +
            xb::padr(xb::alltrim(d.series) + "-" + xb::alltrim(xb::strNum(d.number, 10, 0)), 12) + " " + d.tvr + " " +
-           d.ent + " " + money(amount);
+           d.ent + " " + moneySettlementScreen(amount);
 }
 
 // The bill a dialog works on: its side letter, key, party, total and text.
@@ -103,12 +103,12 @@ void VPAIDCR(std::string_view kind, std::string_view key) {
     const std::string saved = xb::saveScreen();
     xb::cls();
     xb::dispOutAt(1, 2, "Status of Cr/Dr note: " + note.text);
-    xb::dispOutAt(2, 2, "      Aamount: " + money(use.amount));
-    xb::dispOutAt(3, 2, "      Balance: " + money(use.balance));
+    xb::dispOutAt(2, 2, "      Aamount: " + moneySettlementScreen(use.amount));
+    xb::dispOutAt(3, 2, "      Balance: " + moneySettlementScreen(use.balance));
     std::vector<std::string> lines;
     for (const SettlementRow& r : use.rows) {
         const Bill b = billOf(r.tvr, r.ent);
-        lines.push_back(r.tvr + r.ent + " " + xb::padr(b.text, 14) + money(r.amount));
+        lines.push_back(r.tvr + r.ent + " " + xb::padr(b.text, 14) + moneySettlementScreen(r.amount));
     }
     LineList l;
     l.title = "View bill nos. in which cr/dr note adjusted";
@@ -152,8 +152,8 @@ void VPAID(std::string_view codeKey, std::string_view keyArg) {
         if (apply < 0 || apply > balance) apply = balance;
         xb::cls();
         xb::dispOutAt(1, 2, "Status of bill no: " + bill.text);
-        xb::dispOutAt(2, 2, "      Bill amount: " + money(bill.total));
-        xb::dispOutAt(3, 2, "     Bill balance: " + money(balance));
+        xb::dispOutAt(2, 2, "      Bill amount: " + moneySettlementScreen(bill.total));
+        xb::dispOutAt(3, 2, "     Bill balance: " + moneySettlementScreen(balance));
         std::vector<std::string> lines;
         for (size_t i = 0; i < rows.size(); ++i) {
             OpenDocument d = shown[i];
@@ -271,7 +271,7 @@ void BILLPAID(std::string_view accountArg, std::string_view billAlias, double vo
         std::vector<std::string> lines;
         for (const Paid& r : rows) {
             paid += r.amount;
-            lines.push_back(r.bill + " " + money(r.amount));
+            lines.push_back(r.bill + " " + moneySettlementScreen(r.amount));
         }
         paid = areas::round(paid, 2);
         LineList l;
@@ -279,7 +279,8 @@ void BILLPAID(std::string_view accountArg, std::string_view billAlias, double vo
         l.right = 70;
         l.title = "Specify payment flags <ESC>= EXIT without updation";
         l.first = "<Add bill>";
-        l.footer = (picked ? std::string() : "Vouch amt:" + money(whole) + "  ") + "Paid :" + money(paid);
+        l.footer = (picked ? std::string() : "Vouch amt:" + moneySettlementScreen(whole) + "  ") +
+                   "Paid :" + moneySettlementScreen(paid);
         l.keys = {xb::K_DEL, xb::K_F3};
         const LineChoice c = chooseLine(l, lines);
         if (c.key == xb::K_ESC || c.key == xb::K_F3) return;
@@ -309,7 +310,8 @@ void BILLPAID(std::string_view accountArg, std::string_view billAlias, double vo
                 const std::string bill = ftext("BBN");
                 if (std::any_of(rows.begin(), rows.end(), [&](const Paid& r) { return r.bill == bill; })) continue;
                 offers.push_back({xb::recNo(), bill, ftext("BDE"), fnum("BTOT"), fnum("BTOT1"), ftextTrim("BTE")});
-                texts.push_back(bill + " " + dayText(ftext("BDE")) + money(fnum("BTOT")) + money(fnum("BTOT1")));
+                texts.push_back(bill + " " + dayText(ftext("BDE")) + moneySettlementScreen(fnum("BTOT")) +
+                                moneySettlementScreen(fnum("BTOT1")));
             }
         }
         LineList pick;
@@ -327,7 +329,7 @@ void BILLPAID(std::string_view accountArg, std::string_view billAlias, double vo
         }
         BOX(8, 14, 19, 66);
         xb::dispOutAt(9, 16, "BNo: " + o.key + "   Dt.: " + dayText(o.date));
-        xb::dispOutAt(10, 16, "Amt.:" + money(o.total) + "  Bals:" + money(o.open));
+        xb::dispOutAt(10, 16, "Amt.:" + moneySettlementScreen(o.total) + "  Bals:" + moneySettlementScreen(o.open));
         double proposal = areas::countsAsZero(o.open) ? o.total : o.open;
         if (!picked) proposal = std::min(proposal, std::max(0.0, areas::round(whole - paid, 2)));
         xb::dispOutAt(11, 16, "Paid:");
@@ -409,7 +411,7 @@ Value vpaidcrProc(xb::Args& a) {
     return Value();
 }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kSettlementProcDefs[] = {
     {"VPAID", vpaidProc, xb::PROC_NOT_FROM_TEXT},
     {"VPAIDCR", vpaidcrProc, xb::PROC_NOT_FROM_TEXT},
     {"BILLPAID", billpaidProc, xb::PROC_NOT_FROM_TEXT},
@@ -417,6 +419,6 @@ const xb::ProcDef kProcs[] = {
 
 }  // namespace
 
-const xb::ProcTable kSettlementProcs = kProcs;
+const xb::ProcTable kSettlementProcs = kSettlementProcDefs;
 
 }  // namespace kx

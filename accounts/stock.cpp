@@ -69,7 +69,7 @@ uint32_t appendLine(const std::vector<std::pair<const char*, Value>>& fields) {
 }
 
 // The live godown rows of a voucher key, in line order.
-std::vector<StockRow> voucherRows(const std::string& key) {
+std::vector<StockRow> voucherRowsStock(const std::string& key) {
     std::vector<StockRow> out;
     areas::Keep keep;
     if (!keep.select("GODOWN")) return out;
@@ -362,7 +362,7 @@ int addPurchaseLines(const std::vector<std::string>& bills, const Activity& a, s
 
 int loadStockVoucher(std::string_view keyArg) {
     const std::string key = xb::padr(keyArg, 8);
-    const std::vector<StockRow> rows = voucherRows(key);
+    const std::vector<StockRow> rows = voucherRowsStock(key);
     if (rows.empty()) return 0;
     {
         areas::Keep keep;
@@ -452,7 +452,7 @@ int loadStockVoucher(std::string_view keyArg) {
 
 std::string cancellationRefusal(std::string_view keyArg) {
     const std::string key = xb::padr(keyArg, 8);
-    for (const StockRow& r : voucherRows(key))
+    for (const StockRow& r : voucherRowsStock(key))
         for (const StockRow& lot : lotRowsOf(key + r.text("ENT")))
             if (lot.text("ACT") == "R" && issuedFrom(lot.text("LOTNO")) > 0)
                 return "Items of stock voucher already sold ,cancellation dis-allowed";

@@ -135,7 +135,7 @@ void emptyWork() {
 
 bool yes(std::string_view question) { return xb::upper(BWARN(23, question)) == "Y"; }
 
-std::string dtos(const Value& v) { return v.isDate() ? xb::dateToDtos(v.j()) : std::string(); }
+std::string dtosStockScreen(const Value& v) { return v.isDate() ? xb::dateToDtos(v.j()) : std::string(); }
 
 struct VoucherLine {
     std::string key, text;
@@ -821,7 +821,7 @@ void stockVouchers() {
         Value d = Value::date(xb::dateFromDtos(date));
         bool back = false;
         if (!askStockField(5, 16, "Enter date of the stock voucher entry", d, back, "d") || back) return;
-        const std::string typed = dtos(d);
+        const std::string typed = dtosStockScreen(d);
         if (const std::string why = stockDateRefusal(typed); !why.empty()) {
             BWARN(23, why);
             continue;
@@ -978,7 +978,7 @@ void STOCKTBL(std::string_view accountArg, bool& done) {
             if (!askStockField(6, 16, "Enter date of closing stock, " + eve + " for opening stock", date, back, "d") ||
                 back)
                 break;
-            v.date = dtos(date);
+            v.date = dtosStockScreen(date);
             v.series = xb::alltrim(series.s());
             why = stockValueDateRefusal(v.date);
             if (!why.empty()) {
@@ -1039,7 +1039,7 @@ Value prodsaleProc(xb::Args& a) {
     return Value::num(productionFromSales(bills, a.text(1)));
 }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kStockProcDefs[] = {
     {"AGPRG1", agprg1Proc, xb::PROC_NOT_FROM_TEXT},
     {"PRODSALE", prodsaleProc, xb::PROC_NOT_FROM_TEXT},
     {"STKPRN", xb::adapt<STKPRN>, xb::PROC_NOT_FROM_TEXT},
@@ -1047,6 +1047,6 @@ const xb::ProcDef kProcs[] = {
 
 }  // namespace
 
-const xb::ProcTable kStockProcs = kProcs;
+const xb::ProcTable kStockProcs = kStockProcDefs;
 
 }  // namespace kx

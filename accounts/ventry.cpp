@@ -282,7 +282,7 @@ Value discheadProc(xb::Args& a) {
     return Value();
 }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kVoucherEntryProcDefs[] = {
     {"INCR_NO", incrNoProc},
     {"DISCHEAD", discheadProc, xb::PROC_NOT_FROM_TEXT},
     {"ALTKEY", altkeyProc, xb::PROC_NOT_FROM_TEXT},
@@ -291,6 +291,6 @@ const xb::ProcDef kProcs[] = {
 
 }  // namespace
 
-const xb::ProcTable kVoucherEntryProcs = kProcs;
+const xb::ProcTable kVoucherEntryProcs = kVoucherEntryProcDefs;
 
 }  // namespace kx

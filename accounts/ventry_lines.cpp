@@ -77,7 +77,7 @@ namespace {
 
 // The kind of the account's group (CH1 of the code book's row "g" + its first letter) and its
 // MTR.
-std::pair<std::string, double> groupOf(areas::Keep& keep, const std::string& account) {
+std::pair<std::string, double> groupOfVentryLines(areas::Keep& keep, const std::string& account) {
     std::pair<std::string, double> out{"", 0};
     if (selectOrder(keep, "MASTER", "MCE") && xb::dbSeek(Value::str(account), 0)) out.second = fnum("MTR");
     if (!account.empty() && selectOrder(keep, "SYSFIRM", "VN") && xb::dbSeek(Value::str("g" + account.substr(0, 1)), 0))
@@ -98,7 +98,7 @@ std::vector<std::pair<std::string, double>> interestLines(const std::string& int
     for (xb::dbSeek(Value::str(interestKey), 0); !xb::eof() && ftext("TVR") == interestKey; xb::dbSkip(1))
         lines.emplace_back(ftext("TCE"), fnum("TAT"));
     for (const auto& [account, amount] : lines) {
-        const auto [kind, rate] = groupOf(keep, account);
+        const auto [kind, rate] = groupOfVentryLines(keep, account);
         if (kind == "1") {
             out.emplace_back(account, -amount);
         } else if (kind == "2" || kind == "3") {

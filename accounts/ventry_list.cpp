@@ -58,7 +58,7 @@ ViewLine voucherEntryLine() {
     return l;
 }
 
-const ViewCode kCodes[] = {
+const ViewCode kCodesVentryList[] = {
     {.codes = "X\xC2",
      .line = voucherListLine,
      .heads = {{{0, "Date"}, {11, "Srs   No."}, {21, "A/c head"}, {47, "Code"}, {59, "Amount"}}},
@@ -71,7 +71,7 @@ const ViewCode kCodes[] = {
 
 }  // namespace
 
-const ViewCodeTable kVoucherViewCodes = kCodes;
+const ViewCodeTable kVoucherViewCodes = kCodesVentryList;
 
 VoucherPick voucherList(const std::string& dateArg, uint32_t at) {
     std::string date = dateArg;

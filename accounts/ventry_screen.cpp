@@ -77,7 +77,7 @@ private:
     int area_ = 0;
 };
 
-std::string dateText(const Value& v) {
+std::string dateTextVentryScreen(const Value& v) {
     if (v.isDate()) return v.j() ? xb::dateToDtos(v.j()) : std::string();
     return v.isStr() ? xb::alltrim(v.s()) : std::string();
 }
@@ -106,7 +106,7 @@ Account accountOf(const std::string& code) {
     return a;
 }
 
-std::string money(double v) { return xb::strNum(std::fabs(v), 12, 2) + (v < 0 ? " Dr" : " Cr"); }
+std::string moneyVentryScreen(double v) { return xb::strNum(std::fabs(v), 12, 2) + (v < 0 ? " Dr" : " Cr"); }
 
 // The voucher's lines: their sum and the next line number.
 struct Lines {
@@ -194,7 +194,10 @@ void showLines(double cash) {
     xb::dispOutAt(
         20, 1,
         xb::padr("Credit total:" + xb::strNum(l.credit, 13, 2) + "   Debit total:" + xb::strNum(l.debit, 13, 2), 78));
-    xb::dispOutAt(21, 1, xb::padr("Difference:" + money(l.sum) + "   Cash after voucher:" + money(cash + -l.sum), 78));
+    xb::dispOutAt(
+        21, 1,
+        xb::padr("Difference:" + moneyVentryScreen(l.sum) + "   Cash after voucher:" + moneyVentryScreen(cash + -l.sum),
+                 78));
 }
 
 // Loads the voucher's rows into the buffers.
@@ -236,7 +239,7 @@ void loadVoucher(const std::string& key) {
 }
 
 // The lines of the buffer for the line list: record number and text.
-std::vector<std::pair<uint32_t, std::string>> bufferLines() {
+std::vector<std::pair<uint32_t, std::string>> bufferLinesVentryScreen() {
     areas::Keep keep;
     std::vector<std::pair<uint32_t, std::string>> out;
     if (!keep.select("TRANS2")) return out;
@@ -453,7 +456,7 @@ bool keyLineFields(const std::string& key, const std::string& series, bool edit,
     // A line of a hundi-issue series on a party keeps the hundi's due dates (under the serial the
     // line is saved with; the voucher key comes at posting).
     if (seriesKind(series) == "1" && acct.gp1 != "1" && (acct.groupKind == "2" || acct.groupKind == "3"))
-        PRATIO3(dueDateLineKey(lineSerial(rec)), dateText(rs::XDT.value()), kDueDateBuffer);
+        PRATIO3(dueDateLineKey(lineSerial(rec)), dateTextVentryScreen(rs::XDT.value()), kDueDateBuffer);
     // A line of a hundi-payment series settles an open hundi of the account, linked at posting,
     // and carries the interest of the account's last interest voucher.
     std::string interestKey;
@@ -643,7 +646,7 @@ bool keyLine(const std::string& key, const std::string& series, bool edit, const
 // number, F1 its GST payment type.
 void lineList(const std::string& key, const std::string& series, bool edit) {
     for (;;) {
-        const auto lines = bufferLines();
+        const auto lines = bufferLinesVentryScreen();
         if (lines.empty()) return;
         std::vector<std::string> texts;
         for (const auto& l : lines) texts.push_back(l.second);
@@ -758,7 +761,7 @@ bool chequeIssue(const std::string& date, const std::string& series, const std::
 bool enterLines(const std::string& date, const std::string& series, const std::string& key, bool edit,
                 std::string& savedAs) {
     const double cash = BALS("ACASH", date);
-    xb::dispOutAt(5, 1, xb::padr("Cash balance:" + money(cash), 40));
+    xb::dispOutAt(5, 1, xb::padr("Cash balance:" + moneyVentryScreen(cash), 40));
     put(rs::MDUEDT, Value::str(" "));  // the hundi a line of this voucher settles
     put(rs::XDT, Value::str(date));    // the date the line dialogs propose
     const double formerCash = -readLines().sum;
@@ -907,7 +910,7 @@ void KTPRG1() {
     FirmTable customer("CUSTOMER", {"ccc"}), sysfirm("SYSFIRM", {"sysfirm"}), area("AREA", {"ace"});
     FirmTable area1("AREA1", {"ace1"}), duehundi("DUEHUNDI", {"tvrn"});
     if (!emptyBuffers()) return;
-    const std::string d1 = dateText(rs::DATE1.value()), d2 = dateText(rs::DATE2.value());
+    const std::string d1 = dateTextVentryScreen(rs::DATE1.value()), d2 = dateTextVentryScreen(rs::DATE2.value());
     std::string savedAs;  // the number of the voucher saved last, shown over the next one
     for (;;) {
         xb::cls();
@@ -934,7 +937,7 @@ void KTPRG1() {
             if (keep.select("TRANS")) xb::dbClearFilter();
             break;
         }
-        const std::string day = dateText(date);
+        const std::string day = dateTextVentryScreen(date);
         if ((!d1.empty() && day < d1) || (!d2.empty() && day > d2)) {
             BWARN(23, " Beyond the financial year");
             continue;

@@ -82,7 +82,7 @@ constexpr std::array<ViewHead, 8> kStockBalanceHeads = {{{22, "Receipts"}, {41, 
 constexpr std::array<ViewHead, 8> kSettlementHeads = {{{0, "Bill No"}, {9, "Voucher"}, {19, "Paid Amount"}}};
 constexpr std::array<ViewColumn, 8> kSettlementColumns = {{{0, "BBN"}, {9, "TVR"}, {19, "TAT", S::Amount, 13, 2}}};
 
-const ViewCode kCodes[] = {
+const ViewCode kCodesViewcodes[] = {
     // Vouchers and the entries of a voucher being keyed.
     {.codes = "Q",
      .heads = {{{0, "Date"}, {11, "A/c head"}, {44, "Code"}, {51, "Amount"}}},
@@ -199,6 +199,6 @@ const ViewCode kCodes[] = {
 
 }  // namespace
 
-const ViewCodeTable kAccountsViewCodes = kCodes;
+const ViewCodeTable kAccountsViewCodes = kCodesViewcodes;
 
 }  // namespace kx

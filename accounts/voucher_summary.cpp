@@ -27,10 +27,10 @@ using books::ReportHeadings;
 using books::selectOrder;
 using xb::Value;
 
-std::string money(double v) { return xb::strNum(v, 13, 2); }
+std::string moneyVoucherSummary(double v) { return xb::strNum(v, 13, 2); }
 
 // The printed name of an account: its code and name, and for a party its brief address.
-std::string accountName(const std::string& code) {
+std::string accountNameVoucherSummary(const std::string& code) {
     areas::Keep keep;
     if (!selectOrder(keep, "MASTER", "MCE") || !xb::dbSeek(Value::str(code), 0)) return code;
     std::string name = code + " " + xb::rtrim(ftext("MNE"));
@@ -75,7 +75,7 @@ std::vector<SummaryRow> voucherSummary(std::string_view fromArg, std::string_vie
     }
     std::vector<SummaryRow> out;
     for (auto& [key, row] : groups) {
-        if (by == 'A') row.name = accountName(key);
+        if (by == 'A') row.name = accountNameVoucherSummary(key);
         row.debit = areas::round(row.debit, 2);
         row.credit = areas::round(row.credit, 2);
         out.push_back(row);
@@ -107,8 +107,8 @@ void VOUSUMM() {
     for (const SummaryRow& r : rows) {
         dr += r.debit;
         cr += r.credit;
-        lines.push_back(xb::padl(std::to_string(++n), 3) + " " + xb::padr(r.name, 30) + money(r.debit) +
-                        money(r.credit) + money(r.credit - r.debit));
+        lines.push_back(xb::padl(std::to_string(++n), 3) + " " + xb::padr(r.name, 30) + moneyVoucherSummary(r.debit) +
+                        moneyVoucherSummary(r.credit) + moneyVoucherSummary(r.credit - r.debit));
     }
     const std::string title = "Voucher figures w.e.f. " + xb::dtoc(from.j()) + " to " + xb::dtoc(to.j());
     xb::cls();
@@ -120,7 +120,8 @@ void VOUSUMM() {
     l.heading = title;
     l.title = title;
     l.first = xb::padr("    Particulars", 34) + "        Debit       Credit    Cr - Dr";
-    l.footer = xb::padr("    Total", 34) + money(dr) + money(cr) + money(cr - dr);
+    l.footer =
+        xb::padr("    Total", 34) + moneyVoucherSummary(dr) + moneyVoucherSummary(cr) + moneyVoucherSummary(cr - dr);
     while (chooseLine(l, lines).key != xb::K_ESC) {
     }
     if (xb::upper(BWARN(23, "Press <Y> to print summary,Any key to procced")) != "Y") return;
@@ -162,12 +163,12 @@ Value vousummProc(xb::Args&) {
     return Value();
 }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kVoucherSummaryProcDefs[] = {
     {"VOUSUMM", vousummProc, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace
 
-const xb::ProcTable kVoucherSummaryProcs = kProcs;
+const xb::ProcTable kVoucherSummaryProcs = kVoucherSummaryProcDefs;
 
 }  // namespace kx

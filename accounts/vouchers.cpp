@@ -41,7 +41,7 @@ using books::selectOrder;
 using xb::Value;
 
 // "yyyymmdd" of a date value, else the text itself.
-std::string dateText(const Value& v) {
+std::string dateTextVouchers(const Value& v) {
     if (v.isDate()) return xb::dateToDtos(v.j());
     return v.isStr() ? v.s() : std::string();
 }
@@ -50,7 +50,7 @@ std::string dateText(const Value& v) {
 std::string voucherDate() {
     std::string d = xb::alltrim(rs::XDT.text());
     if (d.size() == 8) return d;
-    return xb::padr(dateText(rs::MTDE.value()), 8);
+    return xb::padr(dateTextVouchers(rs::MTDE.value()), 8);
 }
 
 bool startsWithAny(const std::string& s, std::string_view letters) {
@@ -58,7 +58,7 @@ bool startsWithAny(const std::string& s, std::string_view letters) {
 }
 
 // A table the posting needs is not open: the error handler is told and nothing is written.
-void noTable(std::string_view alias) {
+void noTableVouchers(std::string_view alias) {
     xb::raiseValue(xb::EG_NOALIAS, "Alias does not exist", "TTRANS", {Value::str(std::string(alias))});
 }
 
@@ -87,7 +87,7 @@ void stamp() {
 }
 
 // The audit lines of records of a table, gathered in LOGLINES.
-void audit(std::string_view alias, const std::vector<uint32_t>& records, std::string_view action) {
+void auditVouchers(std::string_view alias, const std::vector<uint32_t>& records, std::string_view action) {
     if (xb::alltrim(rs::DATELOG.text()).empty() || records.empty()) return;
     if (!rs::LOGLINES.value().isArray()) put(rs::LOGLINES, Value::array({}));
     GETLOGS(alias, records, rs::LOGLINES.ref(), action);
@@ -260,7 +260,7 @@ void freeVoucher(areas::Keep& keep, const std::string& key) {
         xb::dbGoTo(r);
         std::string link;
         if (!xb::deleted() && ftext("TVR") == key) {
-            audit("TRANS", {r}, "D");
+            auditVouchers("TRANS", {r}, "D");
             link = ftext("TVR2");
             xb::fieldPut("TVR", Value::str("00000000"));
             xb::dbDelete();
@@ -443,7 +443,7 @@ void storeNarration(const BufferRow& line, const std::string& key, bool edit) {
     const std::string k = xb::padr(key, 8) + xb::padr(ent, 3);
     if (xb::dbSeek(Value::str(k), 0))
         for (; !xb::eof() && ftext("TVR") + ftext("ENT") == k; xb::dbSkip(1)) recs.push_back(xb::recNo());
-    audit("NARA", recs, "N");
+    auditVouchers("NARA", recs, "N");
 }
 
 // The bills collected in AA_BBN (kind letter + key, comma-separated).
@@ -573,7 +573,7 @@ void TTRANS(std::string_view kind) {
     // The caller's set holds the buffer, trans by voucher key and master by code.
     for (const auto& [alias, key] : {std::pair{"TRANS", "TVR"}, {"MASTER", "MCE"}, {"TRANS2", ""}}) {
         if (!selectOrder(keep, alias, key)) {
-            noTable(alias);
+            noTableVouchers(alias);
             return;
         }
     }
@@ -677,7 +677,7 @@ void TTRANS(std::string_view kind) {
             }
             if (rs::O_PRG.text() == "b" && mode == "N") keySettlements(keep, line, v.key);
             if (line.text("EFORM") > "0") formRow(line, v, acct);
-            if (edit) audit("TRANS", {rec}, "N");
+            if (edit) auditVouchers("TRANS", {rec}, "N");
             if (acct.costCentres) ADDCOST("V" + v.key.substr(1, 7) + xb::padr(line.text("ENT"), 3), line.rec);
         }
         if (v.series != "I") linkHundi(keep);
@@ -730,13 +730,13 @@ Value addcostProc(xb::Args& a) {
 }
 
 // Both write the books: stored text may not call them.
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kVoucherProcDefs[] = {
     {"TTRANS", ttransProc, xb::PROC_NOT_FROM_TEXT},
     {"ADDCOST", addcostProc, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace
 
-const xb::ProcTable kVoucherProcs = kProcs;
+const xb::ProcTable kVoucherProcs = kVoucherProcDefs;
 
 }  // namespace kx

@@ -314,13 +314,13 @@ void APRG3() {
 }
 
 namespace {
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kAccountMaintProcDefs[] = {
     {"APRG3", xb::adapt<APRG3>, xb::PROC_NOT_FROM_TEXT},
     {"PARTYTYPE", xb::adapt<PARTYTYPE>, xb::PROC_NOT_FROM_TEXT},
     {"COMPAREBAL", xb::adapt<COMPAREBAL>, xb::PROC_NOT_FROM_TEXT},
 };
 }  // namespace
 
-const xb::ProcTable kAccountMaintProcs = kProcs;
+const xb::ProcTable kAccountMaintProcs = kAccountMaintProcDefs;
 
 }  // namespace kx

@@ -209,10 +209,10 @@ void TSPRG2() {
 
 namespace {
 
-const xb::ProcDef kProcs[] = {{"TSPRG2", xb::adapt<TSPRG2>, xb::PROC_NOT_FROM_TEXT}};
+const xb::ProcDef kBillNumberProcDefs[] = {{"TSPRG2", xb::adapt<TSPRG2>, xb::PROC_NOT_FROM_TEXT}};
 
 }  // namespace
 
-const xb::ProcTable kBillNumberProcs = kProcs;
+const xb::ProcTable kBillNumberProcs = kBillNumberProcDefs;
 
 }  // namespace kx

@@ -710,7 +710,7 @@ Value removeBy(xb::Args& a, bool purchase) {
 Value dsprgProc(xb::Args& a) { return removeBy(a, false); }
 Value dpprgProc(xb::Args& a) { return removeBy(a, true); }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kBillBatchProcDefs[] = {
     {"EXSALE", xb::adapt<EXSALE>, xb::PROC_NOT_FROM_TEXT}, {"EXPURCH", xb::adapt<EXPURCH>, xb::PROC_NOT_FROM_TEXT},
     {"EXSALE0", exsale0Proc, xb::PROC_NOT_FROM_TEXT},      {"EXPURCH0", expurch0Proc, xb::PROC_NOT_FROM_TEXT},
     {"DSPRG", dsprgProc, xb::PROC_NOT_FROM_TEXT},          {"DPPRG", dpprgProc, xb::PROC_NOT_FROM_TEXT},
@@ -718,6 +718,6 @@ const xb::ProcDef kProcs[] = {
 
 }  // namespace
 
-const xb::ProcTable kBillBatchProcs = kProcs;
+const xb::ProcTable kBillBatchProcs = kBillBatchProcDefs;
 
 }  // namespace kx

@@ -338,9 +338,9 @@ void JUMPER() {
 }
 
 namespace {
-const xb::ProcDef kProcs[] = {{"JUMPER", xb::adapt<JUMPER>, xb::PROC_NOT_FROM_TEXT}};
+const xb::ProcDef kBypassProcDefs[] = {{"JUMPER", xb::adapt<JUMPER>, xb::PROC_NOT_FROM_TEXT}};
 }  // namespace
 
-const xb::ProcTable kBypassProcs = kProcs;
+const xb::ProcTable kBypassProcs = kBypassProcDefs;
 
 }  // namespace kx

@@ -321,12 +321,12 @@ void REPO013() { Checklist().run(); }
 
 namespace {
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kChecklistProcDefs[] = {
     {"REPO013", xb::adapt<REPO013>, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace
 
-const xb::ProcTable kChecklistProcs = kProcs;
+const xb::ProcTable kChecklistProcs = kChecklistProcDefs;
 
 }  // namespace kx

@@ -303,13 +303,13 @@ void MAIL_X() {
 
 namespace {
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kCircularProcDefs[] = {
     {"REPO050", xb::adapt<REPO050>, xb::PROC_NOT_FROM_TEXT},
     {"MAIL_X", xb::adapt<MAIL_X>, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace
 
-const xb::ProcTable kCircularProcs = kProcs;
+const xb::ProcTable kCircularProcs = kCircularProcDefs;
 
 }  // namespace kx

@@ -265,7 +265,7 @@ void AIPRG6D(uint32_t rec) {
 
 namespace {
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kCreditProcDefs[] = {
     {"AIPRG6", xb::adapt<AIPRG6>, xb::PROC_NOT_FROM_TEXT},
     {"VIPRG6", xb::adapt<VIPRG6>, xb::PROC_NOT_FROM_TEXT},
     {"PIPRG6", xb::adapt<PIPRG6>, xb::PROC_NOT_FROM_TEXT},
@@ -274,6 +274,6 @@ const xb::ProcDef kProcs[] = {
 
 }  // namespace
 
-const xb::ProcTable kCreditProcs = kProcs;
+const xb::ProcTable kCreditProcs = kCreditProcDefs;
 
 }  // namespace kx

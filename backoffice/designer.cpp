@@ -95,7 +95,7 @@ ViewLine variableLine() {
 }
 std::vector<std::string> variableKeys() { return {"<Dels>=To Remove", "<F5>=Edit", "  ESC=Exit"}; }
 
-const ViewCode kCodes[] = {
+const ViewCode kCodesDesigner[] = {
     {.codes = "\xF1", .line = formatLine, .source = "crforms", .keys = formatKeys, .flags = kViewFirstDataAlways},
     {.codes = "\xF2", .line = lineLine, .source = "chforms", .keys = lineKeys},
     {.codes = "\xF3", .line = variableLine, .source = "cvforms", .keys = variableKeys},
@@ -523,7 +523,7 @@ void DFORMAT() {
 }
 
 void registerDesignerViewCodes() {
-    static const bool registered = (registerViewCodes(kCodes), true);
+    static const bool registered = (registerViewCodes(kCodesDesigner), true);
     (void)registered;
 }
 
@@ -612,7 +612,7 @@ Value rplform(xb::Args& a) {
 
 Value dformat1(xb::Args&) { return Value::str(designer::DFORMAT1()); }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kDesignerProcDefs[] = {
     {"DFORMAT", xb::adapt<DFORMAT>, xb::PROC_NOT_FROM_TEXT},
     {"XPREVIEW", xb::adapt<XPREVIEW>, xb::PROC_NOT_FROM_TEXT},
     {"RPLFORM", rplform, xb::PROC_NOT_FROM_TEXT},
@@ -622,6 +622,6 @@ const xb::ProcDef kProcs[] = {
 
 }  // namespace
 
-const xb::ProcTable kDesignerProcs = kProcs;
+const xb::ProcTable kDesignerProcs = kDesignerProcDefs;
 
 }  // namespace kx

@@ -17,7 +17,7 @@ namespace {
 
 using xb::Value;
 
-std::string text(const char* name) { return fieldText(name); }
+std::string textDesignerStore(const char* name) { return fieldText(name); }
 
 // Writes the fields of a row that the current table has.
 void putRow(const Row& r) {
@@ -44,7 +44,7 @@ std::string textOf(const Row& r, const std::string& name) {
 // else (a master table copied in without its index) in record order.
 std::vector<uint32_t> recordsOf(const std::string& prefix, const char* keyField) {
     std::vector<uint32_t> recs;
-    const auto matches = [&] { return text(keyField).compare(0, prefix.size(), prefix) == 0; };
+    const auto matches = [&] { return textDesignerStore(keyField).compare(0, prefix.size(), prefix) == 0; };
     if (GETNTXFL().empty()) {
         xb::dbSetOrder(0);
         for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
@@ -61,7 +61,7 @@ std::vector<uint32_t> recordsOf(const std::string& prefix, const char* keyField)
 uint32_t formatRecord(const std::string& key) {
     for (uint32_t r : recordsOf(key.substr(0, 3), "FCO")) {
         xb::dbGoTo(r);
-        if (text("FCO") + text("FNO") == key) return r;
+        if (textDesignerStore("FCO") + textDesignerStore("FNO") == key) return r;
     }
     return 0;
 }
@@ -71,7 +71,7 @@ uint32_t formatRecord(const std::string& key) {
 void freshLine() {
     DeletedVisible show;
     xb::dbSetOrder(1);
-    if (xb::dbSeek(Value::str("00000"), 0) && xb::deleted() && text("NN") == "00000")
+    if (xb::dbSeek(Value::str("00000"), 0) && xb::deleted() && textDesignerStore("NN") == "00000")
         xb::dbRecall();
     else
         ADDREC();
@@ -95,7 +95,7 @@ std::vector<uint32_t> letterVariables(const std::string& code, const std::string
     std::vector<uint32_t> recs;
     for (uint32_t r : recordsOf(code, "FNO")) {
         xb::dbGoTo(r);
-        if (text("FNO0") == letter) recs.push_back(r);
+        if (textDesignerStore("FNO0") == letter) recs.push_back(r);
     }
     return recs;
 }

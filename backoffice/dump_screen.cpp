@@ -104,7 +104,8 @@ bool askPlace(const std::string& folderPrompt, const std::function<int()>& first
 
 // The records picked in the window of code (all of the table, or the marked ones): their record
 // numbers. False after Esc.
-bool pickRecords(const char* table, const std::string& code, const std::string& start, std::vector<uint32_t>& recs) {
+bool pickRecordsDumpScreen(const char* table, const std::string& code, const std::string& start,
+                           std::vector<uint32_t>& recs) {
     recs.clear();
     areas::Keep keep;
     if (!keep.select(table)) return false;
@@ -193,7 +194,8 @@ void exportMasters(bool items) {
             p))
         return;
     std::vector<uint32_t> recs;
-    if (!pickRecords(items ? "product" : "master", items ? "5" : "2X", xb::alltrim(letters.s()), recs)) return;
+    if (!pickRecordsDumpScreen(items ? "product" : "master", items ? "5" : "2X", xb::alltrim(letters.s()), recs))
+        return;
     if (items)
         writeDump(p, "product", "IIC", recs,
                   [](const std::string& c, std::vector<std::string>& t) { return EXPROD1(c, t); });
@@ -203,7 +205,7 @@ void exportMasters(bool items) {
 }
 
 // The order kinds: menu text, table.
-struct OrderKind {
+struct DumpKind {
     const char *text, *table;
 };
 
@@ -215,7 +217,7 @@ void EXPROD() { exportMasters(true); }
 void EXORDER() {
     const bool k = xb::upper(xb::left(rs::MVL.text(), 1)) == "K";
     const bool publisher = xb::alltrim(rs::MVL0.text()) == "8";
-    std::vector<OrderKind> kinds;
+    std::vector<DumpKind> kinds;
     if (k) {
         kinds = {{"A.Sales orders.", "order"}, {"B.Supply orders.", "order4"}};
     } else {
@@ -232,7 +234,7 @@ void EXORDER() {
         prompts.push_back(Value::str(std::to_string(4 + i) + "|22|" + kinds[i].text + "|Select the orders to export"));
     const int choice = MENUCH(Value::array(prompts), 1, false);
     if (choice <= 0) return;
-    const OrderKind kind = kinds[size_t(choice - 1)];
+    const DumpKind kind = kinds[size_t(choice - 1)];
     const std::string suffix = std::string(kind.table).substr(5);
     areas::OpenIfNeeded orders(kind.table, ("ood" + suffix).c_str(), ("oen" + suffix).c_str());
     areas::OpenIfNeeded master("master", "mce"), customer("customer", "ccc");
@@ -267,7 +269,7 @@ void EXORDER() {
         xb::dbSeek(Value::str(start), 1);
         const Value file = rs::MFILE.get();
         rs::MFILE.set(Value::str(kind.table));
-        const bool picked = pickRecords(kind.table, "EA", "", recs);
+        const bool picked = pickRecordsDumpScreen(kind.table, "EA", "", recs);
         rs::MFILE.set(file);
         xb::dbSelectArea(std::string_view(kind.table));
         xb::dbClearFilter();
@@ -335,7 +337,7 @@ Value struRecProc(xb::Args& a) {
     return onDump(a, 0, [](dump::Writer& w, std::vector<std::string>& t) { w.structures(t); });
 }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kDumpProcDefs[] = {
     {"EXMAST", xb::adapt<EXMAST>, xb::PROC_NOT_FROM_TEXT},
     {"EXPROD", xb::adapt<EXPROD>, xb::PROC_NOT_FROM_TEXT},
     {"EXORDER", xb::adapt<EXORDER>, xb::PROC_NOT_FROM_TEXT},
@@ -353,6 +355,6 @@ const xb::ProcDef kProcs[] = {
 
 }  // namespace
 
-const xb::ProcTable kDumpProcs = kProcs;
+const xb::ProcTable kDumpProcs = kDumpProcDefs;
 
 }  // namespace kx

@@ -111,7 +111,7 @@ ViewLine ruleLine() {
 }
 std::vector<std::string> ruleKeys() { return {"<Ins>=Add rule", "<Dels>=Remove rule", "<F3>=Finish"}; }
 
-const ViewCode kCodes[] = {
+const ViewCode kCodesFixcharges[] = {
     {.codes = kRulesCode,
      .line = ruleLine,
      .heads = {{{0, "Srs"}, {5, "Party"}, {22, "Item"}, {39, "Goods head"}, {56, "Heads"}}},
@@ -120,7 +120,7 @@ const ViewCode kCodes[] = {
 };
 
 void registerFixChargeViewCodes() {
-    static const bool registered = (registerViewCodes(kCodes), true);
+    static const bool registered = (registerViewCodes(kCodesFixcharges), true);
     (void)registered;
 }
 
@@ -340,12 +340,12 @@ void FIXBOTM() {
 
 namespace {
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kFixChargeProcDefs[] = {
     {"FIXBOTM", xb::adapt<FIXBOTM>, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace
 
-const xb::ProcTable kFixChargeProcs = kProcs;
+const xb::ProcTable kFixChargeProcs = kFixChargeProcDefs;
 
 }  // namespace kx

@@ -180,7 +180,7 @@ std::vector<std::string> impKeys() {
     return {"<Ins>=Add", "<Dels>=Cancel", "<F3>=Print", "<F4>=Task done", "<F7>=Selective", "<F9>=Order"};
 }
 
-const ViewCode kCodes[] = {
+const ViewCode kCodesImpdays[] = {
     {.codes = kDatesCode,
      .line = impLine,
      .heads = {{{0, "Task"}, {11, "Head/Party"}, {22, "Person"}, {45, "Due on"}, {54, "Done on"}, {63, "Repeat"}}},
@@ -189,7 +189,7 @@ const ViewCode kCodes[] = {
 };
 
 void registerImpDaysViewCodes() {
-    static const bool registered = (registerViewCodes(kCodes), true);
+    static const bool registered = (registerViewCodes(kCodesImpdays), true);
     (void)registered;
 }
 
@@ -816,7 +816,7 @@ void AMPRG3() { impDiary(true); }
 
 namespace {
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kImpDaysProcDefs[] = {
     {"IMPDAYS", xb::adapt<IMPDAYS>, xb::PROC_NOT_FROM_TEXT},
     {"AMPRG3", xb::adapt<AMPRG3>, xb::PROC_NOT_FROM_TEXT},
     {"REPO048", xb::adapt<REPO048>, xb::PROC_NOT_FROM_TEXT},
@@ -824,6 +824,6 @@ const xb::ProcDef kProcs[] = {
 
 }  // namespace
 
-const xb::ProcTable kImpDaysProcs = kProcs;
+const xb::ProcTable kImpDaysProcs = kImpDaysProcDefs;
 
 }  // namespace kx

@@ -214,12 +214,12 @@ void IMPORTDL() {
 
 namespace {
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kImportDlProcDefs[] = {
     {"IMPORTDL", xb::adapt<IMPORTDL>, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace
 
-const xb::ProcTable kImportDlProcs = kProcs;
+const xb::ProcTable kImportDlProcs = kImportDlProcDefs;
 
 }  // namespace kx

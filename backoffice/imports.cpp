@@ -135,7 +135,7 @@ bool isLetter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0;
 
 // A text as a number when it is one ("5,000.00" counts, thousands marks dropped); an empty text
 // is 0.
-bool numberOf(const std::string& text, double& out) {
+bool numberOfImports(const std::string& text, double& out) {
     std::string t;
     for (char c : xb::alltrim(text))
         if (c != ',') t += c;
@@ -150,7 +150,7 @@ bool numberOf(const std::string& text, double& out) {
 
 double numberOrZero(const std::string& text) {
     double v = 0;
-    return numberOf(text, v) ? v : std::strtod(xb::alltrim(text).c_str(), nullptr);
+    return numberOfImports(text, v) ? v : std::strtod(xb::alltrim(text).c_str(), nullptr);
 }
 
 // A column reference at s[pos]: "n", "t>n", with an optional "!x"; pos moves past it.
@@ -709,7 +709,7 @@ bool CellExpr::value(const ImportRows& rows, size_t i, bool numeric, Value& out,
     for (const Operand& op : operands_) {
         texts.push_back(op.literal ? op.text : ref(op.ref));
         double v = 0;
-        if (op.literal || !numberOf(texts.back(), v)) allNumbers = false;
+        if (op.literal || !numberOfImports(texts.back(), v)) allNumbers = false;
     }
     std::vector<Value> args;
     for (size_t k = 0; k < operands_.size(); ++k) {

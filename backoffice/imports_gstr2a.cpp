@@ -109,12 +109,12 @@ namespace {
 // QOPT_17A(key): the GSTR-2A mapping of key edited and saved.
 Value qopt17aProc(xb::Args& a) { return Value::logic(editPortalMapping(a.text(0))); }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kPortalImportProcDefs[] = {
     {"QOPT_17A", qopt17aProc, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace
 
-const xb::ProcTable kPortalImportProcs = kProcs;
+const xb::ProcTable kPortalImportProcs = kPortalImportProcDefs;
 
 }  // namespace kx

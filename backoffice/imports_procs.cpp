@@ -214,7 +214,7 @@ Value sExtsubProc(xb::Args&) {
     return Value::logic(why.empty());
 }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kImportProcDefs[] = {
     {"QAPRG2B", qaprg2bProc, xb::PROC_NOT_FROM_TEXT},
     {"GETVALUE", getvalueProc, xb::PROC_NOT_FROM_TEXT},
     {"QOPT_16B", qopt16bProc, xb::PROC_NOT_FROM_TEXT},
@@ -223,6 +223,6 @@ const xb::ProcDef kProcs[] = {
 
 }  // namespace
 
-const xb::ProcTable kImportProcs = kProcs;
+const xb::ProcTable kImportProcs = kImportProcDefs;
 
 }  // namespace kx

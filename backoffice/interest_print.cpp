@@ -24,7 +24,7 @@ namespace {
 using body::setVar;
 using xb::Value;
 
-std::string num(double v, int width, int dec) { return xb::strNum(v, width, dec); }
+std::string numInterestPrint(double v, int width, int dec) { return xb::strNum(v, width, dec); }
 
 std::string timeNow() {
     const std::time_t t = std::time(nullptr);
@@ -63,9 +63,9 @@ void REPO031() {
     const char* address[] = {"CA1", "CA4", "CA5", "CA6"};
     for (int i = 0; i < 4; ++i) setVar("H0" + std::to_string(9 + i), seekText("master", party, address[i]));
     setVar("H013", s.party);
-    setVar("H014", xb::alltrim(num(s.rate, 6, 2)));
-    setVar("H015", num(s.yearDays, 3, 0));
-    setVar("H016", s.credit == 0 ? std::string("Due date") : num(s.credit, 3, 0));
+    setVar("H014", xb::alltrim(numInterestPrint(s.rate, 6, 2)));
+    setVar("H015", numInterestPrint(s.yearDays, 3, 0));
+    setVar("H016", s.credit == 0 ? std::string("Due date") : numInterestPrint(s.credit, 3, 0));
     frame.header();
     double totals = 0, balances = 0, interest = 0;
     int serial = 0;
@@ -74,33 +74,33 @@ void REPO031() {
         setVar("C001", std::to_string(++serial));
         setVar("C002", body::slashedDate(b.billDate));
         setVar("C003", b.number);
-        setVar("C004", num(b.total, 11, 2));
+        setVar("C004", numInterestPrint(b.total, 11, 2));
         setVar("C005", body::slashedDate(b.due));
-        setVar("C006", num(b.balance, 11, 2));
-        setVar("C007", num(b.interest, 11, 2));
+        setVar("C006", numInterestPrint(b.balance, 11, 2));
+        setVar("C007", numInterestPrint(b.interest, 11, 2));
         const int32_t billDay = xb::dateFromDtos(b.billDate), dueDay = xb::dateFromDtos(b.due);
-        setVar("C008", num(billDay && dueDay ? double(billDay - dueDay) : 0, 3, 0));
+        setVar("C008", numInterestPrint(billDay && dueDay ? double(billDay - dueDay) : 0, 3, 0));
         frame.detail();
         totals += b.total, balances += b.balance, interest += b.interest;
         for (size_t i = 0; i < b.lines.size(); ++i) {
             const overdue::Line& l = b.lines[i];
             frame.breakIfFull();
             setVar("D001", std::to_string(i + 1));
-            setVar("D002", num(l.paid, 11, 2));
+            setVar("D002", numInterestPrint(l.paid, 11, 2));
             setVar("D003", body::slashedDate(l.payDate));
-            setVar("D004", num(l.days, 4, 0));
-            setVar("D005", num(l.yearDays, 3, 0));
-            setVar("D006", num(l.rate, 6, 2));
-            setVar("D007", num(l.interest, 10, 2));
+            setVar("D004", numInterestPrint(l.days, 4, 0));
+            setVar("D005", numInterestPrint(l.yearDays, 3, 0));
+            setVar("D006", numInterestPrint(l.rate, 6, 2));
+            setVar("D007", numInterestPrint(l.interest, 10, 2));
             setVar("D008", l.payment ? "Y" : "N");
             setVar("D009", i + 1 == b.lines.size() ? "Y" : "N");
             frame.subDetail();
         }
     }
-    setVar("B004", num(totals, 12, 2));
-    setVar("B006", num(balances, 12, 2));
-    setVar("B007", num(interest, 12, 2));
-    setVar("B008", num(balances + interest, 12, 2));
+    setVar("B004", numInterestPrint(totals, 12, 2));
+    setVar("B006", numInterestPrint(balances, 12, 2));
+    setVar("B007", numInterestPrint(interest, 12, 2));
+    setVar("B008", numInterestPrint(balances + interest, 12, 2));
     frame.footer();
 }
 
@@ -161,12 +161,12 @@ Value repo031Proc(xb::Args&) {
     return Value();
 }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kSheetPrintProcDefs[] = {
     {"REPO031", repo031Proc, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace
 
-const xb::ProcTable kSheetPrintProcs = kProcs;
+const xb::ProcTable kSheetPrintProcs = kSheetPrintProcDefs;
 
 }  // namespace kx

@@ -63,7 +63,7 @@ std::string ymd(const Value& v) {
     if (v.isDate()) return v.j() ? xb::dateToDtos(v.j()) : std::string();
     return v.isStr() ? xb::alltrim(v.s()) : std::string();
 }
-std::string amount(double v) { return xb::alltrim(xb::strNum(v, 13, 2)); }
+std::string amountInterestScreen(double v) { return xb::alltrim(xb::strNum(v, 13, 2)); }
 bool confirmedY(const std::string& q) { return xb::upper(BWARN(23, q)) == "Y"; }
 
 // A field with its label at (row, col), the answer at answerCol in the picture (blank: as typed);
@@ -166,7 +166,7 @@ void viewLines(const od::SheetBill& b) {
     ViewCall c;
     c.fl = "\xAE";
     c.mes1 = "View payment entries of the bill";
-    c.mes2 = "Bill Amt:" + amount(b.total);
+    c.mes2 = "Bill Amt:" + amountInterestScreen(b.total);
     VIEW(c);
 }
 
@@ -253,7 +253,7 @@ Step askVoucherNumber(od::Sheet& s, bool drawNew) {
 }
 
 // Adds the bills picked from the buyer's unpaid ones.
-void addBills(od::Sheet& s, const std::string& exceptKey) {
+void addBillsInterestScreen(od::Sheet& s, const std::string& exceptKey) {
     std::vector<uint32_t> picked;
     {
         areas::Keep keep;
@@ -359,7 +359,7 @@ bool sheetBills(od::Sheet& s, const std::string& exceptKey) {
         xb::dbSelectArea(std::string_view("ibtemp0"));
         if (c.prg == "E") return false;
         if (c.prg == "N") {
-            addBills(s, exceptKey);
+            addBillsInterestScreen(s, exceptKey);
             continue;
         }
         const size_t at = xb::eof() ? s.bills.size() : size_t(xb::recNo() - 1);
@@ -595,13 +595,13 @@ Value aiprg7Proc(xb::Args&) {
     return Value();
 }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kInterestProcDefs[] = {
     {"HIKE1D", hike1dProc, xb::PROC_NOT_FROM_TEXT},
     {"AIPRG7", aiprg7Proc, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace
 
-const xb::ProcTable kInterestProcs = kProcs;
+const xb::ProcTable kInterestProcs = kInterestProcDefs;
 
 }  // namespace kx

@@ -688,13 +688,13 @@ xb::Value pTIME_DEC(xb::Args& a) {
     return v;
 }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kLogbookProcDefs[] = {
     {"DEC_TIME", pDEC_TIME},
     {"TIME_DEC", pTIME_DEC},
 };
 
 }  // namespace
 
-const xb::ProcTable kLogbookProcs = kProcs;
+const xb::ProcTable kLogbookProcs = kLogbookProcDefs;
 
 }  // namespace kx

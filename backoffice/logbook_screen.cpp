@@ -89,7 +89,7 @@ std::vector<std::string> activityKeys() {
     return {"<Ins>=Add", "<Dels>=Delete", "<F4>=Add to other machines", "<Esc>=Exit"};
 }
 
-const ViewCode kCodes[] = {
+const ViewCode kCodesLogbookScreen[] = {
     {.codes = kEntriesCode,
      .line = entryLine,
      .heads = {{{0, "Date"}, {9, "Entry no."}, {20, "Code"}, {26, "Machine"}, {52, "Time"}, {58, "Key"}}},
@@ -109,7 +109,7 @@ const ViewCode kCodes[] = {
 };
 
 void registerLogbookViewCodes() {
-    static const bool registered = (registerViewCodes(kCodes), true);
+    static const bool registered = (registerViewCodes(kCodesLogbookScreen), true);
     (void)registered;
 }
 
@@ -1013,7 +1013,7 @@ void AMPRG1() {
 
 namespace {
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kLogbookScreenProcDefs[] = {
     {"AMPRG1", xb::adapt<AMPRG1>, xb::PROC_NOT_FROM_TEXT},
     {"AMPRG2", xb::adapt<AMPRG2>, xb::PROC_NOT_FROM_TEXT},
     {"REPO032", xb::adapt<REPO032>, xb::PROC_NOT_FROM_TEXT},
@@ -1022,6 +1022,6 @@ const xb::ProcDef kProcs[] = {
 
 }  // namespace
 
-const xb::ProcTable kLogbookScreenProcs = kProcs;
+const xb::ProcTable kLogbookScreenProcs = kLogbookScreenProcDefs;
 
 }  // namespace kx

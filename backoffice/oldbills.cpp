@@ -218,9 +218,9 @@ void CPRG7() {
 }
 
 namespace {
-const xb::ProcDef kProcs[] = {{"CPRG7", xb::adapt<CPRG7>, xb::PROC_NOT_FROM_TEXT}};
+const xb::ProcDef kOldBillProcDefs[] = {{"CPRG7", xb::adapt<CPRG7>, xb::PROC_NOT_FROM_TEXT}};
 }  // namespace
 
-const xb::ProcTable kOldBillProcs = kProcs;
+const xb::ProcTable kOldBillProcs = kOldBillProcDefs;
 
 }  // namespace kx

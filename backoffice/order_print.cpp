@@ -41,7 +41,7 @@ using body::setVar;
 
 namespace {
 
-double r2(double v) { return xb::roundHalfAway(v, 2); }
+double r2OrderPrint(double v) { return xb::roundHalfAway(v, 2); }
 
 std::string pad5(const std::string& code) { return xb::padr(code, 5); }
 
@@ -234,7 +234,7 @@ OrderLineFigures orderLineFigures(const OrderRow& r, bool hireDays) {
     OrderLineFigures f;
     f.qty = r.qty;
     const double days = hireDays && r.days > 0 ? r.days : 1;
-    f.amount = r2(r.qty * r.rate * days);
+    f.amount = r2OrderPrint(r.qty * r.rate * days);
     const char base = r.discBase.empty() ? '0' : r.discBase[0];
     f.discounted = lineAmount(r.qty, r.rate, r.disc, base, 1, days);
     const GoodsTaxes g = goodsTaxes(r.account);
@@ -242,10 +242,10 @@ OrderLineFigures orderLineFigures(const OrderRow& r, bool hireDays) {
     f.head2 = g.second.text;
     f.rate1 = g.first.rate;
     f.rate2 = g.second.rate;
-    f.tax1 = r2(f.discounted * f.rate1 * 0.01);
+    f.tax1 = r2OrderPrint(f.discounted * f.rate1 * 0.01);
     // GST heads each fall on the discounted amount; an old-style second head is a tax on the tax.
-    f.tax2 = r2((g.gst ? f.discounted : f.tax1) * f.rate2 * 0.01);
-    f.after = r2(f.discounted + f.tax1 + f.tax2);
+    f.tax2 = r2OrderPrint((g.gst ? f.discounted : f.tax1) * f.rate2 * 0.01);
+    f.after = r2OrderPrint(f.discounted + f.tax1 + f.tax2);
     return f;
 }
 
@@ -344,15 +344,15 @@ void fillOrderTotals(const OrderTotals& t, bool registerTotals) {
     setVar("B003", amount12(t.after));
     setVar("B004", amount12(t.tax1));
     setVar("B005", amount12(t.tax2));
-    const double rounded = registerTotals ? t.roundedLines : xb::roundHalfAway(r2(t.after), 0);
-    const double off = registerTotals ? t.lineRoundOffs : rounded - r2(t.after);
+    const double rounded = registerTotals ? t.roundedLines : xb::roundHalfAway(r2OrderPrint(t.after), 0);
+    const double off = registerTotals ? t.lineRoundOffs : rounded - r2OrderPrint(t.after);
     setVar("B006", amount12(rounded));
     setVar("B007", amount12(off));
     std::string words;
     WORD0(words, rounded);
     setVar("B008", words);
     std::string exact;
-    WORD0(exact, r2(t.after));
+    WORD0(exact, r2OrderPrint(t.after));
     setVar("B009", exact);
 }
 
@@ -638,7 +638,7 @@ void USPRG14A() {
 
 namespace {
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kOrderPrintProcDefs[] = {
     {"REPO051", xb::adapt<REPO051>, xb::PROC_NOT_FROM_TEXT},
     {"REPO052", xb::adapt<REPO052>, xb::PROC_NOT_FROM_TEXT},
     {"REPO058", xb::adapt<REPO058>, xb::PROC_NOT_FROM_TEXT},
@@ -648,6 +648,6 @@ const xb::ProcDef kProcs[] = {
 
 }  // namespace
 
-const xb::ProcTable kOrderPrintProcs = kProcs;
+const xb::ProcTable kOrderPrintProcs = kOrderPrintProcDefs;
 
 }  // namespace kx

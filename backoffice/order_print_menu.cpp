@@ -124,13 +124,13 @@ void EDPRG4R() {
 
 namespace {
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kOrderMenuProcDefs[] = {
     {"EDPRG4", xb::adapt<EDPRG4>, xb::PROC_NOT_FROM_TEXT},
     {"EDPRG4R", xb::adapt<EDPRG4R>, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace
 
-const xb::ProcTable kOrderMenuProcs = kProcs;
+const xb::ProcTable kOrderMenuProcs = kOrderMenuProcDefs;
 
 }  // namespace kx

@@ -31,20 +31,23 @@ using body::setVar;
 
 namespace {
 
-const xb::Var MFILE{"MFILE"}, MSEQ{"MSEQ"}, MSEQ1{"MSEQ1"}, MSEQ8{"MSEQ8"};
+const xb::Var MFILE{"MFILE"}, MSEQOrderPrintRegisters{"MSEQ"}, MSEQ1OrderPrintRegisters{"MSEQ1"},
+    MSEQ8OrderPrintRegisters{"MSEQ8"};
 
-std::string pad5(const std::string& code) { return xb::padr(code, 5); }
+std::string pad5OrderPrintRegisters(const std::string& code) { return xb::padr(code, 5); }
 
 std::string nameOf(const char* alias, const char* index, const std::string& code, const char* field) {
     if (code.empty()) return {};
     areas::OpenIfNeeded open(alias, index);
-    return seekText(alias, pad5(code), field);
+    return seekText(alias, pad5OrderPrintRegisters(code), field);
 }
 
 // The sequence key of a row: date; party, item, stock group, agent or destination name (5) +
 // code; series + number.
-std::string sequenceKey(const OrderRow& r, const std::string& seq) {
-    auto named = [](const std::string& name, const std::string& code) { return xb::padr(name, 5) + pad5(code); };
+std::string sequenceKeyOrderPrintRegisters(const OrderRow& r, const std::string& seq) {
+    auto named = [](const std::string& name, const std::string& code) {
+        return xb::padr(name, 5) + pad5OrderPrintRegisters(code);
+    };
     if (seq == "1") return named(nameOf("master", "mce", r.party, "MNE"), r.party);
     if (seq == "2") return named(nameOf("product", "xiic", r.item, "IIN"), r.item);
     if (seq == "3") {
@@ -68,7 +71,7 @@ Packs packsOf(const std::string& item) {
     areas::Keep keep;
     if (!keep.select("product")) return p;
     SETORDER("IIC");
-    if (!xb::dbSeek(xb::Value::str(pad5(item)), 0)) return p;
+    if (!xb::dbSeek(xb::Value::str(pad5OrderPrintRegisters(item)), 0)) return p;
     p.f[0] = fnum("NT2");
     p.f[1] = fnum("HPFR");
     p.f[2] = fnum("IGP6");
@@ -134,14 +137,14 @@ void printRegister(const char* code) {
     body::Frame frame;
     std::string table = xb::alltrim(MFILE.text());
     if (table.empty()) table = std::string(code) == "060" ? "order4" : std::string(code) == "061" ? "order2" : "order";
-    const std::string seq = xb::alltrim(MSEQ.text());
-    const bool subTotals = xb::alltrim(MSEQ1.text()) == "1";
-    const bool eject = subTotals && xb::alltrim(MSEQ8.text()) == "1";
+    const std::string seq = xb::alltrim(MSEQOrderPrintRegisters.text());
+    const bool subTotals = xb::alltrim(MSEQ1OrderPrintRegisters.text()) == "1";
+    const bool eject = subTotals && xb::alltrim(MSEQ8OrderPrintRegisters.text()) == "1";
     const std::string from = body::memText("MDATE1"), to = body::memText("MDATE2");
     std::vector<Listed> rows;
     for (OrderRow& r : orderprint::tableRows(table)) {
         if ((!from.empty() && r.date < from) || (!to.empty() && r.date > to)) continue;
-        rows.push_back({sequenceKey(r, seq), std::move(r)});
+        rows.push_back({sequenceKeyOrderPrintRegisters(r, seq), std::move(r)});
     }
     std::stable_sort(rows.begin(), rows.end(), [](const Listed& a, const Listed& b) {
         if (a.key != b.key) return a.key < b.key;
@@ -222,7 +225,7 @@ void REPO061() { printRegister("061"); }
 
 namespace {
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kOrderRegisterProcDefs[] = {
     {"REPO059", xb::adapt<REPO059>, xb::PROC_NOT_FROM_TEXT},
     {"REPO060", xb::adapt<REPO060>, xb::PROC_NOT_FROM_TEXT},
     {"REPO061", xb::adapt<REPO061>, xb::PROC_NOT_FROM_TEXT},
@@ -230,6 +233,6 @@ const xb::ProcDef kProcs[] = {
 
 }  // namespace
 
-const xb::ProcTable kOrderRegisterProcs = kProcs;
+const xb::ProcTable kOrderRegisterProcs = kOrderRegisterProcDefs;
 
 }  // namespace kx

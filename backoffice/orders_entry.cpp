@@ -60,7 +60,7 @@ Value dateOf(const std::string& s) {
 
 // --- the lists ------------------------------------------------------------------------------------
 
-ViewLine entryLine() {
+ViewLine entryLineOrdersEntry() {
     ViewLine l;
     const std::string date = viewField("OOD");
     l.text = DVIEW2({{0, date.size() == 8 ? date.substr(6, 2) + "/" + date.substr(4, 2) + "/" + date.substr(2, 2) : ""},
@@ -72,7 +72,7 @@ ViewLine entryLine() {
                     &l.seps);
     return l;
 }
-std::vector<std::string> entryKeys() {
+std::vector<std::string> entryKeysOrdersEntry() {
     return {"<F3>=Print", "<Dels>=Delete", "<F4>=Status", "<F8>=History", "<F9>=Executed"};
 }
 
@@ -96,12 +96,12 @@ std::vector<std::string> purchaseWorkKeys() {
 }
 
 // The entry list (an order table) and the lines of the entry being edited (trans_2).
-const ViewCode kCodes[] = {
+const ViewCode kCodesOrdersEntry[] = {
     {.codes = "\xE1",
-     .line = entryLine,
+     .line = entryLineOrdersEntry,
      .heads = {{{0, "Date"}, {9, "Entry no."}, {19, "Party"}, {41, "Item"}, {61, "Quantity"}, {71, "Status"}}},
      .source = "order",
-     .keys = entryKeys},
+     .keys = entryKeysOrdersEntry},
     {.codes = "\xE2",
      .line = workLine,
      .heads = {{{0, "No."}, {4, "Item"}, {36, "Quantity"}, {49, "Rate"}, {61, "Disc."}, {69, "A/c"}}},
@@ -234,7 +234,7 @@ void offerMasterRate(const OrderEntry& e, const OrderEntryLine& l) {
 }
 
 // Hire firms (MFCODE "h") give items for days.
-bool hireFirm() { return xb::alltrim(rs::MFCODE.text()) == "h"; }
+bool hireFirmOrdersEntry() { return xb::alltrim(rs::MFCODE.text()) == "h"; }
 
 // The agent's commission of a line of a customer order through an agent ("@" variant): rate, its
 // base and the value it is on; 1 taken, 0 back.
@@ -408,7 +408,7 @@ bool editLine(const OrderEntry& e, OrderEntryLine& line, bool fresh) {
                 [](const Value& q) { return q.n() < 0; }, "Invalid quantity:");
             if (!r) return r;
             l.qty = v.n();
-            if (!hireFirm()) return r;
+            if (!hireFirmOrdersEntry()) return r;
             // Hire firms: the days the items are given.
             Value d = Value::num(l.days);
             const int h = askField(
@@ -495,7 +495,8 @@ bool editLine(const OrderEntry& e, OrderEntryLine& line, bool fresh) {
             Value a = dateOf(l.start), b = dateOf(l.last);
             if (!askField(20, "Start dt:", "Enter start date of order", a, "d")) return 0;
             if (!askField(
-                    21, "Last dt :", hireFirm() ? "Enter event date of order" : "Enter last date of order", b, "d",
+                    21, "Last dt :", hireFirmOrdersEntry() ? "Enter event date of order" : "Enter last date of order",
+                    b, "d",
                     [&a](const Value& d) { return d.isDate() && d.j() && a.isDate() && a.j() && d.j() < a.j(); },
                     "Start date can not exceeds the ending date"))
                 return 0;
@@ -1082,7 +1083,7 @@ bool editHeader(OrderEntry& e, bool existing) {
 }
 
 // One entry from the header to the save; existing: key of the entry to edit.
-void editEntry(int pch1, const Value& listDate, const std::string& existingKey) {
+void editEntryOrdersEntry(int pch1, const Value& listDate, const std::string& existingKey) {
     const OrderKind& kind = *orderKind(pch1);
     OrderEntry e;
     e.pch1 = pch1;
@@ -1164,7 +1165,7 @@ void entryList(int pch1, const Value& date) {
         xb::dbClearFilter();
         if (c.prg == "E") return;
         if (c.prg == "N") {
-            editEntry(pch1, date, {});
+            editEntryOrdersEntry(pch1, date, {});
             continue;
         }
         if (!onRow) {
@@ -1173,7 +1174,7 @@ void entryList(int pch1, const Value& date) {
             continue;
         }
         if (c.prg != "O") {
-            editEntry(pch1, date, key);
+            editEntryOrdersEntry(pch1, date, key);
             continue;
         }
         switch (int(rs::PROCKEY.number())) {
@@ -1214,7 +1215,7 @@ void entryList(int pch1, const Value& date) {
 }  // namespace
 
 void registerOrderViewCodes() {
-    static const bool registered = (registerViewCodes(kCodes), true);
+    static const bool registered = (registerViewCodes(kCodesOrdersEntry), true);
     (void)registered;
 }
 
@@ -1262,12 +1263,12 @@ void EDPRG1() {
 
 namespace {
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kOrderProcDefs[] = {
     {"EDPRG1", xb::adapt<EDPRG1>, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace
 
-const xb::ProcTable kOrderProcs = kProcs;
+const xb::ProcTable kOrderProcs = kOrderProcDefs;
 
 }  // namespace kx

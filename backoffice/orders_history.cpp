@@ -258,12 +258,12 @@ xb::Value ovievProc(xb::Args& a) {
     return xb::Value();
 }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kOrderViewProcDefs[] = {
     {"OVIEW", ovievProc, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace
 
-const xb::ProcTable kOrderViewProcs = kProcs;
+const xb::ProcTable kOrderViewProcs = kOrderViewProcDefs;
 
 }  // namespace kx

@@ -198,14 +198,14 @@ std::array<std::string, 8> dealerCountTexts(const std::vector<DealerCount>& acco
 
 namespace {
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kPriceListProcDefs[] = {
     {"PRICE", xb::adapt<PRICE>, xb::PROC_NOT_FROM_TEXT},
     {"MCPRG4", xb::adapt<MCPRG4>, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace
 
-const xb::ProcTable kPriceListProcs = kProcs;
+const xb::ProcTable kPriceListProcs = kPriceListProcDefs;
 
 bool codesPassing(const char* alias, const char* index, const char* codeField, const std::string& filter,
                   std::set<std::string>& codes) {

@@ -39,7 +39,7 @@ using xb::Value;
 
 constexpr int kNameKey = 0;
 
-std::string pad5(const std::string& code) { return xb::padr(xb::alltrim(code), 5); }
+std::string pad5PricelistsDealers(const std::string& code) { return xb::padr(xb::alltrim(code), 5); }
 
 // The part of an account's sort key by one key.
 std::string dealerSortPart(int key, const std::string& code) {
@@ -91,7 +91,7 @@ std::vector<DealerListRow> dealerListRows(const std::vector<std::string>& accoun
     const bool filtered = codesPassing("master", "mce", "MCE", buildAccountFilter().header, passing);
     std::vector<DealerListRow> rows;
     for (const std::string& a : accounts) {
-        const std::string code = pad5(a);
+        const std::string code = pad5PricelistsDealers(a);
         if (seekText("master", code, "MCE").empty() || (filtered && !passing.count(code))) continue;
         DealerListRow r{code, {}, {}};
         for (const int k : keys) {
@@ -136,11 +136,13 @@ std::vector<std::string> builtInDealers(int kind, const std::vector<std::string>
     const std::string start = xb::upper(xb::alltrim(from));
     for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
         if (xb::deleted()) continue;
-        const std::string code = pad5(ftext("MCE")), name = ftextRtrim("MNE"), area = pad5(ftext("CA3"));
+        const std::string code = pad5PricelistsDealers(ftext("MCE")), name = ftextRtrim("MNE"),
+                          area = pad5PricelistsDealers(ftext("CA3"));
         if (name.empty() || xb::upper(name).compare(0, start.size(), start) < 0) continue;
         auto chosen = [&](const std::string& v) {
-            return std::find_if(picked.begin(), picked.end(),
-                                [&](const std::string& p) { return pad5(p) == pad5(v); }) != picked.end();
+            return std::find_if(picked.begin(), picked.end(), [&](const std::string& p) {
+                       return pad5PricelistsDealers(p) == pad5PricelistsDealers(v);
+                   }) != picked.end();
         };
         if (kind == 0 && !chosen(code)) continue;
         if (kind == 2 && !chosen(area)) continue;

@@ -48,11 +48,15 @@ using xb::Value;
 
 constexpr size_t kGodownKey = 7;  // "Godown wise  ", the last of the keys
 
-std::string pad5(const std::string& code) { return xb::padr(xb::alltrim(code), 5); }
+std::string pad5PricelistsItems(const std::string& code) { return xb::padr(xb::alltrim(code), 5); }
 
 // A field of the item (product open under its alias, by code).
-std::string itemText(const std::string& item, const char* field) { return seekText("product", pad5(item), field); }
-double itemNumber(const std::string& item, const char* field) { return seekNumber("product", pad5(item), field); }
+std::string itemText(const std::string& item, const char* field) {
+    return seekText("product", pad5PricelistsItems(item), field);
+}
+double itemNumber(const std::string& item, const char* field) {
+    return seekNumber("product", pad5PricelistsItems(item), field);
+}
 
 // The part of the sort key of an item (and its godown) by one key.
 std::string sortPart(int key, const std::string& item, const std::string& godown) {
@@ -74,9 +78,9 @@ std::string sortPart(int key, const std::string& item, const std::string& godown
     case 5:
         return xb::padr(itemText(item, k ? "IIV" : "IGP5"), 5);
     case 6:
-        return pad5(item);
+        return pad5PricelistsItems(item);
     default:
-        return pad5(godown);
+        return pad5PricelistsItems(godown);
     }
 }
 
@@ -84,7 +88,8 @@ std::string sortPart(int key, const std::string& item, const std::string& godown
 // godowns whose stock is 0 are left out.
 std::map<std::string, double> stockByGodown(const std::string& item, const std::string& date) {
     std::map<std::string, double> out;
-    for (const GodownStock& g : godownStock(pad5(item), date)) out[pad5(g.godown)] += g.qty;
+    for (const GodownStock& g : godownStock(pad5PricelistsItems(item), date))
+        out[pad5PricelistsItems(g.godown)] += g.qty;
     for (auto it = out.begin(); it != out.end();) it = std::fabs(it->second) < 0.0005 ? out.erase(it) : std::next(it);
     return out;
 }
@@ -114,8 +119,8 @@ std::vector<PriceListRow> priceListRows(const PriceListChoice& c) {
     std::vector<std::pair<std::string, std::string>> items;
     if (!c.groups.empty()) {
         for (const std::string& g : c.groups)
-            for (const ItemPart& p : itemParts("d", pad5(g)))
-                if (!xb::alltrim(p.part).empty()) items.emplace_back(xb::alltrim(p.part), pad5(g));
+            for (const ItemPart& p : itemParts("d", pad5PricelistsItems(g)))
+                if (!xb::alltrim(p.part).empty()) items.emplace_back(xb::alltrim(p.part), pad5PricelistsItems(g));
     } else {
         for (const std::string& i : c.items) items.emplace_back(xb::alltrim(i), std::string());
     }
@@ -125,13 +130,13 @@ std::vector<PriceListRow> priceListRows(const PriceListChoice& c) {
         codesPassing("product", stock::editionK() ? "kiic" : "xiic", "IIC", buildItemFilter().header, passing);
     std::vector<PriceListRow> rows;
     for (const auto& [item, group] : items) {
-        if (itemText(item, "IIC").empty() || (filtered && !passing.count(pad5(item)))) continue;
+        if (itemText(item, "IIC").empty() || (filtered && !passing.count(pad5PricelistsItems(item)))) continue;
         std::vector<std::pair<std::string, double>> places = {{std::string(), 0.0}};
         if (c.godownWise()) {
             places.clear();
             for (const auto& [godown, qty] : stockByGodown(item, c.stockDate))
                 if (c.godowns.empty() || std::find_if(c.godowns.begin(), c.godowns.end(), [&](const std::string& g) {
-                                             return pad5(g) == godown;
+                                             return pad5PricelistsItems(g) == godown;
                                          }) != c.godowns.end())
                     places.emplace_back(godown, qty);
         }
@@ -176,7 +181,7 @@ std::vector<SupplierCost> purchaseHistory(const std::string& item) {
     if (!keep.select("pbills")) return out;
     keep.keep(xb::currentArea());
     SETORDER("BIC+BDE");
-    const std::string code = pad5(item);
+    const std::string code = pad5PricelistsItems(item);
     for (xb::dbSeek(Value::str(code), 0); !xb::eof() && ftext("BIC") == code; xb::dbSkip()) {
         // A return (a negative quantity) is no purchase, though its amount over its quantity is positive.
         const double qty = fnum("BQY");
@@ -196,7 +201,7 @@ std::vector<SupplierCost> purchaseHistory(const std::string& item) {
 
 namespace {
 
-std::string num(double v, int width, int dec) { return xb::strNum(v, width, dec); }
+std::string numPricelistsItems(double v, int width, int dec) { return xb::strNum(v, width, dec); }
 
 // The quantity of the item in the table's rows, read on the item's index (opened when missing);
 // takes decides which rows count.
@@ -207,7 +212,8 @@ double quantityIn(const char* alias, const char* index, const char* itemField, c
     if (!keep.select(alias)) return 0;
     SETORDER(itemField);
     double sum = 0;
-    for (xb::dbSeek(Value::str(pad5(item)), 0); !xb::eof() && ftext(itemField) == pad5(item); xb::dbSkip())
+    for (xb::dbSeek(Value::str(pad5PricelistsItems(item)), 0);
+         !xb::eof() && ftext(itemField) == pad5PricelistsItems(item); xb::dbSkip())
         if (!xb::deleted() && (!takes || takes())) sum += fnum(qtyField);
     return sum;
 }
@@ -215,12 +221,12 @@ double quantityIn(const char* alias, const char* index, const char* itemField, c
 // The variables of a supplier's last purchase, of the line (C038-C045) or of a sub-detail line
 // (D001-D007).
 void setSupplierCost(const SupplierCost& e, bool line) {
-    const std::string party = pad5(e.supplier);
+    const std::string party = pad5PricelistsItems(e.supplier);
     auto m = [&](const char* f) { return xb::alltrim(seekText("master", party, f)); };
     const char* const names[2][7] = {{"D001", "D002", "D003", "D004", "D005", "D006", "D007"},
                                      {"C038", "C039", "C040", "C041", "C042", "C044", "C045"}};
-    const std::string values[] = {body::slashedDate(e.date), m("CUCODE"), m("MNE"), m("CA2"),
-                                  num(e.cost, 10, 2),        m("CPE"),    m("CCT")};
+    const std::string values[] = {body::slashedDate(e.date),         m("CUCODE"), m("MNE"), m("CA2"),
+                                  numPricelistsItems(e.cost, 10, 2), m("CPE"),    m("CCT")};
     for (size_t i = 0; i < 7; ++i) setVar(names[line ? 1 : 0][i], values[i]);
 }
 
@@ -251,17 +257,17 @@ double fillPriceItem(int serial, bool orderQuantities, const std::vector<Supplie
     setVar("C002", t("IIN"));
     setVar("C003", t("UT1"));
     setVar("C005", t("PDCODE"));
-    setVar("C006", num(n("IPE1"), 10, 2));
-    setVar("C007", k ? std::string() : num(n("IPE1A"), 10, 2));
-    setVar("C008", num(n("IPE2"), 10, 2));
+    setVar("C006", numPricelistsItems(n("IPE1"), 10, 2));
+    setVar("C007", k ? std::string() : numPricelistsItems(n("IPE1A"), 10, 2));
+    setVar("C008", numPricelistsItems(n("IPE2"), 10, 2));
     setVar("C009", t("D1"));
     setVar("C010", t("D2"));
     setVar("C011", t("D3"));
     setVar("C012", k ? std::string() : t("D4"));
     setVar("C013", k ? std::string() : t("D5"));
     setVar("C014", t(k ? "SUNIT1" : "UT2"));
-    setVar("C021", num(n(k ? "SUNIT" : "NT2"), 10, 4));
-    setVar("C015", k ? std::string() : num(n("IPE3"), 10, 2));
+    setVar("C021", numPricelistsItems(n(k ? "SUNIT" : "NT2"), 10, 4));
+    setVar("C015", k ? std::string() : numPricelistsItems(n("IPE3"), 10, 2));
     PriceListItem prices;
     prices.ipe1 = n("IPE1");
     prices.ipe1a = k ? 0 : n("IPE1A");
@@ -273,61 +279,61 @@ double fillPriceItem(int serial, bool orderQuantities, const std::vector<Supplie
     prices.rate2 = taxes.second.rate;
     prices.gstHeads = taxes.gst;
     const PriceListFigures f = priceListFigures(prices);
-    setVar("C016", num(f.c016, 10, 2));
-    setVar("C017", num(f.c017, 10, 2));
-    setVar("C018", num(f.c018, 10, 2));
-    setVar("C019", num(f.c019, 10, 2));
-    setVar("C020", num(h.percent, 8, 4));
-    setVar("C022", num(n("IPE2"), 10, 2));
-    setVar("C023", num(f.c023, 10, 2));
-    setVar("C024", num(f.c024, 10, 2));
-    setVar("C025", num(f.c025, 10, 2));
-    const double stock = h.godownWise ? row.stock : itemStock(pad5(item));
-    setVar("C026", num(stock, 12, decimals));
-    setVar("C027", row.godown.empty() ? std::string() : seekText("area1", pad5(row.godown), "ANE"));
-    setVar("C028", row.group.empty() ? std::string() : seekText("area1", pad5(row.group), "ANE"));
+    setVar("C016", numPricelistsItems(f.c016, 10, 2));
+    setVar("C017", numPricelistsItems(f.c017, 10, 2));
+    setVar("C018", numPricelistsItems(f.c018, 10, 2));
+    setVar("C019", numPricelistsItems(f.c019, 10, 2));
+    setVar("C020", numPricelistsItems(h.percent, 8, 4));
+    setVar("C022", numPricelistsItems(n("IPE2"), 10, 2));
+    setVar("C023", numPricelistsItems(f.c023, 10, 2));
+    setVar("C024", numPricelistsItems(f.c024, 10, 2));
+    setVar("C025", numPricelistsItems(f.c025, 10, 2));
+    const double stock = h.godownWise ? row.stock : itemStock(pad5PricelistsItems(item));
+    setVar("C026", numPricelistsItems(stock, 12, decimals));
+    setVar("C027", row.godown.empty() ? std::string() : seekText("area1", pad5PricelistsItems(row.godown), "ANE"));
+    setVar("C028", row.group.empty() ? std::string() : seekText("area1", pad5PricelistsItems(row.group), "ANE"));
     if (orderQuantities) {
         const double opening =
             quantityIn("godown", "gpc", "GPC", "GQY", item, [] { return xb::alltrim(ftext("GOC")) == "N"; });
         const double ordered = quantityIn("order", "opc", "OPC", "OQY", item);
         const double ordered4 = quantityIn("order4", "opc4", "OPC", "OQY", item);
-        setVar("C029", num(opening, 10, 0));
-        setVar("C030", num(ordered, 10, 0));
-        setVar("C031", num(ordered4, 10, 0));
-        setVar("C032", num(ordered - opening - ordered4, 10, 0));
+        setVar("C029", numPricelistsItems(opening, 10, 0));
+        setVar("C030", numPricelistsItems(ordered, 10, 0));
+        setVar("C031", numPricelistsItems(ordered4, 10, 0));
+        setVar("C032", numPricelistsItems(ordered - opening - ordered4, 10, 0));
     }
     // The cost the reorder is valued at: the last supplier's cost when the history is shown.
     double cost = n("IPE2");
-    setVar("C042", num(cost, 10, 2));
+    setVar("C042", numPricelistsItems(cost, 10, 2));
     if (history && !history->empty()) {
         setSupplierCost(history->back(), true);
         cost = history->back().cost;
     }
     double value = 0;
     if (!k) {
-        setVar("C033", num(n("GDISC"), 6, 2));
-        setVar("C034", num(n("REO"), 12, decimals));
-        setVar("C035", num(n("MAXL"), 12, decimals));
+        setVar("C033", numPricelistsItems(n("GDISC"), 6, 2));
+        setVar("C034", numPricelistsItems(n("REO"), 12, decimals));
+        setVar("C035", numPricelistsItems(n("MAXL"), 12, decimals));
         setVar("C036", body::slashedDate(t("LEDT")));
         setVar("C037", body::slashedDate(t("LTDT")));
         setVar("C046", t("ECC"));
-        setVar("C048", seekText("area1", pad5(t("IGP3")), "ANE"));
-        setVar("C049", seekText("area1", pad5(t("IGP5")), "ANE"));
+        setVar("C048", seekText("area1", pad5PricelistsItems(t("IGP3")), "ANE"));
+        setVar("C049", seekText("area1", pad5PricelistsItems(t("IGP5")), "ANE"));
         setVar("C050", t("IVC").empty() ? std::string() : body::codeBookName("0" + t("IVC")));
         setVar("C051", t("IGP1").empty() ? std::string() : body::codeBookName("1" + t("IGP1")));
         setVar("C052", t("IGP2").empty() ? std::string() : body::codeBookName("7" + t("IGP2")));
         const double need = reorderNeed(n("REO"), stock, n("ODQTY"));
-        setVar("C043", need > 0 ? num(need, 12, decimals) : std::string());
+        setVar("C043", need > 0 ? numPricelistsItems(need, 12, decimals) : std::string());
         value = xb::roundHalfAway(need * cost, 2);
-        setVar("C047", need > 0 ? num(value, 11, 2) : std::string());
+        setVar("C047", need > 0 ? numPricelistsItems(value, 11, 2) : std::string());
     } else {
-        setVar("C048", seekText("area1", pad5(t("IIV")), "ANE"));
+        setVar("C048", seekText("area1", pad5PricelistsItems(t("IIV")), "ANE"));
         setVar("C051", t("IIG").empty() ? std::string() : body::codeBookName("1" + t("IIG")));
         setVar("C052", t("IIG1").empty() ? std::string() : body::codeBookName("7" + t("IIG1")));
     }
     const std::string hsn = t("HSNCODE");
-    setVar("C053", !hsn.empty() && hsn[0] == '%' ? seekText("area", pad5(hsn), "ANE") : std::string());
-    setVar("C054", CSV_ID(pad5(item)));
+    setVar("C053", !hsn.empty() && hsn[0] == '%' ? seekText("area", pad5PricelistsItems(hsn), "ANE") : std::string());
+    setVar("C054", CSV_ID(pad5PricelistsItems(item)));
     return value;
 }
 
@@ -391,7 +397,7 @@ void REPO018() {
     }
     setVar("H012", first.empty()       ? std::string()
                    : stock::editionK() ? first
-                                       : seekText("area1", pad5(itemText(first, "IGP3")), "ANE"));
+                                       : seekText("area1", pad5PricelistsItems(itemText(first, "IGP3")), "ANE"));
     start.at(int(prs::PG.number()));
     frame.header();
     double total = 0;
@@ -425,7 +431,7 @@ void REPO018() {
             }
         }
     }
-    setVar("B047", num(total, 12, 2));
+    setVar("B047", numPricelistsItems(total, 12, 2));
     frame.footer();
 }
 
@@ -536,7 +542,7 @@ void AIPRG4() {
 
 namespace {
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kPriceListItemProcDefs[] = {
     {"AIPRG4", xb::adapt<AIPRG4>, xb::PROC_NOT_FROM_TEXT},
     {"REPO018", xb::adapt<REPO018>, xb::PROC_NOT_FROM_TEXT},
     {"REPO018A", xb::adapt<REPO018A>, xb::PROC_NOT_FROM_TEXT},
@@ -544,6 +550,6 @@ const xb::ProcDef kProcs[] = {
 
 }  // namespace
 
-const xb::ProcTable kPriceListItemProcs = kProcs;
+const xb::ProcTable kPriceListItemProcs = kPriceListItemProcDefs;
 
 }  // namespace kx

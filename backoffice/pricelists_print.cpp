@@ -67,10 +67,10 @@ namespace {
 
 using body::setVar;
 
-std::string num(double v, int width, int dec) { return xb::strNum(v, width, dec); }
+std::string numPricelistsPrint(double v, int width, int dec) { return xb::strNum(v, width, dec); }
 
 // The number of a public variable of the caller; fallback when it was never made.
-double publicNumber(const char* name, double fallback) {
+double publicNumberPricelistsPrint(const char* name, double fallback) {
     const xb::Var v{name};
     return v.exists() ? v.number() : fallback;
 }
@@ -140,18 +140,18 @@ DealerSums fillDealer(int serial, DealerCount* count) {
     for (const char* blank : {"C014", "C018", "C029", "C031"}) setVar(blank, "");
     setVar("C015", c("CDL"));
     setVar("C016", m("CDL1"));
-    setVar("C017", num(seekNumber("customer", code, "CTT"), 10, 2));
+    setVar("C017", numPricelistsPrint(seekNumber("customer", code, "CTT"), 10, 2));
     DealerSums s = monthTotalsOf(code);
     s.opening = seekNumber("master", code, "MOB");
     s.balance = seekNumber("master", code, "MCB");
-    setVar("C019", num(s.opening, 12, 2));
+    setVar("C019", numPricelistsPrint(s.opening, 12, 2));
     setVar("C020", type.empty() ? std::string() : body::codeBookName("f" + type));
     setVar("C021", seekText("area1", m("DISTRICT"), "ANE"));
     setVar("C022", terms == "0" ? "Credit" : terms == "1" ? "Cash  " : "Pending");
     setVar("C023", std::to_string(serial));
-    setVar("C024", num(s.balance, 12, 2));
-    setVar("C025", num(s.credits, 12, 2));
-    setVar("C026", num(s.debits, 12, 2));
+    setVar("C024", numPricelistsPrint(s.balance, 12, 2));
+    setVar("C025", numPricelistsPrint(s.credits, 12, 2));
+    setVar("C026", numPricelistsPrint(s.debits, 12, 2));
     setVar("C027", seekText("master", m("BANK"), "MNE"));
     setVar("C028", seekText("area1", m("TRANS"), "ANE"));
     setVar("C030", xb::alltrim(code));
@@ -168,7 +168,7 @@ DealerSums fillDealer(int serial, DealerCount* count) {
     setVar("C038", seekText("area", m("COLL"), "ANE"));
     double cash = 0;
     CASHRECP(code, cash);
-    setVar("C039", num(cash, 12, 2));
+    setVar("C039", numPricelistsPrint(cash, 12, 2));
     setVar("C040", c("CDL"));
     setVar("C041", c("CTX"));
     setVar("C042", CSV_ID(code));
@@ -177,10 +177,10 @@ DealerSums fillDealer(int serial, DealerCount* count) {
 }
 
 void sumVars(const DealerSums& s, char letter) {
-    setVar(std::string(1, letter) + "019", num(s.opening, 12, 2));
-    setVar(std::string(1, letter) + "024", num(s.balance, 12, 2));
-    setVar(std::string(1, letter) + "025", num(s.credits, 12, 2));
-    setVar(std::string(1, letter) + "026", num(s.debits, 12, 2));
+    setVar(std::string(1, letter) + "019", numPricelistsPrint(s.opening, 12, 2));
+    setVar(std::string(1, letter) + "024", numPricelistsPrint(s.balance, 12, 2));
+    setVar(std::string(1, letter) + "025", numPricelistsPrint(s.credits, 12, 2));
+    setVar(std::string(1, letter) + "026", numPricelistsPrint(s.debits, 12, 2));
 }
 
 // The serial REPO015A gives the record it fills next (forms across: set line by line).
@@ -193,7 +193,7 @@ int& acrossSerial() {
 
 void REPO015A() {
     fillDealer(acrossSerial(), nullptr);
-    acrossSerial() += int(publicNumber("PGSKIP", 1));
+    acrossSerial() += int(publicNumberPricelistsPrint("PGSKIP", 1));
 }
 
 void REPO015() {
@@ -206,7 +206,7 @@ void REPO015() {
         bills.emplace("BTEMP", "bsc");
         vouchers.emplace("TRANS", "tce");
     }
-    const StartPage start(int(publicNumber("SPAGE", 1)));
+    const StartPage start(int(publicNumberPricelistsPrint("SPAGE", 1)));
     setVar("H001", xb::alltrim(rs::CN.text()));
     setVar("H002", xb::alltrim(rs::CN1.text()));
     setVar("H004", body::printDate());
@@ -225,7 +225,7 @@ void REPO015() {
     frame.header();
     std::vector<DealerCount> counts;
     DealerSums grand;
-    const int across = int(publicNumber("MFCOL", 1));
+    const int across = int(publicNumberPricelistsPrint("MFCOL", 1));
     if (across > 1) {
         // The records of each page run down the first column, then the next.
         const int lines =
@@ -289,13 +289,13 @@ void REPO015() {
 
 namespace {
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kDealerListProcDefs[] = {
     {"REPO015", xb::adapt<REPO015>, xb::PROC_NOT_FROM_TEXT},
     {"REPO015A", xb::adapt<REPO015A>, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace
 
-const xb::ProcTable kDealerListProcs = kProcs;
+const xb::ProcTable kDealerListProcs = kDealerListProcDefs;
 
 }  // namespace kx

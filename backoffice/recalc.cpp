@@ -241,7 +241,7 @@ Value pktbillProc(xb::Args&) {
 }
 
 // They write the books: stored text may not call them.
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kRecalcProcDefs[] = {
     {"RECALC", recalcProc, xb::PROC_NOT_FROM_TEXT},     {"PURCALC", purcalcProc, xb::PROC_NOT_FROM_TEXT},
     {"BILLCALC", billcalcProc, xb::PROC_NOT_FROM_TEXT}, {"HDCHANGE", hdchangeProc, xb::PROC_NOT_FROM_TEXT},
     {"MODSALE", modsaleProc, xb::PROC_NOT_FROM_TEXT},   {"KCALC1", kcalc1Proc, xb::PROC_NOT_FROM_TEXT},
@@ -252,6 +252,6 @@ const xb::ProcDef kProcs[] = {
 
 }  // namespace
 
-const xb::ProcTable kRecalcProcs = kProcs;
+const xb::ProcTable kRecalcProcs = kRecalcProcDefs;
 
 }  // namespace kx

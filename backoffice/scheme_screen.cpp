@@ -118,7 +118,7 @@ const std::vector<std::string> kMinimumBases = {"Unit qty", "Amount  ", "Bulk Qt
 const std::vector<std::string> kMinimumWhere = {"From current bill", "Define a period"};
 
 // The name of a row's code: the item's, the stock group's or the other group's.
-std::string codeName(const SchemeRow& r) {
+std::string codeNameSchemeScreen(const SchemeRow& r) {
     if (r.sigc.empty()) return {};
     if (r.sigf == "0") return analysis::nameOf(CodeKind::Item, r.sigc);
     return analysis::nameOf(r.sigf == "1" ? CodeKind::Group : CodeKind::OtherGroup, r.sigc);
@@ -130,11 +130,11 @@ std::string rowLine(const SchemeRow& r) {
            xb::strNum(r.sre, 9, 4) + " " + pick(r.san, {"Cr-Dr note", "Invoices  "}) + " " + xb::strNum(r.smv, 6, 0);
 }
 
-std::string ymd(const Value& v) { return v.isDate() && v.j() != 0 ? xb::dateToDtos(v.j()) : std::string(); }
-Value dateOf(const std::string& s) { return Value::date(s.empty() ? 0 : xb::dateFromDtos(s)); }
+std::string ymdSchemeScreen(const Value& v) { return v.isDate() && v.j() != 0 ? xb::dateToDtos(v.j()) : std::string(); }
+Value dateOfSchemeScreen(const std::string& s) { return Value::date(s.empty() ? 0 : xb::dateFromDtos(s)); }
 
 std::string today() { return xb::dateToDtos(xb::today()); }
-std::string yearEnd() {
+std::string yearEndSchemeScreen() {
     const Value& d = rs::DATE2.value();
     return d.isDate() && d.j() != 0 ? xb::dateToDtos(d.j()) : today();
 }
@@ -161,14 +161,14 @@ Step askNumber(int row, const std::string& caption, const std::string& prompt, c
     }
 }
 
-Step askDate(int row, const std::string& caption, const std::string& prompt, std::string& date,
-             const std::string& notBefore = {}) {
+Step askDateSchemeScreen(int row, const std::string& caption, const std::string& prompt, std::string& date,
+                         const std::string& notBefore = {}) {
     xb::dispOutAt(row, kLeft + 2, caption);
-    Value v = dateOf(date);
+    Value v = dateOfSchemeScreen(date);
     for (;;) {
         WARN(23, prompt);
         if (steps::dateField(row, 36, v)) return Step::Back;
-        const std::string d = ymd(v);
+        const std::string d = ymdSchemeScreen(v);
         const Value &first = rs::DATE1.value(), &last = rs::DATE2.value();
         if (d.empty() || (first.isDate() && first.j() != 0 && v.j() < first.j()) ||
             (last.isDate() && last.j() != 0 && v.j() > last.j())) {
@@ -239,12 +239,12 @@ bool rowForm(SchemeRow& r) {
                                     " Invalid other group name", code);
         if (!ok) return Step::Back;
         r.sigc = code;
-        xb::dispOutAt(rCode, 44, xb::padr(codeName(r), 30));
+        xb::dispOutAt(rCode, 44, xb::padr(codeNameSchemeScreen(r), 30));
         return Step::Next;
     });
     s.push_back([&] {
         xb::dispOutAt(rName, kLeft + 2, "Description    :");
-        if (xb::alltrim(r.iin).empty()) r.iin = codeName(r);
+        if (xb::alltrim(r.iin).empty()) r.iin = codeNameSchemeScreen(r);
         Value v = Value::str(xb::padr(r.iin, 40));
         for (;;) {
             WARN(23, "Enter description of scheme ");
@@ -293,8 +293,11 @@ bool rowForm(SchemeRow& r) {
         return askOption(rBase, "Base           :", "Pickup amount/qty base of discount",
                          r.sst == "1" ? kPercentBases : kQtyBases, r.fbase);
     });
-    s.push_back([&] { return askDate(rFrom, "Start date     :", "Enter first effective date of scheme", r.svy); });
-    s.push_back([&] { return askDate(rTo, "Last date      :", "Enter last effective date of scheme", r.svy0, r.svy); });
+    s.push_back(
+        [&] { return askDateSchemeScreen(rFrom, "Start date     :", "Enter first effective date of scheme", r.svy); });
+    s.push_back([&] {
+        return askDateSchemeScreen(rTo, "Last date      :", "Enter last effective date of scheme", r.svy0, r.svy);
+    });
     s.push_back([&] {
         return askNumber(rMinimum, "Minimum target :", "Enter minimum target on which scheme will be applicable",
                          "'999999'", r.smv);
@@ -312,10 +315,11 @@ bool rowForm(SchemeRow& r) {
         const Step st =
             askOption(rWhere, "Minimum from   :", "Pickup where minimum is calculated", kMinimumWhere, r.mincal);
         if (st != Step::Next || r.mincal != "1") return st;
-        if (askDate(rPeriod, "Period from    :", "Enter start date for minimum value calculation", r.per1) !=
-            Step::Next)
+        if (askDateSchemeScreen(rPeriod, "Period from    :", "Enter start date for minimum value calculation",
+                                r.per1) != Step::Next)
             return Step::Back;
-        return askDate(rPeriod, "Period upto    :", "Enter last date for minimum target calculation", r.per2, r.per1);
+        return askDateSchemeScreen(rPeriod, "Period upto    :", "Enter last date for minimum target calculation",
+                                   r.per2, r.per1);
     });
     s.push_back([&] {
         return askNumber(rLess, "Less per day   :", "Enter less rebate per day accoarding to payment days",
@@ -337,7 +341,7 @@ SchemeRow newRow() {
     r.smv1 = "0";
     r.mincal = "0";
     r.svy = today();
-    r.svy0 = yearEnd();
+    r.svy0 = yearEndSchemeScreen();
     r.per1 = r.per2 = today();
     r.spp = 21;
     return r;
@@ -347,7 +351,7 @@ SchemeRow newRow() {
 void editRows(const std::string& side, const std::string& code, const std::string& name) {
     std::vector<SchemeRow> rows = storedScope(side, code);
     for (SchemeRow& r : rows)
-        if (xb::alltrim(r.iin).empty()) r.iin = codeName(r);
+        if (xb::alltrim(r.iin).empty()) r.iin = codeNameSchemeScreen(r);
     int at = 0;
     for (;;) {
         std::vector<std::string> lines = {"<Add scheme/discount row>"};
@@ -508,13 +512,13 @@ void PIPRG5() {
 
 namespace {
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kSchemeScreenProcDefs[] = {
     {"AIPRG5", xb::adapt<AIPRG5>, xb::PROC_NOT_FROM_TEXT},
     {"PIPRG5", xb::adapt<PIPRG5>, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace
 
-const xb::ProcTable kSchemeScreenProcs = kProcs;
+const xb::ProcTable kSchemeScreenProcs = kSchemeScreenProcDefs;
 
 }  // namespace kx

@@ -77,8 +77,8 @@ double entryBase() {
     return std::max(last, static_cast<double>(xb::lastRec()));
 }
 
-void writeRow(const SchemeRow& r, const std::string& side, const std::string& scope, std::string_view name,
-              double base) {
+void writeRowSchemes(const SchemeRow& r, const std::string& side, const std::string& scope, std::string_view name,
+                     double base) {
     xb::dbSelectArea(std::string_view("scheme"));
     xb::dbSetOrder(1);
     takeFreeRow(kFreeRow);
@@ -158,7 +158,7 @@ void saveSchemeScope(std::string_view side, std::string_view scope, std::string_
     ScopeLock lock;
     removeScope(key);
     const double base = entryBase();
-    for (const SchemeRow& r : rows) writeRow(r, key.substr(0, 1), key.substr(1), name, base);
+    for (const SchemeRow& r : rows) writeRowSchemes(r, key.substr(0, 1), key.substr(1), name, base);
 }
 
 // The scope RIPRG removes and the one REPO030 lists, as their callers set them.
@@ -179,7 +179,7 @@ namespace {
 
 using body::setVar;
 
-std::string pick(const std::string& code, std::initializer_list<const char*> texts) {
+std::string pickSchemes(const std::string& code, std::initializer_list<const char*> texts) {
     const size_t i = code.size() == 1 && code[0] >= '0' ? size_t(code[0] - '0') : texts.size();
     return i < texts.size() ? *(texts.begin() + i) : std::string();
 }
@@ -238,18 +238,18 @@ void REPO030() {
         setVar("C001", name);
         setVar("C002", address);
         setVar("C003", xb::alltrim(l.key.substr(1)));
-        setVar("C004", pick(r.san, {"Cr-Dr note", "Invoices  "}));
-        setVar("C005", pick(r.sigf, {"Item-wise ", "Stock-Group", "Others    ", "Item-Group", "Other-Group"}));
+        setVar("C004", pickSchemes(r.san, {"Cr-Dr note", "Invoices  "}));
+        setVar("C005", pickSchemes(r.sigf, {"Item-wise ", "Stock-Group", "Others    ", "Item-Group", "Other-Group"}));
         setVar("C006", r.iin);
-        setVar("C007", pick(r.sst, {"Disc per qty", "Disc percent", "Free item   ", "In bulk unit"}));
+        setVar("C007", pickSchemes(r.sst, {"Disc per qty", "Disc percent", "Free item   ", "In bulk unit"}));
         setVar("C008", seekText("master", r.sah, "MNE"));
         setVar("C009", xb::strNum(r.sre, 9, 4));
-        setVar("C010", r.sst == "1" ? pick(r.fbase, {"Base amt", "Sale amt", "Paid amt", "Bill amt"})
-                                    : pick(r.fbase, {"Sold qty", "Paid qty"}));
+        setVar("C010", r.sst == "1" ? pickSchemes(r.fbase, {"Base amt", "Sale amt", "Paid amt", "Bill amt"})
+                                    : pickSchemes(r.fbase, {"Sold qty", "Paid qty"}));
         setVar("C011", body::slashedDate(r.svy));
         setVar("C012", body::slashedDate(r.svy0));
         setVar("C013", xb::strNum(r.smv, 6, 0));
-        setVar("C014", pick(r.smv1, {"Unit qty", "Amount  ", "Bulk Qty", "Paid amount", "Payment days"}));
+        setVar("C014", pickSchemes(r.smv1, {"Unit qty", "Amount  ", "Bulk Qty", "Paid amount", "Payment days"}));
         setVar("C015", xb::strNum(r.lsre, 9, 4));
         setVar("C016", xb::strNum(r.spp, 3, 0));
         setVar("C017", first ? "Y" : "N");
@@ -266,13 +266,13 @@ Value riprgProc(xb::Args&) {
     return Value();
 }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kSchemeProcDefs[] = {
     {"RIPRG", riprgProc, xb::PROC_NOT_FROM_TEXT},
     {"REPO030", xb::adapt<REPO030>, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace
 
-const xb::ProcTable kSchemeProcs = kProcs;
+const xb::ProcTable kSchemeProcs = kSchemeProcDefs;
 
 }  // namespace kx

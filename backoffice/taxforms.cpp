@@ -212,7 +212,7 @@ std::vector<std::string> formRowKeys() {
     return {"<Dels>=To remove form", "<F3>=To print ST form stmt.", "<OLD BILL>", "<F7>=Selective"};
 }
 
-const ViewCode kCodes[] = {
+const ViewCode kCodesTaxforms[] = {
     {.codes = "\xF4", .line = formRowLine, .source = "forms", .keys = formRowKeys},
 };
 
@@ -258,7 +258,8 @@ void fillRemarks(const std::string& activity, const std::string& party) {
 // The other rows the form goes on: picked in the tax-form window among the party's rows of the
 // same form type and activity. Picking all of them is refused ("All option not allowed") and the
 // window is offered again: a form goes on the bills chosen.
-std::vector<uint32_t> pickBills(const std::string& activity, const std::string& party, const std::string& type) {
+std::vector<uint32_t> pickBillsTaxforms(const std::string& activity, const std::string& party,
+                                        const std::string& type) {
     std::vector<uint32_t> recs;
     if (!openVcash2()) return recs;
     areas::Keep keep;
@@ -351,7 +352,7 @@ void formEntry(uint32_t rec, bool selective) {
         return;
     if (ok.s() != "Y") return;
     std::vector<uint32_t> others;
-    if (attach == "1") others = pickBills(activity, party, type);
+    if (attach == "1") others = pickBillsTaxforms(activity, party, type);
     taxforms::FormEntry form;
     form.book = xb::alltrim(book.s());
     form.number = xb::alltrim(number.s());
@@ -433,7 +434,7 @@ void partyRows(const std::string& activity, const std::string& party) {
 }  // namespace
 
 void registerTaxFormViewCodes() {
-    static const bool registered = (registerViewCodes(kCodes), true);
+    static const bool registered = (registerViewCodes(kCodesTaxforms), true);
     (void)registered;
 }
 
@@ -504,13 +505,13 @@ void MFPRG1A(const std::string& activity, const std::string& party) {
 
 namespace {
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kTaxFormProcDefs[] = {
     {"MFPRG1", xb::adapt<MFPRG1>, xb::PROC_NOT_FROM_TEXT},
     {"MFPRG2", xb::adapt<MFPRG2>, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace
 
-const xb::ProcTable kTaxFormProcs = kProcs;
+const xb::ProcTable kTaxFormProcs = kTaxFormProcDefs;
 
 }  // namespace kx

@@ -194,13 +194,13 @@ void REPO029() {
     frame.footer();
 }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kTaxFormBodyProcDefs[] = {
     {"REPO028", xb::adapt<REPO028>, xb::PROC_NOT_FROM_TEXT},
     {"REPO029", xb::adapt<REPO029>, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace
 
-const xb::ProcTable kTaxFormBodyProcs = kProcs;
+const xb::ProcTable kTaxFormBodyProcs = kTaxFormBodyProcDefs;
 
 }  // namespace kx

@@ -62,7 +62,7 @@ enum Cell : size_t {
     kNewCity = 16,
 };
 
-double r2(double v) { return std::round(v * 100) / 100; }
+double r2VouImp(double v) { return std::round(v * 100) / 100; }
 
 std::string dayOf(const Value& v) { return v.isDate() ? xb::dateToDtos(v.j()) : std::string(); }
 
@@ -131,7 +131,7 @@ void bufferLine(const Line& l, const char* ent) {
     xb::dbAppend();
     const std::pair<const char*, Value> values[] = {
         {"TVR", Value::str("")},         {"ENT", Value::str(ent)},
-        {"TCE", Value::str(l.account)},  {"TAT", Value::num(r2(l.amount), 2)},
+        {"TCE", Value::str(l.account)},  {"TAT", Value::num(r2VouImp(l.amount), 2)},
         {"TTE", Value::str("0")},        {"TTE1", Value::str(l.cashAlone ? "1" : "0")},
         {"TDE", Value::str(l.date)},     {"DES", Value::str(l.text)},
         {"BNKCH", Value::str(l.cheque)}, {"VTYPE", Value::str(l.series)},
@@ -232,20 +232,20 @@ std::string postRow(const std::vector<CellExpr>& cells, const std::vector<std::s
     bool bill = false;
     std::string goodsCell, oneQty = "Y";
     if (!billType.empty() && !item.empty()) {
-        if (billType == "T" && r2(secondAmount) != 0) return "Skipped: bill type T with a second amount";
+        if (billType == "T" && r2VouImp(secondAmount) != 0) return "Skipped: bill type T with a second amount";
         bill = billType == "S" || billType == "P";
         if (bill) {
             if (!(why = text(kAmount, goodsCell)).empty() || !(why = text(kOneQty, oneQty)).empty()) return why;
-            if (r2(std::atof(goodsCell.c_str())) != 0 || xb::alltrim(goodsCell) == "0") goodsCell.clear();
+            if (r2VouImp(std::atof(goodsCell.c_str())) != 0 || xb::alltrim(goodsCell) == "0") goodsCell.clear();
             if (oneQty.empty() && cells[kOneQty].empty()) oneQty = "Y";
         }
     }
     for (const double a : {amount, firstAmount, secondAmount})
-        if (!(r2(std::fabs(a)) <= kMaxAmount))
+        if (!(r2VouImp(std::fabs(a)) <= kMaxAmount))
             return "Amount too large for a voucher line (more than 9 digits before the point)";
-    if (r2(amount) == 0) amount = firstAmount;
-    if (r2(amount) == 0) amount = -secondAmount;
-    if (r2(amount) == 0) return "No amount";
+    if (r2VouImp(amount) == 0) amount = firstAmount;
+    if (r2VouImp(amount) == 0) amount = -secondAmount;
+    if (r2VouImp(amount) == 0) return "No amount";
     std::string date, cheque, narration, counter, counterCsv;
     if (!(why = text(kValueDate, date)).empty()) return why;
     if (date.empty() && !(why = text(kVoucherDate, date)).empty()) return why;
@@ -306,17 +306,17 @@ std::string postRow(const std::vector<CellExpr>& cells, const std::vector<std::s
 
 ImportBillLine importBillLine(double gross, double taxRate, double itemRate, bool oneQty) {
     ImportBillLine l;
-    const double net = r2(gross * 100 / (100 + taxRate));
+    const double net = r2VouImp(gross * 100 / (100 + taxRate));
     if (oneQty) {
         l.qty = 1;
         l.rate = net;
         return l;
     }
-    if (r2(itemRate) <= 0) itemRate = 2000;
+    if (r2VouImp(itemRate) <= 0) itemRate = 2000;
     // In paise, so that a net of whole rates is seen as one.
     const long long netP = std::llround(net * 100), rateP = std::llround(itemRate * 100);
     const long long raise = rateP - netP % rateP;
-    l.rate = r2(itemRate);
+    l.rate = r2VouImp(itemRate);
     l.qty = double((netP + raise) / rateP);
     l.discount = double(raise) / 100;
     return l;

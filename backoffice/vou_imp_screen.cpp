@@ -30,7 +30,7 @@ using xb::Value;
 
 namespace {
 
-constexpr int kTop = 3, kLeft = 0, kBottom = 21, kRight = 79;
+constexpr int kTop = 3, kLeftVouImpScreen = 0, kBottom = 21, kRight = 79;
 // The code book's kind of external data formats.
 constexpr char kFormatKind = '\xA0';
 
@@ -81,7 +81,7 @@ bool askAccount(std::string& code) {
 }
 
 // The voucher series: one letter; false after Esc.
-bool askSeries(std::string& series) {
+bool askSeriesVouImpScreen(std::string& series) {
     for (;;) {
         if (!askLine(11, "Series :", "Enter sales series,<F1> for list", series, 1)) return false;
         series = xb::upper(series);
@@ -200,7 +200,7 @@ bool editMappingCells(const std::string& key, ImportMapping& m, const std::vecto
 }
 
 void VOU_IMP() {
-    BOX(kTop, kLeft, kBottom, kRight, "R");
+    BOX(kTop, kLeftVouImpScreen, kBottom, kRight, "R");
     xb::dispOutAt(kTop, 2, " Import Ledger ");
     ImportFormat format;
     if (!askFormat(format)) return;
@@ -209,7 +209,7 @@ void VOU_IMP() {
         BWARN(23, refusal);
         return;
     }
-    BOX(kTop, kLeft, kBottom, kRight, "R");
+    BOX(kTop, kLeftVouImpScreen, kBottom, kRight, "R");
     xb::dispOutAt(kTop, 2, " Import Ledger ");
     xb::dispOutAt(5, 2, "Format : " + format.letter + " " + format.name);
     const std::string key = mappingKey(format, "16");
@@ -228,7 +228,7 @@ void VOU_IMP() {
     ledger::BooksOpen books(true);
     if (!askAccount(account)) return;
     std::string series = "A";
-    if (!askSeries(series)) return;
+    if (!askSeriesVouImpScreen(series)) return;
     for (;;) {
         const int action =
             chooseOption(13, 2, "Select action", {"Import        ", "Fields-Mapping", "No            "}, 1);
@@ -276,13 +276,13 @@ namespace {
 // QOPT_16A(key): the voucher mapping of key edited and saved.
 Value qopt16aProc(xb::Args& a) { return Value::logic(editVoucherMapping(a.text(0))); }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kVouImpProcDefs[] = {
     {"VOU_IMP", xb::adapt<VOU_IMP>, xb::PROC_NOT_FROM_TEXT},
     {"QOPT_16A", qopt16aProc, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace
 
-const xb::ProcTable kVouImpProcs = kProcs;
+const xb::ProcTable kVouImpProcs = kVouImpProcDefs;
 
 }  // namespace kx

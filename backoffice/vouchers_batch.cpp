@@ -223,7 +223,7 @@ Value removeOne(xb::Args& a, bool stock) { return Value::logic(runVoucherBatch(s
 Value dtprgProc(xb::Args& a) { return removeOne(a, false); }
 Value dgprgProc(xb::Args& a) { return removeOne(a, true); }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kVoucherBatchProcDefs[] = {
     {"EXVOUCH", xb::adapt<EXVOUCH>, xb::PROC_NOT_FROM_TEXT}, {"EXSTOCK", xb::adapt<EXSTOCK>, xb::PROC_NOT_FROM_TEXT},
     {"EXVOUCH0", dtprgProc, xb::PROC_NOT_FROM_TEXT},         {"DTPRG", dtprgProc, xb::PROC_NOT_FROM_TEXT},
     {"EXSTOCK0", dgprgProc, xb::PROC_NOT_FROM_TEXT},         {"DGPRG", dgprgProc, xb::PROC_NOT_FROM_TEXT},
@@ -231,6 +231,6 @@ const xb::ProcDef kProcs[] = {
 
 }  // namespace
 
-const xb::ProcTable kVoucherBatchProcs = kProcs;
+const xb::ProcTable kVoucherBatchProcs = kVoucherBatchProcDefs;
 
 }  // namespace kx

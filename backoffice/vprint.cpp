@@ -48,11 +48,11 @@ namespace {
 
 using xb::Value;
 
-const xb::Var HDR{"HDR"};
+const xb::Var HDRVprint{"HDR"};
 
 // The printing of a heading row of sys3 at the printer's row; the row after it.
-double heading(const char* key, double row) {
-    HDR.setPublic(Value::str(key));
+double headingVprint(const char* key, double row) {
+    HDRVprint.setPublic(Value::str(key));
     std::string font = "A";
     bool abort = false;
     PHEAD(false, font, 80, row, abort);
@@ -61,7 +61,7 @@ double heading(const char* key, double row) {
 
 void setText(const char* name, const std::string& text) { xb::Var(name).setPublic(Value::str(text)); }
 
-std::string slashDate(const std::string& ymd) {
+std::string slashDateVprint(const std::string& ymd) {
     const Value v = DTC0(Value::str(ymd), 3);
     return v.isStr() ? v.s() : std::string();
 }
@@ -234,8 +234,8 @@ void printDefaultChecklist(const std::string& from, const std::string& to) {
     const double lastRow = 60 - (shortPage ? 10 : 0);
     const std::string rule(80, '-');
     prs::PG.set(Value::num(1));
-    setText("T_PERIOD", slashDate(from) + " - " + slashDate(to));
-    double row = heading("T01", double(xb::prow()));
+    setText("T_PERIOD", slashDateVprint(from) + " - " + slashDateVprint(to));
+    double row = headingVprint("T01", double(xb::prow()));
     areas::Keep keep;
     if (!keep.select("FTEMP")) return;
     for (xb::dbGoTop(); !xb::eof() && ftext("TDE") <= to; xb::dbSkip()) {
@@ -247,7 +247,7 @@ void printDefaultChecklist(const std::string& from, const std::string& to) {
             xb::printerOut("contd.");
             xb::eject();
             prs::PG.set(Value::num(prs::PG.number() + 1));
-            row = heading("T01", 0);
+            row = headingVprint("T01", 0);
             keep.select("FTEMP");
         }
         const std::string account = ftext("TCE"), tvr = ftext("TVR"), ent = ftext("ENT");
@@ -264,10 +264,10 @@ void printDefaultChecklist(const std::string& from, const std::string& to) {
         setText("T_KEY", tvr);
         setText("T_ACC", account);
         setText("T_AMT", xb::strNum(std::fabs(amt), 10, 2));
-        setText("T_DATE", slashDate(ftext("TDE")));
+        setText("T_DATE", slashDateVprint(ftext("TDE")));
         setText("T_SIDE", amt < 0 ? " Debit" : "Credit");
         setText("T_NAME", xb::left(name, 44));
-        row = heading("T02", row);
+        row = headingVprint("T02", row);
         const std::vector<std::string> pieces = strBreak(readNarration(tvr, ent), 55);
         for (size_t i = 0; i < pieces.size(); ++i) {
             xb::printerPos(int(row), i == 0 ? 2 : 13);
@@ -374,7 +374,7 @@ void Document::head(int page) {
                                  : letter ? "We have " + word + "your account as detailed below:"
                                           : "The following amount is " + word + " as detailed below:";
     const std::string number = "No." + (reference_.empty() ? voucher_.substr(5, 3) : reference_) +
-                               " Dated:" + slashDate(date_) + "   " +
+                               " Dated:" + slashDateVprint(date_) + "   " +
                                (page > 1 ? std::to_string(page % 10) : std::string(" "));
     const std::string left[] = {xb::rtrim(rs::CN1.text()), xb::rtrim(rs::CN2.text()),
                                 "Phones:(O)" + xb::rtrim(rs::CN10.text()) + " (R)" + xb::rtrim(rs::CN11.text()),
@@ -385,7 +385,7 @@ void Document::head(int page) {
     for (int i = 0; i < 4; ++i)
         setText(("N_HEAD" + std::to_string(i + 1)).c_str(), xb::padr(xb::left(left[i], 60), 60) + "|" + right[i]);
     setText("N_SENT", sentence + "     " + ca6);
-    row_ = int(heading("C01", row_));
+    row_ = int(headingVprint("C01", row_));
 }
 
 void Document::print() {
@@ -418,16 +418,16 @@ void Document::print() {
         setText("N_AMT", xb::strNum(l.amount, 13, 2));
         if (note_) {
             setText("N_TEXT", xb::padr(s + ". " + xb::left(l.narration, 50), 75, '-') + ">");
-            row = int(heading("C2C", row));
+            row = int(headingVprint("C2C", row));
             setText("N_AMT", "");
             for (size_t from = 50; from < std::min<size_t>(l.narration.size(), 200); from += 50) {
                 if (row > bodyEnd) nextPage();
                 setText("N_TEXT", "    " + l.narration.substr(from, 50));
-                row = int(heading("C2C", row));
+                row = int(headingVprint("C2C", row));
             }
         } else {
             setText("N_TEXT", s + ". " + l.narration);
-            row = int(heading("C02", row));
+            row = int(headingVprint("C02", row));
         }
     }
     row = std::max(row, bodyEnd);
@@ -440,7 +440,7 @@ void Document::print() {
                       : letter
                           ? "Please acknowledge the receipt of above.                            Authorised Signatory"
                           : "Receipt by                                                         Authorised Signatory");
-    row = int(heading("C03", row)) + 4;
+    row = int(headingVprint("C03", row)) + 4;
     if (row > 50) {
         xb::eject();
     } else {
@@ -459,7 +459,7 @@ void MTPRG(const std::string& voucher, int choice, const std::string& account, u
 namespace {
 
 // A date asked at row, col; false on Esc, back on the back key.
-bool askDate(int row, int col, const std::string& prompt, Value& v, bool& back) {
+bool askDateVprint(int row, int col, const std::string& prompt, Value& v, bool& back) {
     return askStockField(row, col, prompt, v, back, "d");
 }
 
@@ -618,11 +618,11 @@ void voucherList(bool cheques) {
         bool back = false;
         switch (step) {
         case 0:
-            if (!askDate(5, 34, "Enter starting date for voucher check list", d1, back)) return;
+            if (!askDateVprint(5, 34, "Enter starting date for voucher check list", d1, back)) return;
             step = 1;
             break;
         case 1:
-            if (!askDate(6, 34, "Enter ending date for checklist", d2, back)) return;
+            if (!askDateVprint(6, 34, "Enter ending date for checklist", d2, back)) return;
             if (back) {
                 step = 0;
                 break;
@@ -661,7 +661,7 @@ void voucherList(bool cheques) {
                 list.selection = buildPostingFilter().header;
             } else if (vouchers == 3) {
                 xb::dispOutAt(15, 22, "Due Date");
-                if (!askDate(15, 34, "Enter last due date for hundi checklist", due, back)) {
+                if (!askDateVprint(15, 34, "Enter last due date for hundi checklist", due, back)) {
                     step = 3;
                     break;
                 }
@@ -741,7 +741,7 @@ void notesAndSlips(int choice) {
     Value start = Value::date(xb::today());
     for (;;) {
         bool back = false;
-        if (!askDate(5, 34, "Enter starting date for voucher selection", start, back) || back) return;
+        if (!askDateVprint(5, 34, "Enter starting date for voucher selection", start, back) || back) return;
         if (rs::DATE1.value().isDate() && start.isDate() && start.j() < rs::DATE1.value().j()) {
             BWARN(23, "Beyond the financial year:");
             continue;
@@ -831,13 +831,13 @@ xb::Value pMTPRG(xb::Args& a) {
     return xb::Value();
 }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kVoucherPrintProcDefs[] = {
     {"MTPRG4", xb::adapt<MTPRG4>, xb::PROC_NOT_FROM_TEXT},
     {"MTPRG", pMTPRG, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace
 
-const xb::ProcTable kVoucherPrintProcs = kProcs;
+const xb::ProcTable kVoucherPrintProcs = kVoucherPrintProcDefs;
 
 }  // namespace kx

@@ -372,10 +372,10 @@ Value kothr1yProc(xb::Args& a) {
     return Value();
 }
 
-const xb::ProcDef kProcs[] = {{"KOTHR1Y", kothr1yProc, xb::PROC_NOT_FROM_TEXT}};
+const xb::ProcDef kBottomScreenProcDefs[] = {{"KOTHR1Y", kothr1yProc, xb::PROC_NOT_FROM_TEXT}};
 
 }  // namespace
 
-const xb::ProcTable kBottomScreenProcs = kProcs;
+const xb::ProcTable kBottomScreenProcs = kBottomScreenProcDefs;
 
 }  // namespace kx

@@ -1533,7 +1533,7 @@ Value btmselectProc(xb::Args& a) {
 
 Value pfixcalcProc(xb::Args& a) { return Value::str(PFIXCALC(a.text(0), a.text(1), a.text(2))); }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kChargesProcDefs[] = {
     {"ECALC1", ecalc1Proc, xb::PROC_NOT_FROM_TEXT},
     {"OTHR1B", othr1bProc, xb::PROC_NOT_FROM_TEXT},
     {"KOTHR1X", kothr1xProc, xb::PROC_NOT_FROM_TEXT},
@@ -1547,6 +1547,6 @@ const xb::ProcDef kProcs[] = {
 
 }  // namespace
 
-const xb::ProcTable kChargesProcs = kProcs;
+const xb::ProcTable kChargesProcs = kChargesProcDefs;
 
 }  // namespace kx

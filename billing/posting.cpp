@@ -26,7 +26,7 @@ struct Split {
     double out = 0;
 };
 
-Split split(double amount) { return amount < 0 ? Split{0, -amount} : Split{amount, 0}; }
+Split splitAmount(double amount) { return amount < 0 ? Split{0, -amount} : Split{amount, 0}; }
 
 // The group flag GP1 of a goods account as the firm's G_TYPE list holds it ("" when not listed).
 std::string goodsGroupFlag(const std::string& account) {
@@ -46,7 +46,7 @@ std::string goodsGroupFlag(const std::string& account) {
 Split accountSplit(std::string_view kind, const std::string& account, double amount) {
     if (!account.empty() && account[0] == 'G' && (kind == "4" || kind == "3") && goodsGroupFlag(account) == "0")
         return kind == "4" ? Split{amount, 0} : Split{0, amount < 0 ? -amount : amount};
-    return split(amount);
+    return splitAmount(amount);
 }
 
 void add(std::string_view field, double by) {
@@ -332,7 +332,7 @@ void RP1(std::string_view reverse, std::string_view kind, std::string_view code,
     areas::OpenIfNeeded s1("STOCK1", "cde3", "cde3a"), s2("STOCK2", "cde4");
     const std::string full = xb::padr(std::string(code), 10);
     const std::string item = full.substr(0, 5), goods = full.substr(5, 5);
-    Split qty = split(amount), value = split(amount2);
+    Split qty = splitAmount(amount), value = splitAmount(amount2);
     PostingExtras ex = extras;
     if (back) {
         qty = negated(qty);
@@ -364,12 +364,12 @@ Value rp1Proc(xb::Args& a) {
 }
 
 // RP1 writes the books: stored text may not call it.
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kPostingProcDefs[] = {
     {"RP1", rp1Proc, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace
 
-const xb::ProcTable kPostingProcs = kProcs;
+const xb::ProcTable kPostingProcs = kPostingProcDefs;
 
 }  // namespace kx

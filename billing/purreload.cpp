@@ -109,10 +109,10 @@ Value puraddProc(xb::Args&) {
 }
 
 // The reload fills the work tables and the bill's state: stored text may not call it.
-const xb::ProcDef kProcs[] = {{"PURADD", puraddProc, xb::PROC_NOT_FROM_TEXT}};
+const xb::ProcDef kPurReloadProcDefs[] = {{"PURADD", puraddProc, xb::PROC_NOT_FROM_TEXT}};
 
 }  // namespace
 
-const xb::ProcTable kPurReloadProcs = kProcs;
+const xb::ProcTable kPurReloadProcs = kPurReloadProcDefs;
 
 }  // namespace kx

@@ -32,7 +32,7 @@ namespace {
 
 using xb::Value;
 
-void setVar(const std::string& name, Value v) {
+void setVarReload(const std::string& name, Value v) {
     if (!xb::findMemvar(name)) xb::declarePublic(name, v);
     xb::assignMemvar(name, std::move(v));
 }
@@ -67,8 +67,8 @@ void reloadBottomRows(const std::string& nkey) {
 // The manual challans ("99" rows) and the text ("98" rows) of the bill.
 void reloadChallansAndText(const std::string& nkey) {
     for (int i = 1; i <= 3; ++i) {
-        setVar("MBCN" + std::to_string(i), Value::num(0));
-        setVar("MBCH" + std::to_string(i), Value::str(""));
+        setVarReload("MBCN" + std::to_string(i), Value::num(0));
+        setVarReload("MBCH" + std::to_string(i), Value::str(""));
     }
     areas::Keep keep;
     xb::dbSelectArea(std::string_view("nara1"));
@@ -88,8 +88,8 @@ void reloadChallansAndText(const std::string& nkey) {
         std::string century = xb::alltrim(ftext("BGC0"));
         if (century.empty()) century = "19";
         const std::string yymmdd = xb::alltrim(ftext("BGC"));
-        setVar("MBCN" + std::to_string(i), Value::num(number));
-        setVar("MBCH" + std::to_string(i), Value::str(yymmdd.empty() ? std::string() : century + yymmdd));
+        setVarReload("MBCN" + std::to_string(i), Value::num(number));
+        setVarReload("MBCH" + std::to_string(i), Value::str(yymmdd.empty() ? std::string() : century + yymmdd));
     }
 }
 
@@ -131,8 +131,8 @@ void reloadJobLines() {
     for (const char* f : {"D10", "D10C", "D10Q", "D10E", "CNAME", "BPART"}) joined += ftext(f);
     const std::vector<std::string> lines = split(xb::rtrim(joined), '~');
     for (int i = 1; i <= 5; ++i)
-        setVar("AN" + std::to_string(i),
-               Value::str(xb::padr(size_t(i - 1) < lines.size() ? lines[size_t(i - 1)] : std::string(), 70)));
+        setVarReload("AN" + std::to_string(i),
+                     Value::str(xb::padr(size_t(i - 1) < lines.size() ? lines[size_t(i - 1)] : std::string(), 70)));
 }
 
 }  // namespace
@@ -259,15 +259,15 @@ void MODBILL() {
     const std::string key = ftext("BBN");
 
     // Header: every field into its "M" variable, then the entry's readings of a few.
-    for (const xb::FieldDef& f : xb::dbStruct()) setVar("M" + f.name, xb::fieldGet(f.name));
+    for (const xb::FieldDef& f : xb::dbStruct()) setVarReload("M" + f.name, xb::fieldGet(f.name));
     rs::SBBN.set(Value::str(key));
     rs::FONCE.set(Value::num(head));
-    setVar("Z_REC", Value::num(head));
+    setVarReload("Z_REC", Value::num(head));
     rs::XCW.set(Value::str("O"));
     if (ftext("BCE1") == "1") rs::MBCE.set(Value::str("2"));
     if (xb::alltrim(ftext("STOCK")).empty()) rs::MSTOCK.set(Value::str("0"));
     if (xb::alltrim(ftext("DOCTYPE")).empty()) rs::MDOCTYPE.set(Value::str("0"));
-    if (xb::alltrim(ftext("SECTION7")).empty()) setVar("MSECTION7", Value::str("0"));
+    if (xb::alltrim(ftext("SECTION7")).empty()) setVarReload("MSECTION7", Value::str("0"));
     rs::MCNAME1.set(Value::str(ftext("D10C")));
     rs::MD10C.setPublic(Value::str(ftext("D12") == "1" ? xb::rtrim(ftext("D10C")) : std::string()));
     rs::MD14.set(Value::str(ftext("D14")));
@@ -345,7 +345,7 @@ Value getoldgstProc(xb::Args& a) {
 }
 
 // The reload fills the work tables and the bill's state: stored text may not call it.
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kReloadProcDefs[] = {
     {"MODBILL", modbillProc, xb::PROC_NOT_FROM_TEXT},
     {"MODCOST", modcostProc, xb::PROC_NOT_FROM_TEXT},
     {"MODPACK", modpackProc, xb::PROC_NOT_FROM_TEXT},
@@ -354,6 +354,6 @@ const xb::ProcDef kProcs[] = {
 
 }  // namespace
 
-const xb::ProcTable kReloadProcs = kProcs;
+const xb::ProcTable kReloadProcs = kReloadProcDefs;
 
 }  // namespace kx

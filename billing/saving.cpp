@@ -346,7 +346,7 @@ std::string headAccount(const std::string& bdc) {
 }
 
 // A bottom row counts in the total: flag "0" in the 11th place of BOA and not shown only.
-bool counted(const std::string& boa, const std::string& chargx, char flag = '0') {
+bool countedSaving(const std::string& boa, const std::string& chargx, char flag = '0') {
     return boa.size() > 10 && boa[10] == flag && chargx != "1";
 }
 
@@ -645,7 +645,7 @@ LinesPosted postSavedSale(uint32_t head, const std::vector<uint32_t>& lines, boo
             xb::dbGoTo(r);
             const std::string bdc = ftext("BDC");
             const double amount = fnum("BNET");
-            const bool counts = counted(ftext("BOA"), ftext("CHARGX"));
+            const bool counts = countedSaving(ftext("BOA"), ftext("CHARGX"));
             if (const std::string slot = gstSlot(bdc, date); !slot.empty() && amount != 0)
                 post.account("8", party, amount, slot);
             if (counts) {
@@ -886,9 +886,9 @@ std::string billFigureRefusal(bool purchase) {
         for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
             if (xb::deleted() || ftext("BBN") != bbn) continue;
             const std::string bdc = ftext("BDC"), boa = ftext("BOA"), chargx = ftext("CHARGX");
-            const bool counts =
-                purchase ? bdc.compare(0, 1, "2") == 0 && (counted(boa, chargx, '2') || counted(boa, chargx, '4'))
-                         : bdc.compare(0, 1, "3") == 0 && counted(boa, chargx);
+            const bool counts = purchase ? bdc.compare(0, 1, "2") == 0 &&
+                                               (countedSaving(boa, chargx, '2') || countedSaving(boa, chargx, '4'))
+                                         : bdc.compare(0, 1, "3") == 0 && countedSaving(boa, chargx);
             if (counts) total += fnum("BNET");
         }
         xb::dbSetOrder(order);
@@ -1618,7 +1618,7 @@ bool ETBILL(std::optional<double> keptTotal) {
             billRowWritten();
             if (const std::string slot = gstSlot(bdc, date); !slot.empty() && amount != 0)
                 post.account("8", party, amount, slot);
-            if (counted(boa, chargx)) {
+            if (countedSaving(boa, chargx)) {
                 total += amount;
                 if (amount != 0 && !pending) {
                     post.trade(gkind, headAccount(bdc), amount);
@@ -1925,7 +1925,7 @@ void postSavedPurchase(uint32_t head, bool back, const std::vector<uint32_t>* on
         const double amount = fnum("BNET");
         if (const std::string slot = gstSlot(bdc, date); !slot.empty() && amount != 0)
             post.account("6", party, amount, slot);
-        if ((counted(boa, chargx, '2') || counted(boa, chargx, '4')) && amount != 0) {
+        if ((countedSaving(boa, chargx, '2') || countedSaving(boa, chargx, '4')) && amount != 0) {
             post.trade("3", headAccount(bdc), -amount);
             parts += amount;
         }
@@ -2043,7 +2043,7 @@ bool PNTBILL(std::optional<double> keptTotal) {
             if (bdc[0] != '2') continue;
             if (const std::string slot = gstSlot(bdc, date); !slot.empty() && amount != 0)
                 post.account("6", party, amount, slot);
-            if ((counted(boa, chargx, '2') || counted(boa, chargx, '4')) && amount != 0) {
+            if ((countedSaving(boa, chargx, '2') || countedSaving(boa, chargx, '4')) && amount != 0) {
                 post.trade("3", headAccount(bdc), -amount);
                 total += amount;
             }
@@ -2443,9 +2443,9 @@ void scopeOfSale(const std::string& key, const std::string& cch, TotalsScope& sc
     if (purchaseCopy(cch)) {
         const std::string party = xb::padr(ftext("BSC"), 5);
         {
-            PostingCapture counted(true);
+            PostingCapture countedSaving(true);
             postSavedPurchase(head, false);
-            for (const auto& s : counted.scope()) scope.insert(s);
+            for (const auto& s : countedSaving.scope()) scope.insert(s);
         }
         accounts.insert(party);
         return;
@@ -2455,9 +2455,9 @@ void scopeOfSale(const std::string& key, const std::string& cch, TotalsScope& sc
     selectKeyed("bills", "BBN+ENT");
     for (xb::dbSeek(Value::str(key), 0); !xb::eof() && ftext("BBN") == key; xb::dbSkip()) lines.push_back(xb::recNo());
     {
-        PostingCapture counted(true);
+        PostingCapture countedSaving(true);
         postSavedSale(head, lines, true, false);
-        for (const auto& s : counted.scope()) scope.insert(s);
+        for (const auto& s : countedSaving.scope()) scope.insert(s);
     }
     accounts.insert(xb::padr(ftext("BSC"), 5));
     for (const std::string& tvr : vouchers)
@@ -2845,7 +2845,7 @@ Value pupdtProc(xb::Args&) {
 }
 
 // Saving writes the books: stored text may not call it.
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kSavingProcDefs[] = {
     {"ETBILL", etbillProc, xb::PROC_NOT_FROM_TEXT},   {"ERBILL", erbillProc, xb::PROC_NOT_FROM_TEXT},
     {"PNTBILL", pntbillProc, xb::PROC_NOT_FROM_TEXT}, {"PNRBILL", pnrbillProc, xb::PROC_NOT_FROM_TEXT},
     {"REVCOST", revcostProc, xb::PROC_NOT_FROM_TEXT}, {"P_UPDT", pupdtProc, xb::PROC_NOT_FROM_TEXT},
@@ -2853,6 +2853,6 @@ const xb::ProcDef kProcs[] = {
 
 }  // namespace
 
-const xb::ProcTable kSavingProcs = kProcs;
+const xb::ProcTable kSavingProcs = kSavingProcDefs;
 
 }  // namespace kx

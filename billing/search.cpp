@@ -155,10 +155,10 @@ namespace {
 
 Value esearchProc(xb::Args&) { return Value::logic(ESEARCH()); }
 
-const xb::ProcDef kProcs[] = {{"ESEARCH", esearchProc, xb::PROC_NOT_FROM_TEXT}};
+const xb::ProcDef kSearchProcDefs[] = {{"ESEARCH", esearchProc, xb::PROC_NOT_FROM_TEXT}};
 
 }  // namespace
 
-const xb::ProcTable kSearchProcs = kProcs;
+const xb::ProcTable kSearchProcs = kSearchProcDefs;
 
 }  // namespace kx

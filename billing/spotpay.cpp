@@ -345,7 +345,7 @@ Value rtransProc(xb::Args& a) {
 }
 
 // Vouchers written and reversed: stored text may not call them.
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kSpotPayProcDefs[] = {
     {"EPMTADD", epmtaddProc, xb::PROC_NOT_FROM_TEXT},
     {"EPMTDEL", epmtdelProc, xb::PROC_NOT_FROM_TEXT},
     {"RTRANS", rtransProc, xb::PROC_NOT_FROM_TEXT},
@@ -353,6 +353,6 @@ const xb::ProcDef kProcs[] = {
 
 }  // namespace
 
-const xb::ProcTable kSpotPayProcs = kProcs;
+const xb::ProcTable kSpotPayProcs = kSpotPayProcDefs;
 
 }  // namespace kx

@@ -363,11 +363,11 @@ namespace {
 Value asalopenProc(xb::Args&) { return Value::logic(openSaleTables()); }
 Value puropen1Proc(xb::Args&) { return Value::logic(openPurchaseTables()); }
 
-const xb::ProcDef kProcs[] = {{"ASALOPEN", asalopenProc, xb::PROC_NOT_FROM_TEXT},
-                              {"PUROPEN1", puropen1Proc, xb::PROC_NOT_FROM_TEXT}};
+const xb::ProcDef kTableSetProcDefs[] = {{"ASALOPEN", asalopenProc, xb::PROC_NOT_FROM_TEXT},
+                                         {"PUROPEN1", puropen1Proc, xb::PROC_NOT_FROM_TEXT}};
 
 }  // namespace
 
-const xb::ProcTable kTableSetProcs = kProcs;
+const xb::ProcTable kTableSetProcs = kTableSetProcDefs;
 
 }  // namespace kx

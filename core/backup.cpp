@@ -260,7 +260,7 @@ std::string AUTOBACK() {
 
 namespace {
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kBackupProcDefs[] = {
     {"AUTOBACK", xb::adapt<AUTOBACK>, xb::PROC_NOT_FROM_TEXT},   {"GETLOGS", procGETLOGS},
     {"WRITETXT", procWRITETXT, xb::PROC_NOT_FROM_TEXT},          {"CREATETXT", procCREATETXT, xb::PROC_NOT_FROM_TEXT},
     {"CREATEDIR", xb::adapt<CREATEDIR>, xb::PROC_NOT_FROM_TEXT},
@@ -268,6 +268,6 @@ const xb::ProcDef kProcs[] = {
 
 }  // namespace
 
-const xb::ProcTable kBackupProcs = kProcs;
+const xb::ProcTable kBackupProcs = kBackupProcDefs;
 
 }  // namespace kx

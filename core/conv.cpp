@@ -61,12 +61,12 @@ xb::Value procConv(xb::Args& args) {
     return result;
 }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kConvProcDefs[] = {
     {"CONV", procConv, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace
 
-const xb::ProcTable kConvProcs = kProcs;
+const xb::ProcTable kConvProcs = kConvProcDefs;
 
 }  // namespace kx

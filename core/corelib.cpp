@@ -141,7 +141,7 @@ void libMessage(const std::string& text, int row) {
 
 namespace {
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kCoreLibProcDefs[] = {
     {"DTC", pDTC},
     {"DTC0", pDTC0},
     {"DTFORMAT", xb::adapt<DTFORMAT>},
@@ -192,6 +192,6 @@ const xb::ProcDef kProcs[] = {
 
 }  // namespace
 
-const xb::ProcTable kCoreLibProcs = kProcs;
+const xb::ProcTable kCoreLibProcs = kCoreLibProcDefs;
 
 }  // namespace kx

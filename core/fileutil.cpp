@@ -345,7 +345,7 @@ xb::Value procWINDOWXP(xb::Args& a) {
 xb::Value procGETHEADS(xb::Args& a) { return xb::Value::array(std::vector<xb::Value>{a[0]}); }
 xb::Value procCHKFILE(xb::Args&) { return {}; }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kFileUtilProcDefs[] = {
     {"READFILE", procREADFILE},
     {"AREADFILE", procAREADFILE},
     {"WRITFILE", procWRITFILE, xb::PROC_NOT_FROM_TEXT},
@@ -363,6 +363,6 @@ const xb::ProcDef kProcs[] = {
 
 }  // namespace
 
-const xb::ProcTable kFileUtilProcs = kProcs;
+const xb::ProcTable kFileUtilProcs = kFileUtilProcDefs;
 
 }  // namespace kx

@@ -84,14 +84,14 @@ const FirmRow* rowOf(const std::vector<FirmRow>& rows, char letter) {
 
 std::string chainEntry(const FirmRow& r) { return xb::padr(r.di, 6) + xb::padr(r.sd, 8) + xb::padr(r.ed, 8); }
 
-Value textArray(const std::vector<std::string>& items) {
+Value textArrayFirm(const std::vector<std::string>& items) {
     Value a = Value::array(items.size());
     for (size_t i = 0; i < items.size(); ++i) a.a().items[i] = Value::str(items[i]);
     return a;
 }
 
 // Writes a file that only its owner may read, replacing it whole.
-bool writeOwnerOnly(const std::string& dosName, const std::string& text) {
+bool writeOwnerOnlyFirm(const std::string& dosName, const std::string& text) {
     const std::filesystem::path host = xb::hostPath(dosName, true);
     if (host.empty()) return false;
     const std::filesystem::path tmp = host.parent_path() / (host.filename().string() + ".tmp");
@@ -315,9 +315,9 @@ void goodsHeads() {
         }
         xb::dbCloseArea();
     }
-    rs::G_TYPE.set(textArray(types));
-    rs::M_SALES.set(textArray(sales));
-    rs::M_PURCH.set(textArray(purch));
+    rs::G_TYPE.set(textArrayFirm(types));
+    rs::M_SALES.set(textArrayFirm(sales));
+    rs::M_PURCH.set(textArrayFirm(purch));
 }
 
 std::string previousYearFolder() {
@@ -372,8 +372,8 @@ void buildYearChains() {
         for (const auto& r : rows)
             if (r.sd == open->sd && r.ed == open->ed) ++same;
     }
-    rs::N_XVN.set(textArray(back));
-    rs::F_XVN.set(textArray(ahead));
+    rs::N_XVN.set(textArrayFirm(back));
+    rs::F_XVN.set(textArrayFirm(ahead));
     rs::QDBL.set(Value::num(same));
 }
 
@@ -427,7 +427,7 @@ void backupSettings(bool handOver) {
         fileError(xb::EG_CREATE, "WRITE", std::string(kMachineFolder) + "\\qztservice.txt");
     if (xb::alltrim(parts[4]).empty() && xb::alltrim(parts[5]).empty()) {
         xb::fErase(backupAccountFile());
-    } else if (!writeOwnerOnly(backupAccountFile(), xb::alltrim(parts[4]) + "|" + xb::alltrim(parts[5]) + "\n")) {
+    } else if (!writeOwnerOnlyFirm(backupAccountFile(), xb::alltrim(parts[4]) + "|" + xb::alltrim(parts[5]) + "\n")) {
         fileError(xb::EG_CREATE, "WRITE", backupAccountFile());
     }
     std::string why;

@@ -46,7 +46,7 @@ Value pCHKOPEN(Args& a) { return Value::str(CHKOPEN(a.text(0), a.text(1), a[2].l
 
 Value pNUMRIGHT(Args& a) { return Value::num(double(NUMRIGHT(xb::rtrim(a.text(0))))); }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kFirmProcDefs[] = {
     {"PFND", pPFND},
     {"ASCHEDULE", pASCHEDULE},
     {"GETFILES", pGETFILES},
@@ -60,6 +60,6 @@ const xb::ProcDef kProcs[] = {
 
 }  // namespace
 
-const xb::ProcTable kFirmProcs = kProcs;
+const xb::ProcTable kFirmProcs = kFirmProcDefs;
 
 }  // namespace kx

@@ -10,7 +10,7 @@ namespace kx {
 
 namespace {
 
-constexpr size_t kPiece = 50;
+constexpr size_t kPieceNarration = 50;
 constexpr int kMaxPieces = 10;
 
 std::string fit(std::string_view s, size_t n) {
@@ -19,7 +19,7 @@ std::string fit(std::string_view s, size_t n) {
     return out;
 }
 
-std::string rtrim(std::string_view s) {
+std::string rtrimNarration(std::string_view s) {
     size_t e = s.size();
     while (e > 0 && s[e - 1] == ' ') --e;
     return std::string(s.substr(0, e));
@@ -80,7 +80,7 @@ void NARA0(std::string_view mode, xb::Value& text, std::string_view tvr, std::st
         std::string out;
         if (xb::dbSeek(xb::Value::str(key), 0)) {
             while (!xb::eof() && (xb::fieldGet("TVR").s() + xb::fieldGet("ENT").s()) == key) {
-                out += fit(xb::fieldGet("N1").s(), kPiece);
+                out += fit(xb::fieldGet("N1").s(), kPieceNarration);
                 xb::dbSkip(1);
             }
         }
@@ -90,16 +90,16 @@ void NARA0(std::string_view mode, xb::Value& text, std::string_view tvr, std::st
     if (mode != "0" && mode != "2") return;
     releaseRows(key);
     if (mode == "2") return;
-    std::string body = rtrim(text.s());
+    std::string body = rtrimNarration(text.s());
     for (int n = 0; n < kMaxPieces; ++n) {
-        size_t pos = size_t(n) * kPiece;
+        size_t pos = size_t(n) * kPieceNarration;
         if (body.size() <= pos) break;
         FILELOCK();
         GHOST2();
         xb::fieldPut("TVR", xb::Value::str(t8));
         xb::fieldPut("ENT", xb::Value::str(e3));
         xb::fieldPut("SEQ", xb::Value::str(std::string(1, char('0' + n))));
-        xb::fieldPut("N1", xb::Value::str(fit(body.substr(pos, kPiece), kPiece)));
+        xb::fieldPut("N1", xb::Value::str(fit(body.substr(pos, kPieceNarration), kPieceNarration)));
         xb::dbCommit();
         UN_LOCK();
     }

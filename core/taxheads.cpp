@@ -20,9 +20,9 @@ using areas::Keep;
 
 namespace {
 
-constexpr int kItemArea = 3;  // work area "c": product
+constexpr int kItemAreaTaxheads = 3;  // work area "c": product
 
-std::string key5(std::string_view code) { return xb::padr(xb::alltrim(code), 5); }
+std::string key5Taxheads(std::string_view code) { return xb::padr(xb::alltrim(code), 5); }
 
 // Seeks code in the master-like table selected now (order 1); true when found.
 bool seekCode(std::string_view code) {
@@ -78,11 +78,11 @@ TaxHead headByCode(std::string_view code, std::string_view table = {}) {
 // An item's factor of quantity conversion: IQU in edition K, IGP6 in edition A; 0 counts 1.
 double itemFactor(std::string_view item) {
     Keep keep;
-    if (!keep.keep(kItemArea)) return 1;
-    xb::dbSelectArea(kItemArea);
+    if (!keep.keep(kItemAreaTaxheads)) return 1;
+    xb::dbSelectArea(kItemAreaTaxheads);
     if (!xb::used()) return 1;
     xb::dbSetOrder(1);
-    if (!xb::dbSeek(xb::Value::str(key5(item)), 0)) return 1;
+    if (!xb::dbSeek(xb::Value::str(key5Taxheads(item)), 0)) return 1;
     std::string ed = xb::alltrim(rs::MVL.text());
     double f = ed == "K" ? fnum("IQU") : ed == "A" ? fnum("IGP6") : 1;
     return f == 0 ? 1 : f;
@@ -347,10 +347,10 @@ std::string GETTAXGRP(std::string_view goodsHead) {
 std::string GETHSNCODE(std::string_view item, std::string* description) {
     if (description) description->clear();
     Keep keep;
-    if (!keep.keep(kItemArea)) return "NONE";
-    xb::dbSelectArea(kItemArea);
+    if (!keep.keep(kItemAreaTaxheads)) return "NONE";
+    xb::dbSelectArea(kItemAreaTaxheads);
     xb::dbSetOrder(1);
-    if (!xb::dbSeek(xb::Value::str(key5(item)), 0)) return "NONE";
+    if (!xb::dbSeek(xb::Value::str(key5Taxheads(item)), 0)) return "NONE";
     const std::string hsn = ftext("HSNCODE");
     if (xb::left(hsn, 1) != "%" || !keep.keepAlias("AREA")) return "NONE";
     areas::select("AREA");
@@ -365,10 +365,10 @@ std::string GETUQC(std::string_view item, std::string& unit, double& factor, int
     factor = 1;
     if (!areas::gstSystem()) return unit;
     Keep keep;
-    if (!keep.keep(kItemArea)) return unit;
-    xb::dbSelectArea(kItemArea);
+    if (!keep.keep(kItemAreaTaxheads)) return unit;
+    xb::dbSelectArea(kItemAreaTaxheads);
     xb::dbSetOrder(1);
-    if (!xb::dbSeek(xb::Value::str(key5(item)), 0)) return unit;
+    if (!xb::dbSeek(xb::Value::str(key5Taxheads(item)), 0)) return unit;
     const std::string uqc = ftext("UQC");
     if (!xb::alltrim(uqc).empty()) unit = xb::alltrim(uqc);
     if (fnum("UQCNO") > 1) factor = fnum("UQCNO");
@@ -390,10 +390,10 @@ namespace {
 std::string itemField(std::string_view item, std::string_view field) {
     if (xb::upper(xb::aliasName()) == "PRODUCT") return ftext(field);
     Keep keep;
-    if (!keep.keep(kItemArea)) return {};
-    xb::dbSelectArea(kItemArea);
+    if (!keep.keep(kItemAreaTaxheads)) return {};
+    xb::dbSelectArea(kItemAreaTaxheads);
     xb::dbSetOrder(1);
-    if (!xb::dbSeek(xb::Value::str(key5(item)), 0)) return {};
+    if (!xb::dbSeek(xb::Value::str(key5Taxheads(item)), 0)) return {};
     return ftext(field);
 }
 

@@ -241,7 +241,7 @@ Value pGETORDER(Args& a) {
     return Value::num(n);
 }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kTaxProcDefs[] = {
     {"GETTAXHEAD", pGETTAXHEAD},
     {"GETGSTHEAD", pGETGSTHEAD},
     {"GETTAXCODE", pGETGSTHEAD},
@@ -291,6 +291,6 @@ const xb::ProcDef kProcs[] = {
 
 }  // namespace
 
-const xb::ProcTable kTaxProcs = kProcs;
+const xb::ProcTable kTaxProcs = kTaxProcDefs;
 
 }  // namespace kx

@@ -9,15 +9,15 @@
 namespace kx {
 
 namespace {
-constexpr int kSysmainArea = 36;
+constexpr int kSysmainAreaUsers = 36;
 }  // namespace
 
 std::string userName(std::string_view userCode) {
     const std::string code = xb::alltrim(userCode);
     areas::Keep keep;
-    xb::dbSelectArea(kSysmainArea);
+    xb::dbSelectArea(kSysmainAreaUsers);
     const bool opened = !xb::used();
-    if (opened && !openSysmain(kSysmainArea)) return {};
+    if (opened && !openSysmain(kSysmainAreaUsers)) return {};
     std::string name;
     if (xb::dbSeek(xb::Value::str("u" + code.substr(0, code.empty() ? 0 : 1)), 0))
         name = xb::rtrim(unscramble(xb::left(ftext("VV"), 10), kConvKeyName));

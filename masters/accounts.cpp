@@ -1484,7 +1484,7 @@ Value pSTRJOIN(xb::Args& a) {
     return Value::str(STRJOIN(items, a.has(1) ? a.text(1) : ","));
 }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kAccountProcDefs[] = {
     {"MAPRG1", pMAPRG1, xb::PROC_NOT_FROM_TEXT},
     {"LASTCODE", pLASTCODE},
     {"ACCFIND", pACCFIND},
@@ -1493,6 +1493,6 @@ const xb::ProcDef kProcs[] = {
 
 }  // namespace
 
-const xb::ProcTable kAccountProcs = kProcs;
+const xb::ProcTable kAccountProcs = kAccountProcDefs;
 
 }  // namespace kx

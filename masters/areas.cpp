@@ -666,13 +666,13 @@ void AREA(std::string_view mode, std::string_view kind, std::string_view table, 
 
 namespace {
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kAreaProcDefs[] = {
     {"AREA", areaProc, xb::PROC_NOT_FROM_TEXT},
     {"LOW_SEQ", lowSeqProc},
 };
 
 }  // namespace
 
-const xb::ProcTable kAreaProcs = kProcs;
+const xb::ProcTable kAreaProcs = kAreaProcDefs;
 
 }  // namespace kx

@@ -1345,7 +1345,7 @@ Value adjheadProc(xb::Args& a) {
     return Value();
 }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kChargeHeadProcDefs[] = {
     {"GRO_HEAD", xb::adapt<GRO_HEAD>, xb::PROC_NOT_FROM_TEXT}, {"CHARG3", charg3Proc, xb::PROC_NOT_FROM_TEXT},
     {"CHARG1", xb::adapt<CHARG1>, xb::PROC_NOT_FROM_TEXT},     {"CHARG4", xb::adapt<CHARG4>, xb::PROC_NOT_FROM_TEXT},
     {"ADJHEAD", adjheadProc, xb::PROC_NOT_FROM_TEXT},          {"CASHADV", xb::adapt<CASHADV>, xb::PROC_NOT_FROM_TEXT},
@@ -1353,6 +1353,6 @@ const xb::ProcDef kProcs[] = {
 
 }  // namespace
 
-const xb::ProcTable kChargeHeadProcs = kProcs;
+const xb::ProcTable kChargeHeadProcs = kChargeHeadProcDefs;
 
 }  // namespace kx

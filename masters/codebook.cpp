@@ -77,7 +77,7 @@ private:
 
 double numOf(const std::string& s) { return std::strtod(s.c_str(), nullptr); }
 
-int widthOf(const char* name) {
+int widthOfCodebook(const char* name) {
     const int pos = xb::fieldPos(name);
     return pos > 0 ? xb::fieldInfo(pos).len : 0;
 }
@@ -734,8 +734,8 @@ void KindQuestions::rateType() {
             if (a.rateDesc != "4") return kNext;
             WARN(22, "Item heads   : b_1=Quantity , b_2=Figure in rate field");
             bool back = false;
-            if (!askText(row5, "Formula :", "Enter formula of bottom heads etc.", a.formula, widthOf("MCN2"), back,
-                         "x"))
+            if (!askText(row5, "Formula :", "Enter formula of bottom heads etc.", a.formula, widthOfCodebook("MCN2"),
+                         back, "x"))
                 return kBack;
             const std::string why = formulaFault(xb::rtrim(a.formula), {"B_1", "B_2"}, 0);
             if (!why.empty()) {
@@ -1020,7 +1020,7 @@ void genericKind(char kind, std::string code, bool askFirst) {
     }
 }
 
-void frame(std::string_view title) {
+void frameCodebook(std::string_view title) {
     BOX(kTop, kLeft, kBottom, kRight, "R");
     xb::dispOutAt(kTop, kLeft + 2, std::string(title));
 }
@@ -1035,7 +1035,7 @@ void ownScreen(std::string_view kind, std::string_view code, std::string_view mo
         BWARN(23, "Code book not open");
         return;
     }
-    frame(title);
+    frameCodebook(title);
     std::string c = given ? std::string(code.substr(0, 1)) : std::string();
     if (given) xb::dispOutAt(kTop + 1, kLabel, "Code :"), xb::dispOutAt(kTop + 1, kField, codeShown(c));
     entry(c, !given);
@@ -1117,7 +1117,7 @@ void GRO_SUB(std::string_view kind, std::string_view code, std::string_view mode
         return;
     }
     const bool given = (mode == "2" || mode == "D") && !code.empty() && code[0] != ' ';
-    frame(" Code book ");
+    frameCodebook(" Code book ");
     std::string c = given ? std::string(code.substr(0, 1)) : std::string(proposed.substr(0, 1));
     if (given) xb::dispOutAt(kTop + 1, kLabel, "Code :"), xb::dispOutAt(kTop + 1, kField, codeShown(c));
     genericKind(k, c, !given);
@@ -1125,14 +1125,14 @@ void GRO_SUB(std::string_view kind, std::string_view code, std::string_view mode
 
 namespace {
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kCodeBookProcDefs[] = {
     {"GRO", xb::adapt<GRO>, xb::PROC_NOT_FROM_TEXT},
     {"GRO_SUB", xb::adapt<GRO_SUB>, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace
 
-const xb::ProcTable kCodeBookProcs = kProcs;
+const xb::ProcTable kCodeBookProcs = kCodeBookProcDefs;
 
 // --- the kinds of the masters ---------------------------------------------------------------------
 

@@ -210,12 +210,12 @@ Value pXCONS1(xb::Args& a) {
     return Value();
 }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kFirmCopyProcDefs[] = {
     {"XCONS1", pXCONS1, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace
 
-const xb::ProcTable kFirmCopyProcs = kProcs;
+const xb::ProcTable kFirmCopyProcs = kFirmCopyProcDefs;
 
 }  // namespace kx

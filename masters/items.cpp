@@ -247,7 +247,7 @@ enum Screen { kMain, kGst, kGroups, kSecond, kVehicle };
 enum class Ask { Typed, Date, Choice, Book, List, Formula, Hsn, Head };
 
 // One question of the item screens.
-struct Question {
+struct ItemQuestion {
     const char* field;
     int nr;             // the field's number in the screen's field rows (its caption and setting)
     const char* label;  // the caption when the firm's settings give none
@@ -261,8 +261,8 @@ struct Question {
 
 // The questions in the order they are asked: name, descriptions and types, the GST screen, units
 // and prices, the groups, the second screen.
-const std::vector<Question>& questions() {
-    static const std::vector<Question> q = {
+const std::vector<ItemQuestion>& questions() {
+    static const std::vector<ItemQuestion> q = {
         {"PDCODE", 1, "Brief name/User code", kMain, 4, 2, "x", "Enter Brief name/User code of product"},
         {"IIN", 2, "Name", kMain, 5, 2, "X", "Enter searching name of product upto 50 letters"},
         {"D1", 3, "Description 1", kMain, 6, 2, "X", "Description line 1"},
@@ -393,7 +393,7 @@ std::vector<std::string> choicesOf(const std::string& field) {
 }
 
 // True when a question is asked for the item as answered so far.
-bool applies(const Question& q, const Values& v) {
+bool applies(const ItemQuestion& q, const Values& v) {
     const std::string f = q.field;
     auto text = [&](const char* name) {
         auto it = v.find(name);
@@ -418,7 +418,7 @@ bool applies(const Question& q, const Values& v) {
 }
 
 // Where the value of a question stands: after its caption of 18 and the colon.
-int valueCol(const Question& q) { return q.col + 20; }
+int valueCol(const ItemQuestion& q) { return q.col + 20; }
 
 // A blank value of the product field's type.
 Value blankOf(const char* field) {
@@ -625,7 +625,7 @@ std::string hsnOf(const Value& key, std::string* description) {
     return xb::rtrim(ftext("ANE"));
 }
 
-std::string shownOf(const Question& q, const Value& val) {
+std::string shownOf(const ItemQuestion& q, const Value& val) {
     if (q.ask == Ask::Choice) {
         const std::vector<std::string> options = choicesOf(q.field);
         const std::string code = val.isStr() ? xb::alltrim(val.s()) : std::string();
@@ -647,7 +647,7 @@ std::string shownOf(const Question& q, const Value& val) {
 }
 
 void drawQuestions(Screen screen, const Values& v, const ScreenFields& fields) {
-    for (const Question& q : questions()) {
+    for (const ItemQuestion& q : questions()) {
         if (q.screen != screen || !applies(q, v)) continue;
         xb::dispOutAt(q.row, q.col, fields.label(q.nr, q.label));
         auto it = v.find(q.field);
@@ -688,7 +688,7 @@ void drawScreen(Screen screen, const std::string& code, const Values& v, const S
 // The values of the item's questions in the current product record.
 Values storedValues() {
     Values v;
-    for (const Question& q : questions()) v[q.field] = xb::fieldGet(q.field);
+    for (const ItemQuestion& q : questions()) v[q.field] = xb::fieldGet(q.field);
     return v;
 }
 
@@ -699,7 +699,7 @@ FieldValues seenOf(const Values& v) {
     return seen;
 }
 
-enum class Outcome { Left, Saved, Prev, Next };
+enum class ItemOutcome { Left, Saved, Prev, Next };
 
 // --- the long description of client "C" ------------------------------------------------------------
 
@@ -811,7 +811,7 @@ enum class Answer { Taken, Back, Again, Left };
 
 // A code-book letter of kind: a blank is taken, a letter the book has is taken, else the book's
 // list of the kind is opened (Esc there asks again).
-Answer readBookLetter(const Question& q, Value& val) {
+Answer readBookLetter(const ItemQuestion& q, Value& val) {
     GetsField f;
     f.row = q.row;
     f.col = valueCol(q);
@@ -834,7 +834,7 @@ Answer readBookLetter(const Question& q, Value& val) {
 // The HSN code (the code itself, or the key of its row in the HSN list) and the goods heads (an
 // account code or user code): letters, or F1, open the list at them; a code that names nothing is
 // left for the check to refuse.
-Answer readListCode(const Question& q, Value& val) {
+Answer readListCode(const ItemQuestion& q, Value& val) {
     const bool hsn = q.ask == Ask::Hsn;
     GetsField f;
     f.row = q.row;
@@ -861,7 +861,7 @@ Answer readListCode(const Question& q, Value& val) {
 }
 
 // Reads one question's answer into val.
-Answer readAnswer(const Question& q, Value& val) {
+Answer readAnswer(const ItemQuestion& q, Value& val) {
     if (q.ask == Ask::Choice) {
         SpcCall c;
         for (const std::string& o : choicesOf(q.field)) c.options.push_back(o);
@@ -955,7 +955,7 @@ bool typedOver(const Values& first, const Values& now) {
 // Saved when the item was stored; from the menu (neighbours) a stored item may be left for the
 // one before or after it in name order (U, D). R stores the item and copies it to the firms
 // the operator picks.
-Outcome editItem(std::string code, uint32_t rec, bool neighbours = false) {
+ItemOutcome editItem(std::string code, uint32_t rec, bool neighbours = false) {
     Values v;
     FieldValues seen;
     if (rec) {
@@ -963,7 +963,7 @@ Outcome editItem(std::string code, uint32_t rec, bool neighbours = false) {
         v = storedValues();
         seen = seenOf(v);
     } else {
-        for (const Question& q : questions()) v[q.field] = blankOf(q.field);
+        for (const ItemQuestion& q : questions()) v[q.field] = blankOf(q.field);
         // A new item: goods kept item-wise, made today, entered in the first units.
         const std::string today = xb::dateToDtos(xb::today());
         v["IDATE"] = Value::str(today);
@@ -991,25 +991,25 @@ Outcome editItem(std::string code, uint32_t rec, bool neighbours = false) {
             prompt += "  <R>=Repeat";
             const std::string answer = xb::upper(BWARN(23, prompt));
             if (answer == "\x1B" || answer.empty()) {
-                if (!(typedOver(first, v) || details) || leaveUnsaved()) return Outcome::Left;
+                if (!(typedOver(first, v) || details) || leaveUnsaved()) return ItemOutcome::Left;
                 continue;
             }
             if (neighbours && rec && (answer == "U" || answer == "D"))
-                return answer == "U" ? Outcome::Prev : Outcome::Next;
+                return answer == "U" ? ItemOutcome::Prev : ItemOutcome::Next;
             if (answer != "Y" && answer != "R") {
                 i = qs.size() - 1;
                 continue;
             }
             // Every value is checked against its field before the first write.
             FieldValues values;
-            for (const Question& q : qs) values.emplace_back(q.field, v[q.field]);
+            for (const ItemQuestion& q : qs) values.emplace_back(q.field, v[q.field]);
             std::string why;
             const SaveResult r = saveItem(code, values, rec, seen, &why);
             if (r == SaveResult::Saved) {
                 // The long description goes with the item, never before it.
                 if (details) DNARA(code, *details, "0");
                 if (answer == "R") repeatItem(code);
-                return Outcome::Saved;
+                return ItemOutcome::Saved;
             }
             BWARN(23, why);
             if (r == SaveResult::Refused) {
@@ -1017,14 +1017,14 @@ Outcome editItem(std::string code, uint32_t rec, bool neighbours = false) {
                 continue;
             }
             xb::dbGoTo(rec);
-            if (xb::deleted()) return Outcome::Left;
+            if (xb::deleted()) return ItemOutcome::Left;
             v = storedValues();
             seen = seenOf(v);
             first = v;
             i = 0;
             continue;
         }
-        const Question& q = qs[i];
+        const ItemQuestion& q = qs[i];
         // A question that does not apply to the item as answered is passed in the direction
         // the operator is going.
         if (!applies(q, v)) {
@@ -1050,7 +1050,7 @@ Outcome editItem(std::string code, uint32_t rec, bool neighbours = false) {
         }
         if (a == Answer::Left) {
             // Nothing is stored; entries typed are thrown away only when the operator says so.
-            if (!typedOver(first, v) || leaveUnsaved()) return Outcome::Left;
+            if (!typedOver(first, v) || leaveUnsaved()) return ItemOutcome::Left;
             continue;
         }
         if (a == Answer::Again) continue;
@@ -1156,12 +1156,12 @@ namespace {
 void editNeighbours(uint32_t rec) {
     for (;;) {
         xb::dbGoTo(rec);
-        const Outcome o = editItem(ftext("IIC"), rec, true);
-        if (o != Outcome::Prev && o != Outcome::Next) return;
+        const ItemOutcome o = editItem(ftext("IIC"), rec, true);
+        if (o != ItemOutcome::Prev && o != ItemOutcome::Next) return;
         xb::dbGoTo(rec);
         const int order = xb::indexOrd();
         xb::dbSetOrder(2);
-        do xb::dbSkip(o == Outcome::Prev ? -1 : 1);
+        do xb::dbSkip(o == ItemOutcome::Prev ? -1 : 1);
         while (!xb::bof() && !xb::eof() && xb::deleted());
         if (!xb::bof() && !xb::eof()) rec = xb::recNo();
         xb::dbSetOrder(order);
@@ -1219,7 +1219,7 @@ void AIPRG1(const std::string& mode, const std::string& action) {
                 continue;
             }
             while (nextNumber < 99999 && itemExists(std::to_string(nextNumber))) ++nextNumber;
-            if (editItem(std::to_string(nextNumber), 0) == Outcome::Saved) ++nextNumber;
+            if (editItem(std::to_string(nextNumber), 0) == ItemOutcome::Saved) ++nextNumber;
             continue;
         }
         uint32_t rec = 0;
@@ -1334,13 +1334,13 @@ Value pGETSALEPUR(xb::Args& a) {
     return Value::array(std::move(codes));
 }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kItemProcDefs[] = {
     {"AIPRG1", pAIPRG1, xb::PROC_NOT_FROM_TEXT}, {"GETSALEPUR", pGETSALEPUR}, {"LASTITEM", pLASTITEM},
     {"DNARA", pDNARA, xb::PROC_NOT_FROM_TEXT},   {"TAXPAID0", pTAXPAID0},
 };
 
 }  // namespace
 
-const xb::ProcTable kItemProcs = kProcs;
+const xb::ProcTable kItemProcs = kItemProcDefs;
 
 }  // namespace kx

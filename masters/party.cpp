@@ -67,7 +67,7 @@ bool partyGstinOk(std::string_view gstin, std::string_view stateCode, std::strin
 }
 
 namespace {
-bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool isLetterParty(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 // The PAN of the field: its first ten characters, upper case.
 std::string panOf(std::string_view pan) { return xb::upper(xb::left(xb::alltrim(pan), 10)); }
@@ -77,8 +77,8 @@ std::string panRefusal(std::string_view panIn) {
     const std::string pan = xb::alltrim(panIn);
     if (pan.empty()) return {};
     bool ok = pan.size() >= 10;
-    for (size_t i = 0; ok && i < 10; ++i) ok = i < 5 || i == 9 ? isLetter(pan[i]) : isDigit(pan[i]);
-    if (ok && pan.size() > 10) ok = !isLetter(pan[10]) && !isDigit(pan[10]);
+    for (size_t i = 0; ok && i < 10; ++i) ok = i < 5 || i == 9 ? isLetterParty(pan[i]) : isDigit(pan[i]);
+    if (ok && pan.size() > 10) ok = !isLetterParty(pan[10]) && !isDigit(pan[10]);
     return ok ? std::string() : "Invalid PAN: five letters, four digits and a letter";
 }
 

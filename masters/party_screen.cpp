@@ -404,15 +404,15 @@ std::string listName(const char* alias, const std::string& code) {
     return xb::dbSeek(Value::str(xb::padr(code, 5)), 0) ? ftextRtrim("ANE") : std::string();
 }
 
-bool editionA() { return xb::upper(xb::left(xb::alltrim(rs::MVL.text()), 1)) == "A"; }
+bool editionAPartyScreen() { return xb::upper(xb::left(xb::alltrim(rs::MVL.text()), 1)) == "A"; }
 bool editionK() { return xb::upper(xb::left(xb::alltrim(rs::MVL.text()), 1)) == "K"; }
 
 const std::vector<std::string> kPriceLists = {"Rate List-1", "Rate List-2", "List Price ", "Cost Price  ",
                                               "Last price",  "MRP",         "FiFo-Cost"};
 
-enum class Outcome { Left, Saved, Prev, Next, Reload };
+enum class PartyOutcome { Left, Saved, Prev, Next, Reload };
 
-Outcome editParty(PartyEntry p, bool menu) {
+PartyOutcome editParty(PartyEntry p, bool menu) {
     const bool isNew = p.code.empty();
     const std::string oldName = p.name, oldUser = p.userCode, oldArea = p.area;
     if (isNew && p.created.empty()) p.created = xb::dateToDtos(xb::today());
@@ -432,7 +432,7 @@ Outcome editParty(PartyEntry p, bool menu) {
     };
     BOX(2, 1, 22, 78, "R");
     xb::dispOutAt(1, kRight, "Code: " + (isNew ? std::string("(new)") : p.code));
-    const bool edA = editionA();
+    const bool edA = editionAPartyScreen();
     std::vector<Question> qs;
     auto add = [&qs](std::function<int()> run, std::function<bool()> shown = {}) {
         qs.push_back({std::move(shown), std::move(run)});
@@ -715,14 +715,14 @@ Outcome editParty(PartyEntry p, bool menu) {
 
     size_t at = 0;
     for (;;) {
-        if (!runQuestions(qs, at)) return Outcome::Left;
+        if (!runQuestions(qs, at)) return PartyOutcome::Left;
         p.opening = side == "1" ? -amount : amount;
         std::string q = "Confirm Informations<Y>  <H>=to exclude for billing";
         if (menu) q += "  <U>=Prev.A/c  <D>=Next A/c";
         const std::string ans = xb::upper(BWARN(23, q));
-        if (ans == "\x1B") return Outcome::Left;
-        if (menu && !isNew && ans == "U") return Outcome::Prev;
-        if (menu && !isNew && ans == "D") return Outcome::Next;
+        if (ans == "\x1B") return PartyOutcome::Left;
+        if (menu && !isNew && ans == "U") return PartyOutcome::Prev;
+        if (menu && !isNew && ans == "D") return PartyOutcome::Next;
         if (ans == "H")
             p.hold = true;
         else if (ans != "Y") {
@@ -733,7 +733,7 @@ Outcome editParty(PartyEntry p, bool menu) {
         const SaveResult saved = saveParty(p, &why);
         if (saved == SaveResult::Changed) {
             BWARN(23, why);
-            return Outcome::Reload;
+            return PartyOutcome::Reload;
         }
         if (saved == SaveResult::Refused) {
             BWARN(23, why);
@@ -742,20 +742,20 @@ Outcome editParty(PartyEntry p, bool menu) {
         }
         // The subjects of a new party can be kept once it has its code.
         if (isNew && xb::upper(xb::alltrim(rs::X_CL.text())) == "L") OTHR3(p.code);
-        return Outcome::Saved;
+        return PartyOutcome::Saved;
     }
 }
 
 // The entry screen over p, shown again from the stored rows each time another node changed them
 // meanwhile.
-Outcome editStored(PartyEntry p, bool menu) {
+PartyOutcome editStoredPartyScreen(PartyEntry p, bool menu) {
     for (;;) {
-        const Outcome o = editParty(p, menu);
-        if (o != Outcome::Reload) return o;
+        const PartyOutcome o = editParty(p, menu);
+        if (o != PartyOutcome::Reload) return o;
         xb::dbSelectArea("MASTER");
         if (!seekCode(p.code) || xb::deleted()) {
             BWARN(23, "Such head does not exist");
-            return Outcome::Left;
+            return PartyOutcome::Left;
         }
         p = partyFromRecord();
     }
@@ -810,7 +810,7 @@ bool searchParty(PartyEntry& p, bool& leave) {
 bool MCPRG1A(PartyEntry& p) {
     const std::string saved = xb::saveScreen(0, 0, xb::kRows - 1, xb::kCols - 1);
     PartyEntry q = p;  // taken over only when the screen is completed
-    const bool edA = editionA(), edK = editionK();
+    const bool edA = editionAPartyScreen(), edK = editionK();
     bool stock = p.stockByCustomer;
     const ScreenFields fields(kPartyScreen);
     const auto L = [&fields](int nr, const char* caption) {
@@ -1024,7 +1024,7 @@ void MCPRG1(std::string_view mode, std::string_view action) {
                 deleteCurrentAccount();
             } else {
                 xb::dbSetOrder(1);
-                editStored(partyFromRecord(), false);
+                editStoredPartyScreen(partyFromRecord(), false);
             }
         }
     } else {
@@ -1037,18 +1037,18 @@ void MCPRG1(std::string_view mode, std::string_view action) {
                 if (leave) break;
                 continue;
             }
-            Outcome o = editStored(p, menu);
+            PartyOutcome o = editStoredPartyScreen(p, menu);
             // <U>/<D>: the neighbouring party in name order (accounts of restricted groups passed
             // over), until one is saved or left.
-            while (o == Outcome::Prev || o == Outcome::Next) {
+            while (o == PartyOutcome::Prev || o == PartyOutcome::Next) {
                 seekCode(p.code);
                 xb::dbSetOrder(2);
-                do xb::dbSkip(o == Outcome::Prev ? -1 : 1);
+                do xb::dbSkip(o == PartyOutcome::Prev ? -1 : 1);
                 while (!xb::bof() && !xb::eof() && restrictedGroup(ftextRtrim("MCE")));
                 if (!xb::bof() && !xb::eof()) p = partyFromRecord();
                 xb::dbSetOrder(1);
                 seekCode(p.code);
-                o = editStored(p, menu);
+                o = editStoredPartyScreen(p, menu);
             }
             if (!menu) break;
         }
@@ -1090,7 +1090,7 @@ Value pOTHR3(xb::Args& a) {
     return Value();
 }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kPartyProcDefs[] = {
     {"MCPRG1", pMCPRG1, xb::PROC_NOT_FROM_TEXT},
     {"MCPRG1A", pMCPRG1A, xb::PROC_NOT_FROM_TEXT},
     {"OTHR3", pOTHR3, xb::PROC_NOT_FROM_TEXT},
@@ -1098,6 +1098,6 @@ const xb::ProcDef kProcs[] = {
 
 }  // namespace
 
-const xb::ProcTable kPartyProcs = kProcs;
+const xb::ProcTable kPartyProcs = kPartyProcDefs;
 
 }  // namespace kx

@@ -458,12 +458,12 @@ Value aiprg1aProc(xb::Args&) {
     return Value();
 }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kPriceImportProcDefs[] = {
     {"AIPRG1A", aiprg1aProc, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace
 
-const xb::ProcTable kPriceImportProcs = kProcs;
+const xb::ProcTable kPriceImportProcs = kPriceImportProcDefs;
 
 }  // namespace kx

@@ -17,7 +17,7 @@ namespace {
 
 using xb::Value;
 
-std::string pad5(std::string_view s) { return xb::padr(xb::alltrim(s), 5); }
+std::string pad5Rates(std::string_view s) { return xb::padr(xb::alltrim(s), 5); }
 
 // Holds the table lock of the current table for its lifetime.
 class RatesLock {
@@ -94,7 +94,7 @@ void putSlabValues(const RateSlab& s) {
     xb::fieldPut("NRE", Value::num(s.rate, 2));
     xb::fieldPut("NRE2", Value::num(s.yearDays));
     xb::fieldPut("XNRE", Value::num(s.grace));
-    xb::fieldPut("NGC", Value::str(pad5(s.account)));
+    xb::fieldPut("NGC", Value::str(pad5Rates(s.account)));
     xb::fieldPut("ACCT", Value::str(s.ledger));
     xb::fieldPut("ANRE2", Value::str("Y"));
 }
@@ -114,14 +114,14 @@ void seekOrAddSlab(const RateSlab& s) {
 }  // namespace
 
 std::string ratePart(std::string_view name, std::string_view code) {
-    return xb::padr(xb::left(std::string(name), 5), 5) + pad5(code);
+    return xb::padr(xb::left(std::string(name), 5), 5) + pad5Rates(code);
 }
 
-std::string rateItemName(std::string_view code) { return nameIn("product", "xiic", pad5(code), "IIN"); }
+std::string rateItemName(std::string_view code) { return nameIn("product", "xiic", pad5Rates(code), "IIN"); }
 
 std::string rateOwnerName(std::string_view kind, std::string_view code) {
-    if (kind == "2") return nameIn("area1", "ace1", pad5(xb::upper(std::string(code))), "ANE");
-    return nameIn("master", "mce", pad5(code), "MNE");
+    if (kind == "2") return nameIn("area1", "ace1", pad5Rates(xb::upper(std::string(code))), "ANE");
+    return nameIn("master", "mce", pad5Rates(code), "MNE");
 }
 
 void refreshRateNames() {
@@ -181,7 +181,7 @@ void saveRateTable(std::string_view kind, std::string_view owner, const std::vec
     }
 }
 
-std::string slabOwner(std::string_view party) { return "i" + pad5(party) + "i"; }
+std::string slabOwner(std::string_view party) { return "i" + pad5Rates(party) + "i"; }
 
 std::string slabKey(const RateSlab& s) {
     return slabOwner(s.party) + xb::padr(s.from, 8) + storedAmount(s.amount) + xb::padr(s.kind, 1) +

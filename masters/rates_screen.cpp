@@ -532,13 +532,13 @@ Value cprg6aProc(xb::Args& a) {
     return Value();
 }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kRateProcDefs[] = {
     {"FPPRG2", fpprg2Proc, xb::PROC_NOT_FROM_TEXT},
     {"CPRG6A", cprg6aProc, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace
 
-const xb::ProcTable kRateProcs = kProcs;
+const xb::ProcTable kRateProcs = kRateProcDefs;
 
 }  // namespace kx

@@ -234,7 +234,7 @@ constexpr std::array<ViewColumn, 8> kChargeColumns = {
     {{0, "BGC", S::Account}, {30, "BOA"}, {43, "BVL"}, {48, "SUBT"}, {55, "BNET", S::Amount, 13, 2}}};
 
 constexpr unsigned kRecords = kViewRecordKeys | kViewClearsPrompts | kViewCallerAdd;
-constexpr unsigned kCodes = kViewCodeKeys | kViewClearsPrompts | kViewCallerAdd | kViewEditable;
+constexpr unsigned kCodesViewcodes = kViewCodeKeys | kViewClearsPrompts | kViewCallerAdd | kViewEditable;
 constexpr std::array<ViewHead, 8> kAccountHeads = {
     {{36, "Grp"}, {40, "PCode"}, {51, "Phone"}, {63, "Mobile"}, {73, "Code"}}};
 constexpr std::array<ViewHead, 8> kItemHeads = {
@@ -299,13 +299,13 @@ const ViewCode kCodes_[] = {
      .line = areaLine,
      .heads = kAreaHeads,
      .source = "area",
-     .flags = kCodes | kViewFirstData,
+     .flags = kCodesViewcodes | kViewFirstData,
      .table = areaTable},
     {.codes = "f",
      .line = areaLine,
      .heads = kAreaHeads,
      .source = "area1",
-     .flags = kCodes | kViewFirstData | kViewFirstDataAlways,
+     .flags = kCodesViewcodes | kViewFirstData | kViewFirstDataAlways,
      .table = otherAreaTable},
     {.codes = "3",
      .line = codeBookLine,

@@ -291,12 +291,12 @@ Value customerProc(xb::Args& a) {
     return Value();
 }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kWalkInProcDefs[] = {
     {"CUSTOMER", customerProc, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace
 
-const xb::ProcTable kWalkInProcs = kProcs;
+const xb::ProcTable kWalkInProcs = kWalkInProcDefs;
 
 }  // namespace kx

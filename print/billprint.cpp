@@ -1342,7 +1342,7 @@ void longGroup(Printer& p) {
     Printer::putLongRow(rows.empty() ? nullptr : &rows[0]);
 }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kBillPrintProcDefs[] = {
     {"USPRG", pUSPRG, xb::PROC_NOT_FROM_TEXT},
     {"BILLPRNT", xb::adapt<BILLPRNT>, xb::PROC_NOT_FROM_TEXT},
     {"FPRINT", xb::adapt<FPRINT>, xb::PROC_NOT_FROM_TEXT},
@@ -1359,6 +1359,6 @@ const xb::ProcDef kProcs[] = {
 
 }  // namespace
 
-const xb::ProcTable kBillPrintProcs = kProcs;
+const xb::ProcTable kBillPrintProcs = kBillPrintProcDefs;
 
 }  // namespace kx

@@ -191,12 +191,12 @@ void REPO065() {
     frame.footer();
 }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kStockChecklistProcDefs[] = {
     {"REPO065", xb::adapt<REPO065>, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace
 
-const xb::ProcTable kStockChecklistProcs = kProcs;
+const xb::ProcTable kStockChecklistProcs = kStockChecklistProcDefs;
 
 }  // namespace kx

@@ -444,11 +444,11 @@ void HUNDI() {
     xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, screen);
 }
 
-const xb::ProcDef kProcs[] = {{"REPO002", xb::adapt<REPO002>, xb::PROC_NOT_FROM_TEXT},
-                              {"HUNDI", xb::adapt<HUNDI>, xb::PROC_NOT_FROM_TEXT}};
+const xb::ProcDef kHundiProcDefs[] = {{"REPO002", xb::adapt<REPO002>, xb::PROC_NOT_FROM_TEXT},
+                                      {"HUNDI", xb::adapt<HUNDI>, xb::PROC_NOT_FROM_TEXT}};
 
 }  // namespace
 
-const xb::ProcTable kHundiProcs = kProcs;
+const xb::ProcTable kHundiProcs = kHundiProcDefs;
 
 }  // namespace kx

@@ -244,12 +244,12 @@ void REPO017() {
         if (areas::select(t)) xb::dbCloseArea();
 }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kIssueSheetProcDefs[] = {
     {"REPO017", xb::adapt<REPO017>, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace
 
-const xb::ProcTable kIssueSheetProcs = kProcs;
+const xb::ProcTable kIssueSheetProcs = kIssueSheetProcDefs;
 
 }  // namespace kx

@@ -140,12 +140,12 @@ xb::Value repo12dd(xb::Args& args) {
     return xb::Value::num(sold, 3);
 }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kSoldProcDefs[] = {
     {"REPO12DD", repo12dd, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace
 
-const xb::ProcTable kSoldProcs = kProcs;
+const xb::ProcTable kSoldProcs = kSoldProcDefs;
 
 }  // namespace kx

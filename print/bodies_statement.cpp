@@ -675,13 +675,13 @@ xb::Value repo016a(xb::Args& args) {
     return {};
 }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kStatementProcDefs[] = {
     {"REPO016", xb::adapt<REPO016>, xb::PROC_NOT_FROM_TEXT},
     {"REPO016A", repo016a, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace
 
-const xb::ProcTable kStatementProcs = kProcs;
+const xb::ProcTable kStatementProcs = kStatementProcDefs;
 
 }  // namespace kx

@@ -108,12 +108,12 @@ void REPO062() {
     }
 }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kTicketProcDefs[] = {
     {"REPO062", xb::adapt<REPO062>, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace
 
-const xb::ProcTable kTicketProcs = kProcs;
+const xb::ProcTable kTicketProcs = kTicketProcDefs;
 
 }  // namespace kx

@@ -255,13 +255,13 @@ void REPO054() {
     frame.footer();
 }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kBodyProcDefs[] = {
     {"REPO014", xb::adapt<REPO014>, xb::PROC_NOT_FROM_TEXT},
     {"REPO054", xb::adapt<REPO054>, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace
 
-const xb::ProcTable kBodyProcs = kProcs;
+const xb::ProcTable kBodyProcs = kBodyProcDefs;
 
 }  // namespace kx

@@ -185,12 +185,12 @@ xb::Value pDISKF(xb::Args& a) {
     return xb::Value::logic(disk);
 }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kDiskfProcDefs[] = {
     {"DISKF", pDISKF, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace
 
-const xb::ProcTable kDiskfProcs = kProcs;
+const xb::ProcTable kDiskfProcs = kDiskfProcDefs;
 
 }  // namespace kx

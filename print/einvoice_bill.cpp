@@ -397,7 +397,7 @@ Value pENVJSON(xb::Args& a) { return Value::str(ENVJSON(a.logic(0), MFOLDER.text
 
 Value pERRORMES(xb::Args& a) { return Value::str(ERRORMES(textsOf(a[0]), MFOLDER.text(), YMDATE2.text())); }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kEInvoiceProcDefs[] = {
     {"E_PART0", pE_PART0, xb::PROC_NOT_FROM_TEXT},
     {"E_PART", pE_PART, xb::PROC_NOT_FROM_TEXT},
     {"ENVJSON", pENVJSON, xb::PROC_NOT_FROM_TEXT},
@@ -406,6 +406,6 @@ const xb::ProcDef kProcs[] = {
 
 }  // namespace
 
-const xb::ProcTable kEInvoiceProcs = kProcs;
+const xb::ProcTable kEInvoiceProcs = kEInvoiceProcDefs;
 
 }  // namespace kx

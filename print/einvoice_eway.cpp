@@ -365,13 +365,13 @@ void EWAYNOS() {
 
 namespace {
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kEInvoiceEwayProcDefs[] = {
     {"EWAYBILL", xb::adapt<EWAYBILL>, xb::PROC_NOT_FROM_TEXT},
     {"EWAYNOS", xb::adapt<EWAYNOS>, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace
 
-const xb::ProcTable kEInvoiceEwayProcs = kProcs;
+const xb::ProcTable kEInvoiceEwayProcs = kEInvoiceEwayProcDefs;
 
 }  // namespace kx

@@ -264,12 +264,12 @@ void IRN_NO() {
 
 namespace {
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kEInvoiceIrnProcDefs[] = {
     {"IRN_NO", xb::adapt<IRN_NO>, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace
 
-const xb::ProcTable kEInvoiceIrnProcs = kProcs;
+const xb::ProcTable kEInvoiceIrnProcs = kEInvoiceIrnProcDefs;
 
 }  // namespace kx

@@ -43,7 +43,7 @@ std::string memText(const char* name) {
 }
 
 // A quantity: whole numbers without decimals, else three.
-std::string qtyText(double q) {
+std::string qtyTextFixedbill(double q) {
     const bool whole = std::fabs(q - std::round(q)) < 1e-9;
     return xb::strNum(q, 9, whole ? 0 : 3);
 }
@@ -307,10 +307,10 @@ struct Layout {
                 const std::string weight = xb::alltrim(text(*l, "BGQ")) == "1" ? "Gs" : "Nt";
                 std::string line = sr + " " +
                                    (bags != 0 ? xb::padr(xb::left(desc, 29), 29) + " " + weight : xb::padr(desc, 32)) +
-                                   qtyText(q) + " " + xb::padr(text(item, "UT1"), 5);
+                                   qtyTextFixedbill(q) + " " + xb::padr(text(item, "UT1"), 5);
                 if (!challan) line += xb::strNum(rate, 13, 2) + xb::strNum(amt, 13, 2);
                 body(line);
-                if (bags != 0) body("    BAGS:" + qtyText(bags));
+                if (bags != 0) body("    BAGS:" + qtyTextFixedbill(bags));
                 dAmount += amt;
                 dQty += q;
                 if (amt != 0) ++withAmount;
@@ -610,10 +610,11 @@ namespace {
 xb::Value pASPRG(xb::Args&) { return Value::logic(ASPRG(!rs::SCN1.isTrue(), false)); }
 xb::Value pKSPRG(xb::Args& a) { return Value::logic(KSPRG(a.text(0, "2"), !rs::SCN1.isTrue())); }
 
-const xb::ProcDef kProcs[] = {{"ASPRG", pASPRG, xb::PROC_NOT_FROM_TEXT}, {"KSPRG", pKSPRG, xb::PROC_NOT_FROM_TEXT}};
+const xb::ProcDef kFixedBillProcDefs[] = {{"ASPRG", pASPRG, xb::PROC_NOT_FROM_TEXT},
+                                          {"KSPRG", pKSPRG, xb::PROC_NOT_FROM_TEXT}};
 
 }  // namespace
 
-const xb::ProcTable kFixedBillProcs = kProcs;
+const xb::ProcTable kFixedBillProcs = kFixedBillProcDefs;
 
 }  // namespace kx

@@ -409,7 +409,7 @@ xb::Value pBRFORMAT(xb::Args& a) {
     return xb::Value::logic(ready);
 }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kFormatProcDefs[] = {
     {"RFORMAT", pRFORMAT, xb::PROC_NOT_FROM_TEXT},
     {"BRFORMAT", pBRFORMAT, xb::PROC_NOT_FROM_TEXT},
     {"CHKVAR", xb::adapt<CHKVAR>, xb::PROC_NOT_FROM_TEXT},
@@ -417,6 +417,6 @@ const xb::ProcDef kProcs[] = {
 
 }  // namespace
 
-const xb::ProcTable kFormatProcs = kProcs;
+const xb::ProcTable kFormatProcs = kFormatProcDefs;
 
 }  // namespace kx

@@ -21,9 +21,9 @@ namespace kx {
 
 namespace {
 
-const xb::Var HDR{"HDR"}, AF1{"AF1"};
+const xb::Var HDRHeading{"HDR"}, AF1{"AF1"};
 
-std::string fieldText(const char* name) {
+std::string fieldTextHeading(const char* name) {
     const xb::Value v = xb::fieldGet(name);
     return v.isStr() ? v.s() : std::string();
 }
@@ -50,19 +50,19 @@ bool selectHeadings() {
 // The rows of the heading HDR, evaluated (dates with the century while the heading prints).
 std::vector<Item> headingItems() {
     std::vector<Item> items;
-    const std::string key = xb::alltrim(HDR.text());
+    const std::string key = xb::alltrim(HDRHeading.text());
     if (key.empty()) return items;
     areas::Keep keep;
     if (!selectHeadings()) return items;
     const bool century = xb::settings().century;
     xb::settings().century = true;
     const bool byExpr = AF1.isTrue();
-    for (xb::dbSeek(xb::Value::str(key), 0); !xb::eof() && xb::alltrim(fieldText("NN")) == key; xb::dbSkip()) {
+    for (xb::dbSeek(xb::Value::str(key), 0); !xb::eof() && xb::alltrim(fieldTextHeading("NN")) == key; xb::dbSkip()) {
         Item it;
-        const std::string nd = xb::rtrim(fieldText("ND"));
-        xb::Value v = fieldText("NV") == "S" ? xb::Value::str(nd) : xb::compile(xb::alltrim(nd)).eval();
-        it.picture = xb::alltrim(fieldText("NP"));
-        it.font = xb::upper(xb::alltrim(fieldText("FONTS")));
+        const std::string nd = xb::rtrim(fieldTextHeading("ND"));
+        xb::Value v = fieldTextHeading("NV") == "S" ? xb::Value::str(nd) : xb::compile(xb::alltrim(nd)).eval();
+        it.picture = xb::alltrim(fieldTextHeading("NP"));
+        it.font = xb::upper(xb::alltrim(fieldTextHeading("FONTS")));
         if (it.font.empty()) it.font = "A";
         if (!it.picture.empty() && it.picture[0] == '9' && v.isNum()) {
             it.isNumber = true;
@@ -71,8 +71,8 @@ std::vector<Item> headingItems() {
         } else {
             it.text = v.isStr() ? v.s() : xb::padText(v);
         }
-        it.row = byExpr ? int(xb::compile(fieldText("NR1")).eval().n()) : int(xb::fieldGet("NR").n());
-        it.col = byExpr ? int(xb::compile(fieldText("NC1")).eval().n()) : int(xb::fieldGet("NC").n());
+        it.row = byExpr ? int(xb::compile(fieldTextHeading("NR1")).eval().n()) : int(xb::fieldGet("NR").n());
+        it.col = byExpr ? int(xb::compile(fieldTextHeading("NC1")).eval().n()) : int(xb::fieldGet("NC").n());
         it.colNo = int(xb::fieldGet("COLNO").n());
         items.push_back(std::move(it));
     }
@@ -101,7 +101,8 @@ std::string fontOff(const std::string& code) {
 bool headingExists(const std::string& key) {
     const std::string k = xb::alltrim(key);
     areas::Keep keep;
-    return !k.empty() && selectHeadings() && xb::dbSeek(xb::Value::str(k), 0) && xb::alltrim(fieldText("NN")) == k;
+    return !k.empty() && selectHeadings() && xb::dbSeek(xb::Value::str(k), 0) &&
+           xb::alltrim(fieldTextHeading("NN")) == k;
 }
 
 void PHEAD(bool toScreen, std::string& font, int, double& row, bool& abort) {
@@ -192,13 +193,13 @@ xb::Value pPHEAD(xb::Args& a) {
     return xb::Value();
 }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kHeadingProcDefs[] = {
     {"PHEAD", pPHEAD, xb::PROC_NOT_FROM_TEXT},
     {"PHEADCSV", xb::adapt<PHEADCSV>, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace
 
-const xb::ProcTable kHeadingProcs = kProcs;
+const xb::ProcTable kHeadingProcs = kHeadingProcDefs;
 
 }  // namespace kx

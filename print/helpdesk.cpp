@@ -175,10 +175,10 @@ void HELPDESK() {
 
 namespace {
 
-const xb::ProcDef kProcs[] = {{"HELPDESK", xb::adapt<HELPDESK>, xb::PROC_NOT_FROM_TEXT}};
+const xb::ProcDef kHelpDeskProcDefs[] = {{"HELPDESK", xb::adapt<HELPDESK>, xb::PROC_NOT_FROM_TEXT}};
 
 }  // namespace
 
-const xb::ProcTable kHelpDeskProcs = kProcs;
+const xb::ProcTable kHelpDeskProcs = kHelpDeskProcDefs;
 
 }  // namespace kx

@@ -61,12 +61,12 @@ void MIPRG4() {
 
 namespace {
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kItemListProcDefs[] = {
     {"MIPRG4", xb::adapt<MIPRG4>, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace
 
-const xb::ProcTable kItemListProcs = kProcs;
+const xb::ProcTable kItemListProcs = kItemListProcDefs;
 
 }  // namespace kx

@@ -116,12 +116,12 @@ bool printKot() {
 
 namespace {
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kKotProcDefs[] = {
     {"ASPRG0", xb::adapt<ASPRG0>, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace
 
-const xb::ProcTable kKotProcs = kProcs;
+const xb::ProcTable kKotProcs = kKotProcDefs;
 
 }  // namespace kx

@@ -21,7 +21,7 @@ struct Mode {
     const char* before;
     const char* after;
 };
-constexpr Mode kModes[] = {
+constexpr Mode kModesLetterhead[] = {
     {"a>>", "\x1bW\x01", "\x1bW0"},
     {"b>>", "\x1bM", "\x1bP"},
     {"c>>", "\x1bG", "\x1bH"},
@@ -37,7 +37,7 @@ std::vector<std::string> letterHeadLines(const std::string& text, int indent) {
     for (size_t at = 0; at < t.size(); at += kLetterWidth) {
         std::string line = t.substr(at, kLetterWidth);
         const Mode* mode = nullptr;
-        for (const Mode& m : kModes)
+        for (const Mode& m : kModesLetterhead)
             if (line.compare(0, 3, m.marker) == 0) mode = &m;
         if (mode)
             out.push_back(pad + mode->before + line.substr(3) + mode->after);
@@ -83,12 +83,12 @@ xb::Value lheadProc(xb::Args& a) {
     return xb::Value();
 }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kLetterHeadProcDefs[] = {
     {"LHEAD", lheadProc, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace
 
-const xb::ProcTable kLetterHeadProcs = kProcs;
+const xb::ProcTable kLetterHeadProcs = kLetterHeadProcDefs;
 
 }  // namespace kx

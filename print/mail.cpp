@@ -405,7 +405,7 @@ Value pSMSLINE(xb::Args& a) {
     return Value::logic(sent);
 }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kMailProcDefs[] = {
     {"EMAILGET", pEMAILGET, xb::PROC_NOT_FROM_TEXT},
     {"EMAILTXT", pEMAILTXT, xb::PROC_NOT_FROM_TEXT},
     {"SMSLINE", pSMSLINE, xb::PROC_NOT_FROM_TEXT},
@@ -413,6 +413,6 @@ const xb::ProcDef kProcs[] = {
 
 }  // namespace
 
-const xb::ProcTable kMailProcs = kProcs;
+const xb::ProcTable kMailProcs = kMailProcDefs;
 
 }  // namespace kx

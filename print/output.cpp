@@ -47,9 +47,9 @@ Open gOpen;
 // The notice of the last output that went to a file for want of a printer, until it is taken.
 std::string gPrinterNotice;
 
-std::string trimmed(const xb::Var& v) { return xb::alltrim(v.text()); }
-bool dotMatrix() { return trimmed(rs::PRNTYPE) == "0" || trimmed(rs::PRNTYPE) == "2"; }
-bool desktop() { return trimmed(rs::PRNTYPE) == "1" || trimmed(rs::PRNTYPE) == "3"; }
+std::string trimmedOutput(const xb::Var& v) { return xb::alltrim(v.text()); }
+bool dotMatrix() { return trimmedOutput(rs::PRNTYPE) == "0" || trimmedOutput(rs::PRNTYPE) == "2"; }
+bool desktop() { return trimmedOutput(rs::PRNTYPE) == "1" || trimmedOutput(rs::PRNTYPE) == "3"; }
 std::string tempFile() { return folders::ydi() + "\\tempfile.prn"; }
 
 bool sameFile(const std::string& a, const std::string& b) {
@@ -75,7 +75,7 @@ bool textKind(const std::string& control) { return control == "1" || control == 
 
 }  // namespace
 
-bool plainTextOutput() { return rs::SCN1.isTrue() && textKind(trimmed(rs::PCONTROL)); }
+bool plainTextOutput() { return rs::SCN1.isTrue() && textKind(trimmedOutput(rs::PCONTROL)); }
 
 void TEARDN(int steps) {
     if (steps <= 0) return;
@@ -139,10 +139,10 @@ void CHNGPRINT() {
 }
 
 void LPTCHK() {
-    if (trimmed(rs::F_LPT) != "3") return;
+    if (trimmedOutput(rs::F_LPT) != "3") return;
     WARN(23, "Select printer port");
     const std::vector<std::string> ports = {"LPT-1", "LPT-2", "LPT-3"};
-    const std::string cur = xb::lower(trimmed(rs::P_LPT));
+    const std::string cur = xb::lower(trimmedOutput(rs::P_LPT));
     int pick = cur == "lpt2" ? 2 : cur == "lpt3" ? 3 : 1;
     BOX(10, 30, 14, 50);
     xb::dispOutAt(10, 32, "Printer port:");
@@ -161,16 +161,16 @@ void OPRINT(const std::string& mode) {
         gOpen = Open{};
         gPrinterNotice.clear();
         const bool toFile = rs::SCN1.isTrue();
-        const std::string pc = trimmed(rs::PCONTROL);
+        const std::string pc = trimmedOutput(rs::PCONTROL);
         WARN(23, toFile ? "Making print-file " + xb::alltrim(rs::MFNAME.text()) + " Please do not interrupt"
                         : std::string("Printing in progress please do not interrupt"));
-        rs::PGBREAK.set(xb::Value::num(trimmed(rs::PRNTYPE) == "1" || pc == "3" ? 50 : 60));
+        rs::PGBREAK.set(xb::Value::num(trimmedOutput(rs::PRNTYPE) == "1" || pc == "3" ? 50 : 60));
         DIRECTPRN.setPublic(xb::Value::logic(!toFile));
         LASERPRN.setPublic(xb::Value::logic(true));
         std::string target = toFile ? xb::alltrim(rs::MFNAME.text()) : xb::alltrim(rs::MPRINTER.text());
         gOpen.callerFile = toFile ? target : std::string();
         if (!toFile || (desktop() && pc == "0") || pc == "3") {
-            if (trimmed(rs::F_ASKPRN) == "1") CHNGPRINT();
+            if (trimmedOutput(rs::F_ASKPRN) == "1") CHNGPRINT();
             if ((desktop() && pc == "0") || pc == "3") {
                 target = tempFile();
                 gOpen.toTemp = true;
@@ -218,7 +218,7 @@ void OPRINT(const std::string& mode) {
         WARN(23, gPrinterNotice);
     }
     // A disk file of kind TXT or CSV carries no printer codes.
-    if (!gOpen.direct && !gOpen.toTemp && !gOpen.callerFile.empty() && textKind(trimmed(rs::PCONTROL)))
+    if (!gOpen.direct && !gOpen.toTemp && !gOpen.callerFile.empty() && textKind(trimmedOutput(rs::PCONTROL)))
         PRN_REM(gOpen.callerFile);
     std::string printed = tempFile();
     if (gOpen.toTemp && !gOpen.callerFile.empty() && !sameFile(gOpen.callerFile, printed)) {
@@ -227,10 +227,11 @@ void OPRINT(const std::string& mode) {
             printed.clear();
         }
     }
-    const std::string pc = trimmed(rs::PCONTROL);
+    const std::string pc = trimmedOutput(rs::PCONTROL);
     if (gOpen.toTemp && pc == "0" && desktop() && !printed.empty()) {
         std::string why;
-        if (!runPagrel(printed, trimmed(rs::PRNTYPE), xb::alltrim(rs::PRNNAME.text()), trimmed(rs::MPFONT), &why))
+        if (!runPagrel(printed, trimmedOutput(rs::PRNTYPE), xb::alltrim(rs::PRNNAME.text()), trimmedOutput(rs::MPFONT),
+                       &why))
             WARN(23, why);
     }
     if (gOpen.direct) rs::SCN1.set(xb::Value::logic(false));
@@ -260,7 +261,7 @@ void DVIEW(const std::string& fileIn, bool) {
     rs::SCN1.set(xb::Value::logic(false));
     if (xb::lastKey() == xb::K_ESC) return;
     const std::string file = xb::alltrim(fileIn);
-    const std::string pc = trimmed(rs::PCONTROL);
+    const std::string pc = trimmedOutput(rs::PCONTROL);
     std::string why;
     if (pc == "3") {
         std::filesystem::path host = xb::hostPath(file);
@@ -270,7 +271,7 @@ void DVIEW(const std::string& fileIn, bool) {
         const std::filesystem::path pdfHost = xb::hostPath(pdf);
         std::error_code ec;
         if (!pdfHost.empty()) std::filesystem::remove(pdfHost, ec);
-        const bool ran = runPagrel(file, "2", xb::alltrim(rs::PDFDRIVER.text()), trimmed(rs::MPFONT), &why);
+        const bool ran = runPagrel(file, "2", xb::alltrim(rs::PDFDRIVER.text()), trimmedOutput(rs::MPFONT), &why);
         if (ran && !pdfHost.empty() && std::filesystem::exists(pdfHost))
             BWARN(12, pdf + " File stored ,Plz open it by Acrobat pdf reader");
         else
@@ -290,7 +291,7 @@ void DVIEW(const std::string& fileIn, bool) {
         OLDVIEW(file, false);
         return;
     }
-    if (trimmed(rs::F_EDITOR) == "1") {
+    if (trimmedOutput(rs::F_EDITOR) == "1") {
         OLDVIEW(file, false);
         return;
     }
@@ -312,7 +313,7 @@ xb::Value pINTT(xb::Args& a) {
     return xb::Value::logic(false);
 }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kOutputProcDefs[] = {
     {"OPRINT", xb::adapt<OPRINT>, xb::PROC_NOT_FROM_TEXT},
     {"TEARDN", xb::adapt<TEARDN>, xb::PROC_NOT_FROM_TEXT},
     {"TEARUP", xb::adapt<TEARUP>, xb::PROC_NOT_FROM_TEXT},
@@ -324,6 +325,6 @@ const xb::ProcDef kProcs[] = {
 
 }  // namespace
 
-const xb::ProcTable kOutputProcs = kProcs;
+const xb::ProcTable kOutputProcs = kOutputProcDefs;
 
 }  // namespace kx

@@ -83,9 +83,9 @@ int graphicByte(char letter) {
 }
 
 // Reads the print file into pages of lines of styled runs.
-class Parser {
+class PdfParser {
 public:
-    explicit Parser(const std::string& bytes) : b_(bytes) {}
+    explicit PdfParser(const std::string& bytes) : b_(bytes) {}
 
     std::vector<Page> parse() {
         pages_.emplace_back();
@@ -446,7 +446,7 @@ PdfResult renderPrintFileToPdf(const std::filesystem::path& in, const std::files
         r.error = "cannot read " + in.string();
         return r;
     }
-    const std::vector<Page> pages = Parser(bytes).parse();
+    const std::vector<Page> pages = PdfParser(bytes).parse();
 
     std::filesystem::path dir = fontDir;
     if (dir.empty()) {

@@ -28,7 +28,7 @@ namespace {
 // The section lists: the cache records of the chosen format's variables, one list per section.
 const char kSectionLetters[] = "FEHDCB";
 
-std::string fieldText(const char* name) {
+std::string fieldTextReportDriver(const char* name) {
     const xb::Value v = xb::fieldGet(name);
     return v.isStr() ? v.s() : std::string();
 }
@@ -85,21 +85,22 @@ void closeFormatCache() {
 // break, forms across, footer kind and output kind.
 PrintFormatRow readPrintFormat() {
     PrintFormatRow row;
-    const std::string k = fieldText("FCO") + fieldText("FNO");
-    row.headerKey = k + fieldText("FHD1");
+    const std::string k = fieldTextReportDriver("FCO") + fieldTextReportDriver("FNO");
+    row.headerKey = k + fieldTextReportDriver("FHD1");
     prs::HDR1.set(xb::Value::str(row.headerKey));
-    prs::HDR2.set(xb::Value::str(k + fieldText("FHD2")));
-    prs::HDR3.set(xb::Value::str(k + fieldText("FHD3")));
-    prs::HDR4.set(xb::Value::str(k + fieldText("FHD4")));
-    prs::HDR5.set(xb::Value::str(k + fieldText("FHD5")));
-    prs::HDR6.set(xb::Value::str(xb::alltrim(fieldText("WVL")).empty() ? std::string() : k + fieldText("WVL")));
+    prs::HDR2.set(xb::Value::str(k + fieldTextReportDriver("FHD2")));
+    prs::HDR3.set(xb::Value::str(k + fieldTextReportDriver("FHD3")));
+    prs::HDR4.set(xb::Value::str(k + fieldTextReportDriver("FHD4")));
+    prs::HDR5.set(xb::Value::str(k + fieldTextReportDriver("FHD5")));
+    prs::HDR6.set(xb::Value::str(xb::alltrim(fieldTextReportDriver("WVL")).empty() ? std::string()
+                                                                                   : k + fieldTextReportDriver("WVL")));
     prs::MFWD.set(xb::Value::num(xb::fieldGet("FWD").n()));
     row.length = int(xb::fieldGet("FLN").n() * 6);
     put("MFLN", xb::Value::num(row.length));
     put("MFCOL", xb::Value::num(std::max(1, int(xb::fieldGet("FCOL").n()))));
-    rs::W_PTR.set(xb::Value::str(fieldText("PTR")));
-    prs::W_FIX.set(xb::Value::str(fieldText("FIX")));
-    row.csv = xb::upper(fieldText("FNA")).find("CSV") != std::string::npos;
+    rs::W_PTR.set(xb::Value::str(fieldTextReportDriver("PTR")));
+    prs::W_FIX.set(xb::Value::str(fieldTextReportDriver("FIX")));
+    row.csv = xb::upper(fieldTextReportDriver("FNA")).find("CSV") != std::string::npos;
     return row;
 }
 
@@ -132,8 +133,9 @@ void prepareVariables(const std::string& key) {
             } restore{trial};
             xb::dbSetOrder(0);
             for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
-                const std::string fno = fieldText("FNO"), name = xb::upper(xb::alltrim(fieldText("FVN")));
-                const std::string expr = xb::alltrim(fieldText("FVX"));
+                const std::string fno = fieldTextReportDriver("FNO"),
+                                  name = xb::upper(xb::alltrim(fieldTextReportDriver("FVN")));
+                const std::string expr = xb::alltrim(fieldTextReportDriver("FVX"));
                 if (name.empty()) continue;
                 if (fno == "00001") {
                     if (!expr.empty()) put(name, xb::evalBlock(xb::compileBlock(expr)));
@@ -142,7 +144,7 @@ void prepareVariables(const std::string& key) {
                 } else if (fno.compare(0, 3, code) == 0) {
                     put(name, name == "D375" ? xb::Value::str(xb::space(std::max(0L, long(xb::fieldGet("FVS").n()))))
                                              : xb::Value::str(" "));
-                    if (letter > '1' && fieldText("FNO0") == std::string(1, letter) && fno.size() == 5)
+                    if (letter > '1' && fieldTextReportDriver("FNO0") == std::string(1, letter) && fno.size() == 5)
                         lists[fno[4]].push_back(xb::Value::num(double(xb::recNo())));
                 }
             }
@@ -162,8 +164,8 @@ bool sectionNames(const std::string& sectionKey, const std::string& text) {
     const std::string wanted = xb::upper(text);
     xb::dbSetOrder(1);
     xb::dbSeek(xb::Value::str(sectionKey), 0);
-    for (; !xb::eof() && fieldText("NN") == sectionKey; xb::dbSkip())
-        if (xb::upper(fieldText("ND1")).find(wanted) != std::string::npos) return true;
+    for (; !xb::eof() && fieldTextReportDriver("NN") == sectionKey; xb::dbSkip())
+        if (xb::upper(fieldTextReportDriver("ND1")).find(wanted) != std::string::npos) return true;
     return false;
 }
 
@@ -175,7 +177,7 @@ void tellPrinting(bool disk, const std::string& file) {
 bool standOnPrintFormat(const std::string& key) {
     if (!areas::select("crforms")) return false;
     xb::dbSetOrder(1);
-    return xb::dbSeek(xb::Value::str(key), 0) && fieldText("FCO") + fieldText("FNO") == key;
+    return xb::dbSeek(xb::Value::str(key), 0) && fieldTextReportDriver("FCO") + fieldTextReportDriver("FNO") == key;
 }
 
 std::string reportBodyName(const std::string& code) {
@@ -254,12 +256,12 @@ xb::Value pA_PRINT1(xb::Args& a) {
     return xb::Value();
 }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kReportDriverProcDefs[] = {
     {"A_PRINT1", pA_PRINT1, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace
 
-const xb::ProcTable kReportDriverProcs = kProcs;
+const xb::ProcTable kReportDriverProcs = kReportDriverProcDefs;
 
 }  // namespace kx

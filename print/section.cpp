@@ -52,7 +52,7 @@ std::map<std::string, Pitch> gPitches;
 bool gPitchesRead = false;
 std::string gCurrent;  // the section printing now
 
-std::string fieldText(const char* name) {
+std::string fieldTextSection(const char* name) {
     const xb::Value v = xb::fieldGet(name);
     return v.isStr() ? v.s() : std::string();
 }
@@ -68,22 +68,22 @@ const std::vector<Row>& rowsOf(const std::string& key) {
     if (keep.select("chforms")) {
         xb::dbSetOrder(1);
         xb::dbSeek(xb::Value::str(key), 0);
-        for (; !xb::eof() && fieldText("NN") == key; xb::dbSkip()) {
+        for (; !xb::eof() && fieldTextSection("NN") == key; xb::dbSkip()) {
             Row r;
             r.seq = fieldNum("SEQ");
             r.nr = int(fieldNum("NR"));
             r.nc = fieldNum("NC");
-            r.nd1 = xb::alltrim(fieldText("ND1"));
-            r.nzero1 = xb::alltrim(fieldText("NZERO1"));
+            r.nd1 = xb::alltrim(fieldTextSection("ND1"));
+            r.nzero1 = xb::alltrim(fieldTextSection("NZERO1"));
             const long n = long(fieldNum("NSIZE"));
-            if (n > 0 && xb::textFits(double(n))) r.fill = xb::replicate(xb::left(fieldText("CHAR"), 1), n);
-            r.fvx2 = xb::alltrim(fieldText("FVX2"));
-            r.pfn = xb::alltrim(fieldText("PFN"));
-            r.pfst = xb::alltrim(fieldText("PFST"));
+            if (n > 0 && xb::textFits(double(n))) r.fill = xb::replicate(xb::left(fieldTextSection("CHAR"), 1), n);
+            r.fvx2 = xb::alltrim(fieldTextSection("FVX2"));
+            r.pfn = xb::alltrim(fieldTextSection("PFN"));
+            r.pfst = xb::alltrim(fieldTextSection("PFST"));
             r.pfs = int(fieldNum("PFS"));
             r.rec = xb::recNo();
             if (totals) {
-                r.total = runningTotalOf(fieldText("UVAR"));
+                r.total = runningTotalOf(fieldTextSection("UVAR"));
                 if (!r.total.empty()) r.totalOf = r.total.substr(1);
             }
             rows.push_back(std::move(r));
@@ -95,9 +95,9 @@ const std::vector<Row>& rowsOf(const std::string& key) {
 
 VarDef readVar() {
     VarDef v;
-    v.name = xb::alltrim(fieldText("FVN"));
-    v.expr = xb::alltrim(fieldText("FVX"));
-    v.character = xb::upper(fieldText("FVT")) != "N";
+    v.name = xb::alltrim(fieldTextSection("FVN"));
+    v.expr = xb::alltrim(fieldTextSection("FVX"));
+    v.character = xb::upper(fieldTextSection("FVT")) != "N";
     v.size = int(fieldNum("FVS"));
     v.dec = int(fieldNum("FVD"));
     return v;
@@ -113,8 +113,8 @@ const std::vector<VarDef>& varsOf(const std::string& key) {
         const std::string group = key.substr(0, 3) + "1" + key.substr(4, 1);
         xb::dbSetOrder(1);
         xb::dbSeek(xb::Value::str(group), 0);
-        for (; !xb::eof() && fieldText("FNO") == group; xb::dbSkip()) {
-            const std::string f0 = fieldText("FNO0");
+        for (; !xb::eof() && fieldTextSection("FNO") == group; xb::dbSkip()) {
+            const std::string f0 = fieldTextSection("FNO0");
             if (f0 == key.substr(3, 1))
                 own.push_back(readVar());
             else if (f0 == "1")
@@ -134,12 +134,13 @@ const std::map<std::string, Pitch>& pitches() {
     if (keep.select("cvftemp")) {
         xb::dbSetOrder(1);
         xb::dbSeek(xb::Value::str("00002"), 0);
-        for (; !xb::eof() && fieldText("FNO") == "00002"; xb::dbSkip()) {
+        for (; !xb::eof() && fieldTextSection("FNO") == "00002"; xb::dbSkip()) {
             Pitch p;
-            const double dm = std::atof(fieldText("FVX2").c_str()), la = std::atof(fieldText("FVX3").c_str());
+            const double dm = std::atof(fieldTextSection("FVX2").c_str()),
+                         la = std::atof(fieldTextSection("FVX3").c_str());
             if (dm > 0) p.dotMatrix = dm;
             if (la > 0) p.laser = la;
-            gPitches[xb::upper(xb::alltrim(fieldText("FVN")))] = p;
+            gPitches[xb::upper(xb::alltrim(fieldTextSection("FVN")))] = p;
         }
     }
     return gPitches;
@@ -246,7 +247,7 @@ void positioned(const Row& first, const std::string& text, char letter) {
     std::string font;
     if (!first.pfn.empty() && keep.select("area")) {
         xb::dbSetOrder(1);
-        if (xb::dbSeek(xb::Value::str(first.pfn), 0)) font = xb::alltrim(fieldText("ANE"));
+        if (xb::dbSeek(xb::Value::str(first.pfn), 0)) font = xb::alltrim(fieldTextSection("ANE"));
     }
     if (xb::areaOf("printwin") == 0 && !openTable(0, folders::ydi() + "\\printwin", "printwin", {}, false)) return;
     keep.select("printwin");
@@ -474,8 +475,8 @@ void PHEAD0A(const std::string& sectionKey) {
     if (sectionKey.size() >= 3 && keep.select("cvftemp")) {
         const std::string code = sectionKey.substr(0, 3);
         for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
-            if (fieldText("FNO").compare(0, 3, code) == 0 && xb::upper(fieldText("FVT")) == "C")
-                setVar(xb::alltrim(fieldText("FVN")), xb::Value::str(""));
+            if (fieldTextSection("FNO").compare(0, 3, code) == 0 && xb::upper(fieldTextSection("FVT")) == "C")
+                setVar(xb::alltrim(fieldTextSection("FVN")), xb::Value::str(""));
     }
     setVar("LC181", xb::Value::num(0));
     setVar("LC302", xb::Value::num(15));
@@ -524,7 +525,7 @@ xb::Value pPHEAD000(xb::Args& a) {
     return xb::Value();
 }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kSectionProcDefs[] = {
     {"PHEAD0", pPHEAD0, xb::PROC_NOT_FROM_TEXT},
     {"PHEAD00", pPHEAD00, xb::PROC_NOT_FROM_TEXT},
     {"PHEAD000", pPHEAD000, xb::PROC_NOT_FROM_TEXT},
@@ -534,6 +535,6 @@ const xb::ProcDef kProcs[] = {
 
 }  // namespace
 
-const xb::ProcTable kSectionProcs = kProcs;
+const xb::ProcTable kSectionProcs = kSectionProcDefs;
 
 }  // namespace kx

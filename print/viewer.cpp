@@ -305,12 +305,12 @@ xb::Value pOLDVIEW(xb::Args& a) {
     return xb::Value();
 }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kViewerProcDefs[] = {
     {"OLDVIEW", pOLDVIEW, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace
 
-const xb::ProcTable kViewerProcs = kProcs;
+const xb::ProcTable kViewerProcs = kViewerProcDefs;
 
 }  // namespace kx

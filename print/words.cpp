@@ -188,7 +188,7 @@ xb::Value pLREMOVE(xb::Args& a) {
     return xb::Value::str(t);
 }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kWordsProcDefs[] = {
     {"WORD0", pWORD0},       {"CON_N", pCON_N},
     {"STRBREAK", pSTRBREAK}, {"GETHBCHAR", xb::adapt<GETHBCHAR>},
     {"LREMOVE", pLREMOVE},   {"GET_UPDT", xb::adapt<GET_UPDT>},
@@ -196,6 +196,6 @@ const xb::ProcDef kProcs[] = {
 
 }  // namespace
 
-const xb::ProcTable kWordsProcs = kProcs;
+const xb::ProcTable kWordsProcs = kWordsProcDefs;
 
 }  // namespace kx

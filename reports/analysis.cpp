@@ -503,11 +503,11 @@ void MRPRG19() {
 }
 
 namespace {
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kAnalysisProcDefs[] = {
     {"MRPRG19", xb::adapt<MRPRG19>, xb::PROC_NOT_FROM_TEXT},
 };
 }  // namespace
 
-const xb::ProcTable kAnalysisProcs = kProcs;
+const xb::ProcTable kAnalysisProcs = kAnalysisProcDefs;
 
 }  // namespace kx::analysis

@@ -618,11 +618,11 @@ void MRPRG25() {
 }
 
 namespace {
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kCrossTabProcDefs[] = {
     {"MRPRG25", xb::adapt<MRPRG25>, xb::PROC_NOT_FROM_TEXT},
 };
 }  // namespace
 
-const xb::ProcTable kCrossTabProcs = kProcs;
+const xb::ProcTable kCrossTabProcs = kCrossTabProcDefs;
 
 }  // namespace kx::crosstab

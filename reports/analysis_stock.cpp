@@ -289,7 +289,7 @@ void printStock(const StockRequest& r, const std::vector<StockRow>& rows, const 
 
 namespace {
 
-constexpr int kL = 22, kA = 40;
+constexpr int kLAnalysisStock = 22, kAAnalysisStock = 40;
 
 // Whether the list holds every area of the list of areas (kind "0").
 bool everyArea(size_t picked) {
@@ -343,18 +343,22 @@ void stockStatement(bool godownArea) {
     const std::string sel = "To select= " + rs::E.text();
     std::vector<std::function<Step()>> s;
     s.push_back([&] {
-        return askPeriod(9, kL, kA,
+        return askPeriod(9, kLAnalysisStock, kAAnalysisStock,
                          {"Start Date", "Last Date", "Enter starting date of REPORT", "Enter ending date of REPORT",
                           "Starting date exceeds ending date:"},
                          true, from, to);
     });
     s.push_back([&] {
-        return steps::choose(11, kL, kA, "Output?:", "Pickup output," + sel, {"PRINTER", "DISK   "}, output);
+        return steps::choose(11, kLAnalysisStock, kAAnalysisStock, "Output?:", "Pickup output," + sel,
+                             {"PRINTER", "DISK   "}, output);
     });
-    s.push_back([&] { return steps::choose(12, kL, kA, "Customer List:", sel, {"YES", "NO "}, customers); });
+    s.push_back([&] {
+        return steps::choose(12, kLAnalysisStock, kAAnalysisStock, "Customer List:", sel, {"YES", "NO "}, customers);
+    });
     s.push_back([&] {
         if (!business2) return Step::Skip;
-        return steps::choose(13, kL, kA, "Products:", sel, {"Individual", "Group-wise", "All       "}, choice);
+        return steps::choose(13, kLAnalysisStock, kAAnalysisStock, "Products:", sel,
+                             {"Individual", "Group-wise", "All       "}, choice);
     });
     if (!steps::run(s)) return;
     r.from = balance_dialog::ymdOf(from);

@@ -116,7 +116,7 @@ Value ksprg00Proc(xb::Args&) {
     return Value();
 }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kBalancesProcDefs[] = {
     {"KSPRG00", ksprg00Proc, xb::PROC_NOT_FROM_TEXT},
 };
 
@@ -125,5 +125,5 @@ const xb::ProcDef kProcs[] = {
 }  // namespace kx::balances
 
 namespace kx {
-const xb::ProcTable kBalancesProcs = balances::kProcs;
+const xb::ProcTable kBalancesProcs = balances::kBalancesProcDefs;
 }  // namespace kx

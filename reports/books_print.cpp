@@ -476,7 +476,7 @@ void ARPRG4() {
 
 namespace {
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kBooksProcDefs[] = {
     {"ARPRG4", xb::adapt<ARPRG4>, xb::PROC_NOT_FROM_TEXT},
 };
 
@@ -485,5 +485,5 @@ const xb::ProcDef kProcs[] = {
 }  // namespace kx::books
 
 namespace kx {
-const xb::ProcTable kBooksProcs = books::kProcs;
+const xb::ProcTable kBooksProcs = books::kBooksProcDefs;
 }  // namespace kx

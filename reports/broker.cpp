@@ -223,7 +223,7 @@ void REPO067() {
 
 namespace {
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kBrokerProcDefs[] = {
     {"REPO066", xb::adapt<REPO066>, xb::PROC_NOT_FROM_TEXT},
     {"REPO067", xb::adapt<REPO067>, xb::PROC_NOT_FROM_TEXT},
 };
@@ -233,5 +233,5 @@ const xb::ProcDef kProcs[] = {
 }  // namespace kx::broker
 
 namespace kx {
-const xb::ProcTable kBrokerProcs = broker::kProcs;
+const xb::ProcTable kBrokerProcs = broker::kBrokerProcDefs;
 }  // namespace kx

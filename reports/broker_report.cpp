@@ -42,8 +42,8 @@ using xb::Value;
 
 namespace {
 
-bool editionK() { return xb::upper(xb::left(xb::alltrim(rs::MVL.text()), 1)) == "K"; }
-const char* itemIndex() { return editionK() ? "kiic" : "xiic"; }
+bool editionKBrokerReport() { return xb::upper(xb::left(xb::alltrim(rs::MVL.text()), 1)) == "K"; }
+const char* itemIndexBrokerReport() { return editionKBrokerReport() ? "kiic" : "xiic"; }
 bool byBroker(Kind k) { return k == Kind::DalalItems || k == Kind::DalalBills; }
 bool billRows(Kind k) { return k == Kind::DalalBills || k == Kind::ItemBills; }
 
@@ -90,17 +90,17 @@ std::vector<Bill> billsOf(const Request& r) {
 }  // namespace
 
 std::string billBroker(bool purchase) {
-    if (editionK()) return ftextTrim("BSC1");
+    if (editionKBrokerReport()) return ftextTrim("BSC1");
     return purchase ? xb::alltrim(xb::left(ftext("Q16"), 5)) : ftextTrim("D14");
 }
 
 long gather(const Request& r) {
-    OpenIfNeeded m("MASTER", "mce"), p("PRODUCT", itemIndex());
+    OpenIfNeeded m("MASTER", "mce"), p("PRODUCT", itemIndexBrokerReport());
     OpenIfNeeded h(r.purchase ? "PBTEMP" : "BTEMP", r.purchase ? "pbde" : "bde"),
         l(r.purchase ? "PBILLS" : "BILLS", r.purchase ? "pbbn" : "bbn");
     WARN(23, "Filtering parties for this Dalal");
     const std::vector<Bill> bills = billsOf(r);
-    const bool k = editionK();
+    const bool k = editionKBrokerReport();
     std::map<std::string, Row> rows;
     const analysis::BillLines billLines(r.purchase ? "PBILLS" : "BILLS");
     for (const Bill& b : bills)
@@ -157,7 +157,7 @@ std::string subjectName(const Request& r) {
     return byBroker(r.kind) ? name("MASTER", r.code, "MNE") : name("PRODUCT", r.code, "IIN");
 }
 double packFactor(const std::string& item) {
-    if (!editionK()) return 1;
+    if (!editionKBrokerReport()) return 1;
     const double f = seekNumber("PRODUCT", item, "IQU");
     return f == 0 ? 1 : f;
 }
@@ -168,7 +168,7 @@ struct Line {
     double qty = 0, scaled = 0, amount = 0;
 };
 std::vector<Line> lines(const Request& r) {
-    OpenIfNeeded m("MASTER", "mce"), p("PRODUCT", itemIndex());
+    OpenIfNeeded m("MASTER", "mce"), p("PRODUCT", itemIndexBrokerReport());
     std::vector<Line> out;
     Keep keep;
     if (!keep.select("vcash")) return out;
@@ -339,11 +339,11 @@ void MRPRG18() {
 }
 
 namespace {
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kBrokerReportProcDefs[] = {
     {"MRPRG18", xb::adapt<MRPRG18>, xb::PROC_NOT_FROM_TEXT},
 };
 }  // namespace
 
-const xb::ProcTable kBrokerReportProcs = kProcs;
+const xb::ProcTable kBrokerReportProcs = kBrokerReportProcDefs;
 
 }  // namespace kx::broker

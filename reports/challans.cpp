@@ -292,11 +292,11 @@ void MRPRG6() {
 }
 
 namespace {
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kChallanProcDefs[] = {
     {"MRPRG6", xb::adapt<MRPRG6>, xb::PROC_NOT_FROM_TEXT},
 };
 }  // namespace
 
-const xb::ProcTable kChallanProcs = kProcs;
+const xb::ProcTable kChallanProcs = kChallanProcDefs;
 
 }  // namespace kx::challans

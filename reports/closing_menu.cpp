@@ -289,7 +289,7 @@ void MRPRG7() {
 
 namespace {
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kClosingProcDefs[] = {
     {"MRPRG7", xb::adapt<MRPRG7>, xb::PROC_NOT_FROM_TEXT},
     {"MRPRG7B", mrprg7bProc, xb::PROC_NOT_FROM_TEXT},
     {"MRPRG7C", mrprg7cProc, xb::PROC_NOT_FROM_TEXT},
@@ -300,5 +300,5 @@ const xb::ProcDef kProcs[] = {
 }  // namespace kx::closing
 
 namespace kx {
-const xb::ProcTable kClosingProcs = closing::kProcs;
+const xb::ProcTable kClosingProcs = closing::kClosingProcDefs;
 }  // namespace kx

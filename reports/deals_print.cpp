@@ -555,7 +555,7 @@ xb::Value pVALGRP(xb::Args& a) {
     return Value();
 }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kDealsProcDefs[] = {
     {"MRPRG21", xb::adapt<MRPRG21>, xb::PROC_NOT_FROM_TEXT},
     {"REPO064", xb::adapt<REPO064>, xb::PROC_NOT_FROM_TEXT},
     {"REPO064A", xb::adapt<REPO064A>, xb::PROC_NOT_FROM_TEXT},
@@ -568,5 +568,5 @@ const xb::ProcDef kProcs[] = {
 }  // namespace kx::deals
 
 namespace kx {
-const xb::ProcTable kDealsProcs = deals::kProcs;
+const xb::ProcTable kDealsProcs = deals::kDealsProcDefs;
 }  // namespace kx

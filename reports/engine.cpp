@@ -244,7 +244,7 @@ xb::Value pA_PRINT2(xb::Args& a) {
     return xb::Value();
 }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kEngineProcDefs[] = {
     {"A_PRINT3", pA_PRINT3, xb::PROC_NOT_FROM_TEXT},
     {"KSPRG0X", pKSPRG0X, xb::PROC_NOT_FROM_TEXT},
     {"A_PRINT2", pA_PRINT2, xb::PROC_NOT_FROM_TEXT},
@@ -252,6 +252,6 @@ const xb::ProcDef kProcs[] = {
 
 }  // namespace
 
-const xb::ProcTable kEngineProcs = kProcs;
+const xb::ProcTable kEngineProcs = kEngineProcDefs;
 
 }  // namespace kx

@@ -360,7 +360,7 @@ void REPO021() {
 
 namespace {
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kFinalAccountProcDefs[] = {
     {"REPO021", xb::adapt<REPO021>, xb::PROC_NOT_FROM_TEXT},
     {"MRPRG14", xb::adapt<MRPRG14>, xb::PROC_NOT_FROM_TEXT},
     {"MRPRG15", xb::adapt<MRPRG15>, xb::PROC_NOT_FROM_TEXT},
@@ -372,5 +372,5 @@ const xb::ProcDef kProcs[] = {
 }  // namespace kx::finals
 
 namespace kx {
-const xb::ProcTable kFinalAccountProcs = finals::kProcs;
+const xb::ProcTable kFinalAccountProcs = finals::kFinalAccountProcDefs;
 }  // namespace kx

@@ -566,7 +566,7 @@ void MRPRG13() {
 
 namespace {
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kFinalsProcDefs[] = {
     {"MRPRG13", xb::adapt<MRPRG13>, xb::PROC_NOT_FROM_TEXT},
     {"MRPRG13A", xb::adapt<MRPRG13A>, xb::PROC_NOT_FROM_TEXT},
     {"REPO010", xb::adapt<REPO010>, xb::PROC_NOT_FROM_TEXT},
@@ -577,5 +577,5 @@ const xb::ProcDef kProcs[] = {
 }  // namespace kx::trial
 
 namespace kx {
-const xb::ProcTable kFinalsProcs = trial::kProcs;
+const xb::ProcTable kFinalsProcs = trial::kFinalsProcDefs;
 }  // namespace kx

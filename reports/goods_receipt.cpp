@@ -216,11 +216,11 @@ void MRPRG8() {
 }
 
 namespace {
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kGoodsReceiptProcDefs[] = {
     {"MRPRG8", xb::adapt<MRPRG8>, xb::PROC_NOT_FROM_TEXT},
 };
 }  // namespace
 
-const xb::ProcTable kGoodsReceiptProcs = kProcs;
+const xb::ProcTable kGoodsReceiptProcs = kGoodsReceiptProcDefs;
 
 }  // namespace kx::goods_receipt

@@ -239,7 +239,7 @@ void MRPRG12() {
 
 namespace {
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kLetterProcDefs[] = {
     {"MRPRG11", xb::adapt<MRPRG11>, xb::PROC_NOT_FROM_TEXT},
     {"MRPRG12", xb::adapt<MRPRG12>, xb::PROC_NOT_FROM_TEXT},
 };
@@ -249,5 +249,5 @@ const xb::ProcDef kProcs[] = {
 }  // namespace kx::letters
 
 namespace kx {
-const xb::ProcTable kLetterProcs = letters::kProcs;
+const xb::ProcTable kLetterProcs = letters::kLetterProcDefs;
 }  // namespace kx

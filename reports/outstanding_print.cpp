@@ -503,7 +503,7 @@ void MRPRG9() {
 
 namespace {
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kOutstandingProcDefs[] = {
     {"MRPRG9", xb::adapt<MRPRG9>, xb::PROC_NOT_FROM_TEXT},
     {"REPO063", xb::adapt<REPO063>, xb::PROC_NOT_FROM_TEXT},
 };
@@ -513,5 +513,5 @@ const xb::ProcDef kProcs[] = {
 }  // namespace kx::outstanding
 
 namespace kx {
-const xb::ProcTable kOutstandingProcs = outstanding::kProcs;
+const xb::ProcTable kOutstandingProcs = outstanding::kOutstandingProcDefs;
 }  // namespace kx

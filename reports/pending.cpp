@@ -1135,7 +1135,7 @@ void REPO020() {
 
 namespace {
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kPendingProcDefs[] = {
     {"KRPRG10", xb::adapt<KRPRG10>, xb::PROC_NOT_FROM_TEXT},
     {"REPO019", xb::adapt<REPO019>, xb::PROC_NOT_FROM_TEXT},
     {"REPO020", xb::adapt<REPO020>, xb::PROC_NOT_FROM_TEXT},
@@ -1146,5 +1146,5 @@ const xb::ProcDef kProcs[] = {
 }  // namespace kx::pending
 
 namespace kx {
-const xb::ProcTable kPendingProcs = pending::kProcs;
+const xb::ProcTable kPendingProcs = pending::kPendingProcDefs;
 }  // namespace kx

@@ -67,7 +67,7 @@ std::string ymd(const Value& v) {
     return v.isStr() ? xb::alltrim(v.s()) : std::string();
 }
 
-void put(const std::string& name, Value v) { xb::setPublic(name, std::move(v)); }
+void putRegister(const std::string& name, Value v) { xb::setPublic(name, std::move(v)); }
 
 using steps::Step;
 constexpr Step kNext = Step::Next, kBack = Step::Back, kSkip = Step::Skip, kEnd = Step::End;
@@ -262,15 +262,15 @@ bool Register::dialog() {
         const Step s = pick(15, 46, "Pickup the bills to process,To select= " + rs::E.text(),
                             {"Process all", "Selective  ", "No Process "}, bills);
         if (s != kNext || bills != "1") return s;
-        put("YMDATE1", Value::str(ymd(d1)));
-        put("YMDATE2", Value::str(ymd(d2)));
+        putRegister("YMDATE1", Value::str(ymd(d1)));
+        putRegister("YMDATE2", Value::str(ymd(d2)));
         std::vector<uint32_t> recs;
         int count = 0;
         WIND4(purchase ? 32 : 31, count, "", &recs);
         if (xb::lastKey() == xb::K_ESC) return kEnd;
         std::vector<Value> picked;
         for (uint32_t r : recs) picked.push_back(Value::num(double(r)));
-        put(purchase ? "MRP5Y_REC" : "MRP5X_REC", Value::array(std::move(picked)));
+        putRegister(purchase ? "MRP5Y_REC" : "MRP5X_REC", Value::array(std::move(picked)));
         return kNext;
     });
     steps.push_back([&]() -> Step {  // the vouchers
@@ -285,7 +285,7 @@ bool Register::dialog() {
         const Value* was = xb::findMemvar(picked);
         const Value pickedBills = was ? *was : Value::array();
         VR00();
-        put(picked, pickedBills);
+        putRegister(picked, pickedBills);
         std::vector<uint32_t> recs;
         int count = 0;
         {
@@ -295,7 +295,7 @@ bool Register::dialog() {
         if (xb::lastKey() == xb::K_ESC) return kEnd;
         std::vector<Value> chosen;
         for (uint32_t r : recs) chosen.push_back(Value::num(double(r)));
-        put("MRP5Z_REC", Value::array(std::move(chosen)));
+        putRegister("MRP5Z_REC", Value::array(std::move(chosen)));
         return kNext;
     });
     steps.push_back([&]() -> Step {  // the date the interest runs to
@@ -378,12 +378,12 @@ void Register::run() {
     rs::F_GSTSYS.set(Value::str((purchase ? ymd(d1) : ymd(d2)) > "20170630" ? "1" : "0"));
     if (store == "1") settings("1");
     if (store == "2") settings("2");
-    put("MSEQ", Value::num(sequence));
-    put("MSEQ1", Value::str(subTotal));
-    put("MSEQ2", Value::str(pageEject));
-    put("MDATE1", Value::str(ymd(d1)));
-    put("MDATE2", Value::str(ymd(d2)));
-    put("MIDATE", Value::str(ymd(interestDate.isDate() ? interestDate : d2)));
+    putRegister("MSEQ", Value::num(sequence));
+    putRegister("MSEQ1", Value::str(subTotal));
+    putRegister("MSEQ2", Value::str(pageEject));
+    putRegister("MDATE1", Value::str(ymd(d1)));
+    putRegister("MDATE2", Value::str(ymd(d2)));
+    putRegister("MIDATE", Value::str(ymd(interestDate.isDate() ? interestDate : d2)));
     reg::RegisterTables tables(purchase);
     reg::RegisterTables voucherTable(wantsVouchers ? std::vector<std::string>{"trans"} : std::vector<std::string>{});
     if (!isDefault() && !reg::openWorkTable(purchase)) {
@@ -429,9 +429,9 @@ void runRegister(bool purchase) {
     // The work table closed and the picked bills and vouchers forgotten on every way out.
     reg::ReportGuard guard([] {
         reg::closeWorkTable();
-        put("MRP5X_REC", Value::array());
-        put("MRP5Y_REC", Value::array());
-        put("MRP5Z_REC", Value::array());
+        putRegister("MRP5X_REC", Value::array());
+        putRegister("MRP5Y_REC", Value::array());
+        putRegister("MRP5Z_REC", Value::array());
     });
     Register r;
     r.purchase = purchase;
@@ -448,7 +448,7 @@ void NRPRG3() { runRegister(true); }
 
 namespace {
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kRegisterProcDefs[] = {
     {"NRPRG1", xb::adapt<NRPRG1>, xb::PROC_NOT_FROM_TEXT},
     {"NRPRG3", xb::adapt<NRPRG3>, xb::PROC_NOT_FROM_TEXT},
     {"REPO011", xb::adapt<REPO011>, xb::PROC_NOT_FROM_TEXT},
@@ -457,6 +457,6 @@ const xb::ProcDef kProcs[] = {
 
 }  // namespace
 
-const xb::ProcTable kRegisterProcs = kProcs;
+const xb::ProcTable kRegisterProcs = kRegisterProcDefs;
 
 }  // namespace kx

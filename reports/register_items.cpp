@@ -583,13 +583,13 @@ void REPO056() {
 
 namespace {
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kItemRegisterProcDefs[] = {
     {"REPO055", xb::adapt<REPO055>, xb::PROC_NOT_FROM_TEXT},
     {"REPO056", xb::adapt<REPO056>, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace
 
-const xb::ProcTable kItemRegisterProcs = kProcs;
+const xb::ProcTable kItemRegisterProcs = kItemRegisterProcDefs;
 
 }  // namespace kx

@@ -265,7 +265,7 @@ xb::Value mrp5xxx(xb::Args& a) { return xb::Value::num(MRP5XXX(optionsOf(a[0])))
 xb::Value mrp5yyy(xb::Args& a) { return xb::Value::num(MRP5YYY(optionsOf(a[0]))); }
 xb::Value mrp5zzz(xb::Args& a) { return xb::Value::num(MRP5ZZZ(optionsOf(a[0]))); }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kRegisterMarkProcDefs[] = {
     {"MRP5XXX", mrp5xxx, xb::PROC_NOT_FROM_TEXT},
     {"MRP5YYY", mrp5yyy, xb::PROC_NOT_FROM_TEXT},
     {"MRP5ZZZ", mrp5zzz, xb::PROC_NOT_FROM_TEXT},
@@ -273,6 +273,6 @@ const xb::ProcDef kProcs[] = {
 
 }  // namespace
 
-const xb::ProcTable kRegisterMarkProcs = kProcs;
+const xb::ProcTable kRegisterMarkProcs = kRegisterMarkProcDefs;
 
 }  // namespace kx

@@ -403,7 +403,7 @@ void REPO024() {
 
 namespace {
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kScheduleProcDefs[] = {
     {"MRPRG17", xb::adapt<MRPRG17>, xb::PROC_NOT_FROM_TEXT},
     {"REPO024", xb::adapt<REPO024>, xb::PROC_NOT_FROM_TEXT},
 };
@@ -413,5 +413,5 @@ const xb::ProcDef kProcs[] = {
 }  // namespace kx::schedules
 
 namespace kx {
-const xb::ProcTable kScheduleProcs = schedules::kProcs;
+const xb::ProcTable kScheduleProcs = schedules::kScheduleProcDefs;
 }  // namespace kx

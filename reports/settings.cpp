@@ -52,7 +52,7 @@ void decode(const std::string& piece, xb::Value& answer) {
     }
 }
 
-std::string fieldText(const char* name) {
+std::string fieldTextSettings(const char* name) {
     const xb::Value v = xb::fieldGet(name);
     return v.isStr() ? v.s() : std::string();
 }
@@ -60,7 +60,7 @@ std::string fieldText(const char* name) {
 // Stands on the live row of the key; false when there is none.
 bool seekRow(const std::string& ace) {
     xb::dbSetOrder(1);
-    return xb::dbSeek(xb::Value::str(ace), 0) && fieldText("ACE") == ace;
+    return xb::dbSeek(xb::Value::str(ace), 0) && fieldTextSettings("ACE") == ace;
 }
 
 }  // namespace
@@ -85,7 +85,8 @@ void SETTINGS(const std::string& mode, const std::string& key, const std::vector
     const std::string ace = "!" + key.substr(0, std::min<size_t>(4, key.size()));
     if (mode == "0") {
         if (!seekRow(ace)) return;
-        const std::string stored = xb::rtrim(fieldText("ANE") + fieldText("ANE1") + fieldText("ANE2"));
+        const std::string stored =
+            xb::rtrim(fieldTextSettings("ANE") + fieldTextSettings("ANE1") + fieldTextSettings("ANE2"));
         size_t from = 0;
         for (xb::Value* answer : answers) {
             if (from > stored.size()) break;
@@ -223,7 +224,7 @@ xb::Value pGETFILT(xb::Args& a) {
     return xb::Value();
 }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kSettingsProcDefs[] = {
     {"SETTINGS", pSETTINGS, xb::PROC_NOT_FROM_TEXT},
     {"GETFILT", pGETFILT, xb::PROC_NOT_FROM_TEXT},
     {"F_FILTER", pF_FILTER},
@@ -231,6 +232,6 @@ const xb::ProcDef kProcs[] = {
 
 }  // namespace
 
-const xb::ProcTable kSettingsProcs = kProcs;
+const xb::ProcTable kSettingsProcs = kSettingsProcDefs;
 
 }  // namespace kx

@@ -56,8 +56,8 @@ using xb::Value;
 
 namespace {
 
-std::string code5(const std::string& s) { return xb::padr(xb::alltrim(s), 5); }
-bool editionK() { return xb::left(xb::alltrim(rs::MVL.text()), 1) == "K"; }
+std::string code5StockClosingReview(const std::string& s) { return xb::padr(xb::alltrim(s), 5); }
+bool editionKReview() { return xb::left(xb::alltrim(rs::MVL.text()), 1) == "K"; }
 std::string ack() { return rs::GM.text().empty() ? std::string(":Press any key to acknowledge") : rs::GM.text(); }
 
 // One field of a form: the label at (row, labelCol), the prompt on the message line, the value at
@@ -99,23 +99,23 @@ std::vector<uint32_t> visibleRows() {
 }
 
 // What the item master says of an item: the valuation's record, its code-prefix and unit.
-struct ItemFacts : closing::ItemRecord {
+struct ReviewFacts : closing::ItemRecord {
     bool found = false;
     std::string code1, unit, name1;
     double packs = 0;    // NT2: the units of a pack
     bool split = false;  // DUT "1": quantities shown in its split units
 };
 
-ItemFacts itemOf(const std::string& item) {
-    ItemFacts f;
+ReviewFacts itemOf(const std::string& item) {
+    ReviewFacts f;
     areas::Keep keep;
-    areas::OpenIfNeeded p("PRODUCT", editionK() ? "kiic" : "xiic");
+    areas::OpenIfNeeded p("PRODUCT", editionKReview() ? "kiic" : "xiic");
     if (!keep.select("PRODUCT")) return f;
     keep.keep(xb::currentArea());
     const uint32_t here = xb::recNo();
     const int order = xb::indexOrd();
     xb::dbSetOrder(1);
-    if (xb::dbSeek(Value::str(code5(item)), 0) && !xb::deleted()) {
+    if (xb::dbSeek(Value::str(code5StockClosingReview(item)), 0) && !xb::deleted()) {
         static_cast<closing::ItemRecord&>(f) = closing::itemRecord();
         f.found = true;
         f.code1 = ftextTrim("PDCODE");
@@ -131,20 +131,20 @@ ItemFacts itemOf(const std::string& item) {
 
 std::string headName(const std::string& head) {
     areas::OpenIfNeeded m("MASTER", "mce");
-    return xb::rtrim(seekText("MASTER", code5(head), "MNE"));
+    return xb::rtrim(seekText("MASTER", code5StockClosingReview(head), "MNE"));
 }
 
 // The stock head's short name: BREIF, else the last 10 characters of its name.
 std::string headShort(const std::string& head) {
     areas::OpenIfNeeded m("MASTER", "mce");
-    const std::string b = xb::alltrim(seekText("MASTER", code5(head), "BREIF"));
+    const std::string b = xb::alltrim(seekText("MASTER", code5StockClosingReview(head), "BREIF"));
     if (!b.empty()) return b;
     const std::string n = headName(head);
     return n.size() > 10 ? n.substr(n.size() - 10) : n;
 }
 
 // The item text of a line: code-prefix + ":" + name (the code-prefix alone for MVLX "E").
-std::string itemText(const std::string& item, const ItemFacts& f) {
+std::string itemText(const std::string& item, const ReviewFacts& f) {
     const std::string prefix = f.code1.empty() ? xb::alltrim(item) : f.code1;
     if (xb::alltrim(rs::MVLX.text()) == "E") return prefix;
     return prefix + ":" + f.name;
@@ -187,8 +187,8 @@ std::string postAdjustment(const std::string& item, const std::string& head, con
         const std::vector<std::pair<const char*, Value>> f = {
             {"TTE", Value::str(diff > 0 ? a.receipt : a.issue)},
             {"DDT", Value::str(diff > 0 ? "0" : "1")},
-            {"DIC", Value::str(code5(item))},
-            {"TCE", Value::str(code5(head))},
+            {"DIC", Value::str(code5StockClosingReview(item))},
+            {"TCE", Value::str(code5StockClosingReview(head))},
             {"DET", Value::str(godown)},
             {"TDE", Value::str(date)},
             {"DQY", Value::num(std::fabs(diff), 3)},
@@ -214,7 +214,7 @@ std::string stockRowRefusal(double qty, double rate) {
 }
 
 std::string newRowRefusal(const std::string& item, const std::string& head) {
-    const ItemFacts f = itemOf(item);
+    const ReviewFacts f = itemOf(item);
     if (!f.found) return "Not a valid Item code:";
     const std::string h = xb::alltrim(head);
     if (h.empty() || h[0] != '0') return "Only Stock a/c code permissible";
@@ -223,7 +223,7 @@ std::string newRowRefusal(const std::string& item, const std::string& head) {
     if (!keep.select("MASTER")) return "Not a valid a/c  code:";
     keep.keep(xb::currentArea());
     xb::dbSetOrder(1);
-    if (!xb::dbSeek(Value::str(code5(h)), 0) || xb::deleted()) return "Not a valid a/c  code:";
+    if (!xb::dbSeek(Value::str(code5StockClosingReview(h)), 0) || xb::deleted()) return "Not a valid a/c  code:";
     return {};
 }
 
@@ -236,14 +236,14 @@ std::string saveStockRow(uint32_t rec, const std::string& item, const std::strin
     if (!keep.select("STOCK4")) return "Execute LAST LANDING COST option first";
     keep.keep(xb::currentArea());
     double old = 0;
-    std::string godown = std::string(5, ' '), it = code5(item), hd = code5(head);
+    std::string godown = std::string(5, ' '), it = code5StockClosingReview(item), hd = code5StockClosingReview(head);
     if (rec != 0) {
         xb::dbGoTo(rec);
         if (xb::eof() || xb::deleted()) return "Record not found";
         old = fnum("CRAT");
         godown = ftext("GOD");
-        it = code5(ftext("CDE"));
-        hd = code5(ftext("CDE1"));
+        it = code5StockClosingReview(ftext("CDE"));
+        hd = code5StockClosingReview(ftext("CDE1"));
     }
     // The voucher first: a refused voucher leaves the table as it was.
     if (voucher)
@@ -265,7 +265,7 @@ std::string saveStockRow(uint32_t rec, const std::string& item, const std::strin
             xb::dbGoTo(here);
         }
         if (date.empty()) date = xb::dateToDtos(xb::today());
-        const ItemFacts f = itemOf(it);
+        const ReviewFacts f = itemOf(it);
         ADDREC();
         std::vector<std::pair<const char*, Value>> put = {
             {"CFLAG", Value::str(f.pbase.empty() ? "0" : f.pbase)},
@@ -287,7 +287,7 @@ std::string saveStockRow(uint32_t rec, const std::string& item, const std::strin
         putLocked({{"CRAT", Value::num(qty, 3)}, {"DRAT", Value::num(rate, 4)}});
     }
     // The item's cost of the last valuation.
-    areas::OpenIfNeeded p("PRODUCT", editionK() ? "kiic" : "xiic");
+    areas::OpenIfNeeded p("PRODUCT", editionKReview() ? "kiic" : "xiic");
     if (keep.select("PRODUCT")) {
         xb::dbSetOrder(1);
         if (xb::dbSeek(Value::str(it), 0)) putLocked({{"PCOST0", Value::num(rate, 4)}});
@@ -357,7 +357,8 @@ std::string storePriceTable(bool all) {
         areas::Keep keep;
         keep.select("STOCK4");
         xb::dbGoTo(rec);
-        rows.push_back({code5(ftext("CDE")), code5(ftext("CDE1")), ftextRtrim("INAME"), fnum("CRAT"), fnum("DRAT")});
+        rows.push_back({code5StockClosingReview(ftext("CDE")), code5StockClosingReview(ftext("CDE1")),
+                        ftextRtrim("INAME"), fnum("CRAT"), fnum("DRAT")});
     }
     const std::map<std::string, double> bulk = closing::bulkFactors();
     std::set<std::string> heads;
@@ -398,7 +399,7 @@ std::string storePriceTable(bool all) {
         xb::dbSetOrder(0);
         for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
             if (xb::deleted() || ftextTrim("CTE") != "0" || ftextTrim("DTE") != date) continue;
-            auto t = totals.find(code5(ftext("ISH")));
+            auto t = totals.find(code5StockClosingReview(ftext("ISH")));
             if (t == totals.end()) continue;
             t->second.qty += fnum("QTY");
             t->second.bulk += fnum("BQTY");
@@ -430,8 +431,13 @@ std::vector<SheetLine> sheetLines(bool quantitiesOnly, bool godownWise) {
         areas::Keep keep;
         keep.select("STOCK4");
         xb::dbGoTo(rec);
-        SheetLine l{code5(ftext("CDE")), code5(ftext("CDE1")), ftext("GOD"), ftextRtrim("IGOD"),
-                    ftextRtrim("INAME"), fnum("CRAT"),         fnum("DRAT")};
+        SheetLine l{code5StockClosingReview(ftext("CDE")),
+                    code5StockClosingReview(ftext("CDE1")),
+                    ftext("GOD"),
+                    ftextRtrim("IGOD"),
+                    ftextRtrim("INAME"),
+                    fnum("CRAT"),
+                    fnum("DRAT")};
         if (quantitiesOnly) {
             // One line a godown and item, whatever its stock heads.
             auto same = std::find_if(lines.begin(), lines.end(),
@@ -503,7 +509,7 @@ void printSheet(bool quantitiesOnly, bool godownWise, const std::string& date) {
                 "C l o s i ng  s t o c k: (" + (godownWise ? xb::alltrim(l.godownName) : headName(l.head)) + ")";
             text(groupTitle);
         }
-        const ItemFacts f = itemOf(l.item);
+        const ReviewFacts f = itemOf(l.item);
         const double amount = areas::round(l.qty * l.rate, 2);
         const std::string variant = xb::alltrim(rs::MVLX.text());
         std::string t = variant == "E" ? f.name1 : itemText(l.item, f);
@@ -668,8 +674,8 @@ std::string godownCode() {
     return xb::padr(ace.substr(std::min<size_t>(1, ace.size())), 5);
 }
 std::string bookCode() { return xb::substr(ftextRtrim("VN"), 2, 1, true); }
-std::string itemCode() { return code5(ftext("IIC")); }
-std::string accountCode() { return code5(ftext("MCE")); }
+std::string itemCode() { return code5StockClosingReview(ftext("IIC")); }
+std::string accountCode() { return code5StockClosingReview(ftext("MCE")); }
 
 std::string joined(const std::vector<std::string>& codes) {
     std::string s;
@@ -766,7 +772,7 @@ namespace {
 class TargetTables {
 public:
     explicit TargetTables(const std::string& folder) : caller_(xb::currentArea()) {
-        const bool k = editionK();
+        const bool k = editionKReview();
         std::vector<std::string> ix;
         for (const char* i : {k ? "kiic" : "xiic", "xiin", "xiin1", "pdcode", "xigp3", "xigp5"})
             ix.push_back(folder + "\\" + i);
@@ -808,7 +814,7 @@ std::string nextFreeCode() {
     for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
         if (xb::deleted()) continue;
         const std::string c = ftextTrim("IIC");
-        used.insert(code5(c));
+        used.insert(code5StockClosingReview(c));
         if (!c.empty() && c.size() <= 5 &&
             std::all_of(c.begin(), c.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
             highest = std::max(highest, std::atol(c.c_str()));
@@ -852,13 +858,13 @@ int copyCosts(char target,
         areas::Keep keep;
         keep.select("STOCK4");
         xb::dbGoTo(rec);
-        const std::string item = code5(ftext("CDE"));
+        const std::string item = code5StockClosingReview(ftext("CDE"));
         const double rate = fnum("DRAT");
         // The item as this firm keeps it, every field by name.
         FieldValues values;
         std::string name;
         {
-            areas::OpenIfNeeded p("PRODUCT", editionK() ? "kiic" : "xiic");
+            areas::OpenIfNeeded p("PRODUCT", editionKReview() ? "kiic" : "xiic");
             if (!keep.select("PRODUCT")) continue;
             const uint32_t here = xb::recNo();
             const int order = xb::indexOrd();
@@ -875,7 +881,7 @@ int copyCosts(char target,
         xb::dbSetOrder(1);
         std::string code = item;
         const bool linked = xb::dbSeek(Value::str(isc + xb::padr(item, 20)), 0);
-        if (linked) code = code5(ftext("CIC"));
+        if (linked) code = code5StockClosingReview(ftext("CIC"));
         auto put = [&](const std::string& c) {
             FieldValues v = values;
             for (auto& [f, val] : v) {
@@ -947,7 +953,7 @@ bool godownsKept() { return xb::alltrim(rs::I_GOD.text()) == "Y"; }
 ViewLine reviewLine() {
     ViewLine l;
     const std::string item = viewField("CDE"), head = viewField("CDE1");
-    const ItemFacts f = itemOf(item);
+    const ReviewFacts f = itemOf(item);
     const double qty = viewFieldNum("CRAT"), rate = viewFieldNum("DRAT");
     const std::string variant = xb::alltrim(rs::MVLX.text());
     std::string text = variant == "E" ? (f.code1.empty() ? xb::alltrim(item) : f.code1) : itemText(item, f);
@@ -1068,7 +1074,7 @@ bool askProduct(int row, int col, std::string& item) {
     if (!analysis::askCode(analysis::CodeKind::Item, row, col + 13, "Enter product code  or search letters",
                            "Not a valid Item code:", code))
         return false;
-    item = code5(code);
+    item = code5StockClosingReview(code);
     return true;
 }
 
@@ -1095,8 +1101,8 @@ void editRow(uint32_t rec, bool voucherAllowed, VoucherAsk& vouchers, const std:
         areas::Keep keep;
         keep.select("STOCK4");
         xb::dbGoTo(rec);
-        item = code5(ftext("CDE"));
-        head = code5(ftext("CDE1"));
+        item = code5StockClosingReview(ftext("CDE"));
+        head = code5StockClosingReview(ftext("CDE1"));
         old = fnum("CRAT");
         rate = fnum("DRAT");
         xb::dispOutAt(11, 12, "Product    :" + xb::alltrim(item) + " " + xb::left(itemOf(item).name, 30));
@@ -1117,7 +1123,7 @@ void editRow(uint32_t rec, bool voucherAllowed, VoucherAsk& vouchers, const std:
             g.kind = "2";
             GETS(h, g);
             if (g.esc || g.back) return xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, screen);
-            head = code5(h.isStr() ? h.s() : std::string());
+            head = code5StockClosingReview(h.isStr() ? h.s() : std::string());
             if (const std::string why = newRowRefusal(item, head); !why.empty()) {
                 BWARN(23, why + ack());
                 continue;
@@ -1132,10 +1138,10 @@ void editRow(uint32_t rec, bool voucherAllowed, VoucherAsk& vouchers, const std:
             method = xb::eof() ? std::string() : ftextTrim("METH");
             xb::dbGoTo(here);
         }
-        const ItemFacts f = itemOf(item);
+        const ReviewFacts f = itemOf(item);
         rate = method == "6" ? f.ipe1a : method == "7" ? f.ipe1 : method == "8" ? f.ipe3 : f.ipe2;
     }
-    const ItemFacts f = itemOf(item);
+    const ReviewFacts f = itemOf(item);
     Value qty = Value::num(old, f.nodc), price = Value::num(rate, f.rtdc);
     if (!askNumber(13, "Closing Qty:", "Confirm/Enter stock qty ", 10, f.nodc, qty, "Invalid stock") ||
         !askNumber(14, "Cost price :", "Enter Last Cost price of the product ", 12, f.rtdc, price, "Invalid price:"))
@@ -1244,7 +1250,7 @@ void searchItem() {
     keep.select("STOCK4");
     const uint32_t here = xb::recNo();
     for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
-        if (code5(ftext("CDE")) == item) return;
+        if (code5StockClosingReview(ftext("CDE")) == item) return;
     xb::dbGoTo(here);
     BWARN(23, "Item not found in stock file " + ack());
 }

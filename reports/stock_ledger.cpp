@@ -644,12 +644,12 @@ void REPO027() {
 
 namespace {
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kStockLedgerProcDefs[] = {
     {"REPO027", xb::adapt<REPO027>, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace
 
-const xb::ProcTable kStockLedgerProcs = kProcs;
+const xb::ProcTable kStockLedgerProcs = kStockLedgerProcDefs;
 
 }  // namespace kx::stock

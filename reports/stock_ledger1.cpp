@@ -284,12 +284,12 @@ void MRP8X() {
 
 namespace {
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kItemLedgerOneProcDefs[] = {
     {"MRP8X", xb::adapt<MRP8X>, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace
 
-const xb::ProcTable kItemLedgerOneProcs = kProcs;
+const xb::ProcTable kItemLedgerOneProcs = kItemLedgerOneProcDefs;
 
 }  // namespace kx::stock

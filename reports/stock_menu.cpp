@@ -37,7 +37,7 @@ namespace {
 using steps::Step;
 using xb::Value;
 
-std::string enterText() { return "<Enter>"; }
+std::string enterTextStockMenu() { return "<Enter>"; }
 
 // The items marked on the item pick list (list "05"): empty with every item; false on Esc.
 bool pickItems(std::set<std::string>& items) {
@@ -159,7 +159,7 @@ Step askDate(int row, const char* prompt, const char* help, Value& v, const Valu
     }
 }
 
-bool godownsKept() {
+bool godownsKeptStockMenu() {
     const std::string x = xb::alltrim(rs::MVLX.text());
     return xb::alltrim(rs::I_GOD.text()) == "Y" || x == "I" || x == "V" || x == "H" ||
            xb::alltrim(rs::MVLX1.text()) == "c";
@@ -170,7 +170,7 @@ bool godownsKept() {
 Step askChoice(int row, const char* prompt, int& choice, const std::function<bool()>& pick,
                std::vector<std::string> options = {"All active", "Selective "}) {
     for (;;) {
-        const Step s = steps::choose(row, 12, 30, prompt, "To select= " + enterText(), options, choice);
+        const Step s = steps::choose(row, 12, 30, prompt, "To select= " + enterTextStockMenu(), options, choice);
         if (s != Step::Next || choice == 0 || pick()) return s;
     }
 }
@@ -192,7 +192,7 @@ bool askStatement(Dialog& d, bool ledger) {
     d.start = Value::date(yStart);
     d.last = Value::date(std::min(xb::today(), yEnd ? yEnd : xb::today()));
     BOX(3, 10, 22, 74);
-    const std::string help = "To select= " + enterText();
+    const std::string help = "To select= " + enterTextStockMenu();
     const bool k = editionK();
     const std::string groupNames[3] = {k ? "Group2-name      " : "Stock-group      ",
                                        k ? "Group1-name      " : "Other-group      ",
@@ -221,12 +221,13 @@ bool askStatement(Dialog& d, bool ledger) {
                 d.contents);
         },
         [&] {
-            return steps::choose(8, 12, 30, "Avoid stk heads:",
-                                 "Wish you consolidate the various stock heads of item,To select= " + enterText(),
-                                 {"No ", "Yes"}, d.consolidate);
+            return steps::choose(
+                8, 12, 30, "Avoid stk heads:",
+                "Wish you consolidate the various stock heads of item,To select= " + enterTextStockMenu(),
+                {"No ", "Yes"}, d.consolidate);
         },
         [&] {
-            if (!godownsKept()) return Step::Skip;
+            if (!godownsKeptStockMenu()) return Step::Skip;
             return askChoice(9, "Godowns        :", d.godowns, [&] {
                 areas::OpenIfNeeded a("AREA1", "ace1", "ane1");
                 // A godown's code is its whole area1 code, as the stock rows and bill lines keep it.
@@ -236,7 +237,7 @@ bool askStatement(Dialog& d, bool ledger) {
         },
         [&] {
             // A selective statement: one statement a godown, or one with a row a godown.
-            if (ledger || !godownsKept() || d.godowns == 0) return Step::Skip;
+            if (ledger || !godownsKeptStockMenu() || d.godowns == 0) return Step::Skip;
             return steps::choose(9, 44, 50, "Stmt:", help, {"Godown-wise report", "Report with godown"}, d.godownSplit);
         },
         [&] {
@@ -377,7 +378,8 @@ void statement() {
     o.netLots = needs.netLots;
     o.gstCodes = needs.gstCodes;
     o.byDate = d.byDate == 1;
-    if (d.godowns == 1 && godownsKept()) o.godowns = d.godownSplit == 0 ? GodownSplit::EachApart : GodownSplit::AsRows;
+    if (d.godowns == 1 && godownsKeptStockMenu())
+        o.godowns = d.godownSplit == 0 ? GodownSplit::EachApart : GodownSplit::AsRows;
     if (d.activities == 2) o.hidden = d.choice.activities;
     if (!chooseOutput(d.output, "STOCK")) return;
     if (builtIn) {
@@ -498,12 +500,12 @@ void NRPRG6() {
 
 namespace {
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kStockMenuProcDefs[] = {
     {"NRPRG6", xb::adapt<NRPRG6>, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace
 
-const xb::ProcTable kStockMenuProcs = kProcs;
+const xb::ProcTable kStockMenuProcs = kStockMenuProcDefs;
 
 }  // namespace kx::stock

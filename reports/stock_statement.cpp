@@ -57,7 +57,7 @@ struct Kept {
     bool charges = false;
 };
 
-Kept& kept() {
+Kept& keptStockStatement() {
     static Kept k;
     return k;
 }
@@ -487,10 +487,10 @@ std::vector<StatementRow> buildStatement(const StatementOptions& o, StatementBil
 }
 
 void setStatementRows(std::vector<StatementRow> rows, const StatementOptions& o, StatementBills bills) {
-    kept().runs.clear();
-    kept().rows = std::move(rows);
-    kept().options = o;
-    kept().bills = std::move(bills);
+    keptStockStatement().runs.clear();
+    keptStockStatement().rows = std::move(rows);
+    keptStockStatement().options = o;
+    keptStockStatement().bills = std::move(bills);
 }
 
 std::string UNIT1XX(double qty, double factorArg) {
@@ -511,10 +511,10 @@ std::string figureText(double v, int dec) {
     if (zero.empty()) zero = MAKESTR(0.0, 12, dec);
     return zero;
 }
-std::string qtyText(double v, int dec) { return figureText(v, dec); }
-std::string amountText(double v) { return figureText(v, 2); }
+std::string qtyTextStockStatement(double v, int dec) { return figureText(v, dec); }
+std::string amountTextStockStatement(double v) { return figureText(v, 2); }
 // value / |quantity| with 2 decimals, blank when the quantity is 0.
-std::string rateText(double value, double qty) {
+std::string rateTextStockStatement(double value, double qty) {
     return std::fabs(qty) < 0.0000005 ? std::string() : MAKESTR(value / std::fabs(qty), 12, 2);
 }
 std::string marginText(double margin, double cost) {
@@ -532,7 +532,7 @@ const std::string& var3(char letter, int n) {
     return name;
 }
 
-std::string headName(const std::string& head) {
+std::string headNameStockStatement(const std::string& head) {
     if (head == "00000") return {};
     return xb::rtrim(seekText("MASTER", head, "MNE"));
 }
@@ -646,47 +646,48 @@ Sums sumsOf(const StatementRow& r) {
 // Writes the summed values under the letter ("C" a line, "B" a total); mixed: the quantities
 // C012 to C107 and C111 to C114 as whole bulk units and remainder.
 void putSums(char letter, const Sums& s, int dec, double bulk, double second, bool mixed = false) {
-    auto qty = [&](double v) { return mixed ? UNIT1XX(v, bulk) : qtyText(v, dec); };
+    auto qty = [&](double v) { return mixed ? UNIT1XX(v, bulk) : qtyTextStockStatement(v, dec); };
     for (int i = 0; i < 9; ++i) {
         setLineVar(var3(letter, 12 + i), qty(s.q[i]));
         setLineVar(var3(letter, 63 + i), qty(s.q[i] * (bulk == 0 ? 1 : bulk)));
-        setLineVar(var3(letter, letter == 'C' ? 180 + i : 280 + i), qtyText(s.q[i] / (second == 0 ? 1 : second), dec));
-        setLineVar(var3(letter, 251 + i), amountText(s.v[i]));
-        setLineVar(var3(letter, 261 + i), rateText(s.v[i], s.q[i]));
+        setLineVar(var3(letter, letter == 'C' ? 180 + i : 280 + i),
+                   qtyTextStockStatement(s.q[i] / (second == 0 ? 1 : second), dec));
+        setLineVar(var3(letter, 251 + i), amountTextStockStatement(s.v[i]));
+        setLineVar(var3(letter, 261 + i), rateTextStockStatement(s.v[i], s.q[i]));
     }
-    setLineVar(var3(letter, 22), amountText(s.costValue));
-    setLineVar(var3(letter, 23), amountText(s.sales));
-    setLineVar(var3(letter, 24), amountText(s.purchases));
+    setLineVar(var3(letter, 22), amountTextStockStatement(s.costValue));
+    setLineVar(var3(letter, 23), amountTextStockStatement(s.sales));
+    setLineVar(var3(letter, 24), amountTextStockStatement(s.purchases));
     for (size_t i = 0; i < s.act.size(); ++i) {
         setLineVar(var3(letter, 28 + int(i)), qty(s.act[i]));
         setLineVar(var3(letter, 73 + int(i)), qty(s.act[i] * (bulk == 0 ? 1 : bulk)));
     }
     for (int i = 0; i < 4; ++i) setLineVar(var3(letter, 111 + i), qty(s.free[i]));
     for (int i = 0; i < 8; ++i) {
-        setLineVar(var3(letter, 117 + i), qtyText(s.bags[i], 0));
-        setLineVar(var3(letter, 149 + i), qtyText(s.bags[i], dec));
+        setLineVar(var3(letter, 117 + i), qtyTextStockStatement(s.bags[i], 0));
+        setLineVar(var3(letter, 149 + i), qtyTextStockStatement(s.bags[i], dec));
     }
-    setLineVar(var3(letter, 127), qtyText(s.bagWeight, dec));
-    setLineVar(var3(letter, 128), qtyText(s.q[8] - s.bagWeight, dec));
-    setLineVar(var3(letter, 157), qtyText(s.bagWeight, dec));
+    setLineVar(var3(letter, 127), qtyTextStockStatement(s.bagWeight, dec));
+    setLineVar(var3(letter, 128), qtyTextStockStatement(s.q[8] - s.bagWeight, dec));
+    setLineVar(var3(letter, 157), qtyTextStockStatement(s.bagWeight, dec));
     for (int i = 0; i < 6; ++i)
-        if (letter == 'C' || i != 4) setLineVar(var3(letter, 131 + i), amountText(s.excise[i]));
-    setLineVar(var3(letter, 146), amountText(s.excise[6]));
-    setLineVar(var3(letter, 147), amountText(s.addDuty));
+        if (letter == 'C' || i != 4) setLineVar(var3(letter, 131 + i), amountTextStockStatement(s.excise[i]));
+    setLineVar(var3(letter, 146), amountTextStockStatement(s.excise[6]));
+    setLineVar(var3(letter, 147), amountTextStockStatement(s.addDuty));
     setLineVar(var3(letter, 148), qty(s.businessReceipts));
     for (int i = 0; i < 12; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "%cM%02d", letter, i + 1);
         setLineVar(name, MAKESTR(s.milk[i], 12, 3));
     }
-    for (int i = 0; i < 9; ++i) setLineVar(var3(letter, 137 + i), qtyText(s.cum[i], dec));
+    for (int i = 0; i < 9; ++i) setLineVar(var3(letter, 137 + i), qtyTextStockStatement(s.cum[i], dec));
     for (int i = 0; i < 4; ++i)
-        if (letter == 'C' || i % 2 == 1) setLineVar(var3(letter, 158 + i), amountText(s.price[i]));
-    setLineVar(var3(letter, 162), rateText(s.sales, s.q[5]));
-    setLineVar(var3(letter, 166), amountText(s.ipe1));
-    setLineVar(var3(letter, 167), amountText(s.ipe1a));
-    setLineVar(var3(letter, 168), amountText(s.ipe3));
-    setLineVar(var3(letter, 274), amountText(s.sales - s.v[5]));
+        if (letter == 'C' || i % 2 == 1) setLineVar(var3(letter, 158 + i), amountTextStockStatement(s.price[i]));
+    setLineVar(var3(letter, 162), rateTextStockStatement(s.sales, s.q[5]));
+    setLineVar(var3(letter, 166), amountTextStockStatement(s.ipe1));
+    setLineVar(var3(letter, 167), amountTextStockStatement(s.ipe1a));
+    setLineVar(var3(letter, 168), amountTextStockStatement(s.ipe3));
+    setLineVar(var3(letter, 274), amountTextStockStatement(s.sales - s.v[5]));
     setLineVar(var3(letter, 275), marginText(s.sales - s.v[5], s.v[5]));
 }
 
@@ -705,8 +706,8 @@ void heads(const StatementOptions& o) {
         return out;
     };
     setVar("H008", names(o.choice.activities, [](const std::string& c) { return body::codeBookName("5" + c); }));
-    setVar("H009", names(o.choice.heads, headName));
-    setVar("H010", names(o.choice.parties, headName));
+    setVar("H009", names(o.choice.heads, headNameStockStatement));
+    setVar("H010", names(o.choice.parties, headNameStockStatement));
     setVar("H011", o.cumulative.empty() ? std::string() : body::slashedDate(o.cumulative));
 }
 
@@ -739,7 +740,7 @@ void REPO025A(const StatementBills& bills) {
         int slot = 0;
         for (const auto& [code, amount] : sums) {
             setVar(var3('B', names + slot), body::codeBookName(std::string(1, kind) + code));
-            setVar(var3('B', amounts + slot), amountText(amount));
+            setVar(var3('B', amounts + slot), amountTextStockStatement(amount));
             if (++slot == 10) break;
         }
     };
@@ -953,7 +954,7 @@ void lotExtras(const std::string* number, double closing) {
                 const double qty = seekNumber("PBILLS", line, "BQY");
                 const double each = qty == 0 ? 0 : seekNumber("PBILLS", line, "EXAMT") / qty;
                 setVar("D225", MAKESTR(each, 12, 5));
-                setVar("D226", amountText(closing * each));
+                setVar("D226", amountTextStockStatement(closing * each));
             }
             const std::string unit = xb::alltrim(seekText("PRODUCT", r.item, "PDI"));
             setVar("D259", xb::alltrim(MAKESTR(FROM_INCH(r.r1, unit), 10, 2)));
@@ -1067,11 +1068,11 @@ void printStatement(body::Frame& frame, const std::vector<StatementRow>& rows, c
         setLineVar("C007", f.unit2);
         setLineVar("C008", MAKESTR(f.bulk, 12, 5));
         setLineVar("C009", MAKESTR(f.second, 12, 5));
-        setLineVar("C010", headName(r.head));
-        setLineVar("C021", amountText(f.ipe2));
-        setLineVar("C163", amountText(f.ipe3));
-        setLineVar("C164", amountText(f.ipe1));
-        setLineVar("C165", amountText(f.ipe1a));
+        setLineVar("C010", headNameStockStatement(r.head));
+        setLineVar("C021", amountTextStockStatement(f.ipe2));
+        setLineVar("C163", amountTextStockStatement(f.ipe3));
+        setLineVar("C164", amountTextStockStatement(f.ipe1));
+        setLineVar("C165", amountTextStockStatement(f.ipe1a));
         setLineVar("C108", o.period == Period::DateWise    ? xb::dtoc(xb::dateFromDtos(r.date))
                            : o.period == Period::MonthWise ? monthText(r.date)
                                                            : std::string());
@@ -1103,7 +1104,7 @@ void printStatement(body::Frame& frame, const std::vector<StatementRow>& rows, c
         for (const StatementRow& r : rows) heads.insert(r.head);
         double opening = 0;
         for (const std::string& h : heads) opening += headOpeningValue(h == "00000" ? "" : h, dayBefore(o.start));
-        setLineVar("B159", amountText(opening));
+        setLineVar("B159", amountTextStockStatement(opening));
     }
     REPO025A(bills);
     frame.footer();
@@ -1113,8 +1114,8 @@ void printStatement(body::Frame& frame, const std::vector<StatementRow>& rows, c
 
 void setStatementRuns(std::vector<StatementOptions> runs, bool charges) {
     setStatementRows({}, runs.empty() ? StatementOptions() : runs.front());
-    kept().runs = std::move(runs);
-    kept().charges = charges;
+    keptStockStatement().runs = std::move(runs);
+    keptStockStatement().charges = charges;
 }
 
 namespace {
@@ -1141,7 +1142,7 @@ void eachStatement(const std::vector<StatementOptions>& runs, bool charges, cons
 
 void REPO025() {
     areas::OpenIfNeeded m("MASTER", "mce");
-    Kept& k = kept();
+    Kept& k = keptStockStatement();
     body::Frame frame("H003");
     if (k.runs.empty()) {
         printStatement(frame, k.rows, k.options, k.bills);
@@ -1179,7 +1180,8 @@ std::vector<LayoutLine> layoutLines(const StatementRow& r, const std::string& sh
         out.push_back({code, body::codeBookName("5" + code), q > 0 ? q : 0, q < 0 ? -q : 0});
     }
     if (r.sales != 0 || r.saleAmount != 0)
-        out.push_back({"s", "SALES(" + xb::alltrim(amountText(r.saleAmount)) + ")" + shortName, 0, r.sales});
+        out.push_back(
+            {"s", "SALES(" + xb::alltrim(amountTextStockStatement(r.saleAmount)) + ")" + shortName, 0, r.sales});
     return out;
 }
 
@@ -1227,7 +1229,7 @@ void printStatementLayout(const std::vector<StatementOptions>& runs) {
                 std::string title;
                 if (r.item != lastItem) {
                     title = std::to_string(++serial) + "." + xb::alltrim(f.name);
-                    if (r.head != "00000") title += "--" + headName(r.head);
+                    if (r.head != "00000") title += "--" + headNameStockStatement(r.head);
                 }
                 lastItem = r.item;
                 double balance = r.opening;
@@ -1271,12 +1273,12 @@ void printStatementLayout(const std::vector<StatementOptions>& runs) {
 
 namespace {
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kStockStatementProcDefs[] = {
     {"REPO025", xb::adapt<REPO025>, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace
 
-const xb::ProcTable kStockStatementProcs = kProcs;
+const xb::ProcTable kStockStatementProcs = kStockStatementProcDefs;
 
 }  // namespace kx::stock

@@ -376,7 +376,7 @@ void MRPRG2() {
 
 namespace {
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kSummaryProcDefs[] = {
     {"MRPRG2", xb::adapt<MRPRG2>, xb::PROC_NOT_FROM_TEXT},   {"REPO057", xb::adapt<REPO057>, xb::PROC_NOT_FROM_TEXT},
     {"MRPRG2O", xb::adapt<MRPRG2O>, xb::PROC_NOT_FROM_TEXT}, {"RPRG2O", xb::adapt<RPRG2O>, xb::PROC_NOT_FROM_TEXT},
     {"RPR2", xb::adapt<RPR2>, xb::PROC_NOT_FROM_TEXT},       {"D_OPN", xb::adapt<D_OPN>, xb::PROC_NOT_FROM_TEXT},
@@ -385,6 +385,6 @@ const xb::ProcDef kProcs[] = {
 
 }  // namespace
 
-const xb::ProcTable kSummaryProcs = kProcs;
+const xb::ProcTable kSummaryProcs = kSummaryProcDefs;
 
 }  // namespace kx

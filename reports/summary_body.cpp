@@ -27,7 +27,7 @@ using reg::memText;
 using reg::setVar;
 using sum::Row;
 
-std::string num(double v, int width, int dec) { return xb::alltrim(xb::strNum(v, width, dec)); }
+std::string numSummaryBody(double v, int width, int dec) { return xb::alltrim(xb::strNum(v, width, dec)); }
 std::string code(char letter, int n) {
     char name[16];
     std::snprintf(name, sizeof name, "%c%03d", letter, n);
@@ -179,7 +179,7 @@ void Body::row(const Row& r, bool add) {
     const std::map<int, double> v = values(r, chargeTotal);
     for (const auto& [n, dec] : summed()) {
         const auto it = v.find(n);
-        if (it != v.end()) setVar(code('C', n), num(it->second, 14, dec));
+        if (it != v.end()) setVar(code('C', n), numSummaryBody(it->second, 14, dec));
     }
     setVar("C001", r.name);
     // Without rows printed twice, a group's head (head sequence) or line (line sequence) shows on
@@ -190,12 +190,12 @@ void Body::row(const Row& r, bool add) {
     setVar("C082", r.unit1);
     setVar("C083", r.unit2);
     setVar("C084", r.bulk);
-    setVar("C085", num(r.at("SALE_CS"), 14, 2));
-    setVar("C086", num(r.at("SALE_CR"), 14, 2));
-    setVar("C087", num(r.at("PUR_CS"), 14, 2));
-    setVar("C088", num(r.at("PUR_CR"), 14, 2));
-    setVar("C079", num(r.at("UQY2_S"), 14, 2));
-    setVar("C080", num(r.at("UQY2_P"), 14, 2));
+    setVar("C085", numSummaryBody(r.at("SALE_CS"), 14, 2));
+    setVar("C086", numSummaryBody(r.at("SALE_CR"), 14, 2));
+    setVar("C087", numSummaryBody(r.at("PUR_CS"), 14, 2));
+    setVar("C088", numSummaryBody(r.at("PUR_CR"), 14, 2));
+    setVar("C079", numSummaryBody(r.at("UQY2_S"), 14, 2));
+    setVar("C080", numSummaryBody(r.at("UQY2_P"), 14, 2));
     const char line = g_.options.line;
     const int month = (line == '0' || line == '1') && r.idt.size() >= 6 ? std::atoi(r.idt.substr(4, 2).c_str()) : 0;
     setVar("C127", sum::quarterLabel(month));
@@ -205,17 +205,17 @@ void Body::row(const Row& r, bool add) {
     for (int i = 0; i < 4; ++i) setVar(code('C', 121 + i), memText(("NO" + std::to_string(13 + i)).c_str()));
     setVar("C091", headFirst_ ? "Y" : "");
     const double pq = r.at("PUQY"), sq = r.at("UQY");
-    setVar("C092", pq != 0 ? num(r.at("PBAMT") / pq, 10, 2) : std::string());
-    setVar("C093", sq != 0 ? num(r.at("BAMT") / sq, 10, 2) : std::string());
-    setVar("C255", num(r.at("COMM_RT"), 10, 3));
+    setVar("C092", pq != 0 ? numSummaryBody(r.at("PBAMT") / pq, 10, 2) : std::string());
+    setVar("C093", sq != 0 ? numSummaryBody(r.at("BAMT") / sq, 10, 2) : std::string());
+    setVar("C255", numSummaryBody(r.at("COMM_RT"), 10, 3));
     setVar("C256", r.commissionMethod.empty() ? std::string() : r.commissionMethod == "0" ? "PerQty" : "PerCent");
-    setVar("C257", num(r.at("COMM_AMT"), 10, 2));
+    setVar("C257", numSummaryBody(r.at("COMM_AMT"), 10, 2));
     if (add) {
         running129_ += r.at("AMT_GRP2");
         running130_ += r.at("BAS_GRP2");
     }
-    setVar("C129", num(running129_, 14, 2));
-    setVar("C130", num(running130_, 14, 2));
+    setVar("C129", numSummaryBody(running129_, 14, 2));
+    setVar("C130", numSummaryBody(running130_, 14, 2));
     if (g_.options.head == '2') {
         const char* const fields[] = {"CA1", "CA4", "CA5", "CA6", "CTX", "CDL1", "CDL"};
         for (int i = 0; i < 7; ++i) setVar(code('C', 67 + i), lookUp("customer", r.iic, fields[i]));
@@ -223,11 +223,11 @@ void Body::row(const Row& r, bool add) {
         setVar("C235", lookUp("customer", r.iic, "CDL1"));
         setVar("C236", xb::alltrim(r.iic));
     }
-    for (int i = 0; i < 60; ++i) setVar(code2("CE", i + 1), num(r.slots[size_t(i)], 14, 2));
+    for (int i = 0; i < 60; ++i) setVar(code2("CE", i + 1), numSummaryBody(r.slots[size_t(i)], 14, 2));
     if (classColumns_)
         for (int i = 0; i < 72; ++i) {
-            setVar(code2("CF", i + 1), num(r.classes[size_t(i)], 14, 2));
-            setVar(code2("CH", i + 1), num(r.classes[size_t(72 + i)], 14, 2));
+            setVar(code2("CF", i + 1), numSummaryBody(r.classes[size_t(i)], 14, 2));
+            setVar(code2("CH", i + 1), numSummaryBody(r.classes[size_t(72 + i)], 14, 2));
         }
     if (charges) {
         chargeRows(r.charges, 's');
@@ -254,20 +254,21 @@ void Body::words(const Totals& t) {
 }
 
 void Body::totals(const Totals& t, const char* title) {
-    for (int n = 2; n <= 47; ++n) setVar(code('B', n), num(0, 14, 2));
+    for (int n = 2; n <= 47; ++n) setVar(code('B', n), numSummaryBody(0, 14, 2));
     for (const auto& [n, dec] : summed()) {
         const auto it = t.values.find(n);
         const double x = it == t.values.end() ? 0 : it->second;
-        setVar(code('B', n), n >= 32 && n <= 39 ? num(0, 14, dec) : num(x, n == 257 ? 10 : 14, dec));
+        setVar(code('B', n),
+               n >= 32 && n <= 39 ? numSummaryBody(0, 14, dec) : numSummaryBody(x, n == 257 ? 10 : 14, dec));
     }
     setVar("B001", title);
     setVar("B103", "N");
     words(t);
-    for (int i = 0; i < 60; ++i) setVar(code2("BE", i + 1), num(t.slots[size_t(i)], 14, 2));
+    for (int i = 0; i < 60; ++i) setVar(code2("BE", i + 1), numSummaryBody(t.slots[size_t(i)], 14, 2));
     if (classColumns_)
         for (int i = 0; i < 72; ++i) {
-            setVar(code2("BF", i + 1), num(t.classes[size_t(i)], 14, 2));
-            setVar(code2("BH", i + 1), num(t.classes[size_t(72 + i)], 14, 2));
+            setVar(code2("BF", i + 1), numSummaryBody(t.classes[size_t(i)], 14, 2));
+            setVar(code2("BH", i + 1), numSummaryBody(t.classes[size_t(72 + i)], 14, 2));
         }
     if (g_.options.salesCharges || g_.options.purchaseCharges) {
         chargeRows(t.charges, 's');

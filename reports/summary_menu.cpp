@@ -189,10 +189,10 @@ bool writeChallanTable(const sheet::ChosenBills& c) {
     return true;
 }
 
-const xb::Var HDR{"HDR"};
+const xb::Var HDRSummaryMenu{"HDR"};
 
 void section(const char* key, double& row) {
-    HDR.setPublic(xb::Value::str(key));
+    HDRSummaryMenu.setPublic(xb::Value::str(key));
     std::string font = "A";
     bool abort = false;
     PHEAD(false, font, 80, row, abort);

@@ -342,7 +342,7 @@ Value pUPD_IRN(xb::Args& a) {
     return Value();
 }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kEInvoiceFilesProcDefs[] = {
     {"EINVOICE", pEINVOICE, xb::PROC_NOT_FROM_TEXT},
     {"CRED_IRN", xb::adapt<CRED_IRN>, xb::PROC_NOT_FROM_TEXT},
     {"UPD_IRN", pUPD_IRN, xb::PROC_NOT_FROM_TEXT},
@@ -350,6 +350,6 @@ const xb::ProcDef kProcs[] = {
 
 }  // namespace
 
-const xb::ProcTable kEInvoiceFilesProcs = kProcs;
+const xb::ProcTable kEInvoiceFilesProcs = kEInvoiceFilesProcDefs;
 
 }  // namespace kx

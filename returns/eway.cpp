@@ -410,12 +410,12 @@ Value pEWAY(xb::Args& a) {
     return Value::str(EWAY(txt(0), xb::alltrim(txt(1)), xb::alltrim(txt(2)), txt(3)));
 }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kEwayProcDefs[] = {
     {"EWAY", pEWAY, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace
 
-const xb::ProcTable kEwayProcs = kProcs;
+const xb::ProcTable kEwayProcs = kEwayProcDefs;
 
 }  // namespace kx

@@ -36,7 +36,8 @@ using xb::Value;
 
 namespace {
 
-const xb::Var MFOLDER{"MFOLDER"}, YMDATE1{"YMDATE1"}, YMDATE2{"YMDATE2"}, MHEAD{"MHEAD"}, MUPLOAD{"MUPLOAD"};
+const xb::Var MFOLDER{"MFOLDER"}, YMDATE1{"YMDATE1"}, YMDATE2{"YMDATE2"}, MHEADGstmenu{"MHEAD"},
+    MUPLOADGstmenu{"MUPLOAD"};
 const xb::Var MVERSION{"MVERSION"}, MSALES{"MSALES"}, MPURCH{"MPURCH"}, MHSNSIZE{"MHSNSIZE"}, HSUMM{"HSUMM"};
 const xb::Var MQUATER{"MQUATER"}, SRSFLAG{"SRSFLAG"}, FGSTIN{"FGSTIN"}, HOMSTATE{"HOMSTATE"}, FIRMNAME{"FIRMNAME"};
 const xb::Var MCHD{"MCHD"}, MFIRMNAME{"MFIRMNAME"}, MCUSTCODE{"MCUSTCODE"}, MCHARS{"MCHARS"}, DR_1{"DR_1"};
@@ -627,8 +628,8 @@ void RPRG26() {
     YMDATE2.setPublic(Value::str(ymd(d2)));
     DR_1.setPublic(YMDATE1.value());
     DR_2.setPublic(YMDATE2.value());
-    MHEAD.setPublic(Value::str(fileType));
-    MUPLOAD.setPublic(Value::str(upload == "0" ? "0" : "1"));
+    MHEADGstmenu.setPublic(Value::str(fileType));
+    MUPLOADGstmenu.setPublic(Value::str(upload == "0" ? "0" : "1"));
     MVERSION.setPublic(Value::str(version));
     MSALES.setPublic(Value::str(sales));
     MPURCH.setPublic(Value::str(purchase));
@@ -784,8 +785,8 @@ void NRPRG26() {
     YMDATE2.setPublic(Value::str(ymd(d2)));
     DR_1.setPublic(YMDATE1.value());
     DR_2.setPublic(YMDATE2.value());
-    MHEAD.setPublic(Value::str(fileType));
-    MUPLOAD.setPublic(Value::str(upload == "0" ? "0" : "1"));
+    MHEADGstmenu.setPublic(Value::str(fileType));
+    MUPLOADGstmenu.setPublic(Value::str(upload == "0" ? "0" : "1"));
     MSALES.setPublic(Value::str(sales));
     MPURCH.setPublic(Value::str(purchase));
     MHSNSIZE.setPublic(Value::num(hsn.n() > 0 ? hsn.n() : 4));
@@ -810,7 +811,7 @@ namespace {
 // nothing.
 void noReturn() {}
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kGstMenuProcDefs[] = {
     {"RPRG26", xb::adapt<RPRG26>, xb::PROC_NOT_FROM_TEXT},   {"NRPRG26", xb::adapt<NRPRG26>, xb::PROC_NOT_FROM_TEXT},
     {"GSTR5", xb::adapt<noReturn>, xb::PROC_NOT_FROM_TEXT},  {"GSTR6", xb::adapt<noReturn>, xb::PROC_NOT_FROM_TEXT},
     {"GSTR7", xb::adapt<noReturn>, xb::PROC_NOT_FROM_TEXT},  {"GSTR8", xb::adapt<noReturn>, xb::PROC_NOT_FROM_TEXT},
@@ -819,6 +820,6 @@ const xb::ProcDef kProcs[] = {
 
 }  // namespace
 
-const xb::ProcTable kGstMenuProcs = kProcs;
+const xb::ProcTable kGstMenuProcs = kGstMenuProcDefs;
 
 }  // namespace kx

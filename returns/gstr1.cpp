@@ -44,12 +44,13 @@ using xb::Value;
 
 namespace {
 
-const xb::Var MHEAD{"MHEAD"}, MVERSION{"MVERSION"}, MHSNSIZE{"MHSNSIZE"}, HSUMM{"HSUMM"}, HOMSTATE{"HOMSTATE"};
-const xb::Var FGSTIN{"FGSTIN"}, MCHARS{"MCHARS"}, SRSFLAG{"SRSFLAG"}, MCHD{"MCHD"};
-const xb::Var MSALES{"MSALES"}, MPURCH{"MPURCH"};
+const xb::Var MHEADGstr1{"MHEAD"}, MVERSIONGstr1{"MVERSION"}, MHSNSIZEGstr1{"MHSNSIZE"}, HSUMMGstr1{"HSUMM"},
+    HOMSTATEGstr1{"HOMSTATE"};
+const xb::Var FGSTINGstr1{"FGSTIN"}, MCHARSGstr1{"MCHARS"}, SRSFLAGGstr1{"SRSFLAG"}, MCHDGstr1{"MCHD"};
+const xb::Var MSALESGstr1{"MSALES"}, MPURCHGstr1{"MPURCH"};
 
 // The message line and the waiting box, through the installed screen kit.
-void say(int row, const std::string& text) {
+void sayGstr1(int row, const std::string& text) {
     if (ScreenKit* k = screenKit())
         k->message(row, text);
     else
@@ -61,17 +62,17 @@ std::string ask(int row, const std::string& text) {
     return BWARN(row, text);
 }
 
-std::string varText(const xb::Var& v) {
+std::string varTextGstr1(const xb::Var& v) {
     const Value x = v.value();
     return x.isStr() ? x.s() : std::string();
 }
 
 // What the return reads of the bills and their masters, each master record once a run.
 struct Reader : BillMasters {
-    explicit Reader(const R1Firm& f) : BillMasters(varText(MCHARS)), firm(f) {}
+    explicit Reader(const R1Firm& f) : BillMasters(varTextGstr1(MCHARSGstr1)), firm(f) {}
     const R1Firm& firm;
     SeriesRun seriesRun;  // each bill series' code-book row read once a run
-    bool seriesText = SRSFLAG.value().isLogic() && SRSFLAG.value().l();
+    bool seriesText = SRSFLAGGstr1.value().isLogic() && SRSFLAGGstr1.value().l();
 
     // The bill's party cells; the party read.
     const BillParty& partyCells(R1Bill& b) {
@@ -258,7 +259,7 @@ struct Reader : BillMasters {
         return statedExportType(h.view("EXPTYPE"), h.view("BINSP"), supplyType);
     }
 
-    bool editionK = xb::upper(xb::alltrim(varText(rs::MVL))) == "K";
+    bool editionK = xb::upper(xb::alltrim(varTextGstr1(rs::MVL))) == "K";
 
     // A line of edition K marked HID "1" gets its taxable value and its tax from the goods
     // head's rate, written under the record's lock (left as it is when the lock fails).
@@ -348,7 +349,8 @@ bool walkReturnBills(const std::string& from, const std::string& to, const R1Fir
     if (!rcSelect("btemp")) return false;
     // The sale bills the selection memory lets through.
     MRP5XX();
-    const std::string sales = xb::alltrim(varText(MSALES)), purchases = xb::alltrim(varText(MPURCH));
+    const std::string sales = xb::alltrim(varTextGstr1(MSALESGstr1)),
+                      purchases = xb::alltrim(varTextGstr1(MPURCHGstr1));
     bool whole = true;
     walkBillPeriod("btemp", "bde", from, to, "Processing sales bill of dated: ", [&] {
         if (!billPicked(sales, "31")) return true;
@@ -385,15 +387,15 @@ Gstr1Rows gstr1Rows(const std::string& from, const std::string& to, const R1Firm
 
 R1Firm returnFirm(int hsnSize) {
     R1Firm firm;
-    firm.gstin = xb::alltrim(varText(FGSTIN));
+    firm.gstin = xb::alltrim(varTextGstr1(FGSTINGstr1));
     firm.homeState = firm.gstin.size() >= 2 ? firm.gstin.substr(0, 2) : std::string();
-    if (firm.homeState.empty()) firm.homeState = BillStates().code(varText(HOMSTATE));
-    const Value size = MHSNSIZE.value();
+    if (firm.homeState.empty()) firm.homeState = BillStates().code(varTextGstr1(HOMSTATEGstr1));
+    const Value size = MHSNSIZEGstr1.value();
     firm.hsnSize = size.isNum() && size.n() > 0 ? int(size.n()) : hsnSize;
-    firm.hsnGrouping = xb::alltrim(varText(HSUMM));
+    firm.hsnGrouping = xb::alltrim(varTextGstr1(HSUMMGstr1));
     if (firm.hsnGrouping.empty()) firm.hsnGrouping = "2";
-    firm.version = xb::alltrim(varText(MVERSION));
-    firm.paiseValues = xb::left(varText(MCHD), 1) == "1";
+    firm.version = xb::alltrim(varTextGstr1(MVERSIONGstr1));
+    firm.paiseValues = xb::left(varTextGstr1(MCHDGstr1), 1) == "1";
     firm.today = xb::dateToDtos(xb::today());
     return firm;
 }
@@ -422,7 +424,7 @@ std::string GSTR1(const std::string& folderIn, const std::string& from, const st
         writeReturnFile(errors, joinLines(refusedNumbers) + "\r\n");
 
     // The section files.
-    const std::string head = xb::alltrim(varText(MHEAD));
+    const std::string head = xb::alltrim(varTextGstr1(MHEADGstr1));
     const bool excel = head == "0";
     const std::string mm = to.size() >= 6 ? to.substr(4, 2) : std::string("00");
     const std::vector<R1Cell> layout = amendLayout(readLayout("GSTR1"));
@@ -441,7 +443,7 @@ std::string GSTR1(const std::string& folderIn, const std::string& from, const st
     std::string note;
     if (excel) {
         const std::string book = folder + "\\GSTR1_" + mm + ".xlsx";
-        say(23, "Creating excel file " + book);
+        sayGstr1(23, "Creating excel file " + book);
         eraseReturnFile(book);
         std::string why;
         const bool ran = runOutside("sextant.exe", {folder + "|" + mm + "|GSTR1"}, &why, true);
@@ -493,7 +495,7 @@ std::string GSTR1(const std::string& folderIn, const std::string& from, const st
     showBox(box);
     if (head == "1") {
         std::string why;
-        if (!runViewer("sarnop.exe", list, true, &why)) say(23, why);
+        if (!runViewer("sarnop.exe", list, true, &why)) sayGstr1(23, why);
     }
     return note.empty() ? box[3] : note;
 }
@@ -505,12 +507,12 @@ Value pGSTR1(xb::Args& a) {
     return Value::str(GSTR1(txt(0), xb::alltrim(txt(1)), xb::alltrim(txt(2))));
 }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kGstr1ProcDefs[] = {
     {"GSTR1", pGSTR1, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace
 
-const xb::ProcTable kGstr1Procs = kProcs;
+const xb::ProcTable kGstr1Procs = kGstr1ProcDefs;
 
 }  // namespace kx

@@ -122,7 +122,7 @@ void appendCell(std::string& out, const R1Cell* c, const R1Row* row, bool noSign
     r1numTo(out, noSign ? std::fabs(v) : v, c->dec);
 }
 
-std::string cellOf(const R1Cell* c, const R1Row* row, bool noSign = false) {
+std::string cellOfGstr1files(const R1Cell* c, const R1Row* row, bool noSign = false) {
     std::string out;
     appendCell(out, c, row, noSign);
     return out;
@@ -143,7 +143,7 @@ std::string noteSummaryCell(const R1Cell* c, const R1Cell* d, const std::vector<
     if (c->dec == 0) {
         std::set<std::string> seen;
         for (const R1Row* r : details)
-            if (const std::string t = xb::alltrim(cellOf(d, r, true)); !t.empty()) seen.insert(t);
+            if (const std::string t = xb::alltrim(cellOfGstr1files(d, r, true)); !t.empty()) seen.insert(t);
         return r1num(double(seen.size()), 0);
     }
     const bool perNote = d->colNo == noteValueColumn(section);
@@ -186,7 +186,7 @@ std::string sectionText(const Gstr1Rows& rows, const std::vector<R1Cell>& layout
                 below->second->valType != "S")
                 text += noteSummaryCell(c, below->second, rows.details(section), section);
             else
-                text += cellOf(c, summary);
+                text += cellOfGstr1files(c, summary);
         }
         lines.push_back(std::move(text));
     }

@@ -69,13 +69,13 @@ bool isNote(const std::string& d) { return d == "1" || d == "2" || d == "4"; }
 // The same rate to the bit: what is stated of one rate holds for the other.
 bool sameRate(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 bool taxedGroup(const std::string& g) { return g.size() == 1 && g[0] >= '0' && g[0] <= '6'; }
-bool taxedLine(const R1Line& l) {
+bool taxedLineGstr1rows(const R1Line& l) {
     return std::fabs(l.igst) + std::fabs(l.cgst) + std::fabs(l.sgst) + std::fabs(l.cess) >= 0.005 ||
            taxedGroup(l.taxGroup);
 }
 
 // "20240405" -> "05-04-2024".
-std::string dashDate(const std::string& ymd) {
+std::string dashDateGstr1rows(const std::string& ymd) {
     if (ymd.size() < 8) return {};
     return ymd.substr(6, 2) + "-" + ymd.substr(4, 2) + "-" + ymd.substr(0, 4);
 }
@@ -103,7 +103,7 @@ std::string wholeRate(double rate) {
     return buf;
 }
 
-void addTo(R1Row& r, int col, double v) {
+void addToGstr1rows(R1Row& r, int col, double v) {
     if (auto it = r.num.find(col); it != r.num.end())
         it->second = r1round(it->second + v);
     else
@@ -343,14 +343,14 @@ void Gstr1Rows::addSection(const std::string& s, const Prepared& p) {
     // The line's taxes added to the row, and the bill's date.
     auto amounts = [&](R1Row& r, const R1Line& l, double k) {
         auto v = [&](double x) { return note ? k * std::fabs(x) : x; };
-        addTo(r, 51, v(l.igst));
-        addTo(r, 52, v(l.cgst));
-        addTo(r, 53, v(l.sgst));
-        if (note) addTo(r, 54, v(l.cess));
+        addToGstr1rows(r, 51, v(l.igst));
+        addToGstr1rows(r, 52, v(l.cgst));
+        addToGstr1rows(r, 53, v(l.sgst));
+        if (note) addToGstr1rows(r, 54, v(l.cess));
     };
     auto common = [&](R1Row& r, const R1Line& l, double k) {
         amounts(r, l, k);
-        r.text[64] = dashDate(b.date);
+        r.text[64] = dashDateGstr1rows(b.date);
     };
     auto stateCells = [&](R1Row& r, const R1Line& l) {
         r.text[61] = b.pos;
@@ -363,7 +363,7 @@ void Gstr1Rows::addSection(const std::string& s, const Prepared& p) {
     const bool advanceSection = s == "AT" || s == "ATA" || s == "ATADJ" || s == "AADJA";
     auto eachLine = [&](auto&& fill) {
         for (const R1Line& l : b.lines) {
-            if (!taxedLine(l) || (advanceSection && !l.advance)) continue;
+            if (!taxedLineGstr1rows(l) || (advanceSection && !l.advance)) continue;
             const double k = sign(l);
             fill(l, k);
             gross += k * std::fabs(l.taxable + l.igst + l.cgst + l.sgst + l.cess);
@@ -407,9 +407,9 @@ void Gstr1Rows::addSection(const std::string& s, const Prepared& p) {
     auto advanceRow = [&](const R1Line& l, double k, int valueCol, int cessCol) -> R1Row& {
         const bool amend = s == "ATA" || s == "AADJA";
         R1Row& r = row(s, place + rateKey(l.rate, 5, 2) + (amend ? refPeriod : std::string()), b.date);
-        addTo(r, valueCol, l.taxable + l.igst + l.cgst + l.sgst + l.cess);
-        addTo(r, cessCol, l.cess);
-        addTo(r, 69, l.taxable);  // the advance without its tax, as the JSON states it
+        addToGstr1rows(r, valueCol, l.taxable + l.igst + l.cgst + l.sgst + l.cess);
+        addToGstr1rows(r, cessCol, l.cess);
+        addToGstr1rows(r, 69, l.taxable);  // the advance without its tax, as the JSON states it
         common(r, l, k);
         r.text[61] = b.pos;
         if (amend) r.text[72] = refPeriod;
@@ -428,7 +428,7 @@ void Gstr1Rows::addSection(const std::string& s, const Prepared& p) {
                 if (amend) {
                     r.text[3] = b.refNumber;
                     r.text[4] = DTFORMAT(b.refDate);
-                    r.text[65] = dashDate(b.refDate);
+                    r.text[65] = dashDateGstr1rows(b.refDate);
                 }
                 r.text[3 + o] = b.number;
                 r.text[4 + o] = date;
@@ -439,20 +439,20 @@ void Gstr1Rows::addSection(const std::string& s, const Prepared& p) {
                 r.text[9 + o] = b.reverseCharge || amend ? "Regular" : "Regular B2B";
                 r.text[10 + o] = b.ecomGstin;
                 r.num[11 + o] = l.rate;
-                r.text[64] = dashDate(b.date);
+                r.text[64] = dashDateGstr1rows(b.date);
                 stateCells(r, l);
             }
-            addTo(r, 12 + o, l.taxable);
-            addTo(r, 13 + o, l.cess);
+            addToGstr1rows(r, 12 + o, l.taxable);
+            addToGstr1rows(r, 13 + o, l.cess);
             amounts(r, l, k);
         });
         if (contributed()) {
             R1Row& h = head(s);
-            if (firstTime(b.partyCode)) addTo(h, 1, 1);
-            addTo(h, 3, 1);
-            addTo(h, 5 + o, value);
-            addTo(h, 12 + o, taxable);
-            addTo(h, 13 + o, cess);
+            if (firstTime(b.partyCode)) addToGstr1rows(h, 1, 1);
+            addToGstr1rows(h, 3, 1);
+            addToGstr1rows(h, 5 + o, value);
+            addToGstr1rows(h, 12 + o, taxable);
+            addToGstr1rows(h, 13 + o, cess);
         }
     } else if (s == "B2CL") {
         eachLine([&](const R1Line& l, double k) {
@@ -463,8 +463,8 @@ void Gstr1Rows::addSection(const std::string& s, const Prepared& p) {
             r.text[4] = b.posText;
             r.text[5] = "";
             r.num[6] = l.rate;
-            addTo(r, 7, l.taxable);
-            addTo(r, 8, l.cess);
+            addToGstr1rows(r, 7, l.taxable);
+            addToGstr1rows(r, 8, l.cess);
             r.text[9] = b.ecomGstin;
             r.text[10] = b.supplyType == "5" ? "Y" : "N";
             r.text[61] = b.pos;
@@ -472,10 +472,10 @@ void Gstr1Rows::addSection(const std::string& s, const Prepared& p) {
         });
         if (contributed()) {
             R1Row& h = head(s);
-            addTo(h, 1, 1);
-            addTo(h, 3, value);
-            addTo(h, 7, taxable);
-            addTo(h, 8, cess);
+            addToGstr1rows(h, 1, 1);
+            addToGstr1rows(h, 3, value);
+            addToGstr1rows(h, 7, taxable);
+            addToGstr1rows(h, 8, cess);
         }
     } else if (s == "B2CLA") {
         eachLine([&](const R1Line& l, double k) {
@@ -488,20 +488,20 @@ void Gstr1Rows::addSection(const std::string& s, const Prepared& p) {
             r.num[6] = value;
             r.text[7] = "";
             r.num[8] = l.rate;
-            addTo(r, 9, l.taxable);
-            addTo(r, 10, l.cess);
+            addToGstr1rows(r, 9, l.taxable);
+            addToGstr1rows(r, 10, l.cess);
             r.text[11] = b.ecomGstin;
             r.text[61] = b.pos;
-            r.text[65] = dashDate(b.refDate);
+            r.text[65] = dashDateGstr1rows(b.refDate);
             r.text[73] = b.refPos.empty() ? b.pos : b.refPos;
             common(r, l, k);
         });
         if (contributed()) {
             R1Row& h = head(s);
-            addTo(h, 1, 1);
-            addTo(h, 6, value);
-            addTo(h, 9, taxable);
-            addTo(h, 10, cess);
+            addToGstr1rows(h, 1, 1);
+            addToGstr1rows(h, 6, value);
+            addToGstr1rows(h, 9, taxable);
+            addToGstr1rows(h, 10, cess);
         }
     } else if (s == "B2CS" || s == "B2CSA") {
         const bool ecom = b.supplyType == "3";
@@ -530,17 +530,17 @@ void Gstr1Rows::addSection(const std::string& s, const Prepared& p) {
             if (fresh) {
                 r.text[22] = b.pos;
                 r.text[61] = b.pos;
-                r.text[64] = dashDate(b.date);
+                r.text[64] = dashDateGstr1rows(b.date);
             }
-            addTo(r, amend ? 7 : 5, l.taxable);
-            addTo(r, amend ? 8 : 6, l.cess);
+            addToGstr1rows(r, amend ? 7 : 5, l.taxable);
+            addToGstr1rows(r, amend ? 8 : 6, l.cess);
             amounts(r, l, k);
             listLine(s, b, rateKey(l.rate, 5, 2), l, receiver);
         });
         if (contributed()) {
             R1Row& h = head(s);
-            addTo(h, amend ? 7 : 5, taxable);
-            addTo(h, amend ? 8 : 6, cess);
+            addToGstr1rows(h, amend ? 7 : 5, taxable);
+            addToGstr1rows(h, amend ? 8 : 6, cess);
         }
     } else if ((s == "CDNR" || s == "CDNRA") && note) {
         const bool amend = s == "CDNRA";
@@ -555,7 +555,7 @@ void Gstr1Rows::addSection(const std::string& s, const Prepared& p) {
             if (amend) {
                 r.text[5] = b.refRefNumber;
                 r.text[6] = DTFORMAT(b.refRefDate);
-                r.text[65] = dashDate(b.refDate);
+                r.text[65] = dashDateGstr1rows(b.refDate);
             }
             r.text[5 + o] = b.number;
             r.text[6 + o] = date;
@@ -565,8 +565,8 @@ void Gstr1Rows::addSection(const std::string& s, const Prepared& p) {
                 // The amounts of an amended note are positive, its kind in the note type.
                 r.num[12] = std::fabs(value);
                 r.num[13] = l.rate;
-                addTo(r, 14, std::fabs(l.taxable));
-                addTo(r, 15, std::fabs(l.cess));
+                addToGstr1rows(r, 14, std::fabs(l.taxable));
+                addToGstr1rows(r, 15, std::fabs(l.cess));
                 r.text[16] = preGst;
                 r.text[17] = b.pos;
                 r.text[18] = "N";
@@ -575,8 +575,8 @@ void Gstr1Rows::addSection(const std::string& s, const Prepared& p) {
                 r.num[9] = std::fabs(value);
                 r.text[10] = "";
                 r.num[11] = l.rate;
-                addTo(r, 12, k * std::fabs(l.taxable));
-                addTo(r, 13, k * std::fabs(l.cess));
+                addToGstr1rows(r, 12, k * std::fabs(l.taxable));
+                addToGstr1rows(r, 13, k * std::fabs(l.cess));
                 r.text[14] = preGst;
                 r.text[15] = "N";
                 r.text[16] = "Regular B2B";
@@ -587,16 +587,16 @@ void Gstr1Rows::addSection(const std::string& s, const Prepared& p) {
         if (std::fabs(gross) >= 0.005) {
             R1Row& h = head(s);
             if (amend) {
-                addTo(h, 11, gross);
-                addTo(h, 14, taxable);
-                addTo(h, 15, cess);
+                addToGstr1rows(h, 11, gross);
+                addToGstr1rows(h, 14, taxable);
+                addToGstr1rows(h, 15, cess);
             } else {
-                if (firstTime(b.partyCode)) addTo(h, 1, 1);
-                if (!b.refKey.empty() && firstTime("r_" + b.refKey)) addTo(h, 3, 1);
-                addTo(h, 5, 1);
-                addTo(h, 9, gross);
-                addTo(h, 12, taxable);
-                addTo(h, 13, cess);
+                if (firstTime(b.partyCode)) addToGstr1rows(h, 1, 1);
+                if (!b.refKey.empty() && firstTime("r_" + b.refKey)) addToGstr1rows(h, 3, 1);
+                addToGstr1rows(h, 5, 1);
+                addToGstr1rows(h, 9, gross);
+                addToGstr1rows(h, 12, taxable);
+                addToGstr1rows(h, 13, cess);
             }
         }
     } else if ((s == "CDNUR" || s == "CDURA") && note) {
@@ -609,7 +609,7 @@ void Gstr1Rows::addSection(const std::string& s, const Prepared& p) {
             if (amend) {
                 r.text[2] = b.refNumber;
                 r.text[3] = DTFORMAT(b.refDate);
-                r.text[65] = dashDate(b.refDate);
+                r.text[65] = dashDateGstr1rows(b.refDate);
                 r.text[4] = b.refRefNumber;
                 r.text[5] = DTFORMAT(b.refRefDate);
                 r.text[6] = b.number;
@@ -628,20 +628,20 @@ void Gstr1Rows::addSection(const std::string& s, const Prepared& p) {
             r.num[8 + o] = kv * std::fabs(value);
             r.text[9 + o] = "";
             r.num[10 + o] = l.rate;
-            addTo(r, 11 + o, kv * std::fabs(l.taxable));
-            addTo(r, 12 + o, kv * std::fabs(l.cess));
+            addToGstr1rows(r, 11 + o, kv * std::fabs(l.taxable));
+            addToGstr1rows(r, 12 + o, kv * std::fabs(l.cess));
             r.text[13 + o] = preGst;
             r.text[61] = b.pos;
             common(r, l, k);
         });
         if (std::fabs(gross) >= 0.005) {
             R1Row& h = head(s);
-            if (firstTime(b.partyCode)) addTo(h, 1, 1);
-            addTo(h, 2, 1);
-            if (!b.refKey.empty() && firstTime("r_" + b.refKey)) addTo(h, 4, 1);
-            addTo(h, 8 + o, gross);
-            addTo(h, 11 + o, taxable);
-            addTo(h, 12 + o, cess);
+            if (firstTime(b.partyCode)) addToGstr1rows(h, 1, 1);
+            addToGstr1rows(h, 2, 1);
+            if (!b.refKey.empty() && firstTime("r_" + b.refKey)) addToGstr1rows(h, 4, 1);
+            addToGstr1rows(h, 8 + o, gross);
+            addToGstr1rows(h, 11 + o, taxable);
+            addToGstr1rows(h, 12 + o, cess);
         }
     } else if (s == "EXP" || s == "EXPA") {
         const int o = s == "EXPA" ? 2 : 0;
@@ -651,9 +651,9 @@ void Gstr1Rows::addSection(const std::string& s, const Prepared& p) {
             if (o) {
                 r.text[2] = b.refNumber;
                 r.text[3] = DTFORMAT(b.refDate);
-                r.text[65] = dashDate(b.refDate);
+                r.text[65] = dashDateGstr1rows(b.refDate);
             }
-            r.text[69] = dashDate(b.shipDate);
+            r.text[69] = dashDateGstr1rows(b.shipDate);
             r.text[2 + o] = b.number;
             r.text[3 + o] = date;
             r.num[4 + o] = value;
@@ -662,16 +662,16 @@ void Gstr1Rows::addSection(const std::string& s, const Prepared& p) {
             r.text[7 + o] = DTFORMAT(b.shipDate);
             r.text[8 + o] = "";
             r.num[9 + o] = l.rate;
-            addTo(r, 10 + o, l.taxable);
-            addTo(r, 11 + o, l.cess);
+            addToGstr1rows(r, 10 + o, l.taxable);
+            addToGstr1rows(r, 11 + o, l.cess);
             common(r, l, k);
             listLine(s, b, rateKey(l.rate, 5, 2), l);
         });
         if (contributed()) {
             R1Row& h = head(s);
-            addTo(h, 4 + o, value);
-            addTo(h, 10 + o, taxable);
-            addTo(h, 11 + o, cess);
+            addToGstr1rows(h, 4 + o, value);
+            addToGstr1rows(h, 10 + o, taxable);
+            addToGstr1rows(h, 11 + o, cess);
         }
     } else if (s == "AT" || s == "ATADJ") {
         eachLine([&](const R1Line& l, double k) {
@@ -683,8 +683,8 @@ void Gstr1Rows::addSection(const std::string& s, const Prepared& p) {
         });
         if (std::fabs(gross) >= 0.005 || contributed()) {
             R1Row& h = head(s);
-            addTo(h, 4, gross);
-            addTo(h, 5, cess);
+            addToGstr1rows(h, 4, gross);
+            addToGstr1rows(h, 5, cess);
         }
     } else if (s == "ATA" || s == "AADJA") {
         eachLine([&](const R1Line& l, double k) {
@@ -698,8 +698,8 @@ void Gstr1Rows::addSection(const std::string& s, const Prepared& p) {
         });
         if (std::fabs(gross) >= 0.005 || contributed()) {
             R1Row& h = head(s);
-            addTo(h, 6, gross);
-            addTo(h, 7, cess);
+            addToGstr1rows(h, 6, gross);
+            addToGstr1rows(h, 7, cess);
         }
     }
 }
@@ -707,16 +707,16 @@ void Gstr1Rows::addSection(const std::string& s, const Prepared& p) {
 void Gstr1Rows::exemptRows(const R1Bill& b) {
     const std::string& t = b.partyType;
     for (const R1Line& l : b.lines) {
-        if (taxedLine(l)) continue;
+        if (taxedLineGstr1rows(l)) continue;
         R1Row& r = row("EXEMP", t.empty() ? std::string("0") : t, b.date);
         r.text[1] = t == "0"               ? "Intra-State supplies to registered persons"
                     : t == "1" || t == "4" ? "Inter-State supplies to registered persons"
                     : t == "5"             ? "Inter-State supplies to unregistered persons"
                                            : "Intra-State supplies to unregistered persons";
         const int col = l.taxGroup == "7" ? 2 : l.taxGroup == "8" ? 3 : 4;
-        for (int c : {2, 3, 4}) addTo(r, c, c == col ? l.taxable : 0);
+        for (int c : {2, 3, 4}) addToGstr1rows(r, c, c == col ? l.taxable : 0);
         r.text[61] = t == "0" || t == "1" ? "INTRAB2B" : "INTRAB2C";
-        addTo(head("EXEMP"), col, l.taxable);
+        addToGstr1rows(head("EXEMP"), col, l.taxable);
         listLine("EXEMP", b, "", l);
     }
 }
@@ -771,7 +771,7 @@ void Gstr1Rows::hsnRows(const R1Bill& b) {
             std::string_view desc = std::string_view(l.hsnText).substr(0, 30);  // the JSON's desc
             while (!desc.empty() && desc.back() == ' ') desc.remove_suffix(1);
             r.text[69] = desc;
-            if (firstTime("h_" + hsn)) addTo(h, 1, 1);
+            if (firstTime("h_" + hsn)) addToGstr1rows(h, 1, 1);
             last.row = &r;
             last.code = l.hsn;
             last.text = l.hsnText;
@@ -780,19 +780,19 @@ void Gstr1Rows::hsnRows(const R1Bill& b) {
         }
         R1Row& r = *last.row;
         const std::string& hsn = last.hsn;
-        addTo(r, 4, amt(l.qty));
-        addTo(r, 5, gross);
-        addTo(r, 6, amt(l.taxable));
-        addTo(r, 7, amt(l.igst));
-        addTo(r, 8, amt(l.cgst));
-        addTo(r, 9, amt(l.sgst));
-        addTo(r, 10, amt(l.cess));
-        addTo(h, 5, gross);
-        addTo(h, 6, amt(l.taxable));
-        addTo(h, 7, amt(l.igst));
-        addTo(h, 8, amt(l.cgst));
-        addTo(h, 9, amt(l.sgst));
-        addTo(h, 10, amt(l.cess));
+        addToGstr1rows(r, 4, amt(l.qty));
+        addToGstr1rows(r, 5, gross);
+        addToGstr1rows(r, 6, amt(l.taxable));
+        addToGstr1rows(r, 7, amt(l.igst));
+        addToGstr1rows(r, 8, amt(l.cgst));
+        addToGstr1rows(r, 9, amt(l.sgst));
+        addToGstr1rows(r, 10, amt(l.cess));
+        addToGstr1rows(h, 5, gross);
+        addToGstr1rows(h, 6, amt(l.taxable));
+        addToGstr1rows(h, 7, amt(l.igst));
+        addToGstr1rows(h, 8, amt(l.cgst));
+        addToGstr1rows(h, 9, amt(l.sgst));
+        addToGstr1rows(h, 10, amt(l.cess));
         R1Line signedLine;  // the amounts the list reads
         signedLine.taxable = amt(l.taxable);
         signedLine.igst = amt(l.igst);
@@ -821,8 +821,8 @@ void Gstr1Rows::docsRow(const R1Bill& b) {
     auto it = nature.find(b.docType);
     r.text[1] = it == nature.end() ? std::string() : it->second;
     const bool first = !r.num.count(7);
-    addTo(r, 7, 1);
-    addTo(r, 8, std::fabs(b.headerTotal) < 0.005 ? 1 : 0);
+    addToGstr1rows(r, 7, 1);
+    addToGstr1rows(r, 8, std::fabs(b.headerTotal) < 0.005 ? 1 : 0);
     r.text[10] = b.series;
     if (first || static_cast<double>(b.serial) < r.n(11)) {
         r.num[11] = static_cast<double>(b.serial);

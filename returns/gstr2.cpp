@@ -184,12 +184,12 @@ Value pGSTR2(xb::Args& a) {
     return Value::str(GSTR2(txt(0), xb::alltrim(txt(1)), xb::alltrim(txt(2))));
 }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kGstr2ProcDefs[] = {
     {"GSTR2", pGSTR2, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace
 
-const xb::ProcTable kGstr2Procs = kProcs;
+const xb::ProcTable kGstr2Procs = kGstr2ProcDefs;
 
 }  // namespace kx

@@ -393,12 +393,12 @@ Value pGSTR2A(xb::Args& a) {
     return Value();
 }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kGstr2aProcDefs[] = {
     {"GSTR2A", pGSTR2A, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace
 
-const xb::ProcTable kGstr2aProcs = kProcs;
+const xb::ProcTable kGstr2aProcs = kGstr2aProcDefs;
 
 }  // namespace kx

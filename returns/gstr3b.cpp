@@ -265,13 +265,13 @@ Value pGSTR3(xb::Args& a) {
     return Value::str(GSTR3(txt(0), xb::alltrim(txt(1)), xb::alltrim(txt(2))));
 }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kGstr3bProcDefs[] = {
     {"GSTR3B", pGSTR3B, xb::PROC_NOT_FROM_TEXT},
     {"GSTR3", pGSTR3, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace
 
-const xb::ProcTable kGstr3bProcs = kProcs;
+const xb::ProcTable kGstr3bProcs = kGstr3bProcDefs;
 
 }  // namespace kx

@@ -16,7 +16,7 @@ using xb::Value;
 
 namespace {
 
-bool typeIn(const RcBill& b, const char* types) {
+bool typeInGstr4(const RcBill& b, const char* types) {
     return b.partyType.size() == 1 && std::string(types).find(b.partyType[0]) != std::string::npos;
 }
 
@@ -27,8 +27,8 @@ std::string gstr4Code(const RcBill& b, const RcLine& l) {
     if (d == "4" && b.refType == "1") return "HDR30";
     if (d == "4") return "HDR26";
     if (d == "1") return "HDR28";
-    if (d == "3" && typeIn(b, "014678 9A")) return "HDR16";
-    if (d == "3" && typeIn(b, "235")) return "HDR18";
+    if (d == "3" && typeInGstr4(b, "014678 9A")) return "HDR16";
+    if (d == "3" && typeInGstr4(b, "235")) return "HDR18";
     if (l.pbase == "2" || l.pbase == "3") return "HDR20";
     if (d == "5" && b.partyType != "9") return "HDR60";
     return "HDR14";
@@ -133,12 +133,12 @@ Value pGSTR4(xb::Args& a) {
     return Value::str(GSTR4(txt(0), xb::alltrim(txt(1)), xb::alltrim(txt(2))));
 }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kGstr4ProcDefs[] = {
     {"GSTR4", pGSTR4, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace
 
-const xb::ProcTable kGstr4Procs = kProcs;
+const xb::ProcTable kGstr4Procs = kGstr4ProcDefs;
 
 }  // namespace kx

@@ -380,12 +380,12 @@ Value pGSTR9(xb::Args& a) {
     return Value::str(GSTR9(txt(0), xb::alltrim(txt(1)), xb::alltrim(txt(2))));
 }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kGstr9ProcDefs[] = {
     {"GSTR9", pGSTR9, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace
 
-const xb::ProcTable kGstr9Procs = kProcs;
+const xb::ProcTable kGstr9Procs = kGstr9ProcDefs;
 
 }  // namespace kx

@@ -191,7 +191,7 @@ std::string firmTan() {
     return tan;
 }
 
-std::string varText(const char* name) {
+std::string varTextTcs27eq(const char* name) {
     const Value v = xb::Var{name}.value();
     return v.isStr() ? xb::alltrim(v.s()) : std::string();
 }
@@ -250,7 +250,7 @@ std::string TCS27EQ(const std::string& folderIn, const std::string& from, const 
     std::vector<std::string> box = {"Important !", "27-EQ is prepared in the path & name " + file,
                                     "Press <Y> to accept message"};
     if (!rcSelect("gstr1h") ||
-        !writeReturnText(file, tcs27Sheet(rows, readLayout("TCS27"), to, varText("FIRMNAME"), firmTan())))
+        !writeReturnText(file, tcs27Sheet(rows, readLayout("TCS27"), to, varTextTcs27eq("FIRMNAME"), firmTan())))
         box[1] = "Cannot write " + file;
     returnBox(box);
     return box[1];
@@ -263,12 +263,12 @@ Value pTCS27EQ(xb::Args& a) {
     return Value::str(TCS27EQ(txt(0), txt(1), txt(2), txt(3), txt(4), txt(5)));
 }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kTcs27eqProcDefs[] = {
     {"TCS27EQ", pTCS27EQ, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace
 
-const xb::ProcTable kTcs27eqProcs = kProcs;
+const xb::ProcTable kTcs27eqProcs = kTcs27eqProcDefs;
 
 }  // namespace kx

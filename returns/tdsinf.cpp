@@ -55,8 +55,8 @@ struct Entry {
     int n;
     const char* label;
 };
-constexpr Entry kMonths[] = {{4, "Apr:"},  {5, "May:"},  {6, "Jun:"},  {7, "Jul:"}, {8, "Aug:"}, {9, "Sep:"},
-                             {10, "Oct:"}, {11, "Nov:"}, {12, "Dec:"}, {1, "Jan:"}, {2, "Feb:"}, {3, "Mar:"}};
+constexpr Entry kMonthsTdsinf[] = {{4, "Apr:"},  {5, "May:"},  {6, "Jun:"},  {7, "Jul:"}, {8, "Aug:"}, {9, "Sep:"},
+                                   {10, "Oct:"}, {11, "Nov:"}, {12, "Dec:"}, {1, "Jan:"}, {2, "Feb:"}, {3, "Mar:"}};
 constexpr Entry kQuarters[] = {{13, "Qtr-1"}, {14, "Qtr-2"}, {15, "Qtr-3"}, {16, "Qtr-4"}};
 
 std::string stored(int n) {
@@ -117,8 +117,8 @@ void TDSINF() {
         // Each month's text is its four parts of 10; the parts are entered one by one.
         std::vector<std::string> split(12 * 4);
         for (size_t m = 0; m < 12; ++m) {
-            const std::string t = xb::padr(texts[size_t(kMonths[m].n)], 40);
-            xb::dispOutAt(7 + int(m), 2, kMonths[m].label);
+            const std::string t = xb::padr(texts[size_t(kMonthsTdsinf[m].n)], 40);
+            xb::dispOutAt(7 + int(m), 2, kMonthsTdsinf[m].label);
             for (size_t p = 0; p < 4; ++p) {
                 split[m * 4 + p] = t.substr(p * 10, 10);
                 fields.push_back({7 + int(m), cols[p], 10, &split[m * 4 + p]});
@@ -127,7 +127,8 @@ void TDSINF() {
         const bool done = enter(fields);
         if (done)
             for (size_t m = 0; m < 12; ++m)
-                texts[size_t(kMonths[m].n)] = split[m * 4] + split[m * 4 + 1] + split[m * 4 + 2] + split[m * 4 + 3];
+                texts[size_t(kMonthsTdsinf[m].n)] =
+                    split[m * 4] + split[m * 4 + 1] + split[m * 4 + 2] + split[m * 4 + 3];
         if (!done) {
             xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, screen);
             return;
@@ -135,9 +136,9 @@ void TDSINF() {
     } else {
         xb::dispOutAt(5, 2, "Enter Date & challan no. of deposit of tax into central govt. a/c");
         for (size_t m = 0; m < 12; ++m) {
-            xb::dispOutAt(7 + int(m), 2, kMonths[m].label);
-            texts[size_t(kMonths[m].n)] = xb::padr(texts[size_t(kMonths[m].n)], 30).substr(0, 30);
-            fields.push_back({7 + int(m), 8, 30, &texts[size_t(kMonths[m].n)]});
+            xb::dispOutAt(7 + int(m), 2, kMonthsTdsinf[m].label);
+            texts[size_t(kMonthsTdsinf[m].n)] = xb::padr(texts[size_t(kMonthsTdsinf[m].n)], 30).substr(0, 30);
+            fields.push_back({7 + int(m), 8, 30, &texts[size_t(kMonthsTdsinf[m].n)]});
         }
         for (size_t q = 0; q < 4; ++q) {
             xb::dispOutAt(7 + int(q), 41, kQuarters[q].label);
@@ -159,12 +160,12 @@ void TDSINF() {
 
 namespace {
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kTdsinfProcDefs[] = {
     {"TDSINF", xb::adapt<TDSINF>, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace
 
-const xb::ProcTable kTdsinfProcs = kProcs;
+const xb::ProcTable kTdsinfProcs = kTdsinfProcDefs;
 
 }  // namespace kx

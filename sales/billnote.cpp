@@ -199,12 +199,12 @@ Value billnoteProc(xb::Args& a) {
     return Value::logic(true);
 }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kBillNoteProcDefs[] = {
     {"BILLNOTE", billnoteProc, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace
 
-const xb::ProcTable kBillNoteProcs = kProcs;
+const xb::ProcTable kBillNoteProcs = kBillNoteProcDefs;
 
 }  // namespace kx

@@ -190,7 +190,7 @@ Value fieldKeyProc(xb::Args&) {
     return Value();
 }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kBillUtilProcDefs[] = {
     {"NARA1", nara1Proc, xb::PROC_NOT_FROM_TEXT},
     {"FIELDKEY", fieldKeyProc, xb::PROC_NOT_FROM_TEXT},
     {"FINAL", [](xb::Args& a) { return FINAL(a.text(0)), Value(); }, xb::PROC_NOT_FROM_TEXT},
@@ -229,6 +229,6 @@ std::function<void(std::string&)> codeBookListKey(std::string title, std::string
     };
 }
 
-const xb::ProcTable kBillUtilProcs = kProcs;
+const xb::ProcTable kBillUtilProcs = kBillUtilProcDefs;
 
 }  // namespace kx

@@ -358,12 +358,12 @@ void COMMCH() {
 
 namespace {
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kCommonChangeProcDefs[] = {
     {"COMMCH", xb::adapt<COMMCH>, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace
 
-const xb::ProcTable kCommonChangeProcs = kProcs;
+const xb::ProcTable kCommonChangeProcs = kCommonChangeProcDefs;
 
 }  // namespace kx

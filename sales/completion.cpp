@@ -748,12 +748,12 @@ Value insbalProc(xb::Args& a) {
     return Value::num(b, 2);
 }
 
-const xb::ProcDef kProcs[] = {{"BILLPR", billprProc, xb::PROC_NOT_FROM_TEXT},
-                              {"SALES", salesProc, xb::PROC_NOT_FROM_TEXT},
-                              {"INS_BAL", insbalProc}};
+const xb::ProcDef kCompletionProcDefs[] = {{"BILLPR", billprProc, xb::PROC_NOT_FROM_TEXT},
+                                           {"SALES", salesProc, xb::PROC_NOT_FROM_TEXT},
+                                           {"INS_BAL", insbalProc}};
 
 }  // namespace
 
-const xb::ProcTable kCompletionProcs = kProcs;
+const xb::ProcTable kCompletionProcs = kCompletionProcDefs;
 
 }  // namespace kx

@@ -269,15 +269,15 @@ bool billRetailOpening(RetailOpening& opening, const std::string& series, std::s
 
 namespace {
 
-constexpr int kTop = 3, kBottom = 21, kFirstRow = kTop + 2, kLastRow = kBottom - 5, kEntryRow = kBottom - 3;
+constexpr int kTop = 3, kBottom = 21, kFirstRowCounter = kTop + 2, kLastRow = kBottom - 5, kEntryRow = kBottom - 3;
 
 // The rows of this opening, the latest at the foot, and its total.
 void showOpening(const RetailOpening& o) {
     const auto& rows = o.rows();
-    const size_t room = size_t(kLastRow - kFirstRow + 1);
+    const size_t room = size_t(kLastRow - kFirstRowCounter + 1);
     const size_t from = rows.size() > room ? rows.size() - room : 0;
-    for (int r = kFirstRow; r <= kLastRow; ++r) xb::dispOutAt(r, 2, std::string(76, ' '));
-    int r = kFirstRow;
+    for (int r = kFirstRowCounter; r <= kLastRow; ++r) xb::dispOutAt(r, 2, std::string(76, ' '));
+    int r = kFirstRowCounter;
     for (size_t i = from; i < rows.size(); ++i, ++r) {
         const RetailEntry& e = rows[i];
         xb::dispOutAt(r, 2,
@@ -399,13 +399,13 @@ bool I_WIND0() {
 
 namespace {
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kCounterProcDefs[] = {
     {"R_SHEET", xb::adapt<R_SHEET>, xb::PROC_NOT_FROM_TEXT},
     {"I_WIND0", [](xb::Args&) { return Value::logic(I_WIND0()); }, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace
 
-const xb::ProcTable kCounterProcs = kProcs;
+const xb::ProcTable kCounterProcs = kCounterProcDefs;
 
 }  // namespace kx

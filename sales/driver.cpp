@@ -752,10 +752,10 @@ Value asprg1Proc(xb::Args&) {
     return Value();
 }
 
-const xb::ProcDef kProcs[] = {{"ASPRG1", asprg1Proc, xb::PROC_NOT_FROM_TEXT}};
+const xb::ProcDef kDriverProcDefs[] = {{"ASPRG1", asprg1Proc, xb::PROC_NOT_FROM_TEXT}};
 
 }  // namespace
 
-const xb::ProcTable kDriverProcs = kProcs;
+const xb::ProcTable kDriverProcs = kDriverProcDefs;
 
 }  // namespace kx

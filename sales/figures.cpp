@@ -71,7 +71,7 @@ void storeRows(const std::vector<FigureRow>& rows) {
 
 std::string num(double v, int width, int dec) { return MAKESTR(v, width, dec); }
 
-std::string dmy(const std::string& d) { return DTC0(Value::str(d), 2).s(); }
+std::string dmyFigures(const std::string& d) { return DTC0(Value::str(d), 2).s(); }
 
 }  // namespace
 
@@ -98,7 +98,7 @@ std::vector<FigureRow> gatherFigures(const FigureAsk& ask) {
         if (xb::deleted()) continue;
         const std::string bbn = ftext("BBN"), date = ftext("BDE").substr(0, 8);
         if (date < ask.from || xb::alltrim(bbn).empty() || bbn.find_first_not_of('0') == std::string::npos) continue;
-        if (date != shownDate) WARN(23, "Processing date:" + dmy(date));
+        if (date != shownDate) WARN(23, "Processing date:" + dmyFigures(date));
         shownDate = date;
         const double total = fnum("BTOT"), guests = (!ask.purchase && variantA) ? fnum("D9") : 0;
         const bool pending = ftext("BCE1") == "1", cash = ftext("BCE") == "1";
@@ -201,8 +201,8 @@ std::vector<std::string> figureText(const FigureAsk& ask, const std::vector<Figu
     const bool k = editionK(), variantA = rs::MVL0.text() == "A";
     const std::string word = ask.purchase ? "Total purch" : "Total sales";
     std::vector<std::string> out;
-    out.push_back((ask.purchase ? "Purchase figures " : "Sales figures ") + std::string("w.e.f. ") + dmy(ask.from) +
-                  " to " + dmy(ask.to));
+    out.push_back((ask.purchase ? "Purchase figures " : "Sales figures ") + std::string("w.e.f. ") +
+                  dmyFigures(ask.from) + " to " + dmyFigures(ask.to));
     if (ask.letter == 'S') {
         out.push_back("Series                 Credit        Cash     Pending  " + word + "  Bills  Lines" +
                       (variantA ? "  Pax-T" : ""));
@@ -374,12 +374,12 @@ void DPROFIT() {
 
 namespace {
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kFigureProcDefs[] = {
     {"DPROFIT", xb::adapt<DPROFIT>, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace
 
-const xb::ProcTable kFigureProcs = kProcs;
+const xb::ProcTable kFigureProcs = kFigureProcDefs;
 
 }  // namespace kx

@@ -86,7 +86,7 @@ std::string secondQtyText() { return MAKESTR(viewFieldNum("BQY1"), 10, 3); }
 std::string daysText() { return MAKESTR(viewFieldNum("BQY1"), 4, 0); }
 std::string qtyText() { return MAKESTR(viewFieldNum("BQY"), 12, 3); }
 std::string rateText() { return MAKESTR(viewFieldNum("BPE"), 12, 2); }
-std::string amountText() { return MAKESTR(viewFieldNum("BAT"), 13, 2); }
+std::string amountTextGridview() { return MAKESTR(viewFieldNum("BAT"), 13, 2); }
 
 bool salesmenKept() { return trimmed(rs::MVLX) == "Y" || trimmed(rs::I_SALM) == "Y"; }
 
@@ -117,7 +117,7 @@ std::vector<GridColumn> gridColumns() {
     }
     cols.push_back({40, "Quantity", qtyText});
     cols.push_back({53, "Rate", rateText});
-    cols.push_back({66, "Amount", amountText});
+    cols.push_back({66, "Amount", amountTextGridview});
     return cols;
 }
 
@@ -196,7 +196,7 @@ Value mpasshProc(xb::Args&) {
     return Value();
 }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kGridViewProcDefs[] = {
     {"ITEMHDG", itemhdgProc, xb::PROC_NOT_FROM_TEXT},
     {"ITEMDISP", itemdispProc, xb::PROC_NOT_FROM_TEXT},
     {"MPASSH", mpasshProc, xb::PROC_NOT_FROM_TEXT},
@@ -204,6 +204,6 @@ const xb::ProcDef kProcs[] = {
 
 }  // namespace
 
-const xb::ProcTable kGridViewProcs = kProcs;
+const xb::ProcTable kGridViewProcs = kGridViewProcDefs;
 
 }  // namespace kx

@@ -1419,7 +1419,7 @@ Value jobPhraseKeyProc(xb::Args&) {
     return Value();
 }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kHeaderProcDefs[] = {
     {"SALEHEAD", saleheadProc, xb::PROC_NOT_FROM_TEXT}, {"WEIGHING", weighingProc, xb::PROC_NOT_FROM_TEXT},
     {"SALEAUTO", saleautoProc, xb::PROC_NOT_FROM_TEXT}, {"SALECONT", salecontProc, xb::PROC_NOT_FROM_TEXT},
     {"SALEHOTL", salehotlProc, xb::PROC_NOT_FROM_TEXT}, {"JOBPHRASEKEY", jobPhraseKeyProc, xb::PROC_NOT_FROM_TEXT},
@@ -1427,6 +1427,6 @@ const xb::ProcDef kProcs[] = {
 
 }  // namespace
 
-const xb::ProcTable kHeaderProcs = kProcs;
+const xb::ProcTable kHeaderProcs = kHeaderProcDefs;
 
 }  // namespace kx

@@ -23,7 +23,7 @@ namespace {
 using kit::Step;
 using xb::Value;
 
-constexpr int kRow = 16;  // the line-entry box's first row
+constexpr int kRowIwind = 16;  // the line-entry box's first row
 
 // The common answers for the picked items.
 struct Common {
@@ -44,21 +44,22 @@ Step refusedStep(const std::string& why) {
 bool NORD0(Common& c, bool purchase) {
     const auto quantity = [&] {
         bool back = false;
-        if (!kit::askNumber(kRow + 2, "Quantity", "Enter common quantity of items", c.qty, "999999999.999", back))
+        if (!kit::askNumber(kRowIwind + 2, "Quantity", "Enter common quantity of items", c.qty, "999999999.999", back))
             return kit::kBack;
         return c.qty > 0 ? kit::kNext : refusedStep("Invalid qty");
     };
     const auto rate = [&] {
         bool back = false;
-        if (!kit::askNumber(kRow + 3, "Rate", "Enter common rate of items in first unit,<0> from master", c.rate,
+        if (!kit::askNumber(kRowIwind + 3, "Rate", "Enter common rate of items in first unit,<0> from master", c.rate,
                             "999999999.99", back))
             return kit::kBack;
         return c.rate >= 0 ? kit::kNext : refusedStep("Invalid rate");
     };
     const auto discount = [&] {
         bool back = false;
-        if (!kit::askNumber(kRow + 4, "Discount", "Enter Discount rate of Item,<-1>=To pick item's general discount",
-                            c.disc, "9999.99", back))
+        if (!kit::askNumber(kRowIwind + 4, "Discount",
+                            "Enter Discount rate of Item,<-1>=To pick item's general discount", c.disc, "9999.99",
+                            back))
             return kit::kBack;
         return c.disc >= -1 && c.disc <= 100 ? kit::kNext : refusedStep("Invalid discount");
     };
@@ -72,7 +73,7 @@ bool NORD0(Common& c, bool purchase) {
         if (purchase || lx == "k" || lx == "I" || xb::alltrim(rs::MFCODE.text()) == "2") kinds.push_back("Bulk Unit");
         if (c.kind.empty()) c.kind = "0";
         bool back = false;
-        if (!kit::askOption(kRow + 4, "Disc. base", "Pickup discount type,To select= &e ", kinds, c.kind, back))
+        if (!kit::askOption(kRowIwind + 4, "Disc. base", "Pickup discount type,To select= &e ", kinds, c.kind, back))
             return kit::kBack;
         return kit::kNext;
     };
@@ -83,7 +84,7 @@ bool NORD0(Common& c, bool purchase) {
         }
         std::string choice = c.inRate ? "1" : "0";
         bool back = false;
-        if (!kit::askOption(kRow + 5, "Discount",
+        if (!kit::askOption(kRowIwind + 5, "Discount",
                             "Pickup option to show discount separately or add in rate,To select= &e ",
                             {"Separately", "In rate   "}, choice, back))
             return kit::kBack;
@@ -92,7 +93,7 @@ bool NORD0(Common& c, bool purchase) {
     };
     const auto goods = [&] {
         std::string code = c.goods;
-        if (Step s = kit::askCode(kRow + 1, purchase ? "Purchase a/c" : "Goods a/c",
+        if (Step s = kit::askCode(kRowIwind + 1, purchase ? "Purchase a/c" : "Goods a/c",
                                   purchase ? "Enter purchase a/c  or  search letters,<Enter>=item's own"
                                            : "Enter Goods a/c code  or  search letters,<Enter>=item's own",
                                   "master", "1", code, 5, "X", true);
@@ -108,8 +109,8 @@ bool NORD0(Common& c, bool purchase) {
         if (!godownsKept()) return kit::kSkip;
         std::string code = c.godown;
         bool back = false;
-        if (!kit::askText(kRow + 6, "Godown", "Enter Godown/Shop/Branch name/Site,<Enter>=each line's own", code, 5,
-                          back))
+        if (!kit::askText(kRowIwind + 6, "Godown", "Enter Godown/Shop/Branch name/Site,<Enter>=each line's own", code,
+                          5, back))
             return kit::kBack;
         code = xb::upper(xb::alltrim(code));
         std::string name, supplier;

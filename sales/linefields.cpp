@@ -41,7 +41,7 @@ namespace {
 
 constexpr int kLineRow = 16;  // the line-entry box's first row, as KLINE draws it
 
-std::string trimmed(const xb::Var& v) { return xb::alltrim(v.text()); }
+std::string trimmedLinefields(const xb::Var& v) { return xb::alltrim(v.text()); }
 
 // A figure of the line that cannot be negative, asked at row: kNext with it in v, kAgain after the
 // refusal of a negative one, kBack on Esc.
@@ -85,7 +85,7 @@ std::string orderText(const OrderLine& r) {
 // The line takes the order's rate, discount, goods account with its tax heads and, on a sale, the
 // rate unit and the bill its destination.
 void lineTakesOrder(const OrderLine& r, bool ours) {
-    const bool variantAt = !ours && trimmed(rs::MVLX1) == "@";
+    const bool variantAt = !ours && trimmedLinefields(rs::MVLX1) == "@";
     // Under "@" the rate moves with the prices of the order line's raw materials.
     line::MBPE.setPublic(Value::num(r.rate + (variantAt ? orderRateVariation(r.ref) : 0), 6));
     line::MBSD.setPublic(Value::num(r.discount, 2));
@@ -113,7 +113,7 @@ bool openOrderOf(std::string_view party, std::string_view item, std::string_view
 
 bool ORDER2(std::string_view item, std::string& ref, std::string_view partyArg, std::string_view dateArg,
             bool lineTakes, bool ours) {
-    const std::string party = partyArg.empty() ? trimmed(rs::MBSC) : std::string(partyArg);
+    const std::string party = partyArg.empty() ? trimmedLinefields(rs::MBSC) : std::string(partyArg);
     const std::string date = dateArg.empty() ? billDate() : std::string(dateArg);
     const std::vector<OrderLine> rows = orderRows(party, item, date, ours);
     if (rows.empty()) return true;
@@ -170,9 +170,10 @@ Step sizeRule() {
 }
 
 Step order(bool ours) {
-    const std::string item = trimmed(line::MBIC);
+    const std::string item = trimmedLinefields(line::MBIC);
     const bool has = !xb::alltrim(line::MOREC1.text()).empty();
-    if (!has && (screenOption(12) != 0 || !openOrderOf(trimmed(rs::MBSC), item, billDate(), ours))) return kit::kSkip;
+    if (!has && (screenOption(12) != 0 || !openOrderOf(trimmedLinefields(rs::MBSC), item, billDate(), ours)))
+        return kit::kSkip;
     std::string ref = line::MOREC1.text();
     if (!ORDER2(item, ref, {}, {}, true, ours)) return kit::kBack;
     line::MOREC1.setPublic(Value::str(ref));
@@ -180,7 +181,7 @@ Step order(bool ours) {
 }
 
 Step kot(bool afterAmount) {
-    if (trimmed(rs::MVL0) != "A" || afterAmount != boxEntry()) return kit::kSkip;
+    if (trimmedLinefields(rs::MVL0) != "A" || afterAmount != boxEntry()) return kit::kSkip;
     double k = line::MKOT.number();
     if (k == 0) {
         // A new line goes on the bill's latest KOT, the first KOT on a bill without one.
@@ -203,19 +204,19 @@ Step kot(bool afterAmount) {
 }
 
 bool boxEntry() {
-    if (trimmed(rs::I_SCRL) != "1") return true;
+    if (trimmedLinefields(rs::I_SCRL) != "1") return true;
     // Lines copied from bills of the other side ("@") are gone over in the box.
     const Value& copied = rs::R_FBBN.value();
     return copied.isArray() && !copied.a().items.empty();
 }
 
 Step salesman(bool afterAmount) {
-    const std::string lx = trimmed(rs::MVLX);
-    if ((lx != "Y" && trimmed(rs::I_SALM) != "Y") || afterAmount != boxEntry()) return kit::kSkip;
+    const std::string lx = trimmedLinefields(rs::MVLX);
+    if ((lx != "Y" && trimmedLinefields(rs::I_SALM) != "Y") || afterAmount != boxEntry()) return kit::kSkip;
     constexpr int row = kLineRow + 5;
     xb::dispOutAt(row, kit::kLabel, "Salesman");
     WARN(23, "Press <F1> for Sales man list");
-    Value v = Value::str(xb::padr(trimmed(line::MBGQ), 1));
+    Value v = Value::str(xb::padr(trimmedLinefields(line::MBGQ), 1));
     GetsField f;
     f.row = row;
     f.col = kit::kField;
@@ -249,12 +250,13 @@ Step salesman(bool afterAmount) {
 
 namespace {
 
-bool production() { return trimmed(rs::MVL0) == "G"; }
+bool production() { return trimmedLinefields(rs::MVL0) == "G"; }
 // A dairy's line of a formula-priced item (milk by fats and CLR).
 bool milkLine() {
-    return trimmed(rs::MFCODE) == "9" && xb::alltrim(productField(trimmed(line::MBIC), "PBASE1")) == "0";
+    return trimmedLinefields(rs::MFCODE) == "9" &&
+           xb::alltrim(productField(trimmedLinefields(line::MBIC), "PBASE1")) == "0";
 }
-bool byDays() { return trimmed(rs::MFCODE) == "h"; }
+bool byDays() { return trimmedLinefields(rs::MFCODE) == "h"; }
 
 }  // namespace
 
@@ -273,14 +275,14 @@ void takeLineGoods(const std::string& goods, const LineTaxHeads& t, double clrRa
 }  // namespace
 
 Step lastPurchaseDefaults(bool fresh, LineOwnDefaults& own) {
-    if (!fresh || areas::gstSystem() || !((production() && trimmed(line::MPTYPE) == "1") || milkLine())) {
+    if (!fresh || areas::gstSystem() || !((production() && trimmedLinefields(line::MPTYPE) == "1") || milkLine())) {
         if (own.kept) {
             takeLineGoods(own.goods, {own.head, own.second, own.form, own.formPct}, own.clrRate, own.fatRate);
             own.kept = false;
         }
         return kit::kSkip;
     }
-    const std::string item = xb::padr(trimmed(line::MBIC), 5), until = billDate();
+    const std::string item = xb::padr(trimmedLinefields(line::MBIC), 5), until = billDate();
     std::string goods;
     double clrRate = 0, fatRate = 0;
     bool found = false;
@@ -310,10 +312,10 @@ Step lastPurchaseDefaults(bool fresh, LineOwnDefaults& own) {
     if (!found) return kit::kSkip;
     if (!own.kept) {
         own = {true,
-               trimmed(line::MBGC),
-               trimmed(line::MBTC),
-               trimmed(line::MBTC1),
-               trimmed(line::MBOD),
+               trimmedLinefields(line::MBGC),
+               trimmedLinefields(line::MBTC),
+               trimmedLinefields(line::MBTC1),
+               trimmedLinefields(line::MBOD),
                line::MBIL.number(),
                line::MCLRRATE.number(),
                line::MFATRATE.number()};
@@ -336,7 +338,7 @@ Step gross() {
     const char* picture = "999";
     const char* label = "Days";
     if (prod) {
-        help = "Enter gross quantity in " + xb::alltrim(itemFacts(trimmed(line::MBIC)).unit);
+        help = "Enter gross quantity in " + xb::alltrim(itemFacts(trimmedLinefields(line::MBIC)).unit);
         picture = "99999999.999";
         label = "Gross qty";
     } else if (milk) {
@@ -354,7 +356,7 @@ Step lessOrClr() {
     if ((!prod && !milk) || !boxEntry()) return kit::kSkip;
     double v = std::fabs(line::MBQY2.number());
     const std::string help =
-        prod ? "Less others  from gross quantity in " + xb::alltrim(itemFacts(trimmed(line::MBIC)).unit)
+        prod ? "Less others  from gross quantity in " + xb::alltrim(itemFacts(trimmedLinefields(line::MBIC)).unit)
              : std::string("Enter Corrected Lactometer Reading (CLR)");
     if (Step s = askFigure(kLineRow + 3, prod ? "Less others" : "CLR", help, v, "99999999.999", "Invalid quantity ");
         s != kit::kNext)
@@ -380,7 +382,7 @@ std::string grossRefusal(double q) {
 
 void milkRate() {
     if (!milkLine()) return;
-    const MilkPrice p = milkPrice(trimmed(line::MBIC), std::fabs(line::MBQY.number()), line::MBQY1.number(),
+    const MilkPrice p = milkPrice(trimmedLinefields(line::MBIC), std::fabs(line::MBQY.number()), line::MBQY1.number(),
                                   line::MBQY2.number(), line::MCLRRATE.number());
     if (p.rate == 0) return;
     line::MBPE.setPublic(Value::num(p.rate, 6));
@@ -391,7 +393,7 @@ namespace {
 
 // One of the free quantities of a line, where the firm gives free goods (PFREE "1").
 Step freeQuantity(const xb::Var& v, int row, const char* help) {
-    if (trimmed(rs::PFREE) != "1" || !boxEntry()) return kit::kSkip;
+    if (trimmedLinefields(rs::PFREE) != "1" || !boxEntry()) return kit::kSkip;
     double q = v.number();
     if (Step s = askFigure(row, "Free units", help, q, "9999.9", "Invalid quantity "); s != kit::kNext) return s;
     v.setPublic(Value::num(q, 1));
@@ -429,16 +431,18 @@ Step particularsText(const xb::Var& v, int option, int width, std::string_view l
 }
 
 Step otherParticulars() {
-    const bool kept = trimmed(rs::I_PART) == "Y" || trimmed(rs::MVLX) == "G" || trimmed(rs::MVLX1) == "D";
+    const bool kept = trimmedLinefields(rs::I_PART) == "Y" || trimmedLinefields(rs::MVLX) == "G" ||
+                      trimmedLinefields(rs::MVLX1) == "D";
     if (!kept || !boxEntry()) return kit::kSkip;
     return particularsText(line::MBBH1, 20, 30, "Other part.");
 }
 
 Step supplier() {
     // In automobile sales (business "g") series type "2" is the workshop job card.
-    if (trimmed(rs::MSALER) != "2" || trimmed(rs::MVL0) == "A" || trimmed(rs::MFCODE) == "g" || !boxEntry())
+    if (trimmedLinefields(rs::MSALER) != "2" || trimmedLinefields(rs::MVL0) == "A" ||
+        trimmedLinefields(rs::MFCODE) == "g" || !boxEntry())
         return kit::kSkip;
-    std::string code = trimmed(line::MSUPL);
+    std::string code = trimmedLinefields(line::MSUPL);
     if (Step s =
             kit::askCode(kLineRow + 5, "Supplier", "Enter Supplier code  or  search letters", "master", "1", code, 5);
         s != kit::kNext)
@@ -457,8 +461,9 @@ Step supplier() {
 }
 
 Step exciseRate() {
-    const bool businessA = trimmed(rs::MFCODE) == "a";
-    if ((!businessA && !(trimmed(rs::MSALER) == "3" && trimmed(rs::PMANF) == "0")) || !boxEntry()) return kit::kSkip;
+    const bool businessA = trimmedLinefields(rs::MFCODE) == "a";
+    if ((!businessA && !(trimmedLinefields(rs::MSALER) == "3" && trimmedLinefields(rs::PMANF) == "0")) || !boxEntry())
+        return kit::kSkip;
     double r = line::MEPRATE.number();
     if (Step s = askFigure(kLineRow + 5, "Excise rate", "Enter excise rate of item", r,
                            businessA ? "99999.99999" : "99999.99", "Invalid rate");
@@ -469,8 +474,8 @@ Step exciseRate() {
 }
 
 Step costPrice() {
-    if (trimmed(rs::MVLX1) != "%") return kit::kSkip;
-    const ItemFacts it = itemFacts(trimmed(line::MBIC));
+    if (trimmedLinefields(rs::MVLX1) != "%") return kit::kSkip;
+    const ItemFacts it = itemFacts(trimmedLinefields(line::MBIC));
     double c = it.prices[3];
     if (Step s =
             askFigure(kLineRow + 5, "Cost price", "Enter Cost price of unit qty", c, "99999999.99", " Invalid Rate");
@@ -490,7 +495,7 @@ Step costPrice() {
 }
 
 Step extraUnit() {
-    const std::string unit = xb::alltrim(productField(trimmed(line::MBIC), "EXTU"));
+    const std::string unit = xb::alltrim(productField(trimmedLinefields(line::MBIC), "EXTU"));
     if (unit.empty()) return kit::kSkip;
     double q = std::fabs(line::MEXQT.number());
     if (Step s =
@@ -518,9 +523,9 @@ Step netAmount(std::string_view help) {
 }
 
 Step packing(bool fresh) {
-    if (trimmed(rs::MFCODE) != "F") return kit::kSkip;
+    if (trimmedLinefields(rs::MFCODE) != "F") return kit::kSkip;
     std::string text = line::MBBH3.text();
-    if (fresh && trimmed(rs::MVLX1) == "s" && xb::alltrim(text).empty()) {
+    if (fresh && trimmedLinefields(rs::MVLX1) == "s" && xb::alltrim(text).empty()) {
         // The next serial of the bill's lines.
         int high = 0;
         for (uint32_t r : billLines()) {
@@ -555,12 +560,12 @@ Value order2Proc(xb::Args& a) {
     return Value::logic(ok);
 }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kLineFieldProcDefs[] = {
     {"ORDER2", order2Proc, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace
 
-const xb::ProcTable kLineFieldProcs = kProcs;
+const xb::ProcTable kLineFieldProcs = kLineFieldProcDefs;
 
 }  // namespace kx

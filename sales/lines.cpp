@@ -54,7 +54,7 @@ using xb::Value;
 
 namespace {
 
-std::string pad5(std::string_view code) { return xb::padr(xb::alltrim(std::string(code)), 5); }
+std::string pad5Lines(std::string_view code) { return xb::padr(xb::alltrim(std::string(code)), 5); }
 
 // Seeks code in the controlling order 1 of the table under alias, leaving it selected.
 bool seekIn(std::string_view alias, std::string_view key) {
@@ -76,7 +76,7 @@ PartyFacts partyFacts(std::string_view party) {
     areas::Keep keep;
     if (!keep.select("master")) return p;
     xb::dbSetOrder(1);
-    if (!xb::dbSeek(Value::str(pad5(party)), 0)) return p;
+    if (!xb::dbSeek(Value::str(pad5Lines(party)), 0)) return p;
     p.found = true;
     p.code = ftextRtrim("MCE");
     p.name = ftextRtrim("MNE");
@@ -105,7 +105,7 @@ ItemFacts itemFacts(std::string_view item) {
     areas::Keep keep;
     if (!keep.select("product")) return it;
     xb::dbSetOrder(1);
-    if (!xb::dbSeek(Value::str(pad5(item)), 0)) return it;
+    if (!xb::dbSeek(Value::str(pad5Lines(item)), 0)) return it;
     it.found = true;
     it.rec = xb::recNo();
     it.code = ftextRtrim("IIC");
@@ -171,8 +171,8 @@ bool specialRate(std::string_view kind, const std::string& ownerName, std::strin
                  const std::string& itemName, std::string_view item, std::string_view date, double& rate) {
     areas::Keep keep;
     if (!keep.select("drate")) return false;
-    const std::string prefix = std::string(kind) + xb::padr(xb::left(ownerName, 5), 5) + pad5(owner) +
-                               xb::padr(xb::left(itemName, 5), 5) + pad5(item);
+    const std::string prefix = std::string(kind) + xb::padr(xb::left(ownerName, 5), 5) + pad5Lines(owner) +
+                               xb::padr(xb::left(itemName, 5), 5) + pad5Lines(item);
     const int weekday = xb::dateDow(xb::dateFromDtos(date));
     std::string bestDay, bestAll;
     double rateDay = 0, rateAll = 0;
@@ -196,7 +196,7 @@ bool specialRate(std::string_view kind, const std::string& ownerName, std::strin
 // on it (through its bbsc order when it has one).
 template <class Each>
 void forPartyItemLines(std::string_view party, std::string_view item, Each each) {
-    const std::string prefix = pad5(party) + pad5(item);
+    const std::string prefix = pad5Lines(party) + pad5Lines(item);
     const bool indexed = xb::ordSetFocus("bbsc") && startAt(prefix);
     if (!indexed) xb::dbGoTop();
     for (; !xb::eof(); xb::dbSkip()) {
@@ -257,7 +257,7 @@ struct GoodsHead {
 GoodsHead goodsHead(std::string_view code) {
     GoodsHead g;
     areas::Keep keep;
-    if (code.empty() || !seekIn("master", pad5(code))) return g;
+    if (code.empty() || !seekIn("master", pad5Lines(code))) return g;
     g.found = true;
     g.ca2 = ftext("CA2");
     g.taxSystem = ftextTrim("TAXSYSTEM");
@@ -328,9 +328,9 @@ void SALETAX() {
     std::string base;
     {
         areas::Keep keep;
-        if (!seekIn("master", pad5(head))) return;
+        if (!seekIn("master", pad5Lines(head))) return;
         rate = fnum("MTR"), less = fnum("MTR2"), base = ftextTrim("TAXV");
-        if (seekIn("master", pad5(line::MBTC1.text()))) second = fnum("MTR");
+        if (seekIn("master", pad5Lines(line::MBTC1.text()))) second = fnum("MTR");
     }
     const double value = base == "1" ? line::MMRP.number() * line::MBQY.number() : line::MBAT.number();
     const double tax = areas::round(value * rate * (1 - less / 100) / 100, 2);
@@ -343,7 +343,7 @@ void AITEMCALC() {
     const double days = xb::alltrim(rs::MFCODE.text()) == "h" ? line::MBQY1.number() : 1;
     const double bulk = [&] {
         areas::Keep keep;
-        if (!seekIn("product", pad5(line::MBIC.text()))) return 1.0;
+        if (!seekIn("product", pad5Lines(line::MBIC.text()))) return 1.0;
         const double f = fnum("IGP6");
         return f == 0 ? 1.0 : f;
     }();
@@ -362,14 +362,14 @@ namespace {
 
 bool areaCode(const std::string& code) {
     areas::Keep keep;
-    return seekIn("area", pad5(code));
+    return seekIn("area", pad5Lines(code));
 }
 
 // A GST goods head for kind ("1" sale: group flag "0"/"1"; "2" purchase: "0"/"2"); the refusal
 // text, "" when it may stand.
 std::string gstGoodsRefusal(const std::string& code, std::string_view kind) {
     areas::Keep keep;
-    if (!seekIn("master", pad5(code))) return "Such account not exists";
+    if (!seekIn("master", pad5Lines(code))) return "Such account not exists";
     const std::string flag = ftextTrim("GP1");
     const bool fits = (flag == "0" || flag.empty() || flag == (kind == "2" ? "2" : "1"));
     if (code[0] != 'G' || ftextTrim("TAXSYSTEM") != "1" || !fits) return " Invalid goods A/c";
@@ -415,7 +415,7 @@ bool GST_HSN(std::string_view hsn, std::string& goods, std::string_view kind) {
         if (!kit::askOption(22, "", "Confirm entry,<Enter>=select", {"No ", "Yes"}, confirm, back)) return false;
         if (confirm != "1") continue;
         areas::Keep keep;
-        if (!seekIn("product", pad5(line::MBIC.text()))) return false;
+        if (!seekIn("product", pad5Lines(line::MBIC.text()))) return false;
         RECLOCK();
         if (needHsn) xb::fieldPut("HSNCODE", Value::str(code));
         if (needGoods) {
@@ -451,7 +451,7 @@ bool STOCKCH(std::string_view item, double qty, std::string_view godown, std::st
     // What the other lines of this bill, not saved yet, already take from the same stock.
     areas::Keep keep;
     if (keep.select("tbill")) {
-        const std::string key = xb::padr(rs::SBBN.text(), 7), code = pad5(std::string(item));
+        const std::string key = xb::padr(rs::SBBN.text(), 7), code = pad5Lines(std::string(item));
         xb::dbSetOrder(0);
         for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
             if (xb::deleted() || xb::recNo() == exceptLine || ftext("BBN") != key || ftext("BIC") != code) continue;
@@ -463,7 +463,7 @@ bool STOCKCH(std::string_view item, double qty, std::string_view godown, std::st
     // A bill opened for change: what its saved lines took is in the totals and comes back with
     // them, since its lines in tbill are counted instead.
     if (rs::XCW.text() == "O" && keep.select("bills")) {
-        const std::string key = xb::padr(rs::SBBN.text(), 7), code = pad5(std::string(item));
+        const std::string key = xb::padr(rs::SBBN.text(), 7), code = pad5Lines(std::string(item));
         SETORDER("BBN+ENT");
         for (xb::dbSeek(Value::str(key), 1); !xb::eof() && ftext("BBN") == key; xb::dbSkip()) {
             if (xb::deleted() || ftext("BIC") != code) continue;
@@ -490,7 +490,7 @@ bool standOnMasterPrice(double rate, MasterPrice& m) {
     m.field = priceField(partyFacts(rs::MBSC.text()).priceType);
     static const xb::Var M_FOR{"M_FOR"};
     const double factor = M_FOR.number() == 0 ? 1 : M_FOR.number();
-    if (!seekIn("product", pad5(line::MBIC.text()))) return false;
+    if (!seekIn("product", pad5Lines(line::MBIC.text()))) return false;
     const int dec = int(fnum("DEC_SPR"));
     m.price = fnum(m.field);
     m.asWritten = areas::round(rate / factor, dec == 0 ? 2 : dec);
@@ -551,7 +551,7 @@ bool godownsKept() {
 }
 
 bool godownFacts(std::string_view code, std::string& name, std::string& supplier) {
-    const std::string c = pad5(xb::upper(std::string(code)));
+    const std::string c = pad5Lines(xb::upper(std::string(code)));
     if (c[0] != 'D') return false;
     areas::Keep keep;
     if (!seekIn("area1", c)) return false;
@@ -577,7 +577,7 @@ namespace {
 
 using kit::Step;
 
-constexpr int kLineRow = 16;  // the line-entry box's first row
+constexpr int kLineRowLines = 16;  // the line-entry box's first row
 
 }  // namespace
 
@@ -614,7 +614,7 @@ void loadScreenOptions(std::string_view series, std::string_view book) {
 
 namespace {
 
-bool yes(const std::string& question) { return xb::upper(BWARN(23, question)) == "Y"; }
+bool yesLines(const std::string& question) { return xb::upper(BWARN(23, question)) == "Y"; }
 
 // The record of tbill holding item on this bill, other than rec; 0 when none.
 uint32_t lineOfItem(const std::string& item, uint32_t rec) {
@@ -623,7 +623,7 @@ uint32_t lineOfItem(const std::string& item, uint32_t rec) {
     const std::string key = xb::padr(rs::SBBN.text(), 7);
     xb::dbSetOrder(0);
     for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
-        if (!xb::deleted() && xb::recNo() != rec && ftext("BBN") == key && ftext("BIC") == pad5(item))
+        if (!xb::deleted() && xb::recNo() != rec && ftext("BBN") == key && ftext("BIC") == pad5Lines(item))
             return xb::recNo();
     return 0;
 }
@@ -816,10 +816,10 @@ bool lotLine() {
 PackingCall lotCall(uint32_t rec) {
     PackingCall c;
     c.line = rec != 0 ? rec : kPendingLine;
-    c.item = pad5(line::MBIC.text());
+    c.item = pad5Lines(line::MBIC.text());
     c.kind = returnSeries() ? "R" : "I";
     c.order = line::MOREC1.text();
-    c.party = pad5(rs::MBSC.text());
+    c.party = pad5Lines(rs::MBSC.text());
     c.godown = godownsKept() ? xb::alltrim(line::MBED.text()) : std::string();
     c.stockHead = stockHeadOf(xb::alltrim(line::MBGC.text()));
     c.date = billDate();
@@ -848,7 +848,7 @@ void updateItemMrp(const std::string& item, double mrp) {
     areas::Keep keep;
     if (!keep.select("product")) return;
     SETORDER("IIC");
-    if (!xb::dbSeek(Value::str(pad5(item)), 0)) return;
+    if (!xb::dbSeek(Value::str(pad5Lines(item)), 0)) return;
     RECLOCK();
     xb::fieldPut("MRP", Value::num(mrp, 4));
     xb::dbCommit();
@@ -864,7 +864,7 @@ kit::Step lineMrp(int row) {
     bool back = false;
     if (!kit::askNumber(row, "M.R.P.", "Enter M.R.P. of unit qty", m, "999999.9999", back)) return kit::kBack;
     line::MMRP.setPublic(Value::num(m, 4));
-    if (m > 0 && m != it.mrp && yes("MRP changed :<Y>=if you wish to update master"))
+    if (m > 0 && m != it.mrp && yesLines("MRP changed :<Y>=if you wish to update master"))
         updateItemMrp(line::MBIC.text(), m);
     return kit::kNext;
 }
@@ -873,7 +873,8 @@ kit::Step lineGodown(bool saleRates, bool fresh) {
     if (!godownsKept()) return kit::kSkip;
     std::string code = line::MBED.text();
     bool back = false;
-    if (!kit::askText(kLineRow + 5, "Godown", "Enter Godown/Shop/Branch name/Site", code, 5, back)) return kit::kBack;
+    if (!kit::askText(kLineRowLines + 5, "Godown", "Enter Godown/Shop/Branch name/Site", code, 5, back))
+        return kit::kBack;
     code = xb::upper(xb::alltrim(code));
     std::string name, supplier;
     if (!godownFacts(code, name, supplier)) {
@@ -913,7 +914,7 @@ bool KLINE(uint32_t rec) {
     bool cancelled = false;
     const auto item = [&] {
         std::string code = line::MBIC.text();
-        if (Step s = kit::askCode(kLineRow, "Item", "Enter Item code or search letters", "product", "I", code, 5);
+        if (Step s = kit::askCode(kLineRowLines, "Item", "Enter Item code or search letters", "product", "I", code, 5);
             s != kit::kNext)
             return s == kit::kBack ? kit::kLeave : s;
         const ItemFacts it = itemFacts(code);
@@ -922,10 +923,10 @@ bool KLINE(uint32_t rec) {
             return kit::kAgain;
         }
         if (code != oldItem && screenOption(14) == 0 && lineOfItem(code, rec) != 0 &&
-            !yes("Item already entered,<Y> to add new anyway"))
+            !yesLines("Item already entered,<Y> to add new anyway"))
             return kit::kAgain;
         line::MBIC.setPublic(Value::str(code));
-        xb::dispOutAt(kLineRow, kit::kField + 7, xb::padr(it.name, 30));
+        xb::dispOutAt(kLineRowLines, kit::kField + 7, xb::padr(it.name, 30));
         if (code != oldItem) {
             // Another item leaves the order of the one before.
             line::MOREC1.setPublic(Value::str(""));
@@ -956,7 +957,7 @@ bool KLINE(uint32_t rec) {
         if (xb::alltrim(rs::MVL0.text()) != "G" || rec != 0) return kit::kSkip;
         std::string type = line::MPTYPE.text().empty() ? "0" : line::MPTYPE.text();
         bool back = false;
-        if (!kit::askOption(kLineRow + 5, "Entry type", "Pickup option for entry type,To select= &e ",
+        if (!kit::askOption(kLineRowLines + 5, "Entry type", "Pickup option for entry type,To select= &e ",
                             {"SALES   ", "PURCHASE"}, type, back))
             return kit::kBack;
         line::MPTYPE.setPublic(Value::str(type));
@@ -979,8 +980,8 @@ bool KLINE(uint32_t rec) {
         std::string code = line::MBGC.text();
         // The scrolling row keeps the item's goods account; its GST check still runs.
         if (!linefield::boxEntry()) return gstChecked() ? kit::kSkip : kit::kBack;
-        if (Step s = kit::askCode(kLineRow + 1, "Goods a/c", "Enter Goods a/c code  or  search letters", "master", "1",
-                                  code, 5);
+        if (Step s = kit::askCode(kLineRowLines + 1, "Goods a/c", "Enter Goods a/c code  or  search letters", "master",
+                                  "1", code, 5);
             s != kit::kNext)
             return s;
         const PartyFacts head = partyFacts(code);
@@ -1017,7 +1018,7 @@ bool KLINE(uint32_t rec) {
     const auto stockTaken = [&](double qty) {
         return xb::alltrim(rs::MFI_WARN.text()) != "1" || returnSeries() || qty <= 0 ||
                !STOCKCH(line::MBIC.text(), qty, line::MBED.text(), line::MBGC.text(), rec) ||
-               yes("Insufficient qty of item in godown/stk,Press  <Y> to accept any way");
+               yesLines("Insufficient qty of item in godown/stk,Press  <Y> to accept any way");
     };
     const auto quantity = [&] {
         if (lotLine()) return kit::kSkip;
@@ -1031,7 +1032,7 @@ bool KLINE(uint32_t rec) {
         // F4 shows the party's history of the item and the read goes on.
         const Value f4 = xb::setKey(xb::K_F4, Value::str("IVIEW"));
         const bool read = kit::askNumber(
-            kLineRow + 2, "Quantity",
+            kLineRowLines + 2, "Quantity",
             "Enter quantity in " + unit + rs::V_1.text() + "<F4>=Enquiry " + rs::V_1.text() + "<Tab>=Qty in other unit",
             q, "99999999.999", back);
         xb::setKey(xb::K_F4, f4);
@@ -1040,7 +1041,7 @@ bool KLINE(uint32_t rec) {
         if (xb::lastKey() == xb::K_TAB) {
             // Tab: the quantity in another unit.
             std::string details;
-            if (!UNIT5(q, details, kLineRow + 2, kit::kField)) return kit::kAgain;
+            if (!UNIT5(q, details, kLineRowLines + 2, kit::kField)) return kit::kAgain;
             line::MBBH.setPublic(Value::str(details));
         }
         // In production a quantity of 0 is the gross less the others.
@@ -1059,7 +1060,7 @@ bool KLINE(uint32_t rec) {
                 typedQty = 0;
                 return kit::kNext;
             }
-            if (yes("<Y>= to cancel item entry")) {
+            if (yesLines("<Y>= to cancel item entry")) {
                 cancelled = true;
                 return kit::kLeave;
             }
@@ -1090,7 +1091,8 @@ bool KLINE(uint32_t rec) {
         if (lx != "G" || xb::alltrim(line::MBIC.text()) != "00570" || !linefield::boxEntry()) return kit::kSkip;
         std::string unit = line::MBGQ.text();
         bool back = false;
-        if (!kit::askText(kLineRow + 5, "Unit", "Enter Unit Name of the quantity", unit, 5, back)) return kit::kBack;
+        if (!kit::askText(kLineRowLines + 5, "Unit", "Enter Unit Name of the quantity", unit, 5, back))
+            return kit::kBack;
         line::MBGQ.setPublic(Value::str(xb::alltrim(unit)));
         return kit::kNext;
     };
@@ -1100,7 +1102,7 @@ bool KLINE(uint32_t rec) {
         if (!jobCard) return kit::kSkip;
         std::string w = line::MWARRANTY.text().empty() ? "0" : line::MWARRANTY.text();
         bool back = false;
-        if (!kit::askOption(kLineRow + 3, "Warranty", "Select option for ItemOnSale or On warranty,To select= &e ",
+        if (!kit::askOption(kLineRowLines + 3, "Warranty", "Select option for ItemOnSale or On warranty,To select= &e ",
                             {"OnSale", "Warranty"}, w, back))
             return kit::kBack;
         line::MWARRANTY.setPublic(Value::str(w));
@@ -1112,11 +1114,11 @@ bool KLINE(uint32_t rec) {
         double r = line::MBPE.number();
         bool back = false;
         const ItemFacts it = itemFacts(line::MBIC.text());
-        if (!kit::askNumber(kLineRow + 3, "Rate",
+        if (!kit::askNumber(kLineRowLines + 3, "Rate",
                             "Enter Rate in Rs. per " + xb::alltrim(it.unit) + rs::V_1.text() + "<TAB> for rate type", r,
                             "99999999.99", back))
             return kit::kBack;
-        if (r <= 0 && screenOption(67) == 0 && !yes(" Zero price or negative price,Press <Y> to accept any way"))
+        if (r <= 0 && screenOption(67) == 0 && !yesLines(" Zero price or negative price,Press <Y> to accept any way"))
             return kit::kAgain;
         line::MBPE.setPublic(Value::num(r, 6));
         // The master update is offered for a rate that differs from the item's master price.
@@ -1129,7 +1131,7 @@ bool KLINE(uint32_t rec) {
         if (!linefield::boxEntry()) return kit::kSkip;
         double d = line::MBSD.number();
         bool back = false;
-        if (!kit::askNumber(kLineRow + 4, "Discount", "Enter Discount Rate in percent", d, "999999.99", back))
+        if (!kit::askNumber(kLineRowLines + 4, "Discount", "Enter Discount Rate in percent", d, "999999.99", back))
             return kit::kBack;
         line::MBSD.setPublic(Value::num(d, 2));
         if (d == 0) {
@@ -1139,7 +1141,7 @@ bool KLINE(uint32_t rec) {
         std::vector<std::string> kinds = {"Percent", "Net    ", "Per Qty"};
         if (lx == "k" || lx == "I" || xb::alltrim(rs::MFCODE.text()) == "2") kinds.push_back("Bulk Unit");
         std::string kind = line::MBSD1.text().empty() ? "0" : line::MBSD1.text();
-        if (!kit::askOption(kLineRow + 4, "Discount", "Pickup discount type,To select= &e ", kinds, kind, back))
+        if (!kit::askOption(kLineRowLines + 4, "Discount", "Pickup discount type,To select= &e ", kinds, kind, back))
             return kit::kAgain;
         line::MBSD1.setPublic(Value::str(kind));
         return kit::kNext;
@@ -1156,7 +1158,7 @@ bool KLINE(uint32_t rec) {
         if (lx != "Y") return linefield::particularsText(line::MBBH, 19, 20, "Particulars");
         std::string slip = line::MBBH.text();
         bool back = false;
-        if (!kit::askText(kLineRow + 5, "Slip no.", "Enter slip no. of Quality", slip, 5, back)) return kit::kBack;
+        if (!kit::askText(kLineRowLines + 5, "Slip no.", "Enter slip no. of Quality", slip, 5, back)) return kit::kBack;
         slip = xb::alltrim(slip);
         if (slip.empty() || xb::valText(slip).n() == 0) {
             kit::refuse("Invalid Slip no:");
@@ -1176,7 +1178,7 @@ bool KLINE(uint32_t rec) {
         return kit::kNext;
     };
     linefield::LineOwnDefaults ownDefaults;
-    const auto mrp = [&] { return lineMrp(kLineRow + 5); };
+    const auto mrp = [&] { return lineMrp(kLineRowLines + 5); };
     const auto fits = [&] { return lineFits(rec); };
     const auto packing = [&] { return linefield::packing(rec == 0); };
     const Step done = kit::runChain({item,
@@ -1376,7 +1378,8 @@ bool PTABLE() {
     if (choice.empty()) choice = partyFacts(rs::MBSC.text()).priceType;
     if (choice.size() != 1 || choice[0] < '0' || choice[0] > '5') choice = "0";
     bool back = false;
-    if (!kit::askOption(kLineRow, "Price table", "Pickup price table,To select= &e ", tables, choice, back) || back)
+    if (!kit::askOption(kLineRowLines, "Price table", "Pickup price table,To select= &e ", tables, choice, back) ||
+        back)
         return false;
     PPRIT.setPublic(Value::str(choice));
     return true;
@@ -1385,7 +1388,7 @@ bool PTABLE() {
 bool ADISC() {
     double d = 0;
     bool back = false;
-    if (!kit::askNumber(kLineRow + 4, "Discount", "Enter Discount Rate in percent", d, "999999.99", back) || back)
+    if (!kit::askNumber(kLineRowLines + 4, "Discount", "Enter Discount Rate in percent", d, "999999.99", back) || back)
         return false;
     for (uint32_t r : billLines()) {
         loadLine(r);
@@ -1497,11 +1500,12 @@ bool SPLGITEM(std::string_view group) {
 bool SPL_WIND() {
     std::string code;
     for (;;) {
-        const Step s = kit::askCode(kLineRow, "Special group", "Enter Special group names of items or search letters",
-                                    "area1", "f", code, 5, "X", false, "W");
+        const Step s =
+            kit::askCode(kLineRowLines, "Special group", "Enter Special group names of items or search letters",
+                         "area1", "f", code, 5, "X", false, "W");
         if (s == kit::kBack) return false;
         if (s != kit::kNext) continue;
-        if (code.empty() || code[0] != 'W' || !seekIn("area1", pad5(code))) {
+        if (code.empty() || code[0] != 'W' || !seekIn("area1", pad5Lines(code))) {
             kit::refuse("Not a valid special group:" + code);
             continue;
         }
@@ -1517,7 +1521,7 @@ bool linesFinishCheck() {
     xb::dbSetOrder(0);
     for (xb::dbGoTop(); !xb::eof() && !zero; xb::dbSkip())
         zero = !xb::deleted() && ftext("BBN") == key && fnum("BPE") == 0;
-    return !zero || yes("Zero price item ,Press <Y> to accept anyway");
+    return !zero || yesLines("Zero price item ,Press <Y> to accept anyway");
 }
 
 namespace {
@@ -1550,7 +1554,7 @@ Value gstHsnProc(xb::Args& a) {
 }
 Value calcexprProc(xb::Args& a) { return Value::num(CALCEXPR(a.text(0), a.num(1), a.num(2), a.num(3), a.num(4)), 2); }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kLinesProcDefs[] = {
     {"KITEM", kitemProc, xb::PROC_NOT_FROM_TEXT},         {"SALETAX", saletaxProc, xb::PROC_NOT_FROM_TEXT},
     {"AITEMCALC", aitemcalcProc, xb::PROC_NOT_FROM_TEXT}, {"MASTRATE", mastrateProc, xb::PROC_NOT_FROM_TEXT},
     {"I_WIND", iwindProc, xb::PROC_NOT_FROM_TEXT},        {"CALCEXPR", calcexprProc},
@@ -1561,6 +1565,6 @@ const xb::ProcDef kProcs[] = {
 
 }  // namespace
 
-const xb::ProcTable kLinesProcs = kProcs;
+const xb::ProcTable kLinesProcs = kLinesProcDefs;
 
 }  // namespace kx

@@ -100,12 +100,12 @@ void LSEARCH() {
 
 namespace {
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kLotSearchProcDefs[] = {
     {"LSEARCH", xb::adapt<LSEARCH>, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace
 
-const xb::ProcTable kLotSearchProcs = kProcs;
+const xb::ProcTable kLotSearchProcs = kLotSearchProcDefs;
 
 }  // namespace kx

@@ -38,7 +38,7 @@ namespace {
 
 using xb::Value;
 
-std::string amountText(double n) { return xb::alltrim(MAKESTR(n, 12, 2)); }
+std::string amountTextPayments(double n) { return xb::alltrim(MAKESTR(n, 12, 2)); }
 
 // Writes the fields of the btemp row rec under its lock.
 void putHeader(uint32_t rec, const std::vector<std::pair<const char*, Value>>& values) {
@@ -82,7 +82,7 @@ bool takeCash(const std::string& prompt, double total) {
     if (received < total - 0.005)
         BWARN(23, "Insufficient cash received,Press any key to proceed");
     else if (received > total + 0.005)
-        BWARN(23, "Cash refunded: " + amountText(received - total) + " ,Press any key to proceed");
+        BWARN(23, "Cash refunded: " + amountTextPayments(received - total) + " ,Press any key to proceed");
     return true;
 }
 
@@ -348,7 +348,7 @@ void VIEWVOU(std::string_view key) {
     xb::dbGoTop();
     ViewCall c;
     c.fl = "\xCE";
-    c.mes1 = "Observe accounting entries of bill Diff:" + amountText(postingsDifference(postings));
+    c.mes1 = "Observe accounting entries of bill Diff:" + amountTextPayments(postingsDifference(postings));
     c.mes2 = "";
     VIEW(c);
     xb::dbSelectArea(std::string_view("temp1a"));
@@ -362,10 +362,10 @@ Value viewvouProc(xb::Args& a) {
     return Value();
 }
 
-const xb::ProcDef kProcs[] = {{"VIEWVOU", viewvouProc, xb::PROC_NOT_FROM_TEXT}};
+const xb::ProcDef kPaymentsProcDefs[] = {{"VIEWVOU", viewvouProc, xb::PROC_NOT_FROM_TEXT}};
 
 }  // namespace
 
-const xb::ProcTable kPaymentsProcs = kProcs;
+const xb::ProcTable kPaymentsProcs = kPaymentsProcDefs;
 
 }  // namespace kx

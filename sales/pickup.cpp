@@ -42,7 +42,7 @@ using xb::Value;
 
 namespace {
 
-constexpr int kRow = 16;  // the line-entry box's first row
+constexpr int kRowPickup = 16;  // the line-entry box's first row
 
 struct ScreenBack {
     std::string saved = xb::saveScreen();
@@ -286,14 +286,14 @@ bool transferSale(const CopyBook& book) { return !book.purchase && xb::alltrim(r
 
 bool copyDialog(CopyAnswers& a, const CopyBook& book) {
     const bool asksGodown = book.purchase || transferSale(book);
-    xb::clearArea(kRow, 0, 22, 79);
-    BOX(kRow, kit::kLeft, 22, kit::kRight, "N", "Y");
+    xb::clearArea(kRowPickup, 0, 22, 79);
+    BOX(kRowPickup, kit::kLeft, 22, kit::kRight, "N", "Y");
     const std::vector<kit::Question> qs = {
         [&] {
             std::string code = a.goods;
-            if (kit::Step s =
-                    kit::askCode(kRow + 1, "Goods a/c", "Enter Goods a/c code  or  search letters,<Enter>=item's own",
-                                 "master", "1", code, 5, "X", true);
+            if (kit::Step s = kit::askCode(kRowPickup + 1, "Goods a/c",
+                                           "Enter Goods a/c code  or  search letters,<Enter>=item's own", "master", "1",
+                                           code, 5, "X", true);
                 s != kit::kNext)
                 return s;
             code = xb::upper(xb::alltrim(code));
@@ -308,7 +308,7 @@ bool copyDialog(CopyAnswers& a, const CopyBook& book) {
             if (!godownsKept() || !asksGodown) return kit::kSkip;
             std::string code = a.godown;
             bool back = false;
-            if (!kit::askText(kRow + 2, "Godown", "Enter Godown/Shop/Branch name/Site", code, 5, back))
+            if (!kit::askText(kRowPickup + 2, "Godown", "Enter Godown/Shop/Branch name/Site", code, 5, back))
                 return kit::kBack;
             code = xb::upper(xb::alltrim(code));
             std::string name, supplier;
@@ -322,7 +322,7 @@ bool copyDialog(CopyAnswers& a, const CopyBook& book) {
         [&] {
             bool back = false;
             return kit::askOption(
-                       kRow + 3, "Rate", "Pickup rate method,To select= &e ",
+                       kRowPickup + 3, "Rate", "Pickup rate method,To select= &e ",
                        {"Rate list-1", "Rate list-2", "List price", "Cost price", "Last price", book.sourceRate},
                        a.method, back)
                        ? kit::kNext
@@ -330,7 +330,7 @@ bool copyDialog(CopyAnswers& a, const CopyBook& book) {
         },
         [&] {
             bool back = false;
-            if (!kit::askNumber(kRow + 4, "Discount", "Enter Discount rate of Item", a.discount, "9999.99", back))
+            if (!kit::askNumber(kRowPickup + 4, "Discount", "Enter Discount rate of Item", a.discount, "9999.99", back))
                 return kit::kBack;
             if (a.discount < 0) {
                 kit::refuse("Invalid discount:");
@@ -341,7 +341,7 @@ bool copyDialog(CopyAnswers& a, const CopyBook& book) {
         [&] {
             if (a.discount == 0) return kit::kSkip;
             bool back = false;
-            return kit::askOption(kRow + 4, "Disc. base", "Pickup discount type,To select= &e ",
+            return kit::askOption(kRowPickup + 4, "Disc. base", "Pickup discount type,To select= &e ",
                                   {"Percent", "Net    ", "Per Qty"}, a.discKind, back)
                        ? kit::kNext
                        : kit::kBack;
@@ -349,7 +349,7 @@ bool copyDialog(CopyAnswers& a, const CopyBook& book) {
         [&] {
             std::string c = a.summarise ? "0" : "1";
             bool back = false;
-            if (!kit::askOption(kRow + 5, "Summarise", "Summarise items,To select= &e ", {"Yes", "No "}, c, back))
+            if (!kit::askOption(kRowPickup + 5, "Summarise", "Summarise items,To select= &e ", {"Yes", "No "}, c, back))
                 return kit::kBack;
             a.summarise = c == "0";
             return kit::kNext;
@@ -357,7 +357,8 @@ bool copyDialog(CopyAnswers& a, const CopyBook& book) {
         [&] {
             std::string c = "0";
             bool back = false;
-            if (!kit::askOption(kRow + 6, "Confirm", "Confirm entries", {"Yes", "No "}, c, back)) return kit::kBack;
+            if (!kit::askOption(kRowPickup + 6, "Confirm", "Confirm entries", {"Yes", "No "}, c, back))
+                return kit::kBack;
             return c == "0" ? kit::kNext : kit::kAgain;
         },
     };
@@ -506,7 +507,7 @@ Value rawprgProc(xb::Args& a) {
 Value invnoProc(xb::Args&) { return Value::logic(INVNO()); }
 Value fchall01Proc(xb::Args&) { return Value::logic(FCHALL01()); }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kPickupProcDefs[] = {
     {"FCHALLAN", fchallanProc, xb::PROC_NOT_FROM_TEXT}, {"ORDER", orderProc, xb::PROC_NOT_FROM_TEXT},
     {"ORDER4", order4Proc, xb::PROC_NOT_FROM_TEXT},     {"TERMD", termdProc, xb::PROC_NOT_FROM_TEXT},
     {"RAWPRG", rawprgProc, xb::PROC_NOT_FROM_TEXT},     {"INVNO", invnoProc, xb::PROC_NOT_FROM_TEXT},
@@ -515,6 +516,6 @@ const xb::ProcDef kProcs[] = {
 
 }  // namespace
 
-const xb::ProcTable kPickupProcs = kProcs;
+const xb::ProcTable kPickupProcs = kPickupProcDefs;
 
 }  // namespace kx

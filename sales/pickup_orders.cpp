@@ -51,9 +51,9 @@ std::string fixed(double v, int dec) {
 }
 
 // Puts the screen back when the routine is left.
-struct ScreenBack {
+struct OrdersScreenBack {
     std::string saved = xb::saveScreen();
-    ~ScreenBack() { xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, saved); }
+    ~OrdersScreenBack() { xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, saved); }
 };
 
 bool variantAt() { return xb::alltrim(rs::MVLX1.text()) == "@"; }
@@ -126,7 +126,7 @@ bool ORDER() {
     for (const OrderLine& r : rows) texts.push_back(orderLineText(r));
     std::vector<size_t> picked;
     {
-        ScreenBack back;
+        OrdersScreenBack back;
         if (!pickRows("Select sales order for this bill", texts, true, picked)) return false;
     }
     // The lines of the first picked line's order; a line of another order ends the taking.
@@ -196,7 +196,7 @@ bool ORDER4(std::string& party) {
     }
     std::vector<std::string> texts;
     for (const Quote& q : quotes) texts.push_back(q.text);
-    ScreenBack back;
+    OrdersScreenBack back;
     int cur = 0;
     if (listBox("Quotations of item " + itemFacts(item).name, texts, {}, cur) == xb::K_ESC) return false;
     party = quotes[size_t(cur)].party;
@@ -226,7 +226,7 @@ bool TERMD(std::string_view order, bool edit) {
         std::snprintf(code, sizeof code, "%02d", i);
         lines.push_back(xb::rtrim(xb::left(readLongText(entry + code), 60)));
     }
-    ScreenBack back;
+    OrdersScreenBack back;
     const auto label = [](int i) { return i < 12 ? std::string(kLabels[i]) : "Line " + std::to_string(i + 1); };
     const auto draw = [&](int from) {
         xb::clearArea(3, 0, 22, 79);
@@ -468,7 +468,7 @@ bool RAWPRG(std::string_view ref, std::string_view alias, std::string_view kindA
     const bool penalties = MOPEND.exists() && xb::alltrim(MOPEND.text()) == "1";
     const std::string title =
         kind == "A" ? "Define raw materials for rate variation formula" : "Define process/despatch/penalty schedule";
-    ScreenBack back;
+    OrdersScreenBack back;
     int cur = 0;
     for (;;) {
         std::vector<std::string> texts;
@@ -517,7 +517,7 @@ bool INVNO() {
     if (series == "%%") series.clear();
     double number = fnum("BNK");
     std::string date = ftextTrim("BNK1");
-    ScreenBack back;
+    OrdersScreenBack back;
     xb::clearArea(kBoxRow, 0, 22, 79);
     BOX(kBoxRow, kit::kLeft, kBoxRow + 5, kit::kRight, "N", "Y");
     const int row = kBoxRow + 1;
@@ -579,7 +579,7 @@ bool FCHALL01() {
     double number = fnum("CHLN");
     std::string date = ftextTrim("CHLD");
     if (xb::dateFromDtos(date) == 0) date = billDate();
-    ScreenBack back;
+    OrdersScreenBack back;
     xb::clearArea(kBoxRow, 0, 22, 79);
     BOX(kBoxRow, kit::kLeft, kBoxRow + 5, kit::kRight, "N", "Y");
     const int row = kBoxRow + 1;

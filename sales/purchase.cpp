@@ -51,7 +51,7 @@ using xb::Value;
 // The view code of the day's purchases.
 constexpr const char* kListCode = "W";
 
-std::string amountText(double n) { return xb::alltrim(MAKESTR(n, 12, 2)); }
+std::string amountTextPurchase(double n) { return xb::alltrim(MAKESTR(n, 12, 2)); }
 
 // The purchase rows a list shows: live "z" keys.
 bool listedPurchase() {
@@ -65,7 +65,7 @@ bool onPurchase(const std::string& key) {
     return xb::dbSeek(Value::str(key), 0);
 }
 
-void unauthorised(const std::string& why) { BWARN(23, why + rs::GM.text()); }
+void unauthorisedPurchase(const std::string& why) { BWARN(23, why + rs::GM.text()); }
 
 // --- the list's view code ---------------------------------------------------------------------------
 
@@ -84,8 +84,9 @@ ViewLine purchaseRow() {
     invoice += (invoice.empty() ? "" : "-") + xb::alltrim(MAKESTR(viewFieldNum("BNK"), 10, 0));
     std::string pay = viewField("BCE1") == "1" ? "Challan" : viewField("BCE") == "1" ? "Cash" : "Credit";
     if (viewField("VERIFIED") == "1") pay = "<*>" + pay;  // verified against the portal's statement
-    l.text = DVIEW2({{0, ours}, {11, supplierName()}, {42, invoice}, {54, amountText(viewFieldNum("BTOT"))}, {68, pay}},
-                    &l.seps);
+    l.text = DVIEW2(
+        {{0, ours}, {11, supplierName()}, {42, invoice}, {54, amountTextPurchase(viewFieldNum("BTOT"))}, {68, pay}},
+        &l.seps);
     return l;
 }
 
@@ -110,7 +111,7 @@ void registerListCode() {
 
 // The key proposed to a new purchase: "z" + the highest key's last six digits + 1 (the save takes
 // the next free one under the table lock).
-std::string nextKeyProposal() {
+std::string nextKeyProposalPurchase() {
     areas::Keep keep;
     xb::dbSelectArea(std::string_view("pbtemp"));
     SETORDER("BBN");
@@ -137,9 +138,9 @@ void releasePurchase(const std::string& key) {
 
 // The rights and the claim of the current pbtemp row; false, with the refusal told, when it may
 // not be taken.
-bool claimForAction(bool del) {
+bool claimForActionPurchase(bool del) {
     if (const std::string why = billActionRefusal(del); !why.empty()) {
-        unauthorised(why);
+        unauthorisedPurchase(why);
         return false;
     }
     const std::string key = ftext("BBN");
@@ -152,7 +153,7 @@ bool claimForAction(bool del) {
 
 // The grid of lines until the purchase is completed (true) or left (false: Esc answered "Y"
 // empties the work tables).
-bool grid(bool isNew) {
+bool gridPurchase(bool isNew) {
     for (;;) {
         const int count = gridFigures(rs::SBBN.text()).lines;
         xb::dbSelectArea(std::string_view("tbill"));
@@ -224,14 +225,14 @@ bool grid(bool isNew) {
 
 void newPurchase(const std::string& date, std::string& series) {
     if (const std::string why = newBillRefusal(date); !why.empty()) {
-        unauthorised(why);
+        unauthorisedPurchase(why);
         return;
     }
     declareBillVariables(true);
     emptyBillWork();
     rs::XCW.set(Value::str("N"));
     rs::FONCE.set(Value::num(0));
-    rs::SBBN.set(Value::str(nextKeyProposal()));
+    rs::SBBN.set(Value::str(nextKeyProposalPurchase()));
     rs::MBDE.set(Value::str(date));
     rs::MVTYPE.set(Value::str(series.empty() ? std::string("A") : series));
     rs::MVNO.setPublic(Value::num(0));
@@ -240,7 +241,7 @@ void newPurchase(const std::string& date, std::string& series) {
     xb::assignMemvar("MTDSINV", Value::str("1"));
     rs::MBTE.set(Value::str("2"));
     loadScreenOptions(rs::MVTYPE.text(), "jjp0");
-    if (purchaseHeader() && grid(true)) {
+    if (purchaseHeader() && gridPurchase(true)) {
         series = rs::MVTYPE.text();
         savePurchase();
     }
@@ -251,13 +252,13 @@ void newPurchase(const std::string& date, std::string& series) {
 void changePurchase() {
     const std::string key = ftext("BBN");
     if (!openPurchaseForChange()) return;
-    if (purchaseHeader() && grid(false)) savePurchase();
+    if (purchaseHeader() && gridPurchase(false)) savePurchase();
     emptyBillWork();
     releasePurchase(key);
 }
 
 // F4: the lines of a purchase, read only.
-void viewLines(const std::string& key) {
+void viewLinesPurchase(const std::string& key) {
     areas::Keep keep;
     xb::dbSelectArea(std::string_view("pbills"));
     SETORDER("BBN+ENT");
@@ -277,7 +278,7 @@ void verify() {
     if (k == "0" || k == "1" || k == "2") setVerified(k);
 }
 
-bool askDate(std::string& date) {
+bool askDatePurchase(std::string& date) {
     Value d = Value::date(xb::dateFromDtos(date));
     const std::string what = xb::alltrim(rs::MFCODE.text()) == "b" ? "Loading" : "Billing";
     for (;;) {
@@ -299,7 +300,7 @@ bool askDate(std::string& date) {
     }
 }
 
-void dayList(const std::string& date, std::string& series) {
+void dayListPurchase(const std::string& date, std::string& series) {
     for (;;) {
         xb::dbSelectArea(std::string_view("pbtemp"));
         SETORDER("BDE");
@@ -343,7 +344,7 @@ void dayList(const std::string& date, std::string& series) {
                 }
                 break;
             case xb::K_F4:
-                if (onRow) viewLines(ftext("BBN"));
+                if (onRow) viewLinesPurchase(ftext("BBN"));
                 break;
             case xb::K_TAB:
                 // The purchase found is opened for change.
@@ -413,7 +414,7 @@ double purchaseDayTotal(std::string_view date) {
 
 std::string purchaseListTitle(std::string_view date) {
     return "Select Invoice for correction/rejection or add New:" + DTFORMAT(std::string(date)) +
-           " Total:" + amountText(purchaseDayTotal(date));
+           " Total:" + amountTextPurchase(purchaseDayTotal(date));
 }
 
 std::string soldLotRefusal() {
@@ -445,7 +446,7 @@ void setVerified(std::string_view mark) {
 
 bool openPurchaseForChange() {
     const uint32_t rec = xb::recNo();
-    if (!claimForAction(false)) return false;
+    if (!claimForActionPurchase(false)) return false;
     xb::dbSelectArea(std::string_view("pbtemp"));
     xb::dbGoTo(rec);
     markBillHeader(true);
@@ -462,7 +463,7 @@ bool openPurchaseForChange() {
 bool deletePurchase() {
     const std::string key = ftext("BBN");
     const uint32_t rec = xb::recNo();
-    if (!claimForAction(true)) return false;
+    if (!claimForActionPurchase(true)) return false;
     bool removed = false;
     xb::dbSelectArea(std::string_view("pbtemp"));
     xb::dbGoTo(rec);
@@ -571,9 +572,9 @@ void NPPRG1() {
     loadScreenOptions("A", "jjp0");
     auto [date, series] = lastPurchase();
     if (date.empty() || rs::I_SPV.text() != "0") date = xb::dateToDtos(xb::today());
-    while (askDate(date)) {
+    while (askDatePurchase(date)) {
         xb::cls();
-        dayList(date, series);
+        dayListPurchase(date, series);
         xb::cls();
     }
     releasePurchaseClaims();
@@ -594,11 +595,11 @@ Value ptaxpaidProc(xb::Args&) {
     return Value();
 }
 
-const xb::ProcDef kProcs[] = {{"NPPRG1", npprg1Proc, xb::PROC_NOT_FROM_TEXT},
-                              {"PTAXPAID_", ptaxpaidProc, xb::PROC_NOT_FROM_TEXT}};
+const xb::ProcDef kPurchaseProcDefs[] = {{"NPPRG1", npprg1Proc, xb::PROC_NOT_FROM_TEXT},
+                                         {"PTAXPAID_", ptaxpaidProc, xb::PROC_NOT_FROM_TEXT}};
 
 }  // namespace
 
-const xb::ProcTable kPurchaseProcs = kProcs;
+const xb::ProcTable kPurchaseProcs = kPurchaseProcDefs;
 
 }  // namespace kx

@@ -42,7 +42,7 @@ namespace {
 
 using kit::Step;
 
-constexpr int kRow = 5;
+constexpr int kRowPurchaseDetails = 5;
 
 // A field whose screen option is 1 or 2 stands as it is; 9 ends the details there.
 enum class Asked { kAsk, kStands, kEnd };
@@ -68,7 +68,7 @@ std::string agentRefusal(const std::string& code) {
     return {};
 }
 
-std::string pad5(const std::string& s) { return xb::padr(xb::alltrim(s), 5); }
+std::string pad5PurchaseDetails(const std::string& s) { return xb::padr(xb::alltrim(s), 5); }
 
 }  // namespace
 
@@ -84,7 +84,7 @@ bool PUR1() {
     // Each question keeps its row; a field of screen option 1 or 2 stands, 9 ends the details.
     const auto add = [&](bool asked, int option, std::function<Step(int)> q) {
         if (!asked) return;
-        const int row = kRow + at++;
+        const int row = kRowPurchaseDetails + at++;
         qs.push_back([&ended, option, q, row] {
             if (ended) return kit::kNext;
             switch (askedBy(option)) {
@@ -151,8 +151,8 @@ bool PUR1() {
     for (int o : {36, 29, 56, 25, 51, 26, 27, 30, 55, 34, 49, 58, 60, 53, 61}) any = any || askedBy(o) == Asked::kAsk;
     if (!port && !any) return true;
     const std::string screen = xb::saveScreen();
-    xb::clearArea(kRow - 1, 0, 22, 79);
-    xb::dispOutAt(kRow - 1, kit::kLabel, "Purchase details");
+    xb::clearArea(kRowPurchaseDetails - 1, 0, 22, 79);
+    xb::dispOutAt(kRowPurchaseDetails - 1, kit::kLabel, "Purchase details");
     const Step s = kit::runChain(qs);
     xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, screen);
     return s == kit::kNext;
@@ -199,7 +199,7 @@ std::map<std::string, double> purchaseFormTotals() {
     if (!keep.select("master")) return totals;
     SETORDER("MCE");
     for (const auto& [goods, amount] : lines) {
-        if (!xb::dbSeek(Value::str(pad5(goods)), 0)) continue;
+        if (!xb::dbSeek(Value::str(pad5PurchaseDetails(goods)), 0)) continue;
         const std::string ca2 = xb::padr(ftext("CA2"), 17);
         const std::string form(1, ca2[16]);
         if (form == " " || form == "0") continue;
@@ -224,7 +224,7 @@ std::map<std::string, uint32_t> formRows() {
     return rows;
 }
 
-std::string amountText(double n) { return MAKESTR(n, 12, 2); }
+std::string amountTextPurchaseDetails(double n) { return MAKESTR(n, 12, 2); }
 
 }  // namespace
 
@@ -242,7 +242,7 @@ void refreshPurchaseForms() {
             xb::fieldPut("BDC", Value::str("6" + form));
             xb::fieldPut("BVL", Value::str("0"));
         }
-        xb::fieldPut("BOA", Value::str(amountText(amount)));
+        xb::fieldPut("BOA", Value::str(amountTextPurchaseDetails(amount)));
         xb::fieldPut("BNET", Value::num(std::round(fnum("BNET"))));
         xb::dbCommit();
     }
@@ -296,7 +296,7 @@ void editFormRow(uint32_t rec) {
     };
     if (kit::runChain({qAmount, qReceived, qNumber, qDate, qBook, qRemark}) != kit::kNext) return;
     xb::dbGoTo(rec);
-    xb::fieldPut("BOA", Value::str(amountText(amount)));
+    xb::fieldPut("BOA", Value::str(amountTextPurchaseDetails(amount)));
     xb::fieldPut("BVL", Value::str(received));
     xb::fieldPut("BNET", Value::num(received == "1" ? number : 0, 2));
     xb::fieldPut("BDE", Value::str(received == "1" ? vtext("MFORMDT") : std::string()));
@@ -324,11 +324,11 @@ bool OTHR2() {
     while (!done && !left) {
         const auto rows = formRows();
         std::vector<uint32_t> recs;
-        xb::clearArea(kRow - 1, 0, 22, 79);
-        BOX(kRow - 1, 4, 12, 75);
-        xb::dispOutAt(kRow - 1, 6, " Tax forms ");
-        xb::dispOutAt(kRow, 6, "Form  Amount          Received  Form no.    Date        Book");
-        int row = kRow + 1;
+        xb::clearArea(kRowPurchaseDetails - 1, 0, 22, 79);
+        BOX(kRowPurchaseDetails - 1, 4, 12, 75);
+        xb::dispOutAt(kRowPurchaseDetails - 1, 6, " Tax forms ");
+        xb::dispOutAt(kRowPurchaseDetails, 6, "Form  Amount          Received  Form no.    Date        Book");
+        int row = kRowPurchaseDetails + 1;
         {
             areas::Keep keep;
             keep.select("nara3");
@@ -375,7 +375,7 @@ bool OTHR2() {
             xb::fieldPut("BBN", Value::str("x" + xb::padr(rs::SBBN.text(), 7)));
             xb::fieldPut("BDC", Value::str("6" + form));
             xb::fieldPut("BVL", Value::str("0"));
-            xb::fieldPut("BOA", Value::str(amountText(0)));
+            xb::fieldPut("BOA", Value::str(amountTextPurchaseDetails(0)));
             xb::dbCommit();
             break;
         }

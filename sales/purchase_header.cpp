@@ -40,7 +40,7 @@ using xb::Value;
 
 namespace {
 
-std::string pad5(std::string_view code) { return xb::padr(xb::alltrim(std::string(code)), 5); }
+std::string pad5PurchaseHeader(std::string_view code) { return xb::padr(xb::alltrim(std::string(code)), 5); }
 
 bool noTdsHead(std::string_view head) {
     const std::string h = xb::alltrim(std::string(head));
@@ -123,7 +123,7 @@ std::string supplierRefusal(std::string_view party) {
 std::string tdsRefusal(std::string_view party, std::string_view tdsHead, double amount) {
     if (!noTdsHead(tdsHead)) return {};
     double total = 0;
-    TOTALPURCH(pad5(party), total);
+    TOTALPURCH(pad5PurchaseHeader(party), total);
     total += amount;
     if (total < 5000000) return {};
     return "Total purch " + xb::alltrim(MAKESTR(total, 14, 2)) +
@@ -134,7 +134,8 @@ std::string duplicateInvoiceDate(std::string_view party, std::string_view series
                                  std::string_view self) {
     areas::Keep keep;
     if (!keep.select("pbtemp")) return {};
-    const std::string p = pad5(party), s = xb::alltrim(std::string(series)), me = xb::alltrim(std::string(self));
+    const std::string p = pad5PurchaseHeader(party), s = xb::alltrim(std::string(series)),
+                      me = xb::alltrim(std::string(self));
     SETORDER("BSC");
     for (xb::dbSeek(Value::str(p), 0); !xb::eof() && ftext("BSC") == p; xb::dbSkip()) {
         const std::string key = xb::alltrim(ftext("BBN"));
@@ -161,7 +162,7 @@ namespace {
 
 using kit::Step;
 
-constexpr int kRow = 5;
+constexpr int kRowPurchaseHeader = 5;
 
 Step option(int row, const char* label, const char* help, const std::vector<std::string>& opts, const char* var,
             const char* dflt = "0") {
@@ -190,21 +191,22 @@ std::string self() { return vtext("XCW") == "O" ? rs::SBBN.text() : std::string(
 }  // namespace
 
 bool purchaseHeader() {
-    xb::clearArea(kRow - 1, 0, 22, 79);
+    xb::clearArea(kRowPurchaseHeader - 1, 0, 22, 79);
     const bool loading = xb::alltrim(rs::MFCODE.text()) == "b";
     const auto date = [&] {
-        if (Step s = askDate(kRow, "Date", "Confirm Purchase entry date", "MBDE", true); s != kit::kNext) return s;
+        if (Step s = askDate(kRowPurchaseHeader, "Date", "Confirm Purchase entry date", "MBDE", true); s != kit::kNext)
+            return s;
         if (Step s = refused(billDateRefusal(billDate())); s != kit::kNext) return s;
         rs::F_GSTSYS.set(Value::str(billDate() > "20170630" ? "1" : rs::F_GSTSYS.text()));
         return kit::kNext;
     };
     const auto docType = [] {
-        return option(kRow + 1, "DocType", "Select document type,To select= &e ",
+        return option(kRowPurchaseHeader + 1, "DocType", "Select document type,To select= &e ",
                       {"Purchase", "DbNote", "Advance", "Amend", "TDS/TCS"}, "MDOCTYPE");
     };
     const auto reverse = [] {
-        return option(kRow + 2, "Reverse-Charge:", "Purchase under reverse charge,To select= &e ", {"No ", "Yes"},
-                      "MREVERSE");
+        return option(kRowPurchaseHeader + 2, "Reverse-Charge:", "Purchase under reverse charge,To select= &e ",
+                      {"No ", "Yes"}, "MREVERSE");
     };
     const auto payment = [&] {
         std::vector<std::string> opts = {"CREDIT ", "CASH   "};
@@ -213,8 +215,8 @@ bool purchaseHeader() {
         if (vtext("MBCE1") == "1") c = "2";
         if (c.empty() || c[0] < '0' || size_t(c[0] - '0') >= opts.size()) c = "0";
         bool back = false;
-        if (!kit::askOption(kRow + 3, "Payment", "Pickup bill status for cash/credit/challan,To select= &e ", opts, c,
-                            back))
+        if (!kit::askOption(kRowPurchaseHeader + 3, "Payment",
+                            "Pickup bill status for cash/credit/challan,To select= &e ", opts, c, back))
             return kit::kBack;
         // A challan is stored as a credit bill pending (BCE1 "1").
         put("MBCE", Value::str(c == "1" ? "1" : "0"));
@@ -225,7 +227,8 @@ bool purchaseHeader() {
         std::string s = xb::alltrim(vtext("MVTYPE"));
         if (s.empty()) s = xb::left(xb::alltrim(rs::Z_PUR.text()) + "A", 1);
         bool back = false;
-        if (!kit::askText(kRow + 4, "Series", "Press <F1> for Invoice series list", s, 1, back)) return kit::kBack;
+        if (!kit::askText(kRowPurchaseHeader + 4, "Series", "Press <F1> for Invoice series list", s, 1, back))
+            return kit::kBack;
         s = xb::upper(xb::alltrim(s));
         if (Step st = refused(purchaseSeriesRefusal(s, vtext("MDOCTYPE"))); st != kit::kNext) return st;
         const bool changed = s != xb::alltrim(vtext("MVTYPE"));
@@ -239,15 +242,16 @@ bool purchaseHeader() {
     const auto number = [] {
         double n = rs::MVNO.number();
         bool back = false;
-        if (!kit::askNumber(kRow + 5, "Entry no.", "Enter/confirm entry no.", n, "9999999", back)) return kit::kBack;
+        if (!kit::askNumber(kRowPurchaseHeader + 5, "Entry no.", "Enter/confirm entry no.", n, "9999999", back))
+            return kit::kBack;
         if (Step s = refused(purchaseNumberRefusal(vtext("MVTYPE"), n, self())); s != kit::kNext) return s;
         rs::MVNO.setPublic(Value::num(n, 0));
         return kit::kNext;
     };
     const auto supplier = [] {
         std::string code = xb::alltrim(rs::MBSC.text());
-        if (Step s =
-                kit::askCode(kRow + 6, "Supplier", "Enter Supplier code or search letters", "master", "B", code, 5);
+        if (Step s = kit::askCode(kRowPurchaseHeader + 6, "Supplier", "Enter Supplier code or search letters", "master",
+                                  "B", code, 5);
             s != kit::kNext)
             return s;
         if (Step s = refused(supplierRefusal(code)); s != kit::kNext) return s;
@@ -256,9 +260,9 @@ bool purchaseHeader() {
             if (Step s = refused(tdsRefusal(code, p.tdsHead)); s != kit::kNext) return s;
         const bool other = code != xb::alltrim(rs::MBSC.text());
         rs::MBSC.setPublic(Value::str(code));
-        xb::dispOutAt(kRow + 6, kit::kField + 7, xb::left(p.name, 30));
+        xb::dispOutAt(kRowPurchaseHeader + 6, kit::kField + 7, xb::left(p.name, 30));
         xb::dispOutAt(
-            kRow + 6, kit::kField + 38,
+            kRowPurchaseHeader + 6, kit::kField + 38,
             "Bal B/F :" + xb::alltrim(MAKESTR(std::fabs(p.balance), 14, 2)) + (p.balance >= 0 ? " Cr" : " Dr"));
         if (other || vtext("XCW") != "O") {
             const SupplyPlace sp = supplyPlaceOf(code);
@@ -272,7 +276,8 @@ bool purchaseHeader() {
         if (vtext("MBCE") != "1") return kit::kSkip;
         std::string name = xb::rtrim(vtext("MCNAME"));
         bool back = false;
-        if (!kit::askText(kRow + 7, "Cash name", "Enter Cash supplier name", name, 35, back)) return kit::kBack;
+        if (!kit::askText(kRowPurchaseHeader + 7, "Cash name", "Enter Cash supplier name", name, 35, back))
+            return kit::kBack;
         put("MCNAME", Value::str(xb::rtrim(name)));
         return kit::kNext;
     };
@@ -283,8 +288,8 @@ bool purchaseHeader() {
         }
         std::string c = vtext("MTDSINV") == "0" ? "0" : "1";
         bool back = false;
-        if (!kit::askOption(kRow + 8, "TDS on invoice", "TDS deducted on the invoice,To select= &e ", {"No ", "Yes"}, c,
-                            back))
+        if (!kit::askOption(kRowPurchaseHeader + 8, "TDS on invoice", "TDS deducted on the invoice,To select= &e ",
+                            {"No ", "Yes"}, c, back))
             return kit::kBack;
         put("MTDSINV", Value::str(c));
         return kit::kNext;
@@ -299,7 +304,8 @@ bool purchaseHeader() {
         std::string s = xb::alltrim(vtext("MBNK2"));
         if (s == "%%") s.clear();
         bool back = false;
-        if (!kit::askText(kRow + 9, "Invoice series", "Enter Invoice/Slip Series.", s, 2, back)) return kit::kBack;
+        if (!kit::askText(kRowPurchaseHeader + 9, "Invoice series", "Enter Invoice/Slip Series.", s, 2, back))
+            return kit::kBack;
         put("MBNK2", Value::str(xb::upper(xb::alltrim(s))));
         return kit::kNext;
     };
@@ -307,7 +313,7 @@ bool purchaseHeader() {
         double n = vnum("MBNK");
         bool back = false;
         const bool challan = vtext("MBCE1") == "1";
-        if (!kit::askNumber(kRow + 10, challan ? "Challan no." : "Invoice no.",
+        if (!kit::askNumber(kRowPurchaseHeader + 10, challan ? "Challan no." : "Invoice no.",
                             challan ? "Enter challan no." : "Enter Invoice/Slip no.", n, "9999999999", back))
             return kit::kBack;
         if (challan)
@@ -321,17 +327,18 @@ bool purchaseHeader() {
         return kit::kNext;
     };
     const auto invoiceDate = [] {
-        return askDate(kRow + 11, "Invoice date", "Enter Invoice/Slip Date", "MBNK1", false);
+        return askDate(kRowPurchaseHeader + 11, "Invoice date", "Enter Invoice/Slip Date", "MBNK1", false);
     };
     const auto dueDate = [] {
         if (xb::alltrim(vtext("MQ8")).empty()) put("MQ8", Value::str(billDate()));
-        return askDate(kRow + 12, "Due date", "Enter Due date ", "MQ8", false);
+        return askDate(kRowPurchaseHeader + 12, "Due date", "Enter Due date ", "MQ8", false);
     };
     const auto state = [] {
         std::string s = xb::alltrim(vtext("MPSTATE"));
         if (s.empty()) s = "0";
         bool back = false;
-        if (!kit::askText(kRow + 13, "State", "Press <F1> for State codes,<0> for home state", s, 2, back))
+        if (!kit::askText(kRowPurchaseHeader + 13, "State", "Press <F1> for State codes,<0> for home state", s, 2,
+                          back))
             return kit::kBack;
         s = xb::alltrim(s);
         put("MPSTATE", Value::str(s.empty() ? "0" : s));
@@ -357,7 +364,7 @@ std::string purchaseGoodsHeadFor(std::string_view item, std::string_view party) 
 
 namespace {
 
-constexpr int kLineRow = 16;
+constexpr int kLineRowPurchaseHeader = 16;
 constexpr int kTaxPaidKey = '\\';  // the key of a tax-paid rate
 
 // The purchase defaults of an item: name, groups, the purchase account of the supplier's state,
@@ -394,7 +401,7 @@ void updatePurchasePrice(const std::string& item, double rate) {
     areas::Keep keep;
     if (!keep.select("product")) return;
     SETORDER("IIC");
-    if (!xb::dbSeek(Value::str(pad5(item)), 0)) return;
+    if (!xb::dbSeek(Value::str(pad5PurchaseHeader(item)), 0)) return;
     RECLOCK();
     xb::fieldPut(field, Value::num(rate, 2));
     xb::dbCommit();
@@ -445,7 +452,8 @@ bool purchaseLine(uint32_t rec) {
     bool cancelled = false;
     const auto item = [&] {
         std::string code = line::MBIC.text();
-        if (Step s = kit::askCode(kLineRow, "Item", "Enter Item code or search letters", "product", "I", code, 5);
+        if (Step s = kit::askCode(kLineRowPurchaseHeader, "Item", "Enter Item code or search letters", "product", "I",
+                                  code, 5);
             s != kit::kNext)
             return s == kit::kBack ? kit::kLeave : s;
         const ItemFacts it = itemFacts(code);
@@ -454,7 +462,7 @@ bool purchaseLine(uint32_t rec) {
             return kit::kAgain;
         }
         line::MBIC.setPublic(Value::str(code));
-        xb::dispOutAt(kLineRow, kit::kField + 7, xb::padr(it.name, 30));
+        xb::dispOutAt(kLineRowPurchaseHeader, kit::kField + 7, xb::padr(it.name, 30));
         if (code != oldItem) {
             // Another item leaves the order of the one before.
             line::MOREC1.setPublic(Value::str(""));
@@ -466,14 +474,15 @@ bool purchaseLine(uint32_t rec) {
     // The item's stock at the bill date in the line's godown or stock head, shown; nothing asked.
     const auto stock = [&] {
         const double q = lineStock(line::MBIC.text(), line::MBED.text(), line::MBGC.text());
-        xb::dispOutAt(kLineRow + 2, kit::kField + 22, xb::padr("Stock:" + xb::alltrim(MAKESTR(q, 14, 3)), 20));
+        xb::dispOutAt(kLineRowPurchaseHeader + 2, kit::kField + 22,
+                      xb::padr("Stock:" + xb::alltrim(MAKESTR(q, 14, 3)), 20));
         return kit::kSkip;
     };
     const auto order = [] { return linefield::order(true); };
     const auto goods = [&] {
         std::string code = line::MBGC.text();
-        if (Step s = kit::askCode(kLineRow + 1, "Purchase a/c", "Enter purchase a/c  or  search letters", "master", "1",
-                                  code, 5);
+        if (Step s = kit::askCode(kLineRowPurchaseHeader + 1, "Purchase a/c", "Enter purchase a/c  or  search letters",
+                                  "master", "1", code, 5);
             s != kit::kNext)
             return s;
         const PartyFacts head = partyFacts(code);
@@ -499,8 +508,8 @@ bool purchaseLine(uint32_t rec) {
         const ItemFacts it = itemFacts(line::MBIC.text());
         double g = std::fabs(line::MBQY1.number());
         bool back = false;
-        if (!kit::askNumber(kLineRow + 2, "Gross qty", "Enter gross quantity in " + xb::alltrim(it.unit), g,
-                            "99999999.999", back))
+        if (!kit::askNumber(kLineRowPurchaseHeader + 2, "Gross qty", "Enter gross quantity in " + xb::alltrim(it.unit),
+                            g, "99999999.999", back))
             return kit::kBack;
         line::MBQY1.setPublic(Value::num(g, 3));
         return kit::kNext;
@@ -509,13 +518,13 @@ bool purchaseLine(uint32_t rec) {
         const ItemFacts it = itemFacts(line::MBIC.text());
         double q = std::fabs(line::MBQY.number());
         bool back = false;
-        if (!kit::askNumber(kLineRow + 2, "Quantity",
+        if (!kit::askNumber(kLineRowPurchaseHeader + 2, "Quantity",
                             "Enter quantity in " + xb::alltrim(it.unit) + rs::V_1.text() + "<Tab>=Qty in other unit", q,
                             "99999999.999", back))
             return kit::kBack;
         if (xb::lastKey() == xb::K_TAB) {
             std::string details;
-            if (!UNIT5(q, details, kLineRow + 2, kit::kField)) return kit::kAgain;
+            if (!UNIT5(q, details, kLineRowPurchaseHeader + 2, kit::kField)) return kit::kAgain;
             line::MBBH.setPublic(Value::str(details));
         }
         if (q < 0) {
@@ -543,7 +552,7 @@ bool purchaseLine(uint32_t rec) {
         rs::TABFLAG.setPublic(Value::logic(true));
         const Value oldBackslash = xb::setKey(kTaxPaidKey, Value::str("PTAXPAID_"));
         g_taxPaidAsked = false;
-        const bool read = kit::askNumber(kLineRow + 3, "Rate",
+        const bool read = kit::askNumber(kLineRowPurchaseHeader + 3, "Rate",
                                          "Enter Rate in Rs. per " + xb::alltrim(it.unit) + rs::V_1.text() +
                                              "<Tab>=Rate in other unit" + rs::V_1.text() + "<\\>=Tax paid rate",
                                          r, "99999999.99", back);
@@ -553,7 +562,8 @@ bool purchaseLine(uint32_t rec) {
         if (g_taxPaidAsked) {
             g_taxPaidAsked = false;
             if (!TAXPAID(r, line::MBTC.text(), std::fabs(line::MBQY.number()), line::MMRP.number())) return kit::kAgain;
-        } else if (xb::lastKey() == xb::K_TAB && !UNIT3(r, line::MBIC.text(), kLineRow + 3, kit::kField)) {
+        } else if (xb::lastKey() == xb::K_TAB &&
+                   !UNIT3(r, line::MBIC.text(), kLineRowPurchaseHeader + 3, kit::kField)) {
             return kit::kAgain;
         }
         if (r <= 0 && !yes(" Zero price or negative price,Press <Y> to accept any way")) return kit::kAgain;
@@ -566,7 +576,8 @@ bool purchaseLine(uint32_t rec) {
     const auto discount = [&] {
         double d = line::MBSD.number();
         bool back = false;
-        if (!kit::askNumber(kLineRow + 4, "Discount", "Enter Discount Rate in percent", d, "999999.99", back))
+        if (!kit::askNumber(kLineRowPurchaseHeader + 4, "Discount", "Enter Discount Rate in percent", d, "999999.99",
+                            back))
             return kit::kBack;
         line::MBSD.setPublic(Value::num(d, 2));
         if (d == 0) {
@@ -574,13 +585,13 @@ bool purchaseLine(uint32_t rec) {
             return kit::kNext;
         }
         std::string kind = line::MBSD1.text().empty() ? "0" : line::MBSD1.text();
-        if (!kit::askOption(kLineRow + 4, "Discount", "Pickup discount type,To select= &e ",
+        if (!kit::askOption(kLineRowPurchaseHeader + 4, "Discount", "Pickup discount type,To select= &e ",
                             {"Percent", "Net    ", "Per Qty", "Bulk Unit"}, kind, back))
             return kit::kAgain;
         line::MBSD1.setPublic(Value::str(kind));
         return kit::kNext;
     };
-    const auto mrp = [&] { return lineMrp(kLineRow + 5); };
+    const auto mrp = [&] { return lineMrp(kLineRowPurchaseHeader + 5); };
     const auto fits = [&] { return lineFits(rec); };
     const auto netAmount = [] { return linefield::netAmount("Enter net amount of item purchased"); };
     const Step done = kit::runChain({item, sizeRule, stock, order, godown, goods, gross, quantity, rate, discount,

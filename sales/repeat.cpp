@@ -324,12 +324,12 @@ void REPEAT() {
 
 namespace {
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kRepeatProcDefs[] = {
     {"REPEAT", xb::adapt<REPEAT>, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace
 
-const xb::ProcTable kRepeatProcs = kProcs;
+const xb::ProcTable kRepeatProcs = kRepeatProcDefs;
 
 }  // namespace kx

@@ -551,13 +551,13 @@ Value hike1eProc(xb::Args& a) {
     return Value::num(total, 2);
 }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kSchemeLineProcDefs[] = {
     {"HIKE1", hike1Proc, xb::PROC_NOT_FROM_TEXT},
     {"HIKE1E", hike1eProc, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace
 
-const xb::ProcTable kSchemeLineProcs = kProcs;
+const xb::ProcTable kSchemeLineProcs = kSchemeLineProcDefs;
 
 }  // namespace kx

@@ -146,7 +146,7 @@ std::string dateText(const std::string& typed) {
 
 namespace {
 
-bool editionK() { return xb::left(rs::MVL.text(), 1) == "K"; }
+bool editionKUnits() { return xb::left(rs::MVL.text(), 1) == "K"; }
 
 // A number field of the line's item in the master; 0 when it is not there.
 double itemNumber(const char* field) {
@@ -174,7 +174,8 @@ double bagsQuantity(const std::vector<double>& weights, double factor, double ba
 }
 
 std::vector<std::string> quantityUnits() {
-    if (editionK()) return {"Bharti Dtl", "First Unit", "Second Unit", "Third Unit", "Bags Indl.", "Total Bharati"};
+    if (editionKUnits())
+        return {"Bharti Dtl", "First Unit", "Second Unit", "Third Unit", "Bags Indl.", "Total Bharati"};
     const std::string mf = xb::alltrim(rs::MFCODE.text());
     const bool production = xb::alltrim(rs::MVL0.text()) == "G";
     const ItemFacts u = itemFacts(line::MBIC.text());
@@ -309,7 +310,7 @@ bool UNIT5(double& qty, std::string& details, int row, int col) {
         // the item's weight factor less the bag's own weight; elsewhere the entries are summed, each
         // a piece of the item's extra unit.
         const bool bags = kind == "Bags Indl.";
-        const bool thans = !editionK() && xb::left(rs::MVL.text(), 1) == "A";
+        const bool thans = !editionKUnits() && xb::left(rs::MVL.text(), 1) == "A";
         std::vector<double> weights;
         std::string text;
         for (int i = 0; i < 96; ++i) {
@@ -435,12 +436,12 @@ Value taxpaidProc(xb::Args& a) {
     return Value::logic(ok);
 }
 
-const xb::ProcDef kProcs[] = {{"UNIT5", unit5Proc, xb::PROC_NOT_FROM_TEXT},
-                              {"UNIT3", unit3Proc, xb::PROC_NOT_FROM_TEXT},
-                              {"TAXPAID", taxpaidProc, xb::PROC_NOT_FROM_TEXT}};
+const xb::ProcDef kUnitsProcDefs[] = {{"UNIT5", unit5Proc, xb::PROC_NOT_FROM_TEXT},
+                                      {"UNIT3", unit3Proc, xb::PROC_NOT_FROM_TEXT},
+                                      {"TAXPAID", taxpaidProc, xb::PROC_NOT_FROM_TEXT}};
 
 }  // namespace
 
-const xb::ProcTable kUnitsProcs = kProcs;
+const xb::ProcTable kUnitsProcs = kUnitsProcDefs;
 
 }  // namespace kx

@@ -125,7 +125,7 @@ constexpr std::array<ViewColumn, 8> kTaxFormColumns = {{{0, "FFD", S::Date},
                                                         {54, "FOA", S::Amount, 13, 2},
                                                         {68, "FFN"}}};
 
-const ViewCode kCodes[] = {
+const ViewCode kCodesViewcodes[] = {
     {.codes = "V",
      .line = billLine,
      .heads = {{{0, "Bill No."}, {12, "Party"}, {56, "Amount"}, {65, "Payment"}}},
@@ -229,6 +229,6 @@ const ViewCode kCodes[] = {
 
 }  // namespace
 
-const ViewCodeTable kSalesViewCodes = kCodes;
+const ViewCodeTable kSalesViewCodes = kCodesViewcodes;
 
 }  // namespace kx

@@ -304,13 +304,13 @@ Value pGSTSECTION(Args& a) {
     return Value();
 }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kGstSectionProcDefs[] = {
     {"GETSECTION", pGETSECTION},
     {"GSTSECTION", pGSTSECTION, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace
 
-const xb::ProcTable kGstSectionProcs = kProcs;
+const xb::ProcTable kGstSectionProcs = kGstSectionProcDefs;
 
 }  // namespace kx

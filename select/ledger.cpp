@@ -1059,12 +1059,12 @@ xb::Value rflagProc(xb::Args& a) {
     return xb::Value::str(f);
 }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kLedgerProcDefs[] = {
     {"RFLAG", rflagProc},
 };
 
 }  // namespace
 
-const xb::ProcTable kLedgerProcs = kProcs;
+const xb::ProcTable kLedgerProcs = kLedgerProcDefs;
 
 }  // namespace kx

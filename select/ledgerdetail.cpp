@@ -42,8 +42,8 @@ std::vector<uint32_t> rowsOf(const char* keyExpr, const char* field, const std::
     return recs;
 }
 
-std::string nameOf(const char* alias, const char* order, const char* codeField, const char* nameField,
-                   const std::string& code) {
+std::string nameOfLedgerdetail(const char* alias, const char* order, const char* codeField, const char* nameField,
+                               const std::string& code) {
     areas::Keep keep;
     if (!keep.select(alias) || !seekOn(order, codeField, code)) return xb::alltrim(code);
     return xb::alltrim(ftext(nameField));
@@ -80,7 +80,7 @@ void billDetail(Detail& d, bool purchase) {
         row.amount = fnum("BAT");
         row.tax = fnum("BAX");
         const std::string item = ftext("BIC"), text = xb::alltrim(ftext("BBH"));
-        row.text = nameOf("PRODUCT", "IIC", "IIC", "IIN", item) + ":" + text;
+        row.text = nameOfLedgerdetail("PRODUCT", "IIC", "IIC", "IIN", item) + ":" + text;
         xb::dbGoTo(r);
         d.rows.push_back(std::move(row));
     }
@@ -98,7 +98,7 @@ void voucherDetail(Detail& d) {
         row.type = voucherType(ftext("TTE"), ftext("TTE1"), row.amount);
         const std::string acct = ftext("TCE"), ent = ftext("ENT");
         row.narration = xb::left(xb::alltrim(readNarration(d.key, ent)), 28);
-        row.text = xb::left(nameOf("MASTER", "MCE", "MCE", "MNE", acct), 25);
+        row.text = xb::left(nameOfLedgerdetail("MASTER", "MCE", "MCE", "MNE", acct), 25);
         d.rows.push_back(std::move(row));
     }
     d.heading = "Voucher: " + xb::alltrim(d.key);
@@ -179,7 +179,7 @@ std::vector<ChargeRow> charges(char kind, std::string_view key) {
         default:
             break;
         }
-        c.name = xb::left(nameOf("SYSFIRM", "VN", "VN", "VV", bdc), 15);
+        c.name = xb::left(nameOfLedgerdetail("SYSFIRM", "VN", "VN", "VV", bdc), 15);
         out.push_back(std::move(c));
     }
     return out;

@@ -27,9 +27,9 @@ using xb::Value;
 
 namespace {
 
-const xb::Var HDR{"HDR"}, LX_HEAD{"LX_HEAD"}, LX_PAGE{"LX_PAGE"};
+const xb::Var HDRLedgerprint{"HDR"}, LX_HEAD{"LX_HEAD"}, LX_PAGE{"LX_PAGE"};
 
-std::string code5(std::string_view code) { return xb::padr(xb::alltrim(code), 5); }
+std::string code5Ledgerprint(std::string_view code) { return xb::padr(xb::alltrim(code), 5); }
 
 // The kind of a ledger line's source as the entry table keeps it: "B" sales bill, "C" purchase
 // bill, a voucher's own kind otherwise.
@@ -45,7 +45,7 @@ void put(const char* field, const Value& v) { xb::fieldPut(field, v); }
 bool onAccount(areas::Keep& keep, std::string_view account) {
     if (!keep.select("MASTER")) return false;
     xb::dbSetOrder(1);
-    return xb::dbSeek(Value::str(code5(account)), 0);
+    return xb::dbSeek(Value::str(code5Ledgerprint(account)), 0);
 }
 
 }  // namespace
@@ -268,7 +268,7 @@ bool printIndex(const std::vector<IndexLine>& lines) {
     double row = 0;
     bool abort = false;
     auto heading = [&](const char* key) {
-        HDR.setPublic(Value::str(key));
+        HDRLedgerprint.setPublic(Value::str(key));
         PHEAD(false, font, 80, row, abort);
         return !abort;
     };

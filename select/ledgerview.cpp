@@ -1434,7 +1434,7 @@ void KRPRG5() {
 
 namespace {
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kLedgerViewProcDefs[] = {
     {"KRPRG5", xb::adapt<KRPRG5>, xb::PROC_NOT_FROM_TEXT}, {"XRP5", xb::adapt<XRP5>, xb::PROC_NOT_FROM_TEXT},
     {"MRP5A", xb::adapt<MRP5A>, xb::PROC_NOT_FROM_TEXT},   {"MRP5B", xb::adapt<MRP5B>, xb::PROC_NOT_FROM_TEXT},
     {"RPR5", xb::adapt<RPR5>, xb::PROC_NOT_FROM_TEXT},
@@ -1442,6 +1442,6 @@ const xb::ProcDef kProcs[] = {
 
 }  // namespace
 
-const xb::ProcTable kLedgerViewProcs = kProcs;
+const xb::ProcTable kLedgerViewProcs = kLedgerViewProcDefs;
 
 }  // namespace kx

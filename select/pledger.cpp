@@ -31,8 +31,8 @@ using xb::Value;
 
 namespace {
 
-const xb::Var HDR{"HDR"}, NOEJECT{"NOEJECT"}, MPGL{"MPGL"}, YN3A{"YN3A"}, YN3X{"YN3X"}, MDATE1{"MDATE1"},
-    MDATE2{"MDATE2"}, MRATE1{"MRATE1"}, TOTINT{"TOTINT"};
+const xb::Var HDRPledger{"HDR"}, NOEJECT{"NOEJECT"}, MPGL{"MPGL"}, YN3A{"YN3A"}, YN3X{"YN3X"}, MDATE1Pledger{"MDATE1"},
+    MDATE2Pledger{"MDATE2"}, MRATE1{"MRATE1"}, TOTINT{"TOTINT"};
 // The values the heading rows of the printed ledgers show.
 const xb::Var LD_TITLE{"LD_TITLE"}, LD_PERIOD{"LD_PERIOD"}, LD_PAGE{"LD_PAGE"}, M_DPART{"M_DPART"}, M_DRAT{"M_DRAT"},
     M_CPART{"M_CPART"}, M_CRAT{"M_CRAT"}, P1{"P1"}, P2{"P2"}, P3{"P3"}, P4{"P4"}, P5{"P5"};
@@ -86,7 +86,7 @@ public:
     // The heading rows of key at the current row; the row after them is next.
     void heading(const char* key) {
         flush();
-        HDR.setPublic(Value::str(key));
+        HDRPledger.setPublic(Value::str(key));
         std::string font = "A";
         double r = row_;
         bool abort = false;
@@ -168,7 +168,7 @@ void nextPage() { prs::PG.set(Value::num(prs::PG.number() + 1)); }
 
 void headingValues(const std::string& title) {
     LD_TITLE.setPublic(Value::str(xb::left(title, 80)));
-    LD_PERIOD.setPublic(Value::str("w.e.f. " + shown(MDATE1) + " to " + shown(MDATE2)));
+    LD_PERIOD.setPublic(Value::str("w.e.f. " + shown(MDATE1Pledger) + " to " + shown(MDATE2Pledger)));
     LD_PAGE.setPublic(Value::str(pageNumbers() ? "Page: " + xb::alltrim(xb::strNum(prs::PG.number(), 4, 0)) : ""));
 }
 
@@ -812,8 +812,8 @@ bool printInterestList(const std::vector<interest::ListRow>& rows, const PrintRu
 
 bool printBuiltInLedgers(const std::vector<std::string>& accounts, std::string_view first, std::string_view last,
                          const PrintRun& run, bool twoSided, int startPage) {
-    MDATE1.setPublic(Value::date(xb::dateFromDtos(first)));
-    MDATE2.setPublic(Value::date(xb::dateFromDtos(last)));
+    MDATE1Pledger.setPublic(Value::date(xb::dateFromDtos(first)));
+    MDATE2Pledger.setPublic(Value::date(xb::dateFromDtos(last)));
     YN3A.setPublic(Value::str(run.pageNumbers ? "1" : "0"));
     prs::PG.set(Value::num(startPage - 1));
     std::vector<std::vector<std::string>> ledgers;
@@ -853,7 +853,7 @@ Value pPLEDGER(xb::Args& a) { return Value::logic(ledger::PLEDGER(a.text(0, "vca
 Value pPLEDGER1(xb::Args& a) { return Value::logic(ledger::PLEDGER1(a.text(0))); }
 Value pPLEDGER2(xb::Args&) { return Value::logic(ledger::PLEDGER2()); }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kPledgerProcDefs[] = {
     {"PLEDGER", pPLEDGER, xb::PROC_NOT_FROM_TEXT},
     {"PLEDGER1", pPLEDGER1, xb::PROC_NOT_FROM_TEXT},
     {"PLEDGER2", pPLEDGER2, xb::PROC_NOT_FROM_TEXT},
@@ -862,6 +862,6 @@ const xb::ProcDef kProcs[] = {
 
 }  // namespace
 
-const xb::ProcTable kPledgerProcs = kProcs;
+const xb::ProcTable kPledgerProcs = kPledgerProcDefs;
 
 }  // namespace kx

@@ -507,7 +507,7 @@ namespace {
 
 using xb::Args;
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kSelectionProcDefs[] = {
     {"VR00", xb::adapt<VR00>, xb::PROC_NOT_FROM_TEXT},     {"MRP5XX", xb::adapt<MRP5XX>, xb::PROC_NOT_FROM_TEXT},
     {"MRP5YY", xb::adapt<MRP5YY>, xb::PROC_NOT_FROM_TEXT}, {"MRP5ZZ", xb::adapt<MRP5ZZ>, xb::PROC_NOT_FROM_TEXT},
     {"MRP5NN", xb::adapt<MRP5NN>, xb::PROC_NOT_FROM_TEXT}, {"MRP5D", xb::adapt<MRP5D>, xb::PROC_NOT_FROM_TEXT},
@@ -518,6 +518,6 @@ const xb::ProcDef kProcs[] = {
 
 }  // namespace
 
-const xb::ProcTable kSelectionProcs = kProcs;
+const xb::ProcTable kSelectionProcs = kSelectionProcDefs;
 
 }  // namespace kx

@@ -1376,7 +1376,7 @@ void keyAction(const char* letter) {
 void MRP5CX() { keyAction("X"); }
 void MRP5CD() { keyAction("D"); }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kSelMenuProcDefs[] = {
     {"MRP5X", xb::adapt<MRP5X>, xb::PROC_NOT_FROM_TEXT},
     {"MRP5Y", xb::adapt<MRP5Y>, xb::PROC_NOT_FROM_TEXT},
     {"MRP5Z", xb::adapt<MRP5Z>, xb::PROC_NOT_FROM_TEXT},
@@ -1396,6 +1396,6 @@ const xb::ProcDef kProcs[] = {
 
 }  // namespace
 
-const xb::ProcTable kSelMenuProcs = kProcs;
+const xb::ProcTable kSelMenuProcs = kSelMenuProcDefs;
 
 }  // namespace kx

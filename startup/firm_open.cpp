@@ -348,13 +348,13 @@ Value pMOPRG1(xb::Args& a) {
     return Value();
 }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kFirmOpenProcDefs[] = {
     {"MOPRG1", pMOPRG1, xb::PROC_NOT_FROM_TEXT},
     {"DCHECK", xb::adapt<DCHECK>, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace
 
-const xb::ProcTable kFirmOpenProcs = kProcs;
+const xb::ProcTable kFirmOpenProcs = kFirmOpenProcDefs;
 
 }  // namespace kx

@@ -182,7 +182,7 @@ Value pENCRPSTR(Args& a) { return Value::str(ENCRPSTR(a.text(0), a.integer(1, kH
 Value pDECRPSTR(Args& a) { return Value::str(DECRPSTR(a.text(0), a.integer(1, kHandKey))); }
 Value pCONV0(Args& a) { return Value::str(CONV0(a.text(0), a.text(1), a.integer(2, kHandKey))); }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kHandOverProcDefs[] = {
     {"ENCRPSTR", pENCRPSTR, xb::PROC_NOT_FROM_TEXT},
     {"DECRPSTR", pDECRPSTR, xb::PROC_NOT_FROM_TEXT},
     {"CONV0", pCONV0, xb::PROC_NOT_FROM_TEXT},
@@ -190,6 +190,6 @@ const xb::ProcDef kProcs[] = {
 
 }  // namespace
 
-const xb::ProcTable kHandOverProcs = kProcs;
+const xb::ProcTable kHandOverProcs = kHandOverProcDefs;
 
 }  // namespace kx

@@ -26,7 +26,7 @@ using xb::Value;
 
 namespace {
 
-constexpr int kSysmainArea = 36;
+constexpr int kSysmainAreaLogin = 36;
 constexpr int kAreaArea = 18;
 constexpr int kPasswordWidth = 10;
 
@@ -116,17 +116,17 @@ void PASS2A(std::string& userCode, bool& ok, std::string& firms, int& tries) {
 
     // 1. sysmain with its index made afresh, when no other copy has the table open (another
     // copy's open index is never made again under it; a missing one is made all the same).
-    xb::dbSelectArea(kSysmainArea);
+    xb::dbSelectArea(kSysmainAreaLogin);
     if (xb::used()) xb::dbCloseArea();
     const std::string root = folders::zdi();
-    bool fresh = openTable(kSysmainArea, root + "\\sysmain", "sysmain", {}, false);
+    bool fresh = openTable(kSysmainAreaLogin, root + "\\sysmain", "sysmain", {}, false);
     if (!fresh && !xb::fileExists(root + "\\sysmain.ntx"))
-        fresh = openTable(kSysmainArea, root + "\\sysmain", "sysmain");
+        fresh = openTable(kSysmainAreaLogin, root + "\\sysmain", "sysmain");
     if (fresh) {
         xb::dbCreateIndex(root + "\\sysmain", "VN");
         xb::dbCloseArea();
     }
-    if (!openSysmain(kSysmainArea)) {
+    if (!openSysmain(kSysmainAreaLogin)) {
         ask(23, "Unable to open " + root + "\\SYSMAIN.DBF");
         finish();
         return;
@@ -248,8 +248,8 @@ void PASS2B(std::string_view userCode, std::string_view firmLetter) {
         rs::TENTRY.set(xb::Value::str("   "));
         return;
     }
-    xb::dbSelectArea(kSysmainArea);
-    if (!xb::used() && !openSysmain(kSysmainArea)) return;
+    xb::dbSelectArea(kSysmainAreaLogin);
+    if (!xb::used() && !openSysmain(kSysmainAreaLogin)) return;
     std::string slot(kSlotWidth, ' ');
     const std::string letter = xb::alltrim(firmLetter);
     if (!code.empty() && !letter.empty() && xb::dbSeek(Value::str("u" + code), 0)) {
@@ -401,7 +401,7 @@ Value pPASS2C(Args& a) {
     return rs::YES.exists() ? rs::YES.get() : Value::logic(false);
 }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kLoginProcDefs[] = {
     {"PASS2A", pPASS2A, xb::PROC_NOT_FROM_TEXT},
     {"PASS2B", xb::adapt<PASS2B>, xb::PROC_NOT_FROM_TEXT},
     {"PASS2C", pPASS2C, xb::PROC_NOT_FROM_TEXT},
@@ -409,6 +409,6 @@ const xb::ProcDef kProcs[] = {
 
 }  // namespace
 
-const xb::ProcTable kLoginProcs = kProcs;
+const xb::ProcTable kLoginProcs = kLoginProcDefs;
 
 }  // namespace kx

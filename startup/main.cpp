@@ -392,7 +392,7 @@ Value pMAIN(Args& a) {
 }
 Value pFILEUPDT(Args& a) { return Value::date(FILEUPDT(a.text(0))); }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kMainProcDefs[] = {
     {"MAIN", pMAIN, xb::PROC_NOT_FROM_TEXT},
     {"GETCURPATH", xb::adapt<GETCURPATH>},
     {"ADDDRIVE", xb::adapt<ADDDRIVE>},
@@ -401,6 +401,6 @@ const xb::ProcDef kProcs[] = {
 
 }  // namespace
 
-const xb::ProcTable kMainProcs = kProcs;
+const xb::ProcTable kMainProcs = kMainProcDefs;
 
 }  // namespace kx

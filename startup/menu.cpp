@@ -32,12 +32,12 @@ using xb::Value;
 
 namespace {
 
-constexpr int kSysmainArea = 36;
+constexpr int kSysmainAreaMenu = 36;
 
 // The key the menu loop computed for the next MENU from a pending hand-over line (0: none).
 int g_pendingKey = 0;
 
-bool editionA() { return xb::upper(xb::alltrim(rs::MVL.text())) == "A"; }
+bool editionAMenu() { return xb::upper(xb::alltrim(rs::MVL.text())) == "A"; }
 
 // The fields of the current menu row.
 struct Row {
@@ -128,9 +128,9 @@ int readMenuKey(const Row& r, bool vertical) {
 
 void closeSysmain() {
     const int area = xb::currentArea();
-    xb::dbSelectArea(kSysmainArea);
+    xb::dbSelectArea(kSysmainAreaMenu);
     if (xb::used()) xb::dbCloseArea();
-    xb::dbSelectArea(area == kSysmainArea ? kMenuArea : area);
+    xb::dbSelectArea(area == kSysmainAreaMenu ? kMenuArea : area);
 }
 
 std::string printerKind() {
@@ -179,7 +179,7 @@ void drawSubRows(const std::string& code) {
 void runRow(const std::string& prg) {
     const std::string lp = xb::lower(prg);
     const std::string zq = xb::alltrim(rs::MVLX1.text());
-    const bool qtyLess = !editionA() && zq == "q" && !rs::ONCE3.isTrue();
+    const bool qtyLess = !editionAMenu() && zq == "q" && !rs::ONCE3.isTrue();
     if (lp == "moprg4") return;
     if (prg == "*" || qtyLess) {
         ask(23, "Incomplete Module :" + rs::GM.text());
@@ -230,7 +230,7 @@ void HEAD(std::string_view code) {
 void ASUB(std::string_view code) {
     const std::string c = xb::alltrim(code);
     const bool b = xb::alltrim(rs::MFCODE.text()) == "b";
-    const bool a = editionA();
+    const bool a = editionAMenu();
     std::vector<std::string> lines;
     int top = 7;
     if (c == "Y1") {
@@ -393,7 +393,7 @@ std::string writeRebuildRequest() {
     if (!folders::onLan()) rs::YDI.set(xb::Value::str(folders::czdi()));
     std::vector<std::string> fields = {rs::U_XVN.text(),
                                        "u" + xb::left(xb::alltrim(rs::MUCODE.text()), 1),
-                                       std::string("o01") + (editionA() ? "L" : "K"),
+                                       std::string("o01") + (editionAMenu() ? "L" : "K"),
                                        " ",
                                        "",
                                        xb::alltrim(rs::ZQTYFLG.text()),
@@ -571,7 +571,7 @@ Value pMENU(Args& a) {
     return Value::logic(esc);
 }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kMenuProcDefs[] = {
     {"MENU", pMENU, xb::PROC_NOT_FROM_TEXT},
     {"HEAD", xb::adapt<HEAD>, xb::PROC_NOT_FROM_TEXT},
     {"ASUB", xb::adapt<ASUB>, xb::PROC_NOT_FROM_TEXT},
@@ -580,6 +580,6 @@ const xb::ProcDef kProcs[] = {
 
 }  // namespace
 
-const xb::ProcTable kMenuProcs = kProcs;
+const xb::ProcTable kMenuProcs = kMenuProcDefs;
 
 }  // namespace kx

@@ -40,7 +40,9 @@ namespace {
 // Run state of this program that the main program's start-up does not set.
 const xb::Var SCN{"SCN"}, TCN{"TCN"}, CW_{"CW_"}, M_PX{"M_PX"}, M_PX1{"M_PX1"}, MFLN{"MFLN"}, YDI0{"YDI0"};
 
-std::string envChar(const std::string& s, size_t i) { return i < s.size() ? s.substr(i, 1) : std::string(" "); }
+std::string envCharReportsStart(const std::string& s, size_t i) {
+    return i < s.size() ? s.substr(i, 1) : std::string(" ");
+}
 
 // The refusal of a start that kx_a did not hand over: the box, then the end.
 [[noreturn]] void refuseIndependentStart(const std::string& screen) {
@@ -74,7 +76,7 @@ bool rowAllowed() {
 }
 
 // Runs the row the menu table stands on (its rights checked before).
-void runRow() {
+void runRowReportsStart() {
     const std::string prg = xb::lower(xb::alltrim(ftext("DPRG")));
     rs::MPRG.set(Value::str(prg));
     rs::CW.set(Value::str(ftext("MCW")));
@@ -110,10 +112,10 @@ void reportsMain(const std::vector<std::string>& args, FlagFile file, std::strin
     declareFirmRunState();
     ERRORSYS();
     const std::string mvl = xb::upper(xb::getEnv("m_vl"));
-    const std::string ed = envChar(mvl, 0);
+    const std::string ed = envCharReportsStart(mvl, 0);
     rs::MVL.set(Value::str(ed));
-    rs::MVL0.set(Value::str(envChar(mvl, 1)));
-    rs::MVL00.set(Value::str(envChar(mvl, 2)));
+    rs::MVL0.set(Value::str(envCharReportsStart(mvl, 1)));
+    rs::MVL00.set(Value::str(envCharReportsStart(mvl, 2)));
     const bool a = ed == "A";
     if (xb::findProc("VR00")) xb::callProc("VR00");
     rs::TNODC.set(Value::num(a ? 2 : 3));
@@ -134,10 +136,10 @@ void reportsMain(const std::vector<std::string>& args, FlagFile file, std::strin
     rs::X_CL.set(Value::str(xcl.empty() ? "N" : xcl));
     const std::string irpt = xb::upper(xb::getEnv("irpt"));
     rs::IRPT.set(Value::str(!irpt.empty() && irpt[0] == 'Y' ? "Y" : "N"));
-    const std::string ip = envChar(irpt, 1);
+    const std::string ip = envCharReportsStart(irpt, 1);
     rs::IPASS.set(Value::str(ip == "1" || ip == "2" || ip == "3" ? ip : "N"));
     const xb::Var* const switches[] = {&rs::IPURP, &rs::I_GOD, &rs::I_SALE, &rs::I_SALM, &rs::I_PART, &rs::I_PROD};
-    for (size_t i = 0; i < 6; ++i) switches[i]->set(Value::str(envChar(irpt, 2 + i) == "Y" ? "Y" : "N"));
+    for (size_t i = 0; i < 6; ++i) switches[i]->set(Value::str(envCharReportsStart(irpt, 2 + i) == "Y" ? "Y" : "N"));
     const std::string ln = xb::getEnv("l_n");
     const bool lan = ln == "Y" || ln == "y";
     rs::L_NET.set(Value::logic(lan));
@@ -238,7 +240,7 @@ void reportsMain(const std::vector<std::string>& args, FlagFile file, std::strin
                 // in the middle of a write leaves the flag for the next start to ask for the
                 // rebuild. A row that ends in order clears it.
                 markEntryWork(true);
-                runRow();
+                runRowReportsStart();
                 markEntryWork(false);
             }
         }

@@ -644,7 +644,7 @@ Value pRESTR(xb::Args& a) {
     return {};
 }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kBrowseProcDefs[] = {
     {"VIEW", pVIEW, xb::PROC_NOT_FROM_TEXT},           {"ROWSSKIP", pROWSSKIP, xb::PROC_NOT_FROM_TEXT},
     {"PREVNEXT", pPREVNEXT, xb::PROC_NOT_FROM_TEXT},   {"DVIEW2", pDVIEW2, xb::PROC_NOT_FROM_TEXT},
     {"HVIEW", pHVIEW, xb::PROC_NOT_FROM_TEXT},         {"HVIEW1", pHVIEW1, xb::PROC_NOT_FROM_TEXT},
@@ -656,6 +656,6 @@ const xb::ProcDef kProcs[] = {
 
 }  // namespace
 
-const xb::ProcTable kBrowseProcs = kProcs;
+const xb::ProcTable kBrowseProcs = kBrowseProcDefs;
 
 }  // namespace kx

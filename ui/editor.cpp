@@ -26,7 +26,7 @@ bool isTypable(int k) {
 }
 
 // The text being edited and where the window and cursor stand in it.
-struct Line {
+struct EditorLine {
     std::string text;
     int width = 1;
     int start = 0;  // first character shown in the window
@@ -126,7 +126,7 @@ void SCRL(int row, int col, bool& accepted, bool& esc, int width, std::string& t
     const std::string underIns = xb::saveScreen(0, 75, 0, 77);
     const std::string kind = phraseKind();
 
-    Line ln;
+    EditorLine ln;
     ln.text = text;
     ln.width = width;
     auto draw = [&] {

@@ -149,7 +149,7 @@ Value pSCRL1(Args& a) {
     return Value::str(k);
 }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kPickerProcDefs[] = {
     {"SPC", pSPC, xb::PROC_NOT_FROM_TEXT},
     {"F10", pF10, xb::PROC_NOT_FROM_TEXT},
     {"F1", pF1, xb::PROC_NOT_FROM_TEXT},
@@ -166,6 +166,6 @@ const xb::ProcDef kProcs[] = {
 
 }  // namespace
 
-const xb::ProcTable kPickerProcs = kProcs;
+const xb::ProcTable kPickerProcs = kPickerProcDefs;
 
 }  // namespace kx

@@ -100,7 +100,7 @@ Value pPOP2(Args& a) {
     return {};
 }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kPickListProcDefs[] = {
     {"WIND", pWIND, xb::PROC_NOT_FROM_TEXT},
     {"WIND1", pWIND1, xb::PROC_NOT_FROM_TEXT},
     {"WIND2", xb::adapt<WIND2>, xb::PROC_NOT_FROM_TEXT},
@@ -116,6 +116,6 @@ const xb::ProcDef kProcs[] = {
 
 }  // namespace
 
-const xb::ProcTable kPickListProcs = kProcs;
+const xb::ProcTable kPickListProcs = kPickListProcDefs;
 
 }  // namespace kx

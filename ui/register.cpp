@@ -132,7 +132,7 @@ Value pSPLCHAR(Args& a) {
     return {};
 }
 
-const xb::ProcDef kProcs[] = {
+const xb::ProcDef kUiKitProcDefs[] = {
     {"WARN", pWARN, xb::PROC_NOT_FROM_TEXT},
     {"WARN1", xb::adapt<WARN1>, xb::PROC_NOT_FROM_TEXT},
     {"BWARN", pBWARN, xb::PROC_NOT_FROM_TEXT},
@@ -198,6 +198,6 @@ const xb::ProcDef kProcs[] = {
 
 }  // namespace
 
-const xb::ProcTable kUiKitProcs = kProcs;
+const xb::ProcTable kUiKitProcs = kUiKitProcDefs;
 
 }  // namespace kx

@@ -29,38 +29,39 @@ const char* const kHelp = "              PGUP=Pre. page         PGDN=Next page  
 
 std::string amt12(double v) { return MAKESTR(v, 12, 2); }
 
-double num(const xb::Var& v) { return v.exists() ? v.number() : 0.0; }
+double numViewer(const xb::Var& v) { return v.exists() ? v.number() : 0.0; }
 
 // The totals of the codes that have them, on row 22 (row 24 for the trial balance).
 void listingTotals() {
-    const double dr = num(rs::DRTOT), cr = num(rs::CRTOT), bal = dr - cr;
+    const double dr = numViewer(rs::DRTOT), cr = numViewer(rs::CRTOT), bal = dr - cr;
     xb::dispOutAt(22, 0,
                   xb::padr("Total Dr: " + amt12(dr) + "  Total Cr: " + amt12(cr) + "  " + amt12(std::abs(bal)) +
                                (bal >= 0 ? "Dr" : "Cr"),
                            79));
 }
 void outstandingTotals() {
-    std::string t = xb::padl(amt12(num(rs::TCB)), 60);
-    if (rs::PCH1.number() == 3) t += " " + amt12(num(rs::TCB1));
+    std::string t = xb::padl(amt12(numViewer(rs::TCB)), 60);
+    if (rs::PCH1.number() == 3) t += " " + amt12(numViewer(rs::TCB1));
     xb::dispOutAt(22, 0, xb::padr(t, 79));
 }
 void trialTotals() {
     const std::string v_ = rs::V_.text();
-    xb::dispOutAt(24, 0,
-                  xb::padr(amt12(num(rs::TMMOB1)) + v_ + amt12(num(rs::TMMOB2)) + v_ + xb::padr("T O T A L", 24) + v_ +
-                               amt12(num(rs::TMMCB1)) + v_ + amt12(num(rs::TMMCB2)),
-                           80));
+    xb::dispOutAt(
+        24, 0,
+        xb::padr(amt12(numViewer(rs::TMMOB1)) + v_ + amt12(numViewer(rs::TMMOB2)) + v_ + xb::padr("T O T A L", 24) +
+                     v_ + amt12(numViewer(rs::TMMCB1)) + v_ + amt12(numViewer(rs::TMMCB2)),
+                 80));
 }
 void taxTotals() {
     xb::dispOutAt(22, 0, std::string(79, '\xDF'));
-    xb::dispOutAt(22, 41, amt12(num(rs::GBAT)));
-    xb::dispOutAt(22, 54, amt12(num(rs::GGSTBASE)));
-    xb::dispOutAt(22, 67, amt12(num(rs::GTAX)));
+    xb::dispOutAt(22, 41, amt12(numViewer(rs::GBAT)));
+    xb::dispOutAt(22, 54, amt12(numViewer(rs::GGSTBASE)));
+    xb::dispOutAt(22, 67, amt12(numViewer(rs::GTAX)));
 }
 // A labelled total row: each label followed by its run-state total.
 void labelled(std::initializer_list<std::pair<const char*, const xb::Var*>> parts) {
     std::string t;
-    for (const auto& [label, var] : parts) t += (t.empty() ? "" : " ") + std::string(label) + amt12(num(*var));
+    for (const auto& [label, var] : parts) t += (t.empty() ? "" : " ") + std::string(label) + amt12(numViewer(*var));
     xb::dispOutAt(22, 0, xb::padr(t, 79));
 }
 void groupTotals() { labelled({{"TOTALS:", &rs::TCB}, {" ", &rs::TCB1}}); }

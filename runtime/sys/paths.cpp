@@ -19,16 +19,16 @@ namespace fs = std::filesystem;
 namespace xb {
 namespace {
 
-char upperAscii(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+char upperAsciiPaths(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+char lowerAsciiPaths(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
 std::string lowerName(std::string_view s) {
     std::string r(s);
-    for (char& c : r) c = lowerAscii(c);
+    for (char& c : r) c = lowerAsciiPaths(c);
     return r;
 }
 
-bool isSep(char c) { return c == '\\' || c == '/'; }
+bool isSepPaths(char c) { return c == '\\' || c == '/'; }
 
 struct DosState {
     bool loaded = false;
@@ -121,7 +121,7 @@ std::string dosFormLocked(const DosState& st, const fs::path& host, int* driveOu
     std::string out;
     out += char('A' + best);
     out += ':';
-    for (char c : bestRest) out += c == '/' ? '\\' : upperAscii(c);
+    for (char c : bestRest) out += c == '/' ? '\\' : upperAsciiPaths(c);
     if (out.size() < 3) out += '\\';
     return out;
 }
@@ -168,7 +168,7 @@ Parsed parseLocked(const DosState& st, std::string_view dos) {
     if (dos.find('\0') != std::string_view::npos) return p;
     std::string_view rest = dos;
     if (dos.size() >= 2 && dos[1] == ':') {
-        char L = upperAscii(dos[0]);
+        char L = upperAsciiPaths(dos[0]);
         if (L < 'A' || L > 'Z') return p;
         p.drive = L - 'A';
         rest = dos.substr(2);
@@ -187,12 +187,12 @@ Parsed parseLocked(const DosState& st, std::string_view dos) {
         size_t i = 0;
         while (i <= s.size()) {
             size_t j = i;
-            while (j < s.size() && !isSep(s[j])) ++j;
+            while (j < s.size() && !isSepPaths(s[j])) ++j;
             push(s.substr(i, j - i));
             i = j + 1;
         }
     };
-    if (rest.empty() || !isSep(rest[0])) split(st.curDir[p.drive]);
+    if (rest.empty() || !isSepPaths(rest[0])) split(st.curDir[p.drive]);
     split(rest);
     p.ok = true;
     return p;
@@ -351,7 +351,7 @@ std::string fullDosPath(std::string_view dos) {
     if (p.parts.empty()) out += '\\';
     for (const auto& c : p.parts) {
         out += '\\';
-        for (char ch : c) out += upperAscii(ch);
+        for (char ch : c) out += upperAsciiPaths(ch);
     }
     return out;
 }
@@ -374,7 +374,7 @@ std::string currentDosFolder() {
 }
 
 std::string currentDosDir(char drive) {
-    char L = upperAscii(drive);
+    char L = upperAsciiPaths(drive);
     if (L < 'A' || L > 'Z') return "";
     std::lock_guard<std::mutex> lk(gMutex);
     return state().curDir[L - 'A'];
@@ -391,7 +391,7 @@ bool changeDosDir(std::string_view dosDir) {
     std::string d;
     for (const auto& c : p.parts) {
         d += '\\';
-        for (char ch : c) d += upperAscii(ch);
+        for (char ch : c) d += upperAsciiPaths(ch);
     }
     if (d.empty()) d = "\\";
     st.curDir[p.drive] = d;
@@ -400,7 +400,7 @@ bool changeDosDir(std::string_view dosDir) {
 }
 
 bool changeDrive(char drive) {
-    char L = upperAscii(drive);
+    char L = upperAsciiPaths(drive);
     if (L < 'A' || L > 'Z') return false;
     std::lock_guard<std::mutex> lk(gMutex);
     DosState& st = state();
@@ -410,14 +410,14 @@ bool changeDrive(char drive) {
 }
 
 bool driveMapped(char drive) {
-    char L = upperAscii(drive);
+    char L = upperAsciiPaths(drive);
     if (L < 'A' || L > 'Z') return false;
     std::lock_guard<std::mutex> lk(gMutex);
     return rootOf(state(), L - 'A').has_value();
 }
 
 fs::path driveRoot(char drive) {
-    char L = upperAscii(drive);
+    char L = upperAsciiPaths(drive);
     if (L < 'A' || L > 'Z') return {};
     std::lock_guard<std::mutex> lk(gMutex);
     auto r = rootOf(state(), L - 'A');
@@ -431,7 +431,7 @@ void reloadDosState() {
 }
 
 void setDriveMapping(char drive, const fs::path& hostFolder) {
-    char L = upperAscii(drive);
+    char L = upperAsciiPaths(drive);
     if (L < 'A' || L > 'Z') return;
     std::lock_guard<std::mutex> lk(gMutex);
     DosState& st = state();

@@ -23,9 +23,9 @@ namespace fs = std::filesystem;
 namespace xb {
 namespace {
 
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+char lowerAsciiProcess(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
-std::string_view trim(std::string_view s) {
+std::string_view trimProcess(std::string_view s) {
     size_t b = 0, e = s.size();
     while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
     while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
@@ -41,7 +41,7 @@ bool isProgram(const fs::path& p) {
 std::string withoutEnding(std::string_view name) {
     if (name.size() < 5) return "";
     std::string end(name.substr(name.size() - 4));
-    for (char& c : end) c = lowerAscii(c);
+    for (char& c : end) c = lowerAsciiProcess(c);
     if (end == ".exe" || end == ".com" || end == ".bat") return std::string(name.substr(0, name.size() - 4));
     return "";
 }
@@ -93,7 +93,7 @@ int openRedirect(const std::string& dosName, int flags, std::string& error) {
 }  // namespace
 
 fs::path findProgram(std::string_view rawName) {
-    std::string_view name = trim(rawName);
+    std::string_view name = trimProcess(rawName);
     if (name.empty() || name.find('\0') != std::string_view::npos) return {};
     std::string bare = withoutEnding(name);
     if (name.find_first_of("\\/:") != std::string_view::npos) {
@@ -112,12 +112,12 @@ fs::path findProgram(std::string_view rawName) {
     }
     std::vector<std::string> names{std::string(name)};
     std::string low(name);
-    for (char& c : low) c = lowerAscii(c);
+    for (char& c : low) c = lowerAsciiProcess(c);
     if (low != names[0]) names.push_back(low);
     if (!bare.empty()) {
         names.push_back(bare);
         std::string lowBare = bare;
-        for (char& c : lowBare) c = lowerAscii(c);
+        for (char& c : lowBare) c = lowerAsciiProcess(c);
         if (lowBare != bare) names.push_back(lowBare);
     }
     const char* pathVar = std::getenv("PATH");
@@ -141,7 +141,7 @@ RunResult runProgram(std::string_view program, const std::vector<std::string>& a
     RunResult r;
     fs::path exe = findProgram(program);
     if (exe.empty()) {
-        r.error = "Program not found: " + std::string(trim(program));
+        r.error = "Program not found: " + std::string(trimProcess(program));
         return r;
     }
 
@@ -232,7 +232,7 @@ RunResult runProgram(std::string_view program, const std::vector<std::string>& a
         ::close(textFds[1]);
     }
     if (rc != 0) {
-        r.error = "Cannot run " + std::string(trim(program)) + ": " + std::strerror(rc);
+        r.error = "Cannot run " + std::string(trimProcess(program)) + ": " + std::strerror(rc);
         return r;
     }
     r.started = true;
@@ -250,7 +250,7 @@ RunResult runProgram(std::string_view program, const std::vector<std::string>& a
         r.exitCode = WEXITSTATUS(status);
     } else if (WIFSIGNALED(status)) {
         r.signal = WTERMSIG(status);
-        r.error = std::string(trim(program)) + " ended by signal " + std::to_string(r.signal);
+        r.error = std::string(trimProcess(program)) + " ended by signal " + std::to_string(r.signal);
     }
     return r;
 }

@@ -193,7 +193,7 @@ static uint8_t attrOf(std::string_view color, int slot = CLR_STANDARD) {
 
 // --- the screen ------------------------------------------------------------------------------
 
-static int64_t nowMs() {
+static int64_t nowMsScreen() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
@@ -382,12 +382,12 @@ void Screen::flush(bool force) {
     }
     frontValid_ = true;
     backend_->present(row_, std::min(col_, kCols - 1), col_ >= kCols ? 0 : cursorShape());
-    lastFlushMs_ = nowMs();
+    lastFlushMs_ = nowMsScreen();
 }
 
 void Screen::touched() {
     if (!backend_ || dispDepth_ > 0 || !backend_->live()) return;
-    if (nowMs() - lastFlushMs_ >= 20) flush();
+    if (nowMsScreen() - lastFlushMs_ >= 20) flush();
 }
 
 void Screen::setBackend(Backend* b) {
@@ -405,7 +405,7 @@ Screen& screen() {
 namespace {
 DeviceSink* g_printer = nullptr;
 
-bool ieq(std::string_view a, std::string_view b) {
+bool ieqScreen(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
         if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
@@ -418,7 +418,7 @@ void setPrinterSink(DeviceSink* sink) { g_printer = sink; }
 bool deviceIsPrinter() {
     std::string_view d = settings().device;
     while (!d.empty() && d.back() == ' ') d.remove_suffix(1);
-    return g_printer && (ieq(d, "PRINTER") || ieq(d, "PRINT"));
+    return g_printer && (ieqScreen(d, "PRINTER") || ieqScreen(d, "PRINT"));
 }
 
 void setPos(int r, int c) { screen().setPos(r, c); }

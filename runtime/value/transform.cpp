@@ -13,7 +13,7 @@ namespace xb {
 
 namespace {
 
-inline char up(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
+inline char upTransform(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
 
 std::string leftJustify(const std::string& s) {
     size_t i = 0;
@@ -134,7 +134,7 @@ Picture parsePicture(std::string_view pic) {
     if (!pic.empty() && pic[0] == '@') {
         size_t i = 1;
         while (i < pic.size() && pic[i] != ' ') {
-            char c = up(pic[i]);
+            char c = upTransform(pic[i]);
             if (c == 'S') {
                 int n = 0;
                 size_t j = i + 1;
@@ -167,14 +167,14 @@ std::string transformText(std::string_view s, const Picture& p) {
         const bool r = p.has('R');
         size_t si = 0;
         for (char t : p.tmpl) {
-            char tu = up(t);
+            char tu = upTransform(t);
             bool slot =
                 tu == 'A' || tu == 'N' || tu == 'X' || tu == '9' || tu == '#' || tu == '!' || tu == 'L' || tu == 'Y';
             if (slot) {
                 if (si < s.size()) {
                     char c = s[si++];
-                    if (tu == '!' || upAll) c = up(c);
-                    if (tu == 'Y') c = (up(c) == 'Y' || up(c) == 'T') ? 'Y' : 'N';
+                    if (tu == '!' || upAll) c = upTransform(c);
+                    if (tu == 'Y') c = (upTransform(c) == 'Y' || upTransform(c) == 'T') ? 'Y' : 'N';
                     out += c;
                 } else if (r) {
                     out += ' ';
@@ -257,7 +257,7 @@ std::string transformDate(int32_t j, const Picture& p) {
         std::string f = effectiveDateFormat();
         char sep = '/';
         for (char c : f)
-            if (up(c) != 'D' && up(c) != 'M' && up(c) != 'Y') {
+            if (upTransform(c) != 'D' && upTransform(c) != 'M' && upTransform(c) != 'Y') {
                 sep = c;
                 break;
             }
@@ -278,7 +278,7 @@ std::string transformLogic(bool b, const Picture& p) {
     } else if (p.has('R')) {
         bool used = false;
         for (char t : p.tmpl) {
-            char tu = up(t);
+            char tu = upTransform(t);
             if (tu == 'L' || tu == '#' || tu == 'Y') {
                 if (used)
                     out += ' ';
@@ -291,7 +291,7 @@ std::string transformLogic(bool b, const Picture& p) {
         }
         if (!used) out += b ? 'T' : 'F';
     } else {
-        char tu = up(p.tmpl[0]);
+        char tu = upTransform(p.tmpl[0]);
         if (tu == 'Y')
             out = b ? "Y" : "N";
         else if (tu == 'L' || tu == '#')

@@ -12,7 +12,7 @@ namespace xb {
 
 namespace {
 
-std::string upper(std::string_view s) {
+std::string upperProcs(std::string_view s) {
     std::string r(s);
     for (char& c : r) c = char(std::toupper(static_cast<unsigned char>(c)));
     return r;
@@ -80,7 +80,7 @@ Args ArgList::args() {
 
 ProcEntry* procEntry(std::string_view name) {
     auto& r = registry();
-    std::string key = upper(name);
+    std::string key = upperProcs(name);
     auto it = r.find(key);
     if (it != r.end()) return it->second.get();
     auto e = std::make_unique<ProcEntry>();
@@ -104,7 +104,7 @@ void registerProcs(ProcTable table) {
 
 ProcFn findProc(std::string_view name) {
     auto& r = registry();
-    auto it = r.find(upper(name));
+    auto it = r.find(upperProcs(name));
     return it == r.end() ? nullptr : it->second->fn;
 }
 
@@ -145,7 +145,7 @@ std::vector<std::string> procNames() {
     return names;
 }
 
-ProcFrame::ProcFrame(std::string_view name) { pushFrame(upper(name), 0); }
+ProcFrame::ProcFrame(std::string_view name) { pushFrame(upperProcs(name), 0); }
 
 ProcFrame::~ProcFrame() { popFrame(); }
 

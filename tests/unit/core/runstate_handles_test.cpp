@@ -15,6 +15,7 @@
 
 // Every header that declares run-state handles, so that each handle is made in this program.
 #include "accounts/vouchers.h"
+#include "billing/charges.h"
 #include "billing/posting.h"
 #include "billing/reload.h"
 #include "billing/tablesets.h"
@@ -44,8 +45,13 @@ std::set<std::string_view> madeAtRunTime() {
                       std::span<const std::string_view>(kx::rs::kVoucherWorkVars),
                       std::span<const std::string_view>(kx::rs::kBillWorkVars),
                       std::span<const std::string_view>(kx::rs::kReloadWorkVars),
-                      std::span<const std::string_view>(kx::rs::kCompletionWorkVars)})
+                      std::span<const std::string_view>(kx::rs::kCompletionWorkVars),
+                      std::span<const std::string_view>(kx::rs::kChargesWorkVars)})
         names.insert(list.begin(), list.end());
+    // Made by the routines that use them: the bill's last line number by the table sets with the
+    // bill's variables, the purchase's TDS mark by the purchase entry, the ledger view's entries
+    // and the reports' closing date by the screens that ask them (their handles are a file's own).
+    for (std::string_view name : {"B_ENT", "MTDSINV", "OPT2", "YMDATE2"}) names.insert(name);
     return names;
 }
 
