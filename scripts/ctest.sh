@@ -13,4 +13,9 @@ if [ -z "${KX_TEST_ON_DISK:-}" ] && [ -d "$shm" ] && [ -w "$shm" ] &&
   trap 'rm -rf "$tmp"' EXIT
   export TMPDIR="$tmp"
 fi
+# The C library's allocator asks for transparent huge pages where the kernel lends them on request:
+# the tests that build texts and tables of hundreds of megabytes at the runtime's limits then fault
+# in a page every 2 MB instead of every 4 kB (one suite: 18 CPU-s before, 4 after). Processes built
+# with the address sanitizer have their own allocator and are not moved by it.
+export GLIBC_TUNABLES="${GLIBC_TUNABLES:+$GLIBC_TUNABLES:}glibc.malloc.hugetlb=1"
 ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" "$@"
