@@ -26,7 +26,7 @@ namespace {
 using xb::Value;
 
 // The name of the account (blank when master does not hold it).
-std::string accountName(const std::string& code) {
+std::string masterAccountName(const std::string& code) {
     areas::Keep keep;
     if (!books::selectOrder(keep, "MASTER", "MCE") || !xb::dbSeek(Value::str(books::key5(code)), 0)) return {};
     return xb::rtrim(ftext("MNE"));
@@ -40,7 +40,7 @@ ViewLine voucherListLine() {
     const std::string account = viewField("TCE");
     ViewLine l;
     l.text = xb::dtoc(xb::dateFromDtos(viewField("TDE"))) + " " + xb::padr(viewField("VTYPE"), 1) +
-             xb::strNum(viewFieldNum("VNO"), 7, 0) + " " + xb::padr(accountName(account), 25) + " " +
+             xb::strNum(viewFieldNum("VNO"), 7, 0) + " " + xb::padr(masterAccountName(account), 25) + " " +
              xb::padr(account, 5) + xb::strNum(std::fabs(amt), 13, 2) + (amt < 0 ? " Dr" : " Cr");
     return l;
 }
@@ -52,7 +52,7 @@ ViewLine voucherEntryLine() {
     const std::string text =
         xb::rtrim(xb::fieldPos("DES") > 0 ? viewField("DES") : readNarration(viewField("TVR"), viewField("ENT")));
     ViewLine l;
-    l.text = viewField("ENT") + " " + viewField("TCE") + " " + xb::padr(accountName(viewField("TCE")), 22) + " " +
+    l.text = viewField("ENT") + " " + viewField("TCE") + " " + xb::padr(masterAccountName(viewField("TCE")), 22) + " " +
              (amt < 0 ? "DEBIT " : "CREDIT") + xb::strNum(std::fabs(amt), 12, 2) + " " + xb::padr(text, 24);
     l.msg = text;
     return l;

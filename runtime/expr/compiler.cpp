@@ -80,7 +80,7 @@ struct Token {
 bool identStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
 bool identChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
-std::string upper(std::string_view s) {
+std::string identUpper(std::string_view s) {
     std::string r(s);
     for (char& c : r) c = char(std::toupper(static_cast<unsigned char>(c)));
     return r;
@@ -268,7 +268,7 @@ private:
                 ++i_;
                 std::string var;
                 while (identChar(peek())) var += s_[i_++];
-                parts.push_back({"", upper(var)});
+                parts.push_back({"", identUpper(var)});
                 if (peek() == '.') ++i_;  // "&name." ends the name
             } else {
                 break;
@@ -276,7 +276,7 @@ private:
         }
         if (!macro) {
             t.kind = Tok::Ident;
-            t.text = upper(lit);
+            t.text = identUpper(lit);
             return t;
         }
         if (!lit.empty()) parts.push_back({std::move(lit), ""});
@@ -873,10 +873,10 @@ bool deniedFromText(std::string_view name) {
 }  // namespace detail
 
 bool textMayCall(std::string_view name) {
-    std::string upper(name);
-    for (char& c : upper)
+    std::string identUpper(name);
+    for (char& c : identUpper)
         if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    return findProc(upper) != nullptr && !detail::deniedFromText(upper);
+    return findProc(identUpper) != nullptr && !detail::deniedFromText(identUpper);
 }
 
 namespace detail {

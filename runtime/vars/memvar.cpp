@@ -12,7 +12,7 @@ namespace xb {
 
 namespace {
 
-std::string upper(std::string_view s) {
+std::string nameUpper(std::string_view s) {
     std::string r(s);
     for (char& c : r) c = char(std::toupper(static_cast<unsigned char>(c)));
     return r;
@@ -32,7 +32,7 @@ Table& table() {
 
 MemvarSymbol* memvarSymbol(std::string_view name) {
     auto& t = table();
-    std::string key = upper(name);
+    std::string key = nameUpper(name);
     auto it = t.symbols.find(key);
     if (it != t.symbols.end()) return it->second.get();
     auto sym = std::make_unique<MemvarSymbol>();
@@ -113,7 +113,7 @@ void declarePrivate(std::string_view name, Value init) {
 
 Value* findMemvar(std::string_view name) {
     auto& t = table();
-    auto it = t.symbols.find(upper(name));
+    auto it = t.symbols.find(nameUpper(name));
     if (it == t.symbols.end() || it->second->slots.empty()) return nullptr;
     return it->second->slots.back().get();
 }
@@ -131,7 +131,7 @@ Value getMemvar(std::string_view name) {
     Error e;
     e.genCode = EG_NOVAR;
     e.subCode = 1003;
-    e.operation = upper(name);
+    e.operation = nameUpper(name);
     e.canRetry = true;
     e.canDefault = true;
     for (;;) {
