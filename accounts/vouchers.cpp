@@ -272,7 +272,7 @@ void freeVoucher(areas::Keep& keep, const std::string& key) {
     }
 }
 
-struct Account {
+struct VoucherAccount {
     std::string name;
     std::string area;
     bool costCentres = false;
@@ -281,7 +281,7 @@ struct Account {
 // The pending bill of a line (TVR2 "A" sale side, "B" purchase side): the header found by its key,
 // else a new one; then its party, date and total from the line. The buffer row's link names the
 // header afterwards.
-void pendingBill(areas::Keep& keep, BufferRow& line, const Voucher& v, const Account& acct) {
+void pendingBill(areas::Keep& keep, BufferRow& line, const Voucher& v, const VoucherAccount& acct) {
     const std::string link = xb::padr(line.text("TVR2"), 8);
     const bool sale = link[0] == 'A';
     const char* alias = sale ? "BTEMP" : "PBTEMP";
@@ -322,8 +322,8 @@ void pendingBill(areas::Keep& keep, BufferRow& line, const Voucher& v, const Acc
 }
 
 // The account row of a line: its running balance and last posting date.
-Account postBalance(areas::Keep& keep, const BufferRow& line, const Voucher& v) {
-    Account a;
+VoucherAccount postBalance(areas::Keep& keep, const BufferRow& line, const Voucher& v) {
+    VoucherAccount a;
     if (!selectOrder(keep, "MASTER", "MCE")) return a;
     if (!xb::dbSeek(Value::str(xb::padr(line.text("TCE"), 5)), 0)) return a;
     const uint32_t r = xb::recNo();
@@ -369,7 +369,7 @@ uint32_t writeLine(areas::Keep& keep, const BufferRow& line, Voucher& v, bool fi
 }
 
 // The tax-form row of a line whose EFORM asks for one.
-void formRow(const BufferRow& line, const Voucher& v, const Account& acct) {
+void formRow(const BufferRow& line, const Voucher& v, const VoucherAccount& acct) {
     const bool wasOpen = xb::areaOf("FORMS") > 0;
     areas::OpenIfNeeded open("FORMS", "fbn", "fan");
     areas::Keep keep;
@@ -646,7 +646,7 @@ void TTRANS(std::string_view kind) {
             const double amount = line.num("TAT");
             const std::string account = xb::padr(line.text("TCE"), 5);
             v.sum += amount;
-            const Account acct = postBalance(keep, line, v);
+            const VoucherAccount acct = postBalance(keep, line, v);
 
             RP1("0", "0", account, v.date, amount, 0, "A", "0", entryFlag);
             if (v.kind > "0" && (account[0] == 'G' || account[0] == 'T'))

@@ -29,7 +29,6 @@ namespace kx {
 
 namespace {
 
-using reg::setVar;
 using xb::Value;
 
 constexpr const char* kCash = "ACASH";
@@ -101,17 +100,17 @@ private:
 };
 
 void Checklist::header() {
-    setVar("H001", xb::rtrim(rs::CN.text()));
-    setVar("H002", xb::rtrim(rs::CN1.text()));
-    setVar("H004", xb::dtoc(xb::today()));
-    setVar("H005", due_.empty() ? std::string() : shown(due_, 3));
-    setVar("H006", shown(start_, 2));
-    setVar("H007", shown(end_, 2));
-    setVar("H008", amount(opening_));
+    reg::setVar("H001", xb::rtrim(rs::CN.text()));
+    reg::setVar("H002", xb::rtrim(rs::CN1.text()));
+    reg::setVar("H004", xb::dtoc(xb::today()));
+    reg::setVar("H005", due_.empty() ? std::string() : shown(due_, 3));
+    reg::setVar("H006", shown(start_, 2));
+    reg::setVar("H007", shown(end_, 2));
+    reg::setVar("H008", amount(opening_));
 }
 
 void Checklist::pageHead() {
-    setVar("H003", xb::alltrim(xb::strNum(prs::PG.number(), 4, 0)));
+    reg::setVar("H003", xb::alltrim(xb::strNum(prs::PG.number(), 4, 0)));
     band(prs::HDR1);
 }
 
@@ -119,10 +118,10 @@ void Checklist::pageHead() {
 // new page and its head; the page totals start again.
 void Checklist::pageBreak() {
     if (prs::MFBR.number() <= 0 || xb::prow() <= prs::MFBR.number()) return;
-    setVar("E034", amount(page_.debit));
-    setVar("E035", amount(page_.credit));
-    setVar("D001", amount(day_.debit));
-    setVar("D002", amount(dayCredits_));
+    reg::setVar("E034", amount(page_.debit));
+    reg::setVar("E035", amount(page_.credit));
+    reg::setVar("D001", amount(day_.debit));
+    reg::setVar("D002", amount(dayCredits_));
     band(prs::HDR5);
     xb::eject();
     prs::PG.set(Value::num(prs::PG.number() + 1));
@@ -131,10 +130,10 @@ void Checklist::pageBreak() {
 }
 
 void Checklist::subTotal(const Totals& t, double credit) {
-    setVar("D001", amount(t.debit));
-    setVar("D002", amount(credit));
-    setVar("D003", xb::alltrim(xb::strNum(t.count, 6, 0)));
-    setVar("D005", amount(cash_));
+    reg::setVar("D001", amount(t.debit));
+    reg::setVar("D002", amount(credit));
+    reg::setVar("D003", xb::alltrim(xb::strNum(t.count, 6, 0)));
+    reg::setVar("D005", amount(cash_));
     band(prs::HDR4);
 }
 
@@ -152,11 +151,11 @@ void Checklist::dayEnd(bool more) {
 // The kind words of a posting: C022 the voucher's, C021 the entry's.
 void kindWords(const std::string& tte, const std::string& tte1, double amt) {
     const bool misc = tte == "0";
-    setVar("C022", misc         ? (tte1 == "2"   ? "Bank Voucher"
-                                   : tte1 == "1" ? "Cash Voucher"
-                                                 : "Journal Voucher")
-                   : tte == "1" ? "Sales Voucher"
-                                : "Purchase Voucher");
+    reg::setVar("C022", misc         ? (tte1 == "2"   ? "Bank Voucher"
+                                        : tte1 == "1" ? "Cash Voucher"
+                                                      : "Journal Voucher")
+                        : tte == "1" ? "Sales Voucher"
+                                     : "Purchase Voucher");
     std::string shortWord;
     if (!misc)
         shortWord = tte == "1" ? "Sales" : "Purc";
@@ -166,7 +165,7 @@ void kindWords(const std::string& tte, const std::string& tte1, double amt) {
         shortWord = amt < 0 ? "Bpmt" : "Brec";
     else
         shortWord = "Jrnl";
-    setVar("C021", shortWord);
+    reg::setVar("C021", shortWord);
 }
 
 // The series text of a voucher type: its code-book row "k" + type, else the type itself.
@@ -187,14 +186,14 @@ void Checklist::posting() {
     const std::string tvr = ftext("TVR"), ent = ftext("ENT"), tde = ftext("TDE"), account = ftext("TCE");
     const std::string type = ftext("VTYPE"), tte = ftext("TTE"), tte1 = ftext("TTE1");
     const double amt = fnum("TAT");
-    setVar("C001", type);
-    setVar("C002", seriesText(type) + "-" + xb::alltrim(xb::strNum(fnum("VNO"), 7, 0)));
-    setVar("C003", shown(tde, 3));
+    reg::setVar("C001", type);
+    reg::setVar("C002", seriesText(type) + "-" + xb::alltrim(xb::strNum(fnum("VNO"), 7, 0)));
+    reg::setVar("C003", shown(tde, 3));
     const int32_t day = xb::dateFromDtos(tde);
-    setVar("C039", day ? xb::cdow(day) : std::string());
-    setVar("C024", amount(difference_[tde + tvr]));
-    setVar("C016", ent);
-    setVar("C023", account);
+    reg::setVar("C039", day ? xb::cdow(day) : std::string());
+    reg::setVar("C024", amount(difference_[tde + tvr]));
+    reg::setVar("C016", ent);
+    reg::setVar("C023", account);
     {
         // A missing account prints blanks.
         areas::Keep keep;
@@ -208,37 +207,37 @@ void Checklist::posting() {
                 cucode = ftextRtrim("CUCODE");
             }
         }
-        setVar("C004", name);
-        setVar("C005", std::string("GTE02").find(xb::left(account, 1)) != std::string::npos ? "" : ca2);
-        setVar("C006", cucode);
+        reg::setVar("C004", name);
+        reg::setVar("C005", std::string("GTE02").find(xb::left(account, 1)) != std::string::npos ? "" : ca2);
+        reg::setVar("C006", cucode);
     }
-    setVar("C007", amount(std::fabs(amt), 10));
-    setVar("C008", amt < 0 ? "Dr " : "Cr ");
-    setVar("C009", fnum("RNO") > 0 ? xb::alltrim(xb::strNum(fnum("RNO"), 6, 0)) : std::string());
-    setVar("C012", amt < 0 ? amount(-amt) : xb::space(13));
-    setVar("C013", amt < 0 ? xb::space(13) : amount(amt));
-    setVar("C014", xb::alltrim(amount(std::fabs(amt))) + (amt < 0 ? " Dr" : " Cr"));
+    reg::setVar("C007", amount(std::fabs(amt), 10));
+    reg::setVar("C008", amt < 0 ? "Dr " : "Cr ");
+    reg::setVar("C009", fnum("RNO") > 0 ? xb::alltrim(xb::strNum(fnum("RNO"), 6, 0)) : std::string());
+    reg::setVar("C012", amt < 0 ? amount(-amt) : xb::space(13));
+    reg::setVar("C013", amt < 0 ? xb::space(13) : amount(amt));
+    reg::setVar("C014", xb::alltrim(amount(std::fabs(amt))) + (amt < 0 ? " Dr" : " Cr"));
     const std::string due = ftextTrim("TVR2");
-    setVar("C015", due.empty() ? std::string() : shown(due, 3));
-    setVar("C017", due.empty() ? std::string() : shown(due, 3));
-    setVar("C020", type == "H" && !ftextTrim("DUEDT").empty() ? "Paid" : "Pendg");
+    reg::setVar("C015", due.empty() ? std::string() : shown(due, 3));
+    reg::setVar("C017", due.empty() ? std::string() : shown(due, 3));
+    reg::setVar("C020", type == "H" && !ftextTrim("DUEDT").empty() ? "Paid" : "Pendg");
     const double rate = fnum("IRATE");
-    setVar("C018", amountOrBlank(rate, 8));
-    setVar("C019", amountOrBlank(std::round(rate * std::fabs(amt) / 6 * 100) / 100, 10));
+    reg::setVar("C018", amountOrBlank(rate, 8));
+    reg::setVar("C019", amountOrBlank(std::round(rate * std::fabs(amt) / 6 * 100) / 100, 10));
     kindWords(tte, tte1, amt);
     const std::string narration = xb::rtrim(readNarration(tvr, ent));
-    setVar("C010", narration);
+    reg::setVar("C010", narration);
     const std::vector<std::string> pieces = strBreak(narration, 40);
     std::string rest;
     for (size_t i = 3; i < pieces.size(); ++i) rest += (rest.empty() ? "" : " ") + pieces[i];
-    for (size_t i = 0; i < 3; ++i) setVar("C02" + std::to_string(5 + i), i < pieces.size() ? pieces[i] : "");
-    setVar("C028", rest);
-    setVar("C032", amount(cash_));
+    for (size_t i = 0; i < 3; ++i) reg::setVar("C02" + std::to_string(5 + i), i < pieces.size() ? pieces[i] : "");
+    reg::setVar("C028", rest);
+    reg::setVar("C032", amount(cash_));
     // The switches a format names print nothing.
-    for (const char* name : {"C029", "C030", "C031", "C033"}) setVar(name, "");
-    setVar("C036", xb::alltrim(xb::strNum(voucher_.count + 1, 6, 0)));
-    setVar("C037", xb::alltrim(xb::strNum(type_.count + 1, 6, 0)));
-    setVar("C038", xb::alltrim(xb::strNum(day_.count + 1, 6, 0)));
+    for (const char* name : {"C029", "C030", "C031", "C033"}) reg::setVar(name, "");
+    reg::setVar("C036", xb::alltrim(xb::strNum(voucher_.count + 1, 6, 0)));
+    reg::setVar("C037", xb::alltrim(xb::strNum(type_.count + 1, 6, 0)));
+    reg::setVar("C038", xb::alltrim(xb::strNum(day_.count + 1, 6, 0)));
     if (updates_) GET_UPDT();
     pageBreak();
     band(prs::HDR3);
@@ -255,10 +254,10 @@ void Checklist::differences() {
 }
 
 void Checklist::footer() {
-    setVar("B001", amount(all_.debit));
-    setVar("B002", amount(all_.credit));
-    setVar("B003", xb::alltrim(xb::strNum(all_.count, 8, 0)));
-    setVar("B004", amount(differenceSum_));
+    reg::setVar("B001", amount(all_.debit));
+    reg::setVar("B002", amount(all_.credit));
+    reg::setVar("B003", xb::alltrim(xb::strNum(all_.count, 8, 0)));
+    reg::setVar("B004", amount(differenceSum_));
     band(prs::HDR2);
 }
 

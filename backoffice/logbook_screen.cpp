@@ -33,7 +33,6 @@ namespace kx {
 
 namespace {
 
-using kit::Step;
 using xb::Value;
 
 constexpr const char* kEntriesCode = "\xEB";
@@ -133,7 +132,7 @@ bool isTimeText(const std::string& t) {
 }
 
 // Asks the value of one activity at row; kBack on Esc.
-Step askValue(int row, LogValue& v) {
+kit::Step askValue(int row, LogValue& v) {
     const LogActivity& a = v.activity;
     const std::string label = xb::padr(xb::left(a.name, 12), 12) + ":";
     bool back = false;
@@ -223,7 +222,7 @@ void activityGrid(int top, const std::string& duration, std::vector<LogValue>& v
         if (key != xb::K_ENTER) continue;
         // The value of the bar's activity, asked in its row, then where the bar goes.
         for (;;) {
-            Step st;
+            kit::Step st;
             do st = askValue(first + bar - from, values[size_t(bar)]);
             while (st == kit::kAgain);
             if (st != kit::kNext) break;
@@ -300,8 +299,8 @@ bool askEntry(LogEntry e) {
     });
     qs.push_back([&] {
         std::string code = e.machine;
-        const Step s = kit::askCode(8, "Machine     :", "Enter machine code or search letters", "area", "e", code, 5,
-                                    "X", false, "E");
+        const kit::Step s = kit::askCode(8, "Machine     :", "Enter machine code or search letters", "area", "e", code,
+                                         5, "X", false, "E");
         if (s != kit::kNext) return s;
         if (!isMachine(code)) {
             kit::refuse(" Such machine does not exists");
@@ -327,8 +326,8 @@ bool askEntry(LogEntry e) {
         for (int i = 0; i < 3; ++i)
             qs.push_back([&, i] {
                 std::string code = e.operators[i];
-                const Step s = kit::askCode(10 + i, ("Operator-" + std::to_string(i + 1) + "  :").c_str(), helps[i],
-                                            "master", "B", code, 5, "X", true);
+                const kit::Step s = kit::askCode(10 + i, ("Operator-" + std::to_string(i + 1) + "  :").c_str(),
+                                                 helps[i], "master", "B", code, 5, "X", true);
                 if (s != kit::kNext) return s;
                 if (!xb::alltrim(code).empty() && logName("master", code, "MNE").empty()) {
                     kit::refuse(" Customer code does not exist");
@@ -351,8 +350,8 @@ bool askEntry(LogEntry e) {
         });
         qs.push_back([&] {
             std::string code = e.site;
-            const Step s = kit::askCode(14, "Site        :", "Enter site code or search letters", "area1", "f", code, 5,
-                                        "X", true, "D");
+            const kit::Step s = kit::askCode(14, "Site        :", "Enter site code or search letters", "area1", "f",
+                                             code, 5, "X", true, "D");
             if (s != kit::kNext) return s;
             if (!code.empty() && logName("area1", code, "ANE").empty()) {
                 kit::refuse(" Such site does not exists");
@@ -520,7 +519,7 @@ void logbookPrint(const std::string& date) {
     std::string sequence = "0", machines = "0", output = "0";
     xb::clearArea(3, 0, 22, xb::kCols - 1);
     BOX(kit::kTop, kit::kLeft, 11, kit::kRight);
-    const Step s = kit::runChain({
+    const kit::Step s = kit::runChain({
         [&] {
             bool back = false;
             if (!kit::askDate(5, "From date   :", "Enter start date", c.from, back)) return kit::kBack;
@@ -663,8 +662,8 @@ void logbookEntries() {
 bool askMachine(std::string& machine) {
     for (;;) {
         std::string code = machine;
-        const Step s = kit::askCode(5, "Machine     :", "Enter machine code or search letters", "area", "e", code, 5,
-                                    "X", false, "E");
+        const kit::Step s = kit::askCode(5, "Machine     :", "Enter machine code or search letters", "area", "e", code,
+                                         5, "X", false, "E");
         if (s == kit::kBack || s == kit::kLeave) return false;
         if (s == kit::kAgain) continue;
         if (!isMachine(code)) {
@@ -683,8 +682,8 @@ bool askActivityRow(LogActivity& a) {
     std::vector<kit::Question> qs;
     qs.push_back([&] {
         std::string code = a.code;
-        const Step s = kit::askCode(7, "Activity    :", "Enter activity code or search letters", "area", "e", code, 5,
-                                    "X", false, "F");
+        const kit::Step s = kit::askCode(7, "Activity    :", "Enter activity code or search letters", "area", "e", code,
+                                         5, "X", false, "F");
         if (s != kit::kNext) return s;
         if (!isActivity(code)) {
             kit::refuse(" Such activity does not exist");
@@ -715,8 +714,8 @@ bool askActivityRow(LogActivity& a) {
     qs.push_back([&] {
         if (a.type != "1") return kit::kSkip;
         std::string code = a.depends;
-        const Step s = kit::askCode(10, "Depends on  :", "Enter activity code on which maintenance depends", "area",
-                                    "e", code, 5, "X", false, "F");
+        const kit::Step s = kit::askCode(10, "Depends on  :", "Enter activity code on which maintenance depends",
+                                         "area", "e", code, 5, "X", false, "F");
         if (s != kit::kNext) return s;
         if (!isActivity(code) || xb::alltrim(code) == a.code) {
             kit::refuse(" Such activity does not exist");

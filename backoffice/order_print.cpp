@@ -52,7 +52,7 @@ std::string lookUp(const char* alias, const char* index, const std::string& code
     return seekText(alias, pad5(code), field);
 }
 
-std::string accountName(const std::string& code) { return lookUp("master", "mce", code, "MNE"); }
+std::string masterName(const std::string& code) { return lookUp("master", "mce", code, "MNE"); }
 std::string partyField(const std::string& code, const char* field) { return lookUp("customer", "ccc", code, field); }
 
 // The kind of an entry by its key letter: "0" customer enquiry, "1" customer order, "2"
@@ -302,10 +302,10 @@ void fillOrderLine(const OrderRow& r, int lineNo, OrderTotals& totals) {
         setVar("C032", orderprint::qtyText(r.customerOrdered, it.dec));
         setVar("C033", orderprint::qtyText(r.salesOrdered + r.customerOrdered - r.ordered - r.opening, it.dec));
     }
-    setVar("C034", r.consignee.empty() ? std::string() : accountName(r.consignee));
+    setVar("C034", r.consignee.empty() ? std::string() : masterName(r.consignee));
     setVar("C035", body::slashedDate(r.start));
     setVar("C036", body::slashedDate(r.last));
-    setVar("C037", r.supplier.empty() ? std::string() : accountName(r.supplier));
+    setVar("C037", r.supplier.empty() ? std::string() : masterName(r.supplier));
     setVar("C038", it.group3.empty() ? std::string() : lookUp("area1", "ace1", it.group3, "ANE"));
     setVar("C039", it.group5.empty() ? std::string() : lookUp("area1", "ace1", it.group5, "ANE"));
     setVar("C040", r.serial);
@@ -400,7 +400,7 @@ void fillEntryHeader(const OrderRow& r, bool register_, bool variant) {
         const char* name = register_ ? reg : doc;
         if (name) setVar(name, text);
     };
-    std::string partyName = accountName(r.party);
+    std::string partyName = masterName(r.party);
     const std::string reference = readLongText(xb::padr(r.oen, 8) + "01");
     if (partyName == "*") partyName = reference;
     put("H016", "C104", partyName);
@@ -413,7 +413,7 @@ void fillEntryHeader(const OrderRow& r, bool register_, bool variant) {
     put("H023", "C111", partyField(r.party, "CCT"));
     put("H024", "C112", partyField(r.party, "CDL"));
     const std::string cons = r.consignee.empty() ? r.party : r.consignee;
-    put("H025", "C113", accountName(cons));
+    put("H025", "C113", masterName(cons));
     const char* docCons[] = {"H026", "H027", "H028", "H029"};
     for (int i = 0; i < 4; ++i) put(docCons[i], nullptr, partyField(cons, addr[i]));
     put("H030", "C114", partyField(cons, "CDL"));
@@ -426,7 +426,7 @@ void fillEntryHeader(const OrderRow& r, bool register_, bool variant) {
     put("H036", nullptr, xb::alltrim(ref13.substr(30, 22)));
     put("H037", nullptr, xb::alltrim(ref13.substr(52, 8)));
     put("H038", "C122", r.salesman.empty() ? std::string() : lookUp("area", "ace", r.salesman, "ANE"));
-    put(nullptr, "C123", r.agent.empty() ? std::string() : accountName(r.agent));
+    put(nullptr, "C123", r.agent.empty() ? std::string() : masterName(r.agent));
     put(nullptr, "C124", r.destination.empty() ? std::string() : lookUp("area1", "ace1", r.destination, "ANE"));
     auto text = [&r](int code) { return readLongText(xb::padr(r.oen, 8) + textCode(code)); };
     for (int code = 25; code <= 28; ++code) {

@@ -28,7 +28,6 @@ namespace kx {
 
 namespace {
 
-using kit::Step;
 using xb::Value;
 
 constexpr std::string_view kUnsupported = "Option not supported to the version";
@@ -43,12 +42,12 @@ void entryBox(const std::string& title) {
 }
 
 // An item through the item look-up: the edition's question, the code of a live item or a refusal.
-Step askItem(int row, const std::string& label, std::string& code, const char* help = nullptr) {
+kit::Step askItem(int row, const std::string& label, std::string& code, const char* help = nullptr) {
     areas::OpenIfNeeded p("product", "xiic");
     for (;;) {
         std::string c = code;
-        const Step s = kit::askCode(row, label, help ? help : "Enter product code  or search letters", "product",
-                                    editionA() ? "I" : "5", c, 5);
+        const kit::Step s = kit::askCode(row, label, help ? help : "Enter product code  or search letters", "product",
+                                         editionA() ? "I" : "5", c, 5);
         if (s != kit::kNext) return s;
         if (!c.empty() && !seekText("product", xb::padr(c, 5), "IIC").empty()) {
             code = c;
@@ -82,7 +81,7 @@ bool mergeScreen(MergeKind kind) {
             if (item) return askItem(row, label, code);
             for (;;) {
                 std::string c = code;
-                const Step s = kit::askCode(row, label, groupHelp, "area1", "f", c, 5, "X", false, group);
+                const kit::Step s = kit::askCode(row, label, groupHelp, "area1", "f", c, 5, "X", false, group);
                 if (s != kit::kNext) return s;
                 if (xb::left(c, 1) == group && !seekText("area1", xb::padr(c, 5), "ACE").empty()) {
                     code = c;
@@ -92,7 +91,7 @@ bool mergeScreen(MergeKind kind) {
             }
         };
         areas::OpenIfNeeded a("area1", "ace1");
-        const Step s = kit::runChain({
+        const kit::Step s = kit::runChain({
             [&] { return ask(6, item ? "Old Item:" : "Old Group", oldCode); },
             [&] { return ask(8, item ? "New item:" : "New Group", newCode); },
         });
@@ -168,7 +167,7 @@ void priceChangeScreen() {
     std::string base = "0", target = "0";
     double percent = 0, rounding = 1;
     bool back = false;
-    const Step s = kit::runChain({
+    const kit::Step s = kit::runChain({
         [&] {
             return kit::askOption(6, "Base Price:", "Pickup base price on which changes take place", baseNames, base,
                                   back)
@@ -298,7 +297,7 @@ bool rawMaterialForm(ItemPart& p) {
         return business != "9" && ((p.act == "0" && pbase == "0") || (p.act == "1" && pbase == "1"));
     };
     std::string answer = "0";
-    const Step s = kit::runChain({
+    const kit::Step s = kit::runChain({
         [&] {
             if (!isNew) return kit::kSkip;
             return askItem(6, "Item    :", p.part, "Enter Raw material or By- Product in production of the item ");
@@ -320,8 +319,8 @@ bool rawMaterialForm(ItemPart& p) {
             if (!byFormula()) return kit::kSkip;
             areas::OpenIfNeeded a("area", "ace");
             std::string f = p.formula;
-            const Step r = kit::askCode(10, "Formula :", "Enter formula to calc consumption/produced qty", "area", "e",
-                                        f, 5, "X", false, "#");
+            const kit::Step r = kit::askCode(10, "Formula :", "Enter formula to calc consumption/produced qty", "area",
+                                             "e", f, 5, "X", false, "#");
             if (r != kit::kNext) return r;
             if (xb::left(f, 1) != "#" || seekText("area", xb::padr(f, 5), "ACE").empty()) {
                 kit::refuse("Such Formula does not exist");
@@ -373,13 +372,13 @@ bool expenseForm(ItemPart& p) {
     const bool isNew = p.rec == 0;
     if (p.rec == 0) p.qty = 100;
     bool back = false;
-    const Step s = kit::runChain({
+    const kit::Step s = kit::runChain({
         [&] {
             if (!isNew) return kit::kSkip;
             for (;;) {
                 std::string c = p.part;
-                const Step r = kit::askCode(6, "Head    :", "Enter expense/stock head included to calc production",
-                                            "master", "1", c, 5);
+                const kit::Step r = kit::askCode(6, "Head    :", "Enter expense/stock head included to calc production",
+                                                 "master", "1", c, 5);
                 if (r != kit::kNext) return r;
                 const std::string refusal = expenseHeadRefusal(c);
                 if (refusal.empty()) {
@@ -405,7 +404,7 @@ bool activityForm(ItemPart& p) {
     const bool isNew = p.rec == 0;
     if (p.rec == 0) p.qty = 100;
     bool back = false;
-    const Step s = kit::runChain({
+    const kit::Step s = kit::runChain({
         [&] {
             if (!isNew) return kit::kSkip;
             std::string c = xb::left(p.part, 1);
@@ -436,7 +435,7 @@ bool memberForm(ItemPart& p) {
         p.qty = 1;
     }
     bool back = false;
-    const Step s = kit::runChain({
+    const kit::Step s = kit::runChain({
         [&] { return isNew ? askItem(6, "Item    :", p.part) : kit::kSkip; },
         [&] {
             return kit::askText(8, "Serial  :", "Confirm item serial in group or breif identification", p.serial, 5,
@@ -468,7 +467,7 @@ bool commissionForm(CommissionRule& r) {
     std::string products = r.allItems ? "1" : "0", waiters = r.allSalesmen ? "1" : "0";
     std::string method = r.method == "1" ? "1" : "0";
     bool back = false;
-    const Step s = kit::runChain({
+    const kit::Step s = kit::runChain({
         [&] {
             return kit::askOption(6, "Products:", "Pickup option for products ,To select= " + rs::E.text() + " ",
                                   {"Selective", "All "}, products, back)
@@ -551,8 +550,8 @@ void AIPRG12() {
     for (;;) {
         entryBox(firmTitle("Special group ") + "Item-wise");
         std::string group;
-        const Step s = kit::askCode(6, "Group   :", "Enter Special group names of items or search letters", "area1",
-                                    "f", group, 5, "X", false, "W");
+        const kit::Step s = kit::askCode(6, "Group   :", "Enter Special group names of items or search letters",
+                                         "area1", "f", group, 5, "X", false, "W");
         if (s == kit::kAgain) continue;
         if (s != kit::kNext) return;
         if (xb::left(group, 1) != "W" || seekText("area1", xb::padr(group, 5), "ACE").empty()) {

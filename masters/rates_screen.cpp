@@ -26,7 +26,6 @@ namespace kx {
 
 namespace {
 
-using steps::Step;
 using xb::Value;
 
 // The entry type and party a caller of the slab screen sets.
@@ -51,7 +50,8 @@ std::string title(const std::string& what) { return "kovra:" + xb::alltrim(rs::C
 bool confirmedY(const std::string& question) { return xb::upper(BWARN(23, question)) == "Y"; }
 
 // A field read by GETS at row, col with its row-23 message; Back or Next.
-Step ask(int row, int col, const std::string& label, const std::string& message, Value& v, const std::string& mode) {
+steps::Step ask(int row, int col, const std::string& label, const std::string& message, Value& v,
+                const std::string& mode) {
     xb::dispOutAt(row, col, label);
     WARN(23, message);
     GetsField f;
@@ -59,12 +59,12 @@ Step ask(int row, int col, const std::string& label, const std::string& message,
     f.col = col + int(label.size());
     f.mode = mode;
     GETS(v, f);
-    return f.esc || f.back ? Step::Back : Step::Next;
+    return f.esc || f.back ? steps::Step::Back : steps::Step::Next;
 }
 
 // An account code through the look-up of GETS on master; Back, or Next with code set.
-Step askAccount(int row, int col, const std::string& label, const std::string& message, std::string& code,
-                const std::string& refusal) {
+steps::Step askAccount(int row, int col, const std::string& label, const std::string& message, std::string& code,
+                       const std::string& refusal) {
     for (;;) {
         Value v = Value::str(xb::padr(code, 5));
         xb::dispOutAt(row, col, label);
@@ -78,11 +78,11 @@ Step askAccount(int row, int col, const std::string& label, const std::string& m
         keep.select("master");
         xb::dbSetOrder(1);
         GETS(v, f);
-        if (f.esc || f.back) return Step::Back;
+        if (f.esc || f.back) return steps::Step::Back;
         const std::string c = xb::alltrim(v.s());
         if (!c.empty() && !rateOwnerName("1", c).empty()) {
             code = c;
-            return Step::Next;
+            return steps::Step::Next;
         }
         BWARN(23, refusal + c + rs::GM.text());
     }
@@ -171,7 +171,7 @@ bool askSlab(RateSlab& s, bool kindSet = false) {
         [&] {
             return ask(8, 4, "Interest Rate  :", "Enter yearly interest rate of customer/supplier", rate, "'999.99'");
         },
-        [&] { return steps::dateField(9, 20, from) ? Step::Back : Step::Next; },
+        [&] { return steps::dateField(9, 20, from) ? steps::Step::Back : steps::Step::Next; },
         [&] {
             return ask(10, 4, "Start Amount   :", "Enter starting balance from which interest rate applicable", amount,
                        "'999999999'");
@@ -183,9 +183,9 @@ bool askSlab(RateSlab& s, bool kindSet = false) {
         },
         [&] {
             for (;;) {
-                const Step st =
+                const steps::Step st =
                     ask(12, 4, "No.of Days     :", "Enter no. of days considered in a interest year", days, "'999'");
-                if (st != Step::Next) return st;
+                if (st != steps::Step::Next) return st;
                 RateSlab probe;
                 probe.yearDays = int(days.n());
                 const std::string why = slabRefusal(probe);
@@ -194,7 +194,7 @@ bool askSlab(RateSlab& s, bool kindSet = false) {
             }
         },
         [&] {
-            if (kindSet) return Step::Skip;
+            if (kindSet) return steps::Step::Skip;
             return steps::choose(13, 4, 24, "Entries of interest:",
                                  "Pickup entry types on which discount is applicable,To select= \x11\xd9 ",
                                  {"CREDITS", "DEBITS ", "BOTH   "}, kind);
@@ -209,10 +209,10 @@ bool askSlab(RateSlab& s, bool kindSet = false) {
                                  {"No ", "Yes"}, ledger);
         },
         [&] {
-            const Step st =
+            const steps::Step st =
                 ask(16, 4, "Grace period   :", "Enter no. of days allowed as grace period,<0> as per due dates", grace,
                     "'999'");
-            if (st == Step::Next) {
+            if (st == steps::Step::Next) {
                 s.rate = rate.n();
                 s.from = from.isDate() && from.j() ? xb::dateToDtos(from.j()) : "19000101";
                 s.amount = std::max(0.0, amount.n());
@@ -232,7 +232,7 @@ bool newSlabParty(std::string& party) {
     int choice = 0;
     for (;;) {
         if (steps::choose(5, 2, 20, "Interest rate for :", "Select option", {"Party wise", "All Parties (Remaining)"},
-                          choice) != Step::Next)
+                          choice) != steps::Step::Next)
             return false;
         if (choice == 1) {
             party = "L0000";
@@ -240,7 +240,7 @@ bool newSlabParty(std::string& party) {
         }
         std::string code;
         if (askAccount(6, 2, "Party :", "Enter Customer/Supplier code or search letters", code,
-                       " Customer code does not exist") == Step::Next) {
+                       " Customer code does not exist") == steps::Step::Next) {
             party = code;
             return true;
         }
@@ -269,7 +269,7 @@ bool newTableOwner(const std::string& kind, std::string& owner) {
     for (;;) {
         if (kind == "2") {
             Value v = Value::str(xb::space(5));
-            if (ask(6, 2, "Godown :", "Enter Godown/Shop/Branch name", v, "x") != Step::Next) return false;
+            if (ask(6, 2, "Godown :", "Enter Godown/Shop/Branch name", v, "x") != steps::Step::Next) return false;
             const std::string c = xb::upper(xb::alltrim(v.s()));
             if (c.empty()) {
                 BWARN(23, " Invalid name" + rs::GM.text());
@@ -284,7 +284,7 @@ bool newTableOwner(const std::string& kind, std::string& owner) {
         }
         std::string code;
         if (askAccount(6, 2, "Customer :", "Enter Customer code or search letters", code,
-                       "Not a valid customer code:") != Step::Next)
+                       "Not a valid customer code:") != steps::Step::Next)
             return false;
         owner = code;
         return true;
@@ -303,7 +303,7 @@ bool askRate(TradeRate& r) {
     return steps::run({
         [&] {
             for (;;) {
-                const Step st = [&] {
+                const steps::Step st = [&] {
                     areas::Keep keep;
                     keep.select("product");
                     xb::dbSetOrder(1);
@@ -315,9 +315,9 @@ bool askRate(TradeRate& r) {
                     f.lookup = "Y";
                     f.kind = "2";
                     GETS(item, f);
-                    return f.esc || f.back ? Step::Back : Step::Next;
+                    return f.esc || f.back ? steps::Step::Back : steps::Step::Next;
                 }();
-                if (st != Step::Next) return st;
+                if (st != steps::Step::Next) return st;
                 const std::string c = xb::alltrim(item.s());
                 if (!c.empty() && !rateItemName(c).empty()) return st;
                 BWARN(23, "Not a valid Item code:" + c + rs::GM.text());
@@ -327,25 +327,25 @@ bool askRate(TradeRate& r) {
         [&] {
             WARN(23, "Confirm date of TRADE RATE of item ");
             xb::dispOutAt(11, 4, "Date :");
-            return steps::dateField(11, 10, from) ? Step::Back : Step::Next;
+            return steps::dateField(11, 10, from) ? steps::Step::Back : steps::Step::Next;
         },
         [&] {
             for (;;) {
-                const Step st = ask(
+                const steps::Step st = ask(
                     12, 4, "Day  :", "Enter day of week,0=All,1=Sun,2=Mon,3=Tue,4=Wed,5=Thu,6=Fri,7=Sat", day, "'9'");
-                if (st != Step::Next || (day.n() >= 0 && day.n() <= 7)) return st;
+                if (st != steps::Step::Next || (day.n() >= 0 && day.n() <= 7)) return st;
                 BWARN(23, "Invalid day no." + rs::GM.text());
             }
         },
         [&] {
-            const Step st = ask(13, 4, "Confirm entry :", "Confirm entry", ok, "x");
-            if (st != Step::Next) return st;
-            if (xb::upper(xb::alltrim(ok.s())) != "Y") return Step::Back;
+            const steps::Step st = ask(13, 4, "Confirm entry :", "Confirm entry", ok, "x");
+            if (st != steps::Step::Next) return st;
+            if (xb::upper(xb::alltrim(ok.s())) != "Y") return steps::Step::Back;
             r.item = xb::alltrim(item.s());
             r.rate = rate.n();
             r.from = from.isDate() && from.j() ? xb::dateToDtos(from.j()) : today;
             r.weekday = int(day.n());
-            return Step::Next;
+            return steps::Step::Next;
         },
     });
 }
@@ -418,7 +418,7 @@ void FPPRG2() {
     int kindChoice = 0;
     for (;;) {
         if (steps::choose(3, 2, 14, "Rates for :", "Select option", {"Customer wise", "Godown  wise"}, kindChoice) !=
-            Step::Next)
+            steps::Step::Next)
             return;
         const std::string kind = kindChoice == 1 ? "2" : "1";
         refreshRateNames();

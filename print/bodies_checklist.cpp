@@ -29,7 +29,7 @@ using body::memText;
 using body::setVar;
 using body::slashedDate;
 
-struct Row {
+struct CheckRow {
     uint32_t rec = 0;
     std::string key, ent, date, head, item, moved, activity, note, party, godown, series, centre;
     double qty = 0, rate = 0, number = 0;
@@ -51,7 +51,7 @@ void REPO065() {
     if (basis.empty()) basis = memText("MRATE");
     const std::string to = memText("MDATE2");
 
-    std::vector<Row> rows;
+    std::vector<CheckRow> rows;
     {
         areas::Keep keep;
         if (keep.select("tgodown")) {
@@ -85,7 +85,7 @@ void REPO065() {
         centreCount = 0;
         centreTotal = 0;
     };
-    for (Row& r : rows) {
+    for (CheckRow& r : rows) {
         if (centres && !first && r.centre != lastCentre) centreFooter();
         first = false;
         lastCentre = r.centre;

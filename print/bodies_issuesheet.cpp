@@ -64,7 +64,7 @@ struct Sums {
     }
 };
 
-struct Row {
+struct IssueRow {
     std::string column;  // the column head as tprod holds it (5 characters, a blank one too)
     std::string iic, iic1, iin, iin1, unit, pd1, pd2, entNo, entDate, sortGroup;
     std::array<std::string, 8> names;  // GRP1, GRP2, GRP3, GSH, GSC, GOD, GRP4, GRP5
@@ -74,7 +74,7 @@ struct Row {
 };
 
 // The month-to-date or year-to-date quantity of a row from tprod2.
-double toDate(const Row& r, char kind) {
+double toDate(const IssueRow& r, char kind) {
     areas::Keep keep;
     if (!keep.select("tprod2")) return 0;
     keep.keep(xb::currentArea());
@@ -99,14 +99,14 @@ void REPO017() {
     const bool mtd = FormatNames::has(n.header, "C135"), ytd = FormatNames::has(n.header, "C136");
     const std::string summary = memText("MSUMTYPE"), head = memText("MHEAD1"), sortKey = memText("MSORTKEY");
     const bool subByColumn = memText("MSUBT1") == "1", subByRow = memText("MSUBT") == "1";
-    std::vector<Row> rows;
+    std::vector<IssueRow> rows;
     {
         areas::Keep keep;
         if (keep.select("tprod")) {
             keep.keep(xb::currentArea());
             for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
                 if (xb::deleted()) continue;
-                Row r;
+                IssueRow r;
                 r.iic = ftextTrim("IIC");
                 r.iic1 = ftextTrim("IIC1");
                 r.column = xb::padr(xb::left(ftext("IIC1"), 5), 5);
@@ -151,7 +151,7 @@ void REPO017() {
     int columnSerial = 0, rowSerial = 0;
     std::string lastSort = "\x01";
     for (size_t i = 0; i < rows.size(); ++i) {
-        const Row& r = rows[i];
+        const IssueRow& r = rows[i];
         const bool newRowHead = i == 0 || rows[i - 1].iic != r.iic;
         const bool newColumn = newRowHead || rows[i - 1].column != r.column;
         columnSerial = newRowHead ? 1 : newColumn ? columnSerial + 1 : columnSerial;

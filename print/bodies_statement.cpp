@@ -144,18 +144,18 @@ StatementQty REPO016A(const std::string& key) {
 namespace {
 
 // The optional work of a statement, from what the format names.
-struct Switches {
+struct StatementSwitches {
     bool qtycal = false, isumm = false, stkqty = false, sub = false;
     bool accounts = false, charges = false, total = false, lines = false;
 };
 
-Switches switchesOf(const FormatNames& n) {
+StatementSwitches switchesOf(const FormatNames& n) {
     const auto any = [](const std::string& section, std::initializer_list<const char*> names) {
         for (const char* v : names)
             if (FormatNames::has(section, v)) return true;
         return false;
     };
-    Switches s;
+    StatementSwitches s;
     s.qtycal = any(n.detail, {"C017", "C018", "C019", "C020", "C021", "C022", "C058"}) ||
                any(n.footer, {"B012", "B013", "B014"});
     s.isumm = any(n.detail, {"C060", "C061", "C067"}) || any(n.footer, {"B059"});
@@ -291,7 +291,7 @@ double groupMove(const Movement& m, bool ih017) {
 // under a day total, else from the bill's lines when the format names D002 or D003), its sales
 // accounts (D017), its charges (D011) and its total (D014); the format's conditions pick them by
 // D010.
-void printBillDetail(body::Frame& frame, const Switches& sw, const Entry& e, bool sale, const std::string& key,
+void printBillDetail(body::Frame& frame, const StatementSwitches& sw, const Entry& e, bool sale, const std::string& key,
                      const std::vector<BillLine>& lines, double billTotal, double* totals) {
     const auto blankLine = [] {
         for (const char* n : {"D001", "D002", "D003", "D004", "D005", "D006", "D007", "D008", "D009", "D011", "D012",
@@ -380,7 +380,7 @@ void printBillDetail(body::Frame& frame, const Switches& sw, const Entry& e, boo
 
 void REPO016() {
     body::Frame frame;
-    const Switches sw = switchesOf(frame.names());
+    const StatementSwitches sw = switchesOf(frame.names());
     std::vector<Entry> entries;
     double openCredit = 0, openDebit = 0;
     std::string party;

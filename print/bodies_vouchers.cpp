@@ -175,7 +175,7 @@ void REPO014() {
 
 // ---- stock voucher print -----------------------------------------------------------------
 
-struct StockRow {
+struct VoucherStockRow {
     std::string ent, date, head, item, moved, activity, note, party, godown, series;
     double qty = 0, rate = 0, number = 0;
 };
@@ -189,7 +189,7 @@ std::string stockQuantity(double q) {
 void REPO054() {
     body::Frame frame;
     const std::string key = voucherKey();
-    std::vector<StockRow> rows;
+    std::vector<VoucherStockRow> rows;
     eachRow("godown", "GVR", "GVR", key, [&] {
         rows.push_back({ftext("ENT"), ftext("GDE"), ftextTrim("GSH"), ftextTrim("GPC"), ftext("GAF"), ftext("GOC"),
                         ftextRtrim("GNN"), ftextTrim("GSC"), ftextTrim("GOD"), ftext("VTYPE"), fnum("GQY"), fnum("GPE"),
@@ -199,7 +199,7 @@ void REPO054() {
     firmHeader();
     std::string party, partyCity;
     if (!rows.empty()) {
-        const StockRow& f = rows[0];
+        const VoucherStockRow& f = rows[0];
         setVar("H004", codeBookName("l" + f.series) + "-" + xb::alltrim(xb::strNum(f.number, 10, 0)));
         setVar("H005", slashedDate(f.date));
         setVar("H006", xb::alltrim(f.series));
@@ -211,7 +211,7 @@ void REPO054() {
     frame.header();
     const bool stamps = frame.names().all.find("C41") != std::string::npos;
     int serial = 0;
-    for (const StockRow& r : rows) {
+    for (const VoucherStockRow& r : rows) {
         frame.breakIfFull();
         ++serial;
         const auto item = [&](const char* field) { return seekText("product", r.item, field); };

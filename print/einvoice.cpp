@@ -124,7 +124,7 @@ void addEInvoiceSeller(JsonTable& rows, const EInvoiceSeller& seller, std::vecto
 
 namespace {
 
-std::string amount(double v, int dec = 2) {
+std::string jsonAmount(double v, int dec = 2) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%13.*f", dec, std::fabs(v) < 0.0000001 ? 0.0 : v);
     return buf;
@@ -185,7 +185,7 @@ bool addEInvoiceBill(JsonTable& rows, const EInvoiceBill& bill, int hsnSize, std
     const bool credit = xb::alltrim(bill.docType) == "1";
     const std::string typ = credit ? "CRN" : xb::alltrim(bill.docType) == "4" ? "DBN" : "INV";
     // A credit note carries its amounts as positive figures.
-    const auto a = [&](double v, int dec = 2) { return amount(credit ? std::fabs(v) : v, dec); };
+    const auto a = [&](double v, int dec = 2) { return jsonAmount(credit ? std::fabs(v) : v, dec); };
     double taxable = 0, sgst = 0, cgst = 0, igst = 0, cess = 0;
     for (const EInvoiceLine& l : bill.lines) {
         taxable += l.taxable;
@@ -250,11 +250,11 @@ bool addEInvoiceBill(JsonTable& rows, const EInvoiceBill& bill, int hsnSize, std
             {"COL43", a(discount)},
             {"COL44", a(charges)},
             {"COL45", a(l.taxable)},
-            {"COL46", amount(l.gstRate, 3)},
+            {"COL46", jsonAmount(l.gstRate, 3)},
             {"COL47", a(l.sgst)},
             {"COL48", a(l.cgst)},
             {"COL49", a(l.igst)},
-            {"COL50", amount(l.cessRate, 3)},
+            {"COL50", jsonAmount(l.cessRate, 3)},
             {"COL51", a(l.cess)},
             {"COL52", a(l.qtyCess)},
             {"COL57", a(l.taxable + l.sgst + l.cgst + l.igst + l.cess + l.qtyCess)},
@@ -263,10 +263,10 @@ bool addEInvoiceBill(JsonTable& rows, const EInvoiceBill& bill, int hsnSize, std
             {"COL63", a(cgst)},
             {"COL64", a(igst)},
             {"COL65", a(cess)},
-            {"COL66", amount(0)},
-            {"COL67", amount(0)},
-            {"COL68", amount(0)},
-            {"COL69", amount(credit && bill.total < 0 ? -bill.roundOff : bill.roundOff)},
+            {"COL66", jsonAmount(0)},
+            {"COL67", jsonAmount(0)},
+            {"COL68", jsonAmount(0)},
+            {"COL69", jsonAmount(credit && bill.total < 0 ? -bill.roundOff : bill.roundOff)},
             {"COL70", a(bill.total)},
         };
         setCells(rows, row, cells);

@@ -27,7 +27,6 @@ namespace {
 using areas::Keep;
 using areas::OpenIfNeeded;
 using body::Frame;
-using body::setVar;
 using xb::Value;
 
 std::string memText(const char* name) {
@@ -51,21 +50,21 @@ std::string str(double v, int width, int dec) { return MAKESTR(v, width, dec); }
 
 // The head: firm, page, today, the period and the broker or item the report is of.
 void heads() {
-    setVar("H001", xb::rtrim(rs::CN.text()));
-    setVar("H002", xb::rtrim(rs::CN1.text()));
-    setVar("H003", MAKESTR(prs::PG.number(), 2));
-    setVar("H004", body::printDate());
-    setVar("H005", body::slashedDate(memText("MDATE1")));
-    setVar("H006", body::slashedDate(memText("MDATE2")));
+    body::setVar("H001", xb::rtrim(rs::CN.text()));
+    body::setVar("H002", xb::rtrim(rs::CN1.text()));
+    body::setVar("H003", MAKESTR(prs::PG.number(), 2));
+    body::setVar("H004", body::printDate());
+    body::setVar("H005", body::slashedDate(memText("MDATE1")));
+    body::setVar("H006", body::slashedDate(memText("MDATE2")));
     const std::string kind = memText("MOPT");
     if (kind == "0" || kind == "1") {
         const std::string broker = memText("QBSC");
-        setVar("H007", field("MASTER", broker, "MNE"));
-        setVar("H008", field("MASTER", broker, "CA2"));
+        body::setVar("H007", field("MASTER", broker, "MNE"));
+        body::setVar("H008", field("MASTER", broker, "CA2"));
     } else {
         const std::string item = memText("QBIC");
-        setVar("H007", field("PRODUCT", item, "IIN"));
-        setVar("H008", field("PRODUCT", item, "PDCODE"));
+        body::setVar("H007", field("PRODUCT", item, "IIN"));
+        body::setVar("H008", field("PRODUCT", item, "PDCODE"));
     }
 }
 
@@ -78,14 +77,14 @@ void eachRow(Frame& frame, F row) {
     long serial = 0;
     for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
         const uint32_t rec = xb::recNo();
-        setVar("C001", std::to_string(++serial));
+        body::setVar("C001", std::to_string(++serial));
         row();
         xb::dbSelectArea("vcash");
         xb::dbGoTo(rec);
         if (prs::MFBR.number() > 0 && xb::prow() > prs::MFBR.number()) {
             frame.pageBreakSection();
             frame.newPage();
-            setVar("H003", MAKESTR(prs::PG.number(), 2));
+            body::setVar("H003", MAKESTR(prs::PG.number(), 2));
             frame.header();
         }
         frame.detail();
@@ -132,14 +131,14 @@ void REPO066() {
                 }
             }
         }
-        setVar("C002", shown);
-        setVar("C003", body::slashedDate(date));
-        setVar("C004", field("MASTER", party, "MNE"));
-        setVar("C005", field("MASTER", party, "CA2"));
-        setVar("C006", field("MASTER", party, "CUCODE"));
-        setVar("C012", str(total, 12, 2));
-        setVar("C007", k ? str(bag, 6, 0) : std::string());
-        setVar("C008", k ? str(q, 12, 3) : std::string());
+        body::setVar("C002", shown);
+        body::setVar("C003", body::slashedDate(date));
+        body::setVar("C004", field("MASTER", party, "MNE"));
+        body::setVar("C005", field("MASTER", party, "CA2"));
+        body::setVar("C006", field("MASTER", party, "CUCODE"));
+        body::setVar("C012", str(total, 12, 2));
+        body::setVar("C007", k ? str(bag, 6, 0) : std::string());
+        body::setVar("C008", k ? str(q, 12, 3) : std::string());
         double lq = 0, la = 0, lt = 0;
         std::string item;
         {
@@ -152,13 +151,13 @@ void REPO066() {
                 item = ftextRtrim("BIC");
             }
         }
-        setVar("C009", str(lq, 10, 2));
-        setVar("C010", str(la, 10, 2));
-        setVar("C011", str(lt, 10, 2));
+        body::setVar("C009", str(lq, 10, 2));
+        body::setVar("C010", str(la, 10, 2));
+        body::setVar("C011", str(lt, 10, 2));
         if (kind == "0" || kind == "1")
-            setVar("C013", field("PRODUCT", item, "IIN"));
+            body::setVar("C013", field("PRODUCT", item, "IIN"));
         else
-            setVar("C013", field("MASTER", iic, "MNE") + ":" + field("MASTER", iic, "CA2"));
+            body::setVar("C013", field("MASTER", iic, "MNE") + ":" + field("MASTER", iic, "CA2"));
         bags += bag;
         qty += q;
         lineQty += lq;
@@ -166,12 +165,12 @@ void REPO066() {
         taxes += lt;
         totals += total;
     });
-    setVar("B007", str(bags, 10, 0));
-    setVar("B008", str(qty, 12, 3));
-    setVar("B009", str(lineQty, 12, 2));
-    setVar("B010", str(amounts, 13, 2));
-    setVar("B011", str(taxes, 13, 2));
-    setVar("B012", str(totals, 13, 2));
+    body::setVar("B007", str(bags, 10, 0));
+    body::setVar("B008", str(qty, 12, 3));
+    body::setVar("B009", str(lineQty, 12, 2));
+    body::setVar("B010", str(amounts, 13, 2));
+    body::setVar("B011", str(taxes, 13, 2));
+    body::setVar("B012", str(totals, 13, 2));
     frame.footer();
 }
 
@@ -197,27 +196,27 @@ void REPO067() {
         // The item-to-brokers kind scales by the unit of the report's item.
         const std::string item = brokerKind ? code : memText("QBIC");
         if (brokerKind) {
-            setVar("C002", field("PRODUCT", code, "IIN"));
-            setVar("C003", field("PRODUCT", code, "PDCODE"));
+            body::setVar("C002", field("PRODUCT", code, "IIN"));
+            body::setVar("C003", field("PRODUCT", code, "PDCODE"));
         } else {
-            setVar("C002", field("MASTER", code, "MNE") + ":" + field("MASTER", code, "CA2"));
-            setVar("C003", field("MASTER", code, "CUCODE"));
+            body::setVar("C002", field("MASTER", code, "MNE") + ":" + field("MASTER", code, "CA2"));
+            body::setVar("C003", field("MASTER", code, "CUCODE"));
         }
         const double s = q * unitFactor(item);
-        setVar("C004", str(n, 8, 0));
-        setVar("C006", str(q, 12, 3));
-        setVar("C005", str(s, 12, 3));
-        setVar("C007", field("PRODUCT", item, k ? "UNIT" : "UT1"));
-        setVar("C008", str(a, 13, 2));
+        body::setVar("C004", str(n, 8, 0));
+        body::setVar("C006", str(q, 12, 3));
+        body::setVar("C005", str(s, 12, 3));
+        body::setVar("C007", field("PRODUCT", item, k ? "UNIT" : "UT1"));
+        body::setVar("C008", str(a, 13, 2));
         count += n;
         scaled += s;
         qty += q;
         amount += a;
     });
-    setVar("B004", str(count, 8, 0));
-    setVar("B005", str(scaled, 12, 3));
-    setVar("B006", str(qty, 12, 3));
-    setVar("B008", str(amount, 13, 2));
+    body::setVar("B004", str(count, 8, 0));
+    body::setVar("B005", str(scaled, 12, 3));
+    body::setVar("B006", str(qty, 12, 3));
+    body::setVar("B008", str(amount, 13, 2));
     frame.footer();
 }
 

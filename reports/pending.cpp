@@ -839,7 +839,6 @@ std::vector<std::string> builtInLines(const std::vector<Bill>& bills, const Limi
 namespace {
 
 using body::Frame;
-using body::setVar;
 
 std::string slashed(const std::string& ymd) { return body::slashedDate(ymd); }
 
@@ -856,21 +855,21 @@ std::string drCr(double balance) {
     return num2(std::fabs(balance)) + (balance > 0 ? " Cr" : " Dr");
 }
 
-void pageNumber() { setVar("H003", MAKESTR(prs::PG.number(), 2)); }
+void pageNumber() { body::setVar("H003", MAKESTR(prs::PG.number(), 2)); }
 
 void heads019(const Limits& l) {
-    setVar("H001", xb::rtrim(rs::CN.text()));
-    setVar("H002", xb::rtrim(rs::CN1.text()));
+    body::setVar("H001", xb::rtrim(rs::CN.text()));
+    body::setVar("H002", xb::rtrim(rs::CN1.text()));
     pageNumber();
-    setVar("H004", body::printDate());
-    setVar("H005", runDateText("KP_START"));
-    setVar("H006", runDateText("KP_LAST"));
-    setVar("H012", runDateText("KP_LASTCR"));
-    setVar("H013", xb::timeText());
-    setVar("H007", "0-" + std::to_string(l.l1));
-    setVar("H008", std::to_string(l.l1) + "-" + std::to_string(l.l2));
-    setVar("H009", std::to_string(l.l2) + "-" + std::to_string(l.l3));
-    setVar("H010", "> " + std::to_string(l.l3));
+    body::setVar("H004", body::printDate());
+    body::setVar("H005", runDateText("KP_START"));
+    body::setVar("H006", runDateText("KP_LAST"));
+    body::setVar("H012", runDateText("KP_LASTCR"));
+    body::setVar("H013", xb::timeText());
+    body::setVar("H007", "0-" + std::to_string(l.l1));
+    body::setVar("H008", std::to_string(l.l1) + "-" + std::to_string(l.l2));
+    body::setVar("H009", std::to_string(l.l2) + "-" + std::to_string(l.l3));
+    body::setVar("H010", "> " + std::to_string(l.l3));
 }
 
 struct PartyTotals {
@@ -888,14 +887,14 @@ struct PartyTotals {
 };
 
 void totalsVars(const PartyTotals& t) {
-    setVar("B001", num2(t.pending));
-    setVar("B002", num2(t.interest));
-    setVar("B004", std::to_string(t.count));
-    setVar("B005", num2(t.received));
-    for (size_t i = 0; i < 4; ++i) setVar("B00" + std::to_string(6 + i), num0(t.bucket[i]));
+    body::setVar("B001", num2(t.pending));
+    body::setVar("B002", num2(t.interest));
+    body::setVar("B004", std::to_string(t.count));
+    body::setVar("B005", num2(t.received));
+    for (size_t i = 0; i < 4; ++i) body::setVar("B00" + std::to_string(6 + i), num0(t.bucket[i]));
     std::string words;
     WORD0(words, t.pending);
-    setVar("B003", xb::alltrim(words));
+    body::setVar("B003", xb::alltrim(words));
 }
 
 // The rows of unpaid in sort-key order, read once.
@@ -983,49 +982,49 @@ void REPO019() {
         const bool changed = i == 0 || g != group;
         if (subTotals && changed && i != 0) printSub(sub), sub = {};
         group = g;
-        setVar("C001", nameOnly(f));
+        body::setVar("C001", nameOnly(f));
         const PartyTexts& p = f.texts();
-        setVar("C002", p.city);
-        setVar("C003", p.cucode.empty() ? f.party.str() : p.cucode);
-        setVar("C004", drCr(f.balance));
-        for (size_t k = 0; k < 4; ++k) setVar("C00" + std::to_string(5 + k), p.address[k]);
-        setVar("C009", num2(p.opening));
-        setVar("C010", num2(std::fabs(f.balance) - p.opening));
-        setVar("C011", num2(t.pending));
-        setVar("C012", num2(t.interest));
-        setVar("C013", std::to_string(t.count));
-        setVar("C014", num2(t.received));
-        setVar("C015", num2(0));
-        setVar("C016", f.agentName);
-        setVar("C018", p.areaName);
-        setVar("C019", f.agent.empty() ? p.areaName : f.agentName.str());
-        setVar("C017", changed ? "Y" : "N");
+        body::setVar("C002", p.city);
+        body::setVar("C003", p.cucode.empty() ? f.party.str() : p.cucode);
+        body::setVar("C004", drCr(f.balance));
+        for (size_t k = 0; k < 4; ++k) body::setVar("C00" + std::to_string(5 + k), p.address[k]);
+        body::setVar("C009", num2(p.opening));
+        body::setVar("C010", num2(std::fabs(f.balance) - p.opening));
+        body::setVar("C011", num2(t.pending));
+        body::setVar("C012", num2(t.interest));
+        body::setVar("C013", std::to_string(t.count));
+        body::setVar("C014", num2(t.received));
+        body::setVar("C015", num2(0));
+        body::setVar("C016", f.agentName);
+        body::setVar("C018", p.areaName);
+        body::setVar("C019", f.agent.empty() ? p.areaName : f.agentName.str());
+        body::setVar("C017", changed ? "Y" : "N");
         frame.breakIfFull();
         frame.detail();
         for (size_t k = i; k < end; ++k) {
             const Bill& b = rows[k];
-            setVar("D001", b.invno);
-            setVar("D002", slashed(b.date));
-            setVar("D003", num2(b.total));
-            setVar("D004", num2(b.pending));
-            setVar("D009", num2(b.total + b.notes - b.pending));
-            setVar("D005", statusWord(b.status));
-            setVar("D006", std::to_string(b.days));
-            setVar("D007", num2(interest(b.pending, b.days, l.rate)));
-            setVar("D008", slashed(b.refDate));
-            setVar("D016", b.orders);
-            setVar("D018", b.agentName);
+            body::setVar("D001", b.invno);
+            body::setVar("D002", slashed(b.date));
+            body::setVar("D003", num2(b.total));
+            body::setVar("D004", num2(b.pending));
+            body::setVar("D009", num2(b.total + b.notes - b.pending));
+            body::setVar("D005", statusWord(b.status));
+            body::setVar("D006", std::to_string(b.days));
+            body::setVar("D007", num2(interest(b.pending, b.days, l.rate)));
+            body::setVar("D008", slashed(b.refDate));
+            body::setVar("D016", b.orders);
+            body::setVar("D018", b.agentName);
             const int bk = bucketOf(b.days, l);
-            for (int k2 = 0; k2 < 4; ++k2) setVar("D01" + std::to_string(k2), k2 == bk ? num2(b.pending) : "");
+            for (int k2 = 0; k2 < 4; ++k2) body::setVar("D01" + std::to_string(k2), k2 == bk ? num2(b.pending) : "");
             frame.breakIfFull();
             frame.subDetail();
         }
         for (int k = 1; k <= 14; ++k) {
             const std::string c = (k < 10 ? "C00" : "C0") + std::to_string(k);
             const Value* v = xb::findMemvar(c);
-            setVar((k < 10 ? "F00" : "F0") + std::to_string(k), v && v->isStr() ? v->s() : std::string());
+            body::setVar((k < 10 ? "F00" : "F0") + std::to_string(k), v && v->isStr() ? v->s() : std::string());
         }
-        for (size_t k = 0; k < 4; ++k) setVar("F01" + std::to_string(5 + k), num0(t.bucket[k]));
+        for (size_t k = 0; k < 4; ++k) body::setVar("F01" + std::to_string(5 + k), num0(t.bucket[k]));
         frame.subFooter();
         sub.add(t);
         grand.add(t);
@@ -1053,33 +1052,33 @@ void REPO020() {
     // tables to read them from) and its totals.
     auto printParty = [&](size_t at, bool withLines) {
         const Bill& f = rows[at];
-        setVar("H001", xb::rtrim(rs::CN.text()));
-        setVar("H002", xb::rtrim(rs::CN1.text()));
+        body::setVar("H001", xb::rtrim(rs::CN.text()));
+        body::setVar("H002", xb::rtrim(rs::CN1.text()));
         pageNumber();
-        setVar("H004", runDateText("KP_START"));
-        setVar("H005", runDateText("KP_LAST"));
-        setVar("H006", body::printDate());
-        setVar("H007", nameOnly(f));
+        body::setVar("H004", runDateText("KP_START"));
+        body::setVar("H005", runDateText("KP_LAST"));
+        body::setVar("H006", body::printDate());
+        body::setVar("H007", nameOnly(f));
         const PartyTexts& p = f.texts();
-        setVar("H008", p.city);
-        setVar("H009", p.cucode.empty() ? f.party.str() : p.cucode);
-        setVar("H010", drCr(f.balance));
-        setVar("H016", drCr(f.fbal));
-        for (size_t k = 0; k < 4; ++k) setVar("H01" + std::to_string(1 + k), p.address[k]);
-        setVar("H015", "");
+        body::setVar("H008", p.city);
+        body::setVar("H009", p.cucode.empty() ? f.party.str() : p.cucode);
+        body::setVar("H010", drCr(f.balance));
+        body::setVar("H016", drCr(f.fbal));
+        for (size_t k = 0; k < 4; ++k) body::setVar("H01" + std::to_string(1 + k), p.address[k]);
+        body::setVar("H015", "");
         frame.header();
         PartyTotals t;
         for (size_t i = at; i < rows.size() && rows[i].party == f.party && rows[i].name == f.name; ++i) {
             const Bill& b = rows[i];
             const double in = interest(b.pending, b.days, l.rate);
-            setVar("C001", b.invno);
-            setVar("C002", slashed(b.date));
-            setVar("C003", num2(b.total));
-            setVar("C004", num2(b.pending));
-            setVar("C005", statusWord(b.status));
-            setVar("C006", std::to_string(b.days));
-            setVar("C007", num2(in));
-            setVar("C008", slashed(b.refDate));
+            body::setVar("C001", b.invno);
+            body::setVar("C002", slashed(b.date));
+            body::setVar("C003", num2(b.total));
+            body::setVar("C004", num2(b.pending));
+            body::setVar("C005", statusWord(b.status));
+            body::setVar("C006", std::to_string(b.days));
+            body::setVar("C007", num2(in));
+            body::setVar("C008", slashed(b.refDate));
             frame.breakIfFull();
             frame.detail();
             t.pending += b.pending;
@@ -1092,13 +1091,13 @@ void REPO020() {
                 for (xb::dbSeek(Value::str(b.key.view()), 1); !xb::eof() && ftext("BBN") == b.key; xb::dbSkip()) {
                     const std::string item = ftextRtrim("BIC");
                     const double qty = fnum("BQY"), rate = fnum("BPE");
-                    setVar("D001", std::to_string(++serial));
-                    setVar("D002", xb::rtrim(seekText("PRODUCT", item, "IIN")));
-                    setVar("D003", xb::rtrim(seekText("PRODUCT", item, "PDCODE")));
-                    setVar("D004", num2(qty));
-                    setVar("D005", xb::rtrim(seekText("PRODUCT", item, "UT1")));
-                    setVar("D006", num2(rate));
-                    setVar("D007", num2(areas::round(qty * rate, 2)));
+                    body::setVar("D001", std::to_string(++serial));
+                    body::setVar("D002", xb::rtrim(seekText("PRODUCT", item, "IIN")));
+                    body::setVar("D003", xb::rtrim(seekText("PRODUCT", item, "PDCODE")));
+                    body::setVar("D004", num2(qty));
+                    body::setVar("D005", xb::rtrim(seekText("PRODUCT", item, "UT1")));
+                    body::setVar("D006", num2(rate));
+                    body::setVar("D007", num2(areas::round(qty * rate, 2)));
                     frame.breakIfFull();
                     frame.subDetail();
                 }

@@ -37,8 +37,6 @@ namespace kx::stock {
 
 namespace {
 
-using body::setVar;
-
 struct Kept {
     std::vector<Ledger> ledgers;
     LedgerOptions options;
@@ -447,26 +445,26 @@ std::string unitName(const ItemFacts& f, int unit) {
 
 void printLedger(body::Frame& frame, const Ledger& l, const LedgerOptions& o) {
     const int dec = l.facts.decimals;
-    setVar("H001", xb::rtrim(rs::CN.text()));
-    setVar("H002", xb::rtrim(rs::CN1.text()));
-    setVar("H003", MAKESTR(prs::PG.number(), 2));
-    setVar("H004", body::printDate());
-    setVar("H005", body::slashedDate(o.start));
-    setVar("H006", body::slashedDate(o.last));
-    setVar("H007", l.facts.name);
-    setVar("H008", l.facts.userCode);
-    setVar("H009", qtyText(l.opening, dec));
-    setVar("H016", amountText(l.openingValue));
-    setVar("H017", rateText(l.openingValue, l.opening));
-    setVar("H010", unitName(l.facts, o.unit));
-    setVar("H011", qtyText(l.openingLots, 0));
-    setVar("H012", qtyText(l.openingBags, 0));
-    setVar("H013", qtyText(l.openingExtra, dec));
-    setVar("H015",
-           l.head == "00000" ? std::string("Consolidated stock") : xb::rtrim(seekText("MASTER", l.head, "MNE")));
-    setVar("H018", l.openingText);
-    setVar("HM01", milkText(l.openingMilk[0]));
-    setVar("HM02", milkText(l.openingMilk[1]));
+    body::setVar("H001", xb::rtrim(rs::CN.text()));
+    body::setVar("H002", xb::rtrim(rs::CN1.text()));
+    body::setVar("H003", MAKESTR(prs::PG.number(), 2));
+    body::setVar("H004", body::printDate());
+    body::setVar("H005", body::slashedDate(o.start));
+    body::setVar("H006", body::slashedDate(o.last));
+    body::setVar("H007", l.facts.name);
+    body::setVar("H008", l.facts.userCode);
+    body::setVar("H009", qtyText(l.opening, dec));
+    body::setVar("H016", amountText(l.openingValue));
+    body::setVar("H017", rateText(l.openingValue, l.opening));
+    body::setVar("H010", unitName(l.facts, o.unit));
+    body::setVar("H011", qtyText(l.openingLots, 0));
+    body::setVar("H012", qtyText(l.openingBags, 0));
+    body::setVar("H013", qtyText(l.openingExtra, dec));
+    body::setVar("H015",
+                 l.head == "00000" ? std::string("Consolidated stock") : xb::rtrim(seekText("MASTER", l.head, "MNE")));
+    body::setVar("H018", l.openingText);
+    body::setVar("HM01", milkText(l.openingMilk[0]));
+    body::setVar("HM02", milkText(l.openingMilk[1]));
     frame.header();
     Totals t;
     ActivityNames activities;
@@ -478,42 +476,43 @@ void printLedger(body::Frame& frame, const Ledger& l, const LedgerOptions& o) {
         frame.breakIfFull();
         frame.detail();
     }
-    setVar("B007", kindsText(t.issueKinds));
-    setVar("B009", kindQtys(t.issueKinds, dec));
-    setVar("B008", kindsText(t.receiptKinds));
-    setVar("B010", kindQtys(t.receiptKinds, dec));
-    setVar("B111", qtyText(l.opening, dec));
-    setVar("B113", amountText(l.openingValue));
-    setVar("B112", rateText(l.openingValue, l.opening));
-    setVar("B114", qtyText(t.purchQty, dec));
-    setVar("B116", amountText(t.purchValue));
-    setVar("B115", rateText(t.purchValue, t.purchQty));
-    setVar("B117", qtyText(t.recQty, dec));
-    setVar("B119", amountText(t.recValue));
-    setVar("B118", rateText(t.recValue, t.recQty));
-    setVar("B120", qtyText(t.saleQty, dec));
-    setVar("B122", amountText(t.saleCost));
-    setVar("B121", rateText(t.saleCost, t.saleQty));
-    setVar("B123", amountText(t.saleAmount));
-    setVar("B124", qtyText(t.issQty, dec));
-    setVar("B126", amountText(t.issValue));
-    setVar("B125", rateText(t.issValue, t.issQty));
-    setVar("B127", qtyText(l.closing(), dec));
-    setVar("B129", amountText(l.closingValue()));
-    setVar("B128", rateText(l.closingValue(), l.closing()));
-    for (int i = 0; i < 6; ++i) setVar(xb::padl(std::to_string(i + 1), 3, '0').insert(0, "B"), amountText(t.excise[i]));
+    body::setVar("B007", kindsText(t.issueKinds));
+    body::setVar("B009", kindQtys(t.issueKinds, dec));
+    body::setVar("B008", kindsText(t.receiptKinds));
+    body::setVar("B010", kindQtys(t.receiptKinds, dec));
+    body::setVar("B111", qtyText(l.opening, dec));
+    body::setVar("B113", amountText(l.openingValue));
+    body::setVar("B112", rateText(l.openingValue, l.opening));
+    body::setVar("B114", qtyText(t.purchQty, dec));
+    body::setVar("B116", amountText(t.purchValue));
+    body::setVar("B115", rateText(t.purchValue, t.purchQty));
+    body::setVar("B117", qtyText(t.recQty, dec));
+    body::setVar("B119", amountText(t.recValue));
+    body::setVar("B118", rateText(t.recValue, t.recQty));
+    body::setVar("B120", qtyText(t.saleQty, dec));
+    body::setVar("B122", amountText(t.saleCost));
+    body::setVar("B121", rateText(t.saleCost, t.saleQty));
+    body::setVar("B123", amountText(t.saleAmount));
+    body::setVar("B124", qtyText(t.issQty, dec));
+    body::setVar("B126", amountText(t.issValue));
+    body::setVar("B125", rateText(t.issValue, t.issQty));
+    body::setVar("B127", qtyText(l.closing(), dec));
+    body::setVar("B129", amountText(l.closingValue()));
+    body::setVar("B128", rateText(l.closingValue(), l.closing()));
+    for (int i = 0; i < 6; ++i)
+        body::setVar(xb::padl(std::to_string(i + 1), 3, '0').insert(0, "B"), amountText(t.excise[i]));
     const std::array<double, 2> closingMilk = l.lines.empty() ? l.openingMilk : l.lines.back().milkBalance;
     for (int i = 0; i < 12; ++i) {
         const double v = i < 2    ? l.openingMilk[size_t(i)]
                          : i < 10 ? t.milk[size_t(i / 2 - 1)][size_t(i % 2)]
                                   : closingMilk[size_t(i - 10)];
-        setVar(milkName('B', i + 1), milkText(v));
+        body::setVar(milkName('B', i + 1), milkText(v));
     }
-    setVar("B020", amountText(t.higherCess));
-    setVar("B021", amountText(t.addDuty));
-    setVar("B130", amountText(t.saleAmount - t.saleCost));
-    setVar("B131", std::fabs(t.saleCost) < 0.005 ? std::string()
-                                                 : MAKESTR((t.saleAmount - t.saleCost) * 100 / t.saleCost, 8, 2));
+    body::setVar("B020", amountText(t.higherCess));
+    body::setVar("B021", amountText(t.addDuty));
+    body::setVar("B130", amountText(t.saleAmount - t.saleCost));
+    body::setVar("B131", std::fabs(t.saleCost) < 0.005 ? std::string()
+                                                       : MAKESTR((t.saleAmount - t.saleCost) * 100 / t.saleCost, 8, 2));
     frame.footer();
 }
 
@@ -572,8 +571,8 @@ void printBuiltInLedger(const Ledger& l, const LedgerOptions& o) {
     std::string chosen = codesText(o.choice.godowns);
     const std::string parties = codesText(o.choice.parties);
     if (!parties.empty()) chosen += (chosen.empty() ? "" : " ") + parties;
-    setVar("HD1",
-           "Stock Ledger: " + ledgerName + " " + chosen + " w.e.f." + dayText(o.start) + " to  " + dayText(o.last));
+    body::setVar(
+        "HD1", "Stock Ledger: " + ledgerName + " " + chosen + " w.e.f." + dayText(o.start) + " to  " + dayText(o.last));
     std::string font = "A";
     double row = 0;
     bool abort = false;
@@ -588,11 +587,11 @@ void printBuiltInLedger(const Ledger& l, const LedgerOptions& o) {
     // One line of the layout: particulars, receipts, issues, balance and value (blank: not shown).
     auto put = [&](const std::string& particulars, const std::string& in, const std::string& out,
                    const std::string& balance, const std::string& value) {
-        setVar("P1", xb::left(particulars, withValue ? 34 : 45));
-        setVar("P3", in);
-        setVar("P4", out);
-        setVar("P5", balance);
-        setVar("P6", value);
+        body::setVar("P1", xb::left(particulars, withValue ? 34 : 45));
+        body::setVar("P3", in);
+        body::setVar("P4", out);
+        body::setVar("P5", balance);
+        body::setVar("P6", value);
         section(lineKey);
     };
     const int numberWidth = withValue ? 10 : 11;

@@ -31,7 +31,6 @@ namespace kx::stock {
 
 namespace {
 
-using body::setVar;
 using xb::Value;
 
 const char kActivityCodes[] = "123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
@@ -692,23 +691,23 @@ void putSums(char letter, const Sums& s, int dec, double bulk, double second, bo
 }
 
 void heads(const StatementOptions& o) {
-    setVar("H001", xb::rtrim(rs::CN.text()));
-    setVar("H002", xb::rtrim(rs::CN1.text()));
-    setVar("H003", MAKESTR(prs::PG.number(), 2));
-    setVar("H004", body::printDate());
-    setVar("H005", body::slashedDate(o.start));
-    setVar("H006", body::slashedDate(o.last));
-    setVar("H007", o.godownName);
+    body::setVar("H001", xb::rtrim(rs::CN.text()));
+    body::setVar("H002", xb::rtrim(rs::CN1.text()));
+    body::setVar("H003", MAKESTR(prs::PG.number(), 2));
+    body::setVar("H004", body::printDate());
+    body::setVar("H005", body::slashedDate(o.start));
+    body::setVar("H006", body::slashedDate(o.last));
+    body::setVar("H007", o.godownName);
     // The chosen activities, stock heads and parties by name.
     auto names = [](const std::set<std::string>& codes, const std::function<std::string(const std::string&)>& name) {
         std::string out;
         for (const std::string& c : codes) out += (out.empty() ? "" : ",") + name(c);
         return out;
     };
-    setVar("H008", names(o.choice.activities, [](const std::string& c) { return body::codeBookName("5" + c); }));
-    setVar("H009", names(o.choice.heads, headNameStockStatement));
-    setVar("H010", names(o.choice.parties, headNameStockStatement));
-    setVar("H011", o.cumulative.empty() ? std::string() : body::slashedDate(o.cumulative));
+    body::setVar("H008", names(o.choice.activities, [](const std::string& c) { return body::codeBookName("5" + c); }));
+    body::setVar("H009", names(o.choice.heads, headNameStockStatement));
+    body::setVar("H010", names(o.choice.parties, headNameStockStatement));
+    body::setVar("H011", o.cumulative.empty() ? std::string() : body::slashedDate(o.cumulative));
 }
 
 }  // namespace
@@ -720,8 +719,8 @@ void REPO025A(const StatementBills& bills) {
     // Sales: the rows of kind "3" of each bill; purchases kind "2"; summed by charge code.
     auto side = [](const std::set<std::string>& keys, const char* prefix, char kind, int names, int amounts) {
         for (int i = 0; i < 10; ++i) {
-            setVar(var3('B', names + i), "");
-            setVar(var3('B', amounts + i), "");
+            body::setVar(var3('B', names + i), "");
+            body::setVar(var3('B', amounts + i), "");
         }
         std::map<char, double> sums;
         {
@@ -739,8 +738,8 @@ void REPO025A(const StatementBills& bills) {
         }
         int slot = 0;
         for (const auto& [code, amount] : sums) {
-            setVar(var3('B', names + slot), body::codeBookName(std::string(1, kind) + code));
-            setVar(var3('B', amounts + slot), amountTextStockStatement(amount));
+            body::setVar(var3('B', names + slot), body::codeBookName(std::string(1, kind) + code));
+            body::setVar(var3('B', amounts + slot), amountTextStockStatement(amount));
             if (++slot == 10) break;
         }
     };
@@ -928,11 +927,11 @@ void lotExtras(const std::string* number, double closing) {
     if (!parties && !vehicles) return;
     const LotReceipt r = number ? lotReceipt(*number) : LotReceipt();
     if (parties) {
-        for (int n : {221, 222, 223, 224, 225, 226, 259, 260, 261}) setVar(var3('D', n), "");
+        for (int n : {221, 222, 223, 224, 225, 226, 259, 260, 261}) body::setVar(var3('D', n), "");
         if (r.found) {
             areas::OpenIfNeeded m("MASTER", "mce");
-            setVar("D221", xb::rtrim(seekText("MASTER", r.party, "MNE")));
-            setVar("D222", xb::rtrim(seekText("MASTER", r.party, "CA2")));
+            body::setVar("D221", xb::rtrim(seekText("MASTER", r.party, "MNE")));
+            body::setVar("D222", xb::rtrim(seekText("MASTER", r.party, "CA2")));
             std::string order = r.order;
             if (atVariant && !order.empty()) {
                 // The customer order's series and number.
@@ -945,40 +944,40 @@ void lotExtras(const std::string* number, double closing) {
                         order = ftextTrim("VTYPE") + "-" + xb::alltrim(MAKESTR(fnum("VNO"), 8, 0));
                 }
             }
-            setVar("D223", order);
-            setVar("D224", r.date.empty() ? std::string() : xb::dtoc(xb::dateFromDtos(r.date)));
+            body::setVar("D223", order);
+            body::setVar("D224", r.date.empty() ? std::string() : xb::dtoc(xb::dateFromDtos(r.date)));
             if (!r.owner.empty() && r.owner[0] == 'p') {
                 // The purchase line of the lot: its excise duty a unit.
                 areas::OpenIfNeeded pb("PBILLS", "pbbn");
                 const std::string line = r.owner.substr(1);
                 const double qty = seekNumber("PBILLS", line, "BQY");
                 const double each = qty == 0 ? 0 : seekNumber("PBILLS", line, "EXAMT") / qty;
-                setVar("D225", MAKESTR(each, 12, 5));
-                setVar("D226", amountTextStockStatement(closing * each));
+                body::setVar("D225", MAKESTR(each, 12, 5));
+                body::setVar("D226", amountTextStockStatement(closing * each));
             }
             const std::string unit = xb::alltrim(seekText("PRODUCT", r.item, "PDI"));
-            setVar("D259", xb::alltrim(MAKESTR(FROM_INCH(r.r1, unit), 10, 2)));
-            setVar("D260", xb::alltrim(MAKESTR(FROM_INCH(r.r2, unit), 10, 2)));
-            setVar("D261", dimensionText(unit));
+            body::setVar("D259", xb::alltrim(MAKESTR(FROM_INCH(r.r1, unit), 10, 2)));
+            body::setVar("D260", xb::alltrim(MAKESTR(FROM_INCH(r.r2, unit), 10, 2)));
+            body::setVar("D261", dimensionText(unit));
         }
     }
     if (vehicles) {
-        for (int n : {257, 233, 234, 235, 236, 237, 238, 239, 240, 241, 242, 243}) setVar(var3('D', n), "");
+        for (int n : {257, 233, 234, 235, 236, 237, 238, 239, 240, 241, 242, 243}) body::setVar(var3('D', n), "");
         if (r.found) {
             areas::OpenIfNeeded a("AREA1", "ace1");
             const std::string serial = xb::left(r.serial, 3);
-            setVar("D257", xb::ltrim(serial));
-            setVar("D233", r.text);
-            setVar("D234", xb::rtrim(xb::left(r.text1, 25)));
-            setVar("D235", xb::rtrim(r.text1.size() > 25 ? r.text1.substr(25, 20) : std::string()));
-            setVar("D236", r.keyNo);
-            setVar("D237", r.coupon);
-            setVar("D238", r.colour.empty() ? std::string() : body::codeBookName("d" + r.colour));
-            setVar("D239", r.town.empty() ? std::string() : xb::rtrim(seekText("AREA1", r.town, "ANE")));
-            setVar("D240", r.year);
-            setVar("D241", r.vehicle);
-            setVar("D242", xb::alltrim(MAKESTR(r.freight, 13, 2)));
-            setVar("D243", r.make.empty() ? std::string() : xb::rtrim(seekText("AREA1", r.make, "ANE")));
+            body::setVar("D257", xb::ltrim(serial));
+            body::setVar("D233", r.text);
+            body::setVar("D234", xb::rtrim(xb::left(r.text1, 25)));
+            body::setVar("D235", xb::rtrim(r.text1.size() > 25 ? r.text1.substr(25, 20) : std::string()));
+            body::setVar("D236", r.keyNo);
+            body::setVar("D237", r.coupon);
+            body::setVar("D238", r.colour.empty() ? std::string() : body::codeBookName("d" + r.colour));
+            body::setVar("D239", r.town.empty() ? std::string() : xb::rtrim(seekText("AREA1", r.town, "ANE")));
+            body::setVar("D240", r.year);
+            body::setVar("D241", r.vehicle);
+            body::setVar("D242", xb::alltrim(MAKESTR(r.freight, 13, 2)));
+            body::setVar("D243", r.make.empty() ? std::string() : xb::rtrim(seekText("AREA1", r.make, "ANE")));
         }
     }
 }
@@ -1000,12 +999,12 @@ void REPO025L(body::Frame& frame, const std::map<std::string, LotFigures>& lots)
             const bool has = line < columns[k].size();
             const LotFigures* f = has ? columns[k][line].second : nullptr;
             const double q = f ? f->qty[k] : 0;
-            setVar(var3('D', kLotColumns[k]), f ? xb::padr(xb::left(f->text, 20), 20) : std::string());
-            setVar(var3('D', 200 + kLotColumns[k]),
-                   f ? MAKESTR(k == LotSale || k == LotIssue ? std::fabs(q) : q, 11, 3) : std::string());
+            body::setVar(var3('D', kLotColumns[k]), f ? xb::padr(xb::left(f->text, 20), 20) : std::string());
+            body::setVar(var3('D', 200 + kLotColumns[k]),
+                         f ? MAKESTR(k == LotSale || k == LotIssue ? std::fabs(q) : q, 11, 3) : std::string());
             if (f && lotNo.empty()) lotNo = *columns[k][line].first;
         }
-        setVar("VDE", lotNo);
+        body::setVar("VDE", lotNo);
         const bool closes = line < columns[LotClosing].size();
         lotExtras(closes ? columns[LotClosing][line].first : nullptr,
                   closes ? columns[LotClosing][line].second->qty[LotClosing] : 0);
@@ -1019,9 +1018,9 @@ void gstCodes(const ItemFacts& f) {
     areas::OpenIfNeeded a("AREA", "ace");
     std::string unit;
     double factor = 1;
-    setVar("CN01", GETHSNCODE(f.code));
-    setVar("CN02", GETUQC(f.code, unit, factor));
-    setVar("CN03", xb::alltrim(MAKESTR(GETTAXRATE(f.saleHead), 6, 2)));
+    body::setVar("CN01", GETHSNCODE(f.code));
+    body::setVar("CN02", GETUQC(f.code, unit, factor));
+    body::setVar("CN03", xb::alltrim(MAKESTR(GETTAXRATE(f.saleHead), 6, 2)));
 }
 
 // Prints one statement: its lines, lot lines, sub-totals and totals.
@@ -1213,9 +1212,9 @@ void printStatementLayout(const std::vector<StatementOptions>& runs) {
             row = 0;
         },
         [&](const std::vector<StatementRow>& rows, const StatementOptions& o, const StatementBills&) {
-            setVar("HD1", "STOCK STATEMENT FROM " + xb::alltrim(body::slashedDate(o.start)) + " TO " +
-                              xb::alltrim(body::slashedDate(o.last)) +
-                              (o.godownName.empty() ? std::string() : " (" + o.godownName + ")"));
+            body::setVar("HD1", "STOCK STATEMENT FROM " + xb::alltrim(body::slashedDate(o.start)) + " TO " +
+                                    xb::alltrim(body::slashedDate(o.last)) +
+                                    (o.godownName.empty() ? std::string() : " (" + o.godownName + ")"));
             if (!section("X04")) return false;
             double totalSales = 0;
             long serial = 0;
@@ -1241,13 +1240,13 @@ void printStatementLayout(const std::vector<StatementOptions>& runs) {
                     // The closing in the first unit, and in the reporting unit (whole units and
                     // remainder for "Mixed unit").
                     const double closing = last ? r.closing() : balance;
-                    setVar("P1", shown || title.empty() ? "--do--" : xb::left(title, 20));
-                    setVar("P2", xb::left(l.text, 15));
-                    setVar("P3", MAKESTR(opening / factor, 8, f.decimals));
-                    setVar("P5", MAKESTR(l.receipts / factor, 8, f.decimals));
-                    setVar("P6", MAKESTR(l.issues / factor, 8, f.decimals));
-                    setVar("P7", MAKESTR(closing / factor, 8, f.decimals));
-                    setVar("P8", o.unit == 4 ? UNIT1XX(closing, f.bulk) : MAKESTR(closing, 8, f.decimals));
+                    body::setVar("P1", shown || title.empty() ? "--do--" : xb::left(title, 20));
+                    body::setVar("P2", xb::left(l.text, 15));
+                    body::setVar("P3", MAKESTR(opening / factor, 8, f.decimals));
+                    body::setVar("P5", MAKESTR(l.receipts / factor, 8, f.decimals));
+                    body::setVar("P6", MAKESTR(l.issues / factor, 8, f.decimals));
+                    body::setVar("P7", MAKESTR(closing / factor, 8, f.decimals));
+                    body::setVar("P8", o.unit == 4 ? UNIT1XX(closing, f.bulk) : MAKESTR(closing, 8, f.decimals));
                     shown = true;
                     if (!section("Y04")) return false;
                     if (row > breakAt) {

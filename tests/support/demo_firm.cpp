@@ -59,7 +59,18 @@ fs::path demoTreeCopy(bool bills) {
     const fs::path& tree = demoTree(bills);
     const fs::path dir = base() / ("copy" + std::to_string(++n));
     fs::remove_all(dir);
-    fs::copy(tree, dir, fs::copy_options::recursive);
+    // The stand-in programs (most of the tree's size) are linked, not copied: a test replaces one
+    // (removes it, then writes its own), never writes into it.
+    fs::create_directories(dir);
+    for (const auto& e : fs::recursive_directory_iterator(tree)) {
+        const fs::path to = dir / fs::relative(e.path(), tree);
+        if (e.is_directory())
+            fs::create_directory(to);
+        else if (e.path().extension() == ".exe")
+            fs::create_hard_link(e.path(), to);
+        else
+            fs::copy_file(e.path(), to);
+    }
     return dir;
 }
 

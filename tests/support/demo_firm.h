@@ -12,7 +12,8 @@
 namespace kxtest {
 
 // A fresh copy of the demo tree in a folder of its own (the host folder of drive C:); with bills,
-// of the tree with the demo's saved bills.
+// of the tree with the demo's saved bills. Its programs (*.exe) are links to the tree's: a test
+// that changes one removes it first.
 std::filesystem::path demoTreeCopy(bool bills = false);
 
 class DemoFirm : public ::testing::Test {

@@ -84,9 +84,11 @@ protected:
         openLayouts();
         publics();
         // The converters of the program folder, beside its layout table.
-        for (const char* tool : {"halyard", "sextant"})
-            fs::copy_file(fs::path(KX_BINARY_DIR) / "tools" / tool,
-                          xb::hostPath("C:\\KX") / (std::string(tool) + ".exe"), fs::copy_options::overwrite_existing);
+        for (const char* tool : {"halyard", "sextant"}) {
+            const fs::path to = xb::hostPath("C:\\KX") / (std::string(tool) + ".exe");
+            fs::remove(to);
+            fs::copy_file(fs::path(KX_BINARY_DIR) / "tools" / tool, to);
+        }
     }
     void TearDown() override {
         ::unsetenv("KX_DRIVE_C");
