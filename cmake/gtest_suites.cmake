@@ -3,7 +3,8 @@
 # so that a suite's tests share one process start. The list is made again whenever the program is
 # newer than it.
 #   KX_EXE: the test program; KX_NAME: its name (the tests' prefix); KX_LIST: the list file made;
-#   KX_DIR: the working folder; KX_TIMEOUT: seconds a suite may take.
+#   KX_DIR: the working folder; KX_TIMEOUT: seconds a suite may take. KX_DEMO_TREES (from
+#   cmake/demo_trees.cmake, included before): the demo trees of the run, which every suite requires.
 if(NOT EXISTS "${KX_EXE}")
   add_test("${KX_NAME}:NOT_BUILT" "${KX_EXE}")
   return()
@@ -25,9 +26,16 @@ if(NOT EXISTS "${KX_LIST}" OR "${KX_EXE}" IS_NEWER_THAN "${KX_LIST}")
       string(APPEND _script
         "add_test([==[${KX_NAME}:${_suite}]==] \"${KX_EXE}\" [==[--gtest_filter=${_suite}.*]==])\n"
         "set_tests_properties([==[${KX_NAME}:${_suite}]==] PROPERTIES WORKING_DIRECTORY \"${KX_DIR}\""
-        " TIMEOUT ${KX_TIMEOUT})\n")
+        " TIMEOUT ${KX_TIMEOUT})\n"
+        "list(APPEND _kx_suites [==[${KX_NAME}:${_suite}]==])\n")
     endif()
   endforeach()
   file(WRITE "${KX_LIST}" "${_script}")
 endif()
+set(_kx_suites)
 include("${KX_LIST}")
+# The suites copy the demo trees the run makes once (cmake/demo_trees.cmake).
+if(KX_DEMO_TREES AND _kx_suites)
+  set_tests_properties(${_kx_suites} PROPERTIES FIXTURES_REQUIRED kx_demo_trees
+                       ENVIRONMENT "KX_DEMO_TREES=${KX_DEMO_TREES}")
+endif()

@@ -28,6 +28,17 @@ namespace {
 
 fs::path base() { return fs::temp_directory_path() / ("kx_demo_" + std::to_string(::getpid())); }
 
+// This program's folder of demo trees and copies, made on first use and removed at exit.
+const fs::path& ownFolder() {
+    static const fs::path dir = [] {
+        fs::remove_all(base());
+        fs::create_directories(base());
+        std::atexit([] { fs::remove_all(base()); });
+        return base();
+    }();
+    return dir;
+}
+
 // Makes the demo tree into dir (with its saved bills when bills).
 fs::path makeDemoTree(const fs::path& dir, bool bills) {
     const std::string cmd = "'" + std::string(KX_BINARY_DIR) + "/tools/dorvu' demo '" + dir.string() + "' --data '" +
@@ -38,17 +49,28 @@ fs::path makeDemoTree(const fs::path& dir, bool bills) {
     return dir;
 }
 
-// The demo trees of this test program, made on first use and removed at exit.
+// The demo trees the test run made for every program (KX_DEMO_TREES, tests/support/demo_trees.sh),
+// when they are whole; then their secret is this program's. Empty otherwise.
+fs::path runTrees() {
+    const char* dir = std::getenv("KX_DEMO_TREES");
+    if (!dir || !*dir || !fs::exists(fs::path(dir) / "ready")) return {};
+    ::setenv("KX_SECRET_FILE", (fs::path(dir) / "secret").c_str(), 1);
+    return dir;
+}
+
+// The demo trees of this test program: the run's, or made here on first use.
 const fs::path& demoTree(bool bills) {
+    static const fs::path run = runTrees();
+    if (!run.empty()) {
+        static const fs::path tree = run / "tree", withBills = run / "tree_bills";
+        return bills ? withBills : tree;
+    }
     static const fs::path tree = [] {
-        fs::remove_all(base());
-        fs::create_directories(base());
-        ::setenv("KX_SECRET_FILE", (base() / "secret").c_str(), 1);
-        std::atexit([] { fs::remove_all(base()); });
-        return makeDemoTree(base() / "tree", false);
+        ::setenv("KX_SECRET_FILE", (ownFolder() / "secret").c_str(), 1);
+        return makeDemoTree(ownFolder() / "tree", false);
     }();
     if (!bills) return tree;
-    static const fs::path withBills = makeDemoTree(base() / "tree_bills", true);
+    static const fs::path withBills = makeDemoTree(ownFolder() / "tree_bills", true);
     return withBills;
 }
 
@@ -57,18 +79,17 @@ const fs::path& demoTree(bool bills) {
 fs::path demoTreeCopy(bool bills) {
     static int n = 0;
     const fs::path& tree = demoTree(bills);
-    const fs::path dir = base() / ("copy" + std::to_string(++n));
+    const fs::path dir = ownFolder() / ("copy" + std::to_string(++n));
     fs::remove_all(dir);
-    // The stand-in programs (most of the tree's size) are linked, not copied: a test replaces one
-    // (removes it, then writes its own), never writes into it.
+    // The stand-in programs (most of the tree's size) are linked, not copied, where the file
+    // system allows: a test replaces one (removes it, then writes its own), never writes into it.
     fs::create_directories(dir);
     for (const auto& e : fs::recursive_directory_iterator(tree)) {
         const fs::path to = dir / fs::relative(e.path(), tree);
+        std::error_code ec;
         if (e.is_directory())
             fs::create_directory(to);
-        else if (e.path().extension() == ".exe")
-            fs::create_hard_link(e.path(), to);
-        else
+        else if (e.path().extension() != ".exe" || (fs::create_hard_link(e.path(), to, ec), ec))
             fs::copy_file(e.path(), to);
     }
     return dir;

@@ -28,10 +28,12 @@ public:
     void SetUp() override {
         Tree::SetUp();
         kx::registerViewCodes(kx::kStartupViewCodes);
-        addFirm('A', "a2223", "20220401", "20230331");
-        addFirm('B', "b2324", "20230401", "20240331", 'A');
-        addFirm('C', "c2425", "20240401", "20250331", 'B');
-        install("fenwick");
+        arrangeOnce("FirmOpen", [this] {
+            addFirm('A', "a2223", "20220401", "20230331");
+            addFirm('B', "b2324", "20230401", "20240331", 'A');
+            addFirm('C', "c2425", "20240401", "20250331", 'B');
+            install("fenwick");
+        });
         setEnv();
     }
     static void setEnv() {

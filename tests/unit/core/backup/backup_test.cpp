@@ -43,11 +43,13 @@ public:
         Tree::SetUp();
         xb::registerProcs(kx::kBackupProcs);
         xb::declarePublic("LOGLINES", Value::array());  // the main program's run state
-        addFirm('A', "a2223", "20220401", "20230331");
-        firmDir = dorvu::firmFolder(tree, 'A');
         rarHost = machine / "rar.exe";
-        fs::copy_file(fs::path(KX_BINARY_DIR) / "tools" / "rar", rarHost, fs::copy_options::overwrite_existing);
-        install("ruddock");
+        arrangeOnce("Backup", [this] {
+            addFirm('A', "a2223", "20220401", "20230331");
+            fs::copy_file(fs::path(KX_BINARY_DIR) / "tools" / "rar", rarHost, fs::copy_options::overwrite_existing);
+            install("ruddock");
+        });
+        firmDir = dorvu::firmFolder(tree, 'A');
         set("XVN", "cA");
         set("XDI", kXdi);
         set("O_PRG", "1");

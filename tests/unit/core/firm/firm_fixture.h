@@ -10,6 +10,8 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -90,13 +92,6 @@ protected:
 
         tree = dorvu::Tree{home, home, machine};
         // Every test starts from the same tree: it is made once a process and copied.
-        struct Template {
-            fs::path path;
-            ~Template() {
-                std::error_code ec;
-                fs::remove_all(path, ec);
-            }
-        };
         static const Template made{makeTemplate()};
         fs::copy(made.path, dir, fs::copy_options::recursive);
 
@@ -109,6 +104,32 @@ protected:
         set("YDI", "C:\\KX");
         set("MVL", "A");
     }
+    // The tree arrange leaves (the firms and programs a fixture adds to every test's tree), made
+    // by the first test of the process that asks under key and copied into the later ones. arrange
+    // writes the tree only: what a fixture sets in the run state it sets in each test.
+    void arrangeOnce(const std::string& key, const std::function<void()>& arrange) {
+        static std::map<std::string, Template> kept;
+        if (const auto it = kept.find(key); it != kept.end()) {
+            xb::dbCloseAll();
+            fs::remove_all(dir);
+            fs::copy(it->second.path, dir, fs::copy_options::recursive);
+            return;
+        }
+        arrange();
+        xb::dbCloseAll();
+        Template& t = kept[key];
+        t.path = fs::temp_directory_path() / ("kx_firm_kept_" + std::to_string(::getpid()) + "_" + key);
+        fs::remove_all(t.path);
+        fs::copy(dir, t.path, fs::copy_options::recursive);
+    }
+    // A folder removed when the process ends.
+    struct Template {
+        fs::path path;
+        ~Template() {
+            std::error_code ec;
+            if (!path.empty()) fs::remove_all(path, ec);
+        }
+    };
     // The installation every test starts from (drive C: with the tables, the printer and the
     // root indexes), made in a folder of its own.
     fs::path makeTemplate() {

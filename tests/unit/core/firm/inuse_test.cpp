@@ -22,8 +22,10 @@ class Nodes : public Tree {
 protected:
     void SetUp() override {
         Tree::SetUp();
-        addFirm('A', "a2223", "20220401", "20230331");
-        addFirm('B', "b2223", "20220401", "20230331");
+        arrangeOnce("Nodes", [this] {
+            addFirm('A', "a2223", "20220401", "20230331");
+            addFirm('B', "b2223", "20220401", "20230331");
+        });
     }
     // Makes this process act as the LAN node with the given work folder, firm A open.
     void node(const std::string& folder, const char* firm = "cA") {
