@@ -85,7 +85,7 @@ fs::path demoTreeCopy(bool bills) {
     // system allows: a test replaces one (removes it, then writes its own), never writes into it.
     fs::create_directories(dir);
     for (const auto& e : fs::recursive_directory_iterator(tree)) {
-        const fs::path to = dir / fs::relative(e.path(), tree);
+        const fs::path to = dir / e.path().lexically_relative(tree);
         std::error_code ec;
         if (e.is_directory())
             fs::create_directory(to);

@@ -1,6 +1,5 @@
 // The item master on the demo tree the setup tool makes: a demo item is saved unchanged, and its
 // HSN field takes an HSN code of the demo's HSN list.
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +11,7 @@
 #include "masters/procs.h"
 #include "runtime/value/strings.h"
 #include "runtime/value/transform.h"
+#include "support/demo_firm.h"
 #include "ui_fixture.h"
 
 namespace {
@@ -21,32 +21,21 @@ using xb::Value;
 
 class DemoItemsTest : public kxtest::UiTest {
 protected:
-    fs::path tmp;
-    void SetUp() override {
-        tmp = fs::temp_directory_path() / ("kx_demo_items_" + std::to_string(::getpid()));
-        fs::remove_all(tmp);
-        fs::create_directories(tmp);
-        xb::registerProcs(kx::kItemProcs);
-    }
+    void SetUp() override { xb::registerProcs(kx::kItemProcs); }
     void TearDown() override {
         xb::dbCloseAll();
         xb::setDriveMapping('C', fs::path());
-        fs::remove_all(tmp);
     }
 };
 
 TEST_F(DemoItemsTest, DemoItemIsSavedUnchanged) {
     // The demo tree, made by the setup tool from the installation data (fixed paths only).
-    ::setenv("KX_SECRET_FILE", (tmp / "secret").c_str(), 1);
-    const std::string cmd = "'" + std::string(KX_BINARY_DIR) + "/tools/dorvu' demo '" + (tmp / "demo").string() +
-                            "' --data '" + (fs::path(KX_SOURCE_DIR) / "data").string() + "' >/dev/null 2>&1";
-    const int st = std::system(cmd.c_str());
-    ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << cmd;
+    const fs::path demo = kxtest::demoTreeCopy(true);
     std::string firm;
-    for (const auto& e : fs::directory_iterator(tmp / "demo" / "kx"))
+    for (const auto& e : fs::directory_iterator(demo / "kx"))
         if (e.is_directory() && e.path().filename().string()[0] == 'a') firm = e.path().filename().string();
     ASSERT_FALSE(firm.empty());
-    xb::setDriveMapping('C', tmp / "demo");
+    xb::setDriveMapping('C', demo);
     xb::settings().exclusive = false;
     xb::assignMemvar("XDI", Value::str("C:\\KX\\" + xb::upper(firm)));
     // The demo firm's trading schedule and tax system, as its opening sets them.

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "support/demo_firm.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -36,14 +38,12 @@ protected:
         tmp = fs::temp_directory_path() / ("kx_kxeval_firm_" + std::to_string(::getpid()));
         fs::remove_all(tmp);
         fs::create_directories(tmp);
-        tree = tmp / "demo";
-        ::setenv("KX_SECRET_FILE", (tmp / "secret").c_str(), 1);
-        const std::string cmd = "'" + std::string(KX_BINARY_DIR) + "/tools/dorvu' demo '" + tree.string() +
-                                "' --data '" + (fs::path(KX_SOURCE_DIR) / "data").string() + "' >/dev/null 2>&1";
-        const int st = std::system(cmd.c_str());
-        ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << cmd;
+        tree = kxtest::demoTreeCopy(true);
     }
-    void TearDown() override { fs::remove_all(tmp); }
+    void TearDown() override {
+        fs::remove_all(tmp);
+        fs::remove_all(tree);
+    }
 
     // Runs kxeval with args in the demo tree's program folder (drive C: the tree, edition A, a
     // single machine), the lines on its standard input.
