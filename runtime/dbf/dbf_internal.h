@@ -148,6 +148,9 @@ public:
     uint32_t root = 0, nextFree = 0;
     uint64_t fileEnd = 0;
     bool shared = false;
+    // The shared open lock is let go while the opener waits to mend a dead writer's index, so
+    // that openers arriving at once leave the first of them free to rebuild it.
+    bool openDeferred = false;
     bool headerDirty = false;
     uint64_t modCount = 1;  // changes whenever the tree may have changed
 

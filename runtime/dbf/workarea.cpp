@@ -892,6 +892,12 @@ bool Area::lockAndReadIndex(Ntx& x) {
     }
     try {
         x.readHeader();
+        // A dead writer's index is mended by the first opener that can have it for itself: a
+        // shared opener holds its open lock again only once the mend is done (checkWriters).
+        if ((shared || readOnly) && x.hasDeadWriters()) {
+            x.file.unlock(kOpenLockPos, 1);
+            x.openDeferred = true;
+        }
     } catch (...) {
         x.file.unlock(kLockBase, 1);
         throw;
@@ -956,6 +962,15 @@ bool Area::checkWriters(Ntx& x) {
                              "rebuild it when no one has it open");
         }
         if (complete) x.forgetDeadWriters();
+    }
+    if (x.openDeferred) {
+        // The open lock let go while the index waited to be mended (after a rebuild, held again).
+        x.openDeferred = false;
+        if (!x.file.lock(kOpenLockPos, 1, false, false)) {
+            x.file.unlock(kLockBase, 1);
+            mgr().netErr = true;
+            return false;
+        }
     }
     if (write && !x.claimWriterSlot()) failUnlocked(EG_OPEN, 1003, "Open error: too many writers of the index");
     x.file.unlock(kLockBase, 1);
