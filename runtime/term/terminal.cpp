@@ -177,6 +177,9 @@ private:
                     return true;
                 }
                 unget_wch(next);
+            } else if (rc == OK) {
+                // A second Escape typed ahead is a key of its own (two levels left at once).
+                unget_wch(next);
             } else if (rc == KEY_CODE_YES) {
                 KeyEvent inner;
                 if (decodeKey(int(next), inner)) pending_.push_back(inner);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The main program on the real terminal, started by the launch command on a fresh demo tree:
-# log in as the administrator, open the top menu and a sub menu, leave with Esc and "Y".
+# log in as the administrator, open the top menu and a sub menu, leave with two Escs and "Y".
 # Arguments: build folder, source folder.
 set -euo pipefail
 BUILD="$1"
@@ -25,9 +25,9 @@ e2e_wait "N.GST-Reports(New)"
 e2e_capture | grep -qF "A.Sales Register" || e2e_fail "sub menu rows missing"
 e2e_keys Down
 e2e_wait "Sales, purchase, voucher summary"
-# Esc back to the top menu, Esc again for the exit box, "Y" ends the program.
-e2e_step Escape
-e2e_keys Escape
+# Esc back to the top menu, Esc again for the exit box, both typed at once (each is a key of its
+# own), "Y" ends the program.
+e2e_keys Escape Escape
 e2e_wait "Attention please !"
 e2e_capture | grep -qF "Press <C> to proceed for backup , <Y>=to exit" || e2e_fail "exit box text"
 e2e_type "Y"
