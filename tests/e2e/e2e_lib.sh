@@ -21,7 +21,6 @@
 #   e2e_login [TEXT]            logs in as the administrator and waits for the top menu (or TEXT)
 #   e2e_leave                   from a sub menu: Esc to the top menu, Esc, "Y"; waits for the end
 E2E_SESSION=""
-E2E_SESSIONS=()
 # Every limit of a wait is multiplied by this: a wait ends as soon as what it waits for shows, so
 # the limit only says when a journey has stopped for good, and a machine busy with other work
 # (a second suite, a build) may take many times as long as an idle one to draw a screen. The
@@ -43,7 +42,6 @@ e2e_start() {
     # run would otherwise hand its own environment to the session.
     tmux new-session -d -s "$E2E_SESSION" -x 80 -y 25 \
         "env TERM=screen-256color LANG=C.UTF-8 ${KX_DATA_DIR:+KX_DATA_DIR=$KX_DATA_DIR} $*; echo E2E-PROGRAM-ENDED; sleep 30"
-    E2E_SESSIONS+=("$E2E_SESSION")
     E2E_PANE_PIDS[$E2E_SESSION]=""
     trap e2e_cleanup EXIT
     e2e_ctl_open
@@ -61,7 +59,6 @@ e2e_start() {
 E2E_CTL_IN=""
 E2E_CTL_OUT=""
 E2E_CTL_SESSION=""
-E2E_CTL_PID=""
 E2E_CTL_MARK=0
 E2E_CTL_PART=""
 e2e_ctl_open() {
@@ -118,12 +115,9 @@ e2e_tmux() {
 
 # The journey's tmux server ends with every session in it, the client's too.
 e2e_cleanup() {
-    local s
     if [ -n "${E2E_TMUX_DIR:-}" ]; then
         tmux kill-server 2>/dev/null || true
         rm -rf "$E2E_TMUX_DIR"
-    else
-        for s in "${E2E_SESSIONS[@]}"; do tmux kill-session -t "$s" 2>/dev/null || true; done
     fi
     if [ -n "${WORK:-}" ]; then rm -rf "$WORK"; fi
 }
