@@ -1,5 +1,6 @@
 // The first sheet of a workbook read as delimited lines; hostile packages (a column past XFD, a
 // member stating 4 GB, a zip bomb, a row past an import line) refused before memory is taken.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -188,9 +189,9 @@ TEST(XlsxHostile, HostilePackagesAreRefused) {
 // Reading the hostile packages takes less than 100 MB at its peak (a child process reads them; its
 // largest resident size is the measure).
 TEST(XlsxHostile, PeakMemoryStaysUnder100MB) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the sanitizer's shadow memory is no measure";
-#else
+    // The tests' own code compiles alike in the sanitizer build: whether the address sanitizer is
+    // linked in is asked of the program itself.
+    if (::dlsym(RTLD_DEFAULT, "__asan_init") != nullptr) GTEST_SKIP() << "the sanitizer's shadow memory is no measure";
     std::string zeros(size_t(8) << 20, '0');
     const std::filesystem::path bomb = package(
         "bomb2.xlsx", {{"xl/worksheets/sheet1.xml",
@@ -225,7 +226,6 @@ TEST(XlsxHostile, PeakMemoryStaysUnder100MB) {
     rusage use{};
     ::getrusage(RUSAGE_CHILDREN, &use);
     EXPECT_LT(use.ru_maxrss, 100L * 1024) << "peak " << use.ru_maxrss << " KB";
-#endif
 }
 
 }  // namespace
