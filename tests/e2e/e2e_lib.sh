@@ -84,10 +84,10 @@ e2e_ctl_send() {
 # then been carried out. 1 (and the client is given up) when the mark does not come.
 e2e_ctl_sync() {
     E2E_CTL_MARK=$((E2E_CTL_MARK + 1))
-    local mark="E2E-MARK-$BASHPID-$E2E_CTL_MARK" line i end
+    local mark="E2E-MARK-$BASHPID-$E2E_CTL_MARK" line end
     e2e_ctl_send "display-message -p $mark" || return 1
     end=$((SECONDS + 15 * E2E_WAIT_SCALE))
-    for ((i = 0; ; i++)); do
+    while :; do
         # A line the client is still writing is read in part at the end of the file: kept, and
         # put before the rest of it.
         while IFS= read -r line <&"$E2E_CTL_OUT"; do
