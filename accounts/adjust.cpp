@@ -116,7 +116,7 @@ int ADDTEMP(std::string_view account, std::string_view direction, std::string_vi
     xb::dbZap();
     struct Offer {
         std::string side, key, date, series, ref, refDate, name;
-        double number, total;
+        double number, total, notes;
         Paid paid;
     };
     std::vector<Offer> offers;
@@ -127,6 +127,9 @@ int ADDTEMP(std::string_view account, std::string_view direction, std::string_vi
         for (xb::dbSeek(Value::str(party), 0); !xb::eof() && ftext("BSC") == party; xb::dbSkip(1)) {
             if (ftextTrim("BCE") != "0") continue;
             const double total = fnum("BTOT");
+            // The notes settled against the bill (DB_CRAMT, of the other sign) leave it less to pay, as
+            // in the pending list.
+            const double notes = xb::fieldPos("DB_CRAMT") > 0 ? fnum("DB_CRAMT") * (total < 0 ? 1 : -1) : 0;
             // A credit settles sale bills and negative purchase bills; a debit the other way.
             const bool wanted = credit == sale ? total > 0 : total < 0;
             if (!wanted) continue;
@@ -139,10 +142,13 @@ int ADDTEMP(std::string_view account, std::string_view direction, std::string_vi
                              xb::fieldPos("CNAME") ? ftext("CNAME") : std::string(),
                              fnum("BNK"),
                              std::fabs(total),
+                             notes,
                              {}});
         }
         for (Offer& o : found) {
             o.paid = paidByOthers(keep, o.side, o.key, skip);
+            o.paid.total = areas::round(o.paid.total + o.notes, 2);
+            o.paid.byNotes = areas::round(o.paid.byNotes + o.notes, 2);
             if (o.total > o.paid.total && !areas::countsAsZero(o.total - o.paid.total)) offers.push_back(o);
         }
     }

@@ -71,6 +71,43 @@ TEST_F(Adjust, ABillOffersWhatOtherVouchersAndLinesLeft) {
     EXPECT_EQ(b.text("BTE"), "0");
 }
 
+// A bill's credit notes (DB_CRAMT) are paid as the pending list counts them: the window shows them
+// as DC-Notes and offers only what is left, so a receipt cannot take more than is due.
+TEST_F(Adjust, NotesSettledOnABillLeaveLessToPay) {
+    auto notes = [](uint32_t rec, const char* alias, double amount) {
+        xb::dbSelectArea(std::string_view(alias));
+        xb::dbGoTo(rec);
+        ASSERT_GT(xb::fieldPos("DB_CRAMT"), 0);
+        ASSERT_TRUE(xb::rLock());
+        xb::fieldPut("DB_CRAMT", Value::num(amount));
+        xb::dbCommit();
+        xb::dbUnlock();
+    };
+    notes(bill("0900001", dayOf(0), 51152), "btemp", -49560);
+    notes(bill("0900002", dayOf(1), 1000), "btemp", -1000);  // settled in full by its note
+    notes(bill("0900003", dayOf(2), -700, "0", "pbtemp"), "pbtemp", 200);
+    const std::string key = receipt(500, dayOf(5));
+    ASSERT_TRUE(kx::saveBillRows("A", "0900001", {{key, "001", 500}}));
+
+    ASSERT_EQ(kx::ADDTEMP("P9001", "A", "", "N", "001"), 2);
+    const auto bills = offered();
+    ASSERT_EQ(bills.size(), 2u);
+    struct Want {
+        const char* bill;
+        double zdiff, notes, open;
+        const char* status;
+    };
+    const Want want[] = {{"A0900001", 50060, 49560, 1092, "1"}, {"B0900003", 200, 200, 500, "1"}};
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(want[i].bill);
+        EXPECT_EQ(bills[i].text("PFLAG") + bills[i].text("BBN"), want[i].bill);
+        EXPECT_DOUBLE_EQ(bills[i].num("ZDIFF"), want[i].zdiff);
+        EXPECT_DOUBLE_EQ(bills[i].num("CASHR"), want[i].notes);
+        EXPECT_DOUBLE_EQ(bills[i].num("BTOT1"), want[i].open);
+        EXPECT_EQ(bills[i].text("BTE"), want[i].status);
+    }
+}
+
 TEST_F(Adjust, LeavingTheWindowPutsTheLineRowsBack) {
     adjust("001", "0900001", 250);
     adjust("002", "0900002", 100);
