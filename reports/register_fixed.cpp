@@ -16,6 +16,7 @@
 #include "core/workareas.h"
 #include "print/heading.h"
 #include "print/output.h"
+#include "reports/register_charges.h"
 #include "reports/register_vars.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/out/printer.h"
@@ -203,8 +204,8 @@ void FixedRegister::bill(const char* head, const char* lines, bool purchaseLines
     for (; !xb::eof() && ftext("BBN") == bbn; xb::dbSkip()) {
         if (purchaseLinesOnly && ftext("PTYPE") != "1") continue;
         HeadSum& s = sums[xb::alltrim(ftext("BGC"))];
-        const double a = fnum("BAT"), q = fnum("BQY"),
-                     t = fnum("IGST") + fnum("SGST") + fnum("CGST") + fnum("CESS") + fnum("QTYCESS");
+        // The line's tax as stored (a sale's GST fields) or from its goods head (a purchase line).
+        const double a = fnum("BAT"), q = fnum("BQY"), t = GETTAXAMT0(lines);
         s.amount += a;
         s.tax += t;
         s.qty += q;
@@ -235,13 +236,17 @@ void FixedRegister::bill(const char* head, const char* lines, bool purchaseLines
     (cash ? cash_ : credit_) += billTotal;
     double sum = 0;
     for (const auto& [h, s] : sums) sum += s.total();
-    // Counted charges: the bill total less its lines goes to the first goods head.
-    const double rest = std::round((billTotal - sum) * 100) / 100;
+    // The bottom rows the bill's total holds (a sale's of flag "0", a purchase's of flags "2" and
+    // "4"); with the round-off they go to the first goods head.
+    double charges = 0;
+    if (!purchaseLinesOnly)
+        for (const BillCharge& c : billCharges(purchaseBill, bbn, party, bde, true, false))
+            if (purchaseBill ? c.flag == "2" || c.flag == "4" : c.flag == "0") charges += c.net;
+    const double rest = std::round((billTotal - sum - charges) * 100) / 100;
     std::string partyName = lookUp("master", party, "MNE");
-    if (std::fabs(rest) > 1)
-        partyName = "damaged please check(TBD:" + xb::alltrim(xb::strNum(rest, 12, 2)) + ")";
-    else if (!sums.empty())
-        sums.begin()->second.charges += rest;
+    const bool damaged = std::fabs(rest) > 1;
+    if (damaged) partyName = "damaged please check(TBD:" + xb::alltrim(xb::strNum(rest, 12, 2)) + ")";
+    if (!sums.empty()) sums.begin()->second.charges += damaged ? charges : charges + rest;
     for (const auto& [h, s] : sums) {
         HeadSum& d = day_[h];
         HeadSum& p = period_[h];

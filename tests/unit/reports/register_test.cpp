@@ -46,6 +46,7 @@
 #include "runtime/value/numbers.h"
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
+#include "sales/simplebill.h"
 #include "screen/screen_harness.h"
 #include "support/demo_firm.h"
 #include "tools/dorvu/registerdata.h"
@@ -210,6 +211,18 @@ protected:
         kx::A_PRINT3(key);
         kx::reg::setBandWatcher({});
         return readAll(root / "register.txt");
+    }
+    // The fixed layout of the sales (purchase) register of the period in a text file, further
+    // options as in o; the file.
+    std::string fixedRegister(bool purchase, const std::string& from, const std::string& to,
+                              kx::reg::FixedOptions o = {}) {
+        o.purchase = purchase;
+        o.from = from;
+        o.to = to;
+        o.file = "C:\\FIXED.TXT";
+        rs::PCONTROL.set(Value::str("1"));
+        kx::reg::printFixedRegister(o);
+        return readAll(root / "fixed.txt");
     }
     // A line more at the end of a band of a format.
     void addFormLine(const std::string& band, const std::string& text) {
@@ -477,14 +490,9 @@ TEST_F(SalesRegister, NoGstSwitchNoValues) {
 TEST_F(SalesRegister, TheFixedLayout) {
     auto fixed = [&] {
         kx::reg::FixedOptions o;
-        o.from = day(5, 1);
-        o.to = day(5, 31);
         o.cancelled = true;
         o.itemDetails = true;
-        o.file = "C:\\FIXED.TXT";
-        rs::PCONTROL.set(Value::str("1"));
-        kx::reg::printFixedRegister(o);
-        return readAll(root / "fixed.txt");
+        return fixedRegister(false, day(5, 1), day(5, 31), o);
     };
     auto bill = [](int number, const char* field, Value v) {
         ASSERT_TRUE(xb::dbSelectArea(std::string_view("btemp")));
@@ -538,16 +546,7 @@ TEST_F(SalesRegister, TheFixedLayout) {
 // Client type "Y": the fixed layout ends with the period's sums per item class + group and per
 // the items' group 3. Variant "G": the purchase register lists the sales' lines of purchase type.
 TEST_F(SalesRegister, TheFixedLayoutItemWiseAndSalesOfPurchaseType) {
-    auto fixed = [&](bool purchase) {
-        kx::reg::FixedOptions o;
-        o.purchase = purchase;
-        o.from = day(5, 1);
-        o.to = day(5, 31);
-        o.file = "C:\\FIXED.TXT";
-        rs::PCONTROL.set(Value::str("1"));
-        kx::reg::printFixedRegister(o);
-        return readAll(root / "fixed.txt");
-    };
+    auto fixed = [&](bool purchase) { return fixedRegister(purchase, day(5, 1), day(5, 31)); };
     xb::dbSelectArea(std::string_view("product"));
     for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
         const std::string name = xb::alltrim(xb::fieldGet("IIN").s());
@@ -596,6 +595,76 @@ TEST_F(SalesRegister, TheFixedLayoutItemWiseAndSalesOfPurchaseType) {
     EXPECT_EQ(withSales.find("2500.00"), std::string::npos);  // the keyboard line is a sale
     EXPECT_NE(withSales.find("Total amount:"), std::string::npos);
     EXPECT_NE(withSales.find(xb::strNum(672, 12, 2)), std::string::npos);
+}
+
+// The purchase register's fixed layout on purchases saved through the purchase saving: the
+// lines' tax from their goods heads, the bottom charges the bill's total holds, and the damaged
+// mark only for a bill whose total truly differs from its lines, tax and charges.
+TEST_F(SalesRegister, TheFixedPurchaseLayout) {
+    std::string why;
+    ASSERT_TRUE(kx::openPurchaseTables(&why)) << why;
+    // Credit purchases from DECCAN SUPPLIERS of the optical mouse (CGST and SGST 9 % each).
+    auto purchase = [&](int d, double qty, double rate) {
+        kx::SimpleBill b;
+        b.purchase = true;
+        b.party = "C0001";
+        b.date = day(4, d);
+        b.invoiceSeries = "DS";
+        b.invoiceNumber = d;
+        b.lines = {{"00004", qty, rate, "G0004"}};
+        const std::string key = kx::saveSimpleBill(b, why);
+        EXPECT_FALSE(key.empty()) << why;
+        return key;
+    };
+    auto total = [](const std::string& key, double v) {
+        ASSERT_TRUE(xb::dbSelectArea(std::string_view("pbtemp")));
+        xb::dbSetOrder(0);
+        for (xb::dbGoTop(); !xb::eof() && xb::fieldGet("BBN").s() != key;) xb::dbSkip();
+        ASSERT_FALSE(xb::eof());
+        ASSERT_TRUE(xb::rLock());
+        xb::fieldPut("BTOT", Value::num(v, 2));
+        xb::dbCommit();
+        xb::dbUnlock();
+    };
+    // A bottom row of the purchase: class letter, account, total flag, amount.
+    auto bottomRow = [](const std::string& key, char letter, const char* account, char flag, double amount) {
+        ASSERT_TRUE(xb::dbSelectArea(std::string_view("nara1")));
+        ASSERT_TRUE(xb::dbAppend());
+        xb::fieldPut("BBN", Value::str("x" + key));
+        xb::fieldPut("BDC", Value::str(std::string("2") + letter));
+        xb::fieldPut("BGC", Value::str(account));
+        xb::fieldPut("BOA", Value::str(std::string("     0.000") + flag + "1"));
+        xb::fieldPut("BNET", Value::num(amount, 2));
+        xb::fieldPut("CHARGX", Value::str("0"));
+        xb::dbCommit();
+        xb::dbUnlock();
+    };
+    auto fixed = [&] {
+        kx::reg::RegisterTables tables(true);
+        return fixedRegister(true, day(4, 1), day(4, 30));
+    };
+    const std::string first = purchase(12, 10, 310);  // 3100.00 + 558.00 = 3658.00
+    const std::string second = purchase(18, 5, 200);  // 1000.00 + 180.00 = 1180.00
+    // A freight of 100.00 in the second bill's total (flag "2"), and a row kept out of it.
+    bottomRow(second, 'F', "EF001", '2', 100);
+    bottomRow(second, 'G', "EF002", '0', 40);
+    total(second, 1280);
+
+    std::string out = fixed();
+    for (const char* text : {"PURCHASE REGISTER w.e.f.:", "DECCAN SUPPLIERS", "S U M M A R Y:-",
+                             "Total       4100.00    738.00     4938.00"})
+        EXPECT_NE(out.find(text), std::string::npos) << text << "\n" << out;
+    EXPECT_NE(out.find(xb::padr(xb::strNum(0, 12, 2), 20) + xb::padr(xb::strNum(4938, 12, 2), 20)), std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("damaged"), std::string::npos) << out;
+
+    // A total 5.00 above its lines, tax and charges is damaged; 0.60 above is a round-off.
+    total(first, 3663);
+    total(second, 1280.6);
+    out = fixed();
+    EXPECT_NE(out.find("damaged please check(TBD:5.00)"), std::string::npos) << out;
+    EXPECT_EQ(out.find("TBD:0.60"), std::string::npos) << out;
+    EXPECT_NE(out.find("DECCAN SUPPLIERS"), std::string::npos) << out;
 }
 
 // The purchase register through the demo's purchase format: a local purchase (SGST and CGST on
