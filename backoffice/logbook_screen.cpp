@@ -382,8 +382,7 @@ bool askEntry(LogEntry e) {
             kit::refuse("No activities fixed for this machine");
             return kit::kBack;
         }
-        // The grid takes up to 20 activities, as many as the logbook print has columns.
-        if (e.values.size() > 20) e.values.resize(20);
+        // Every activity of the machine (serials 1 to 99): the grid scrolls through them all.
         activityGrid(daily ? 16 : 10, xb::alltrim(xb::padr(e.dur, 15).substr(10, 5)), e.values);
         return kit::kNext;
     });

@@ -1,6 +1,7 @@
 // The logbook driven by key scripts: a daily entry of a machine with its meter, run hours and
 // working time, whose duration differs from the time recorded and is accepted anyway; a code that
 // is no machine is refused and leaves the logbook as it was.
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -176,6 +177,54 @@ TEST_F(LogbookScreens, EveryActivityOfTheGridIsAskedAndSaved) {
     xb::dbSelectArea(std::string_view("machine"));
     xb::dbGoTop();
     EXPECT_EQ(xb::alltrim(xb::fieldGet("BSC0").s()), "R1");
+}
+
+// A machine of 23 activities: the grid scrolls to the last, every value is saved, and an edit of
+// the 22nd keeps the values of the 21st and 23rd.
+TEST_F(LogbookScreens, AMachineOfMoreThanTwentyActivitiesKeepsThemAll) {
+    logtest::addArea("E0003", "MIXER", "      1");
+    const auto start = [](const std::string& machine) {
+        return std::vector<kxtest::Answer>{{"menu: logbook entry", "{Enter}"},
+                                           {"working date: today", "{Enter}"},
+                                           {"type: daily", "{Enter}"},
+                                           {"the list", machine.empty() ? "{Down}{Enter}" : "{Ins}"},
+                                           {"date or series", machine.empty() ? "{Enter}{Enter}" : "A"},
+                                           {"entry no.", "{Enter}"},
+                                           {"machine", machine.empty() ? "{Enter}" : machine},
+                                           {"reference: none", "{Enter}"},
+                                           {"operators: none", "{Enter}{Enter}{Enter}"},
+                                           {"time of entry: none", "{Enter}"},
+                                           {"site: none", "{Enter}"},
+                                           {"shift A", "{Enter}"},
+                                           {"the grid: the first activity", "{Enter}"}};
+    };
+    std::vector<kxtest::Answer> keys = start("E0003");
+    std::string want = "0000001 A1 E0003 ;", edited = want;
+    for (int i = 1; i <= 23; ++i) {
+        char code[6];
+        std::snprintf(code, sizeof code, "F%04d", 20 + i);
+        logtest::addArea(code, xb::padr("STEP " + std::to_string(i), 20) + "N052", "");
+        logtest::addActivity("E0003", code, std::to_string(100 + i), "0", "", 0);
+        keys.push_back(
+            {"step " + std::to_string(i) + ", then the next item", std::to_string(i + 10) + "{Enter}{Enter}"});
+        want += " " + std::string(code) + "=" + std::to_string(i + 10) + ".00";
+        edited += " " + std::string(code) + "=" + (i == 22 ? std::string("7.00") : std::to_string(i + 10) + ".00");
+    }
+    for (const char* k : {"{Esc}", "{Esc}", "{Esc}"}) keys.push_back({"leave", k});
+    kxtest::ScreenHarness h;
+    ASSERT_TRUE(h.run(keys, [] { kx::AMPRG1(); })) << h.stoppedAt() << h.dump();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_EQ(logged(), want);
+
+    keys = start("");
+    keys.pop_back();
+    keys.push_back({"the grid: the 22nd", "{End}{Up}"});
+    keys.push_back({"the 22nd shows its value", "{Enter}"});
+    keys.push_back({"a new value, this item only", "7{Enter}{Up}{Enter}"});
+    for (const char* k : {"{Esc}", "{Esc}", "{Esc}"}) keys.push_back({"leave", k});
+    ASSERT_TRUE(h.run(keys, [] { kx::AMPRG1(); })) << h.stoppedAt() << h.dump();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_EQ(logged(), edited);
 }
 
 TEST_F(LogbookScreens, AnUnknownMachineIsRefused) {
