@@ -243,7 +243,10 @@ bool askCode(Kind kind, std::string& code) {
         GETS(v, f);
         if (f.esc) return false;
         code = xb::alltrim(v.s());
-        if (areaName(code).empty()) {
+        // Only a group of its kind ("P" special, "Y" additional) under its whole code: a blank or
+        // a code of another kind (an HSN code, a unit) is no group.
+        const char letter = kind == Kind::Special ? 'P' : 'Y';
+        if (code.size() != 5 || code[0] != letter || areaName(code).empty()) {
             BWARN(23, " Such group does not exists:Press any key to acknowledge");
             continue;
         }

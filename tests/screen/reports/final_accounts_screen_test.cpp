@@ -152,6 +152,31 @@ TEST_F(FinalScreens, EscAtTheSchedulesDiskFileGoesBackToTheMenu) {
     EXPECT_FALSE(std::filesystem::exists(root / "schedule.txt"));
 }
 
+// A special group is asked until one of its kind is given: a blank and a unit's code are refused,
+// "P0001" is taken and named.
+TEST_F(FinalScreens, ASpecialGroupMustBeOne) {
+    if (xb::areaOf("area") == 0) open("area");
+    ASSERT_TRUE(xb::dbSelectArea(std::string_view("area")));
+    ASSERT_TRUE(xb::dbAppend());
+    xb::fieldPut("ACE", Value::str("P0001"));
+    xb::fieldPut("ANE", Value::str("PROMOTERS"));
+    xb::dbCommit();
+    xb::dbUnlock();
+    const bool ran = run({{"menu: Special groups", "{Down}{Down}{Down}{Enter}"},
+                          {"special group: blank", "{Enter}"},
+                          {"refused: acknowledge", " "},
+                          {"a unit's code, a full field", "^0001"},
+                          {"refused: acknowledge", " "},
+                          {"the special group", "P0001"},
+                          {"date: Esc back to the menu", "{Esc}"},
+                          {"menu again: Esc leaves", "{Esc}"}},
+                         kx::schedules::MRPRG17);
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(seen(" Such group does not exists"));
+    EXPECT_TRUE(seen("PROMOTERS"));
+}
+
 TEST_F(FinalScreens, ProfitAndLossAndBalanceSheetRefuseWithoutTheTradingAccount) {
     for (void (*proc)() : {kx::finals::MRPRG15, kx::finals::MRPRG16}) {
         const bool ran = run({{"executed: Y", "Y"}, {"refusal", "x"}}, proc);
