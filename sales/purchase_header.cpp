@@ -316,8 +316,13 @@ bool purchaseHeader() {
         if (!kit::askNumber(kRowPurchaseHeader + 10, challan ? "Challan no." : "Invoice no.",
                             challan ? "Enter challan no." : "Enter Invoice/Slip no.", n, "9999999999", back))
             return kit::kBack;
-        if (challan)
-            if (Step s = refused(challanNumberRefusal(n)); s != kit::kNext) return s;
+        // A supplier's number is above 0: its letters go in the invoice series ("DS-901" typed
+        // here would be -901).
+        if (Step s = refused(challan  ? challanNumberRefusal(n)
+                             : n <= 0 ? "Invalid invoice no."
+                                      : std::string());
+            s != kit::kNext)
+            return s;
         if (n != 0)
             if (const std::string on = duplicateInvoiceDate(rs::MBSC.text(), vtext("MBNK2"), n, self()); !on.empty())
                 if (!yes("Purchase bill no. already entered on " + DTFORMAT(on) + rs::V_1.text() +
