@@ -54,17 +54,13 @@ using billrows::amount;
 using billrows::currentRow;
 using billrows::num;
 using billrows::put;
+using billrows::rateText;
 using billrows::round2;
 using billrows::Tables;
 using billrows::text;
 using billrows::trimNum;
 
 std::string quantity(double q) { return xb::strNum(q, 10, 3); }
-// A rate with two decimals, four when it has more.
-std::string rateText(double r) {
-    const bool fine = std::fabs(r * 100 - std::round(r * 100)) > 1e-6;
-    return xb::strNum(r, 10, fine ? 4 : 2);
-}
 
 // A printable bottom row of the bill.
 struct Charge {
@@ -75,6 +71,9 @@ struct Charge {
     // The row's class among the bottom totals: 'S' a surcharge (the charge's status "3" or the
     // surcharge GST group "C"), 'O' an other charge kept in its own ledger (status "2" or "4").
     char kind = ' ';
+    // How the row's amount is worked (the twelfth character of its option text): '1' a percentage
+    // of its base, '2' a rate a unit, else a figure of its own.
+    char calc = ' ';
 };
 
 // What a format names, by section.
@@ -273,6 +272,7 @@ struct Printer {
                 c.less = c.amount < 0;
                 if (c.code == "D0000" && c.rate == 0) c.rate = num(r, "EXRATE");
                 const std::string status = text(r, "BOA").substr(std::min<size_t>(10, text(r, "BOA").size()), 1);
+                c.calc = xb::padr(text(r, "BOA"), 12)[11];
                 if (status == "3" || g == "C")
                     c.kind = 'S';
                 else if (status == "2" || status == "4")
@@ -572,6 +572,7 @@ struct Printer {
         putLongRow(nullptr);
         putRawRow(nullptr, 0);
         billvars::fillLine(l, item, list, lotCount);
+        billvars::fillDairyLine(l);
     }
 
     // The line's GST rates by kind from its goods head (CG08 IGST, CG09 CGST, CG10 SGST, CG15 cess
@@ -601,7 +602,8 @@ struct Printer {
         const bool merge = sw.has(sw.detail, "C172"), same = sw.has(sw.detail, "C114"), summary = sameItemSummary();
         auto add = [](Shown& into, const Shown& from) {
             for (const auto& [f, v] : from.row)
-                if (v.isNum() && f != "BPE" && f != "BSD" && f != "BIL" && f != "MRP")
+                if (v.isNum() && f != "BPE" && f != "BSD" && f != "BIL" && f != "MRP" && f != "FATRATE" &&
+                    f != "CLRRATE")
                     into.row[f] = Value::num(num(into.row, f) + v.n());
             into.mixedRates = into.mixedRates || from.mixedRates || num(into.row, "BPE") != num(from.row, "BPE");
             into.amount += from.amount;
@@ -649,8 +651,13 @@ struct Printer {
             return;
         }
         if (c.code == "A0000") {
-            put("D003", (c.less ? "Discount on Rs." : "Addition on Rs.") + trimNum(c.base, 2) +
-                            (c.rate != 0 ? " @ " + trimNum(c.rate, 2) + "%" : std::string()));
+            // A discount as the built-in layout words it by how it is worked: a percentage of its
+            // base, a rate a unit, or a net figure.
+            if (c.less && c.calc != '1')
+                put("D003", discountText(c.calc == '2' ? "2" : "1", c.base, c.rate));
+            else
+                put("D003", (c.less ? "Discount on Rs." : "Addition on Rs.") + trimNum(c.base, 2) +
+                                (c.rate != 0 ? " @ " + trimNum(c.rate, 2) + "%" : std::string()));
             put("D004", amount(c.amount));
             return;
         }
@@ -750,6 +757,7 @@ struct Printer {
         put("BG64", xb::rtrim(h64));
         put("BG67", xb::rtrim(h67));
         billvars::fillFooter(header, lines);
+        billvars::fillDairyFooter(lines);
     }
 
     void section(const std::string& k) {
@@ -793,6 +801,7 @@ struct Printer {
         section(headerKey);
         const std::vector<Shown> shown = printedLines();
         double running = 0;
+        printChallanRows(page, running);
         const bool specials = sw.has(sw.detail, "C342") || sw.has(sw.detail, "C343") || sw.has(sw.detail, "C344") ||
                               sw.has(sw.detail, "C345");
         for (size_t i = 0; i < shown.size(); ++i) {
@@ -803,6 +812,7 @@ struct Printer {
             running += shown[i].amount;
             printExtraRows(shown[i].row, page, running);
             printPackingRows(shown[i], page, running);
+            printDairyRow(shown[i].row, page, running);
             if (specials) {
                 // One extra detail line per special detail ("~"-separated values of the line's BBH1).
                 const std::vector<std::string> values = SPLIT0(xb::rtrim(text(shown[i].row, "BBH1")), "~");
@@ -817,6 +827,7 @@ struct Printer {
                 }
             }
         }
+        printGoodsHeadRows(page, running);
         // The charge block at the foot of the page when asked for.
         if (xb::alltrim(rs::I_SDTL.text()) == "1" || sw.has(sw.detail, "C107")) {
             const int rows = int(charges.size());
@@ -966,6 +977,48 @@ struct Printer {
             section(detailKey);
         }
         if (!rows.empty()) put("C232", " ");
+    }
+
+    // A header naming H049 or H050: before the lines, one detail row a challan of the bill, H049
+    // and H050 its number and date; the header's own values (the first challan) after them.
+    void printChallanRows(int& page, double running) {
+        if (!sw.has(sw.header, "H049") && !sw.has(sw.header, "H050")) return;
+        const std::vector<billvars::Challan> challans = billvars::challansOf(text(header, "BBN"), sale);
+        for (const billvars::Challan& c : challans) {
+            if (breakDue()) pageBreak(page, running);
+            blankLine();
+            put("H049", c.number);
+            put("H050", c.date);
+            section(detailKey);
+        }
+        put("H049", challans.empty() ? std::string() : challans[0].number);
+        put("H050", challans.empty() ? std::string() : challans[0].date);
+    }
+
+    // A header naming HM01 or a detail section naming C093: after a dairy line, a detail row of
+    // its dairy figures (CM01..CM09) and the text C093, the line's other variables blank.
+    void printDairyRow(const Row& l, int& page, double running) {
+        if (!sw.has(sw.header, "HM01") && !sw.has(sw.detail, "C093")) return;
+        if (!billvars::isDairyLine(l)) return;
+        if (breakDue()) pageBreak(page, running);
+        blankLine();
+        billvars::fillDairyLine(l);
+        put("C093", billvars::dairyRowText(l));
+        section(detailKey);
+        put("C093", " ");
+    }
+
+    // A detail section naming C224: after the lines, the bill's goods heads with their amounts,
+    // three to a detail row.
+    void printGoodsHeadRows(int& page, double running) {
+        if (!sw.has(sw.detail, "C224")) return;
+        for (const std::string& r : billvars::goodsHeadRows(lines, 3)) {
+            if (breakDue()) pageBreak(page, running);
+            blankLine();
+            put("C224", r);
+            section(detailKey);
+        }
+        put("C224", " ");
     }
 
     // Blanks the line variables before a special-detail line.

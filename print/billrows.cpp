@@ -33,6 +33,10 @@ double num(const Row& r, const std::string& f) {
 double round2(double x) { return std::round(x * 100 + (x >= 0 ? 1e-7 : -1e-7)) / 100; }
 
 std::string amount(double x) { return xb::strNum(x, std::fabs(x) > 9999999.995 ? 12 : 10, 2); }
+std::string rateText(double r) {
+    const bool fine = std::fabs(r * 100 - std::round(r * 100)) > 1e-6;
+    return xb::strNum(r, 10, fine ? 4 : 2);
+}
 std::string trimNum(double x, int dec) { return xb::alltrim(xb::strNum(x, 20, dec)); }
 
 void put(const std::string& name, const std::string& value) {

@@ -20,6 +20,8 @@ double num(const Row& r, const std::string& f);
 double round2(double x);
 // Amounts print 10 wide with two decimals, 12 wide above 9,999,999.
 std::string amount(double x);
+// A rate 10 wide with two decimals, four when it has more.
+std::string rateText(double r);
 // The number with dec decimals, without blanks.
 std::string trimNum(double x, int dec);
 // Sets the variable, made public when it does not exist.

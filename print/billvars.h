@@ -18,7 +18,7 @@ struct BillVar {
     std::string source;  // "h:FIELD" bill header, "hd:" its date, "la:" a line's amount, "p:FIELD" party's
                          // customer row, "m:FIELD" party's account, "i:FIELD" item, "*" filled by the
                          // printer, "-:group" a variable of a feature no table of the system holds
-                         // rows for (it prints blank; "dairy", "orders", "unnamed" when neither the
+                         // rows for (it prints blank; "orders", "unnamed" when neither the
                          // designer's list nor the bill tables name its source); a purchase bill
                          // reads the source after a "|" when one is given ("h:D2|h:Q3")
     // The feature group of a variable that prints blank ("" for one with a filler).

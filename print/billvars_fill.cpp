@@ -68,10 +68,8 @@ double balanceAfter(const Row& header, bool sale) {
     return round2(bal);
 }
 
-// The bill's manual challans: number and "dd/mm/yy" date of the nara1 rows "99".
-struct Challan {
-    std::string number, date;
-};
+}  // namespace
+
 std::vector<Challan> challansOf(const std::string& bbn, bool sale) {
     std::vector<Challan> out;
     areas::Keep keep;
@@ -87,8 +85,6 @@ std::vector<Challan> challansOf(const std::string& bbn, bool sale) {
     }
     return out;
 }
-
-}  // namespace
 
 void fillHeader(const Row& header, const Row& account, bool sale) {
     put("H002", xb::rtrim(rs::CN1.text()));
@@ -271,6 +267,80 @@ void fillFooter(const Row& header, const std::vector<Row>& lines) {
     put("B106", xb::alltrim(all));
     put("B107", num(header, "BTOT") < 0 ? "-" : std::string());
     put("B108", xb::alltrim(all).empty() ? std::string() : "Rupees " + xb::alltrim(all));
+}
+
+bool isDairyLine(const Row& line) {
+    return xb::alltrim(rs::MFCODE.text()) == "9" && (num(line, "BQY1") != 0 || num(line, "BQY2") != 0);
+}
+
+void fillDairyLine(const Row& line) {
+    const char* const names[] = {"CM01", "CM02", "CM03", "CM04", "CM05", "CM06", "CM07", "CM08", "CM09"};
+    if (!isDairyLine(line)) {
+        for (const char* n : names) put(n, "");
+        return;
+    }
+    const double q = num(line, "BQY"), fat = num(line, "BQY1"), clr = num(line, "BQY2");
+    const double fatValue = round2(fat * num(line, "FATRATE")), clrValue = round2(clr * num(line, "CLRRATE"));
+    put("CM01", xb::strNum(fat, 10, 3));
+    put("CM02", xb::strNum(clr, 10, 3));
+    put("CM03", rateText(num(line, "FATRATE")));
+    put("CM04", rateText(num(line, "CLRRATE")));
+    put("CM05", amount(fatValue));
+    put("CM06", amount(clrValue));
+    put("CM07", xb::strNum(q, 10, 3));
+    put("CM08", q == 0 ? std::string() : amount(round2(num(line, "BAT") / q)));
+    put("CM09", amount(round2(fatValue + clrValue)));
+}
+
+std::string dairyRowText(const Row& line) {
+    return "Fats:" + trimNum(num(line, "BQY1"), 3) + " CLR:" + trimNum(num(line, "BQY2"), 3) +
+           " Qty:" + trimNum(num(line, "BQY"), 3);
+}
+
+void fillDairyFooter(const std::vector<Row>& lines) {
+    double q = 0, fat = 0, clr = 0, value = 0, fatValue = 0, clrValue = 0;
+    bool any = false;
+    for (const Row& l : lines) {
+        if (!isDairyLine(l)) continue;
+        any = true;
+        const double lq = num(l, "BQY");
+        q += lq;
+        fat += lq * num(l, "BQY1");
+        clr += lq * num(l, "BQY2");
+        value += num(l, "BAT");
+        fatValue += round2(num(l, "BQY1") * num(l, "FATRATE"));
+        clrValue += round2(num(l, "BQY2") * num(l, "CLRRATE"));
+    }
+    const auto average = [&](double total, int dec) {
+        return any && q != 0 ? xb::strNum(xb::roundHalfAway(total / q, dec), 10, dec) : std::string();
+    };
+    put("BM01", any ? xb::strNum(q, 12, 3) : std::string());
+    put("BM02", average(fat, 3));
+    put("BM03", average(clr, 3));
+    put("BM04", average(value, 2));
+    put("BM08", any ? amount(round2(fatValue)) : std::string());
+    put("BM09", any ? amount(round2(clrValue)) : std::string());
+}
+
+std::vector<std::string> goodsHeadRows(const std::vector<Row>& lines, size_t perRow) {
+    std::vector<std::pair<std::string, double>> heads;
+    for (const Row& l : lines) {
+        const std::string code = text(l, "BGC");
+        auto it = std::find_if(heads.begin(), heads.end(), [&](const auto& h) { return h.first == code; });
+        if (it == heads.end()) it = heads.insert(heads.end(), {code, 0.0});
+        it->second += num(l, "BAT");
+    }
+    std::vector<std::string> rows;
+    for (size_t i = 0; i < heads.size(); i += perRow) {
+        std::string row;
+        for (size_t k = i; k < heads.size() && k < i + perRow; ++k) {
+            std::string name = nameIn("master", "MCE", heads[k].first, "MNE");
+            if (name.empty()) name = xb::alltrim(heads[k].first);
+            row += (row.empty() ? "" : "  ") + xb::padr(xb::left(name, 20), 20) + " " + amount(round2(heads[k].second));
+        }
+        rows.push_back(row);
+    }
+    return rows;
 }
 
 }  // namespace kx::billvars

@@ -26,4 +26,28 @@ void fillLine(const Row& line, const Row& item, const std::vector<std::string>& 
 // The footer's further totals: bags, quantity total and the amount texts for words.
 void fillFooter(const Row& header, const std::vector<Row>& lines);
 
+// The bill's manual challans (the "99" rows of nara1): number and display date, as H049 and H050
+// print them.
+struct Challan {
+    std::string number, date;
+};
+std::vector<Challan> challansOf(const std::string& bbn, bool sale);
+
+// A dairy's milk line: in business "9", a line with a fat (BQY1) or a CLR (BQY2).
+bool isDairyLine(const Row& line);
+// The line's dairy figures, blank on other lines: CM01 fat, CM02 CLR, CM03 fat rate, CM04 CLR
+// rate, CM05 fat value (fat x fat rate), CM06 CLR value (CLR x CLR rate), CM07 quantity, CM08 the
+// line's amount a unit of quantity, CM09 fat and CLR values together.
+void fillDairyLine(const Row& line);
+// The dairy row's text (C093): the line's fat, CLR and quantity.
+std::string dairyRowText(const Row& line);
+// The dairy totals and averages over the bill's dairy lines (blank without one): BM01 quantity,
+// BM02 average fat and BM03 average CLR (each line's reading weighed by its quantity, divided by
+// the quantity), BM04 average amount a unit of quantity, BM08 fat value, BM09 CLR value.
+void fillDairyFooter(const std::vector<Row>& lines);
+
+// The bill's goods heads in the order the lines first name them, each with the lines' amount
+// under it, perRow to a row (the C224 rows).
+std::vector<std::string> goodsHeadRows(const std::vector<Row>& lines, size_t perRow);
+
 }  // namespace kx::billvars

@@ -328,20 +328,13 @@ struct Layout {
             if (!challan && discRate > 0) {
                 const std::string kind = xb::alltrim(text(*d, "BSD1"));
                 double disc = 0;
-                std::string text;
-                if (kind == "1") {
+                if (kind == "1")
                     disc = discRate;
-                    text = "Discount (Net) ";
-                } else if (kind == "2") {
+                else if (kind == "2" || (kind == "3" && !editionK))
                     disc = round2(dQty * discRate);
-                    text = "Discount @ " + trimNum(discRate, 2) + " Per unit  ";
-                } else if (kind == "3" && !editionK) {
-                    disc = round2(dQty * discRate);
-                    text = "Scheme @ " + trimNum(discRate, 2) + " Per Ltr ";
-                } else {
+                else
                     disc = round2(dAmount * discRate / 100);
-                    text = "Discount on Rs." + trimNum(dAmount, 2) + " @ " + trimNum(discRate, 2) + "%";
-                }
+                const std::string text = discountText(kind, dAmount, discRate, editionK);
                 body(labelled(text, -disc));
                 dAmount = round2(dAmount - disc);
                 body(labelled(label, dAmount));
@@ -589,6 +582,13 @@ bool printBuiltIn(Layout& l, bool printing) {
 }
 
 }  // namespace
+
+std::string discountText(const std::string& kind, double base, double rate, bool editionK) {
+    if (kind == "1") return "Discount (Net) ";
+    if (kind == "2") return "Discount @ " + billrows::trimNum(rate, 2) + " Per unit  ";
+    if (kind == "3" && !editionK) return "Scheme @ " + billrows::trimNum(rate, 2) + " Per Ltr ";
+    return "Discount on Rs." + billrows::trimNum(base, 2) + " @ " + billrows::trimNum(rate, 2) + "%";
+}
 
 bool ASPRG(bool printing, bool sixInch) {
     Layout l;

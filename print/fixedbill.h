@@ -22,6 +22,11 @@ bool ASPRG(bool printing, bool sixInch);
 // bill SBBN (heading "H7R"/"F7r", its charges the "x" rows).
 bool KSPRG(const std::string& kind, bool printing);
 
+// The text a discount prints with, by its kind: "1" a net figure ("Discount (Net) "), "2" a rate a
+// unit ("Discount @ " + rate + " Per unit  "), "3" a scheme a litre ("Scheme @ " + rate + " Per Ltr ",
+// not in edition "K"), else a percentage of the base ("Discount on Rs." + base + " @ " + rate + "%").
+std::string discountText(const std::string& kind, double base, double rate, bool editionK = false);
+
 extern const xb::ProcTable kFixedBillProcs;  // fixedbill.cpp
 
 }  // namespace kx

@@ -1094,6 +1094,20 @@ void setFields(const std::string& table, const std::string& order, const std::st
     kx::UN_LOCK();
 }
 
+// A manual challan of the sale bill key: its number and date (a nara1 row "99").
+void billChallan(const std::string& key, int number, const std::string& date) {
+    xb::dbSelectArea("nara1");
+    xb::dbAppend();
+    xb::fieldPut("BBN", Value::str("s" + key));
+    xb::fieldPut("BDC", Value::str("99"));
+    xb::fieldPut("SUBT", Value::str("1"));
+    xb::fieldPut("BGC", Value::str(date.substr(2)));
+    xb::fieldPut("BGC0", Value::str(date.substr(0, 2)));
+    xb::fieldPut("BOA", Value::str(std::to_string(1000000 + number)));
+    xb::dbCommit();
+    xb::dbUnlock();
+}
+
 }  // namespace
 
 namespace {
@@ -1282,16 +1296,7 @@ TEST_F(BillPrint, EveryGroupWithDataPrintsItsValue) {
                {"CHLD", Value::str(day(3))},
                {"CHREF", Value::str("1A")}});
     // A manual challan of the bill and twenty lots on its second line (16 print in C095).
-    xb::dbSelectArea("nara1");
-    xb::dbAppend();
-    xb::fieldPut("BBN", Value::str("s" + first));
-    xb::fieldPut("BDC", Value::str("99"));
-    xb::fieldPut("SUBT", Value::str("1"));
-    xb::fieldPut("BGC", Value::str(day(4).substr(2)));
-    xb::fieldPut("BGC0", Value::str(day(4).substr(0, 2)));
-    xb::fieldPut("BOA", Value::str("1000031"));
-    xb::dbCommit();
-    xb::dbUnlock();
+    billChallan(first, 31, day(4));
     std::string lots;
     for (int i = 1; i <= 20; ++i) lots += (i > 1 ? "," : "") + std::string("L") + std::to_string(i);
     kx::writeNarration("q" + first, "002", lots);
@@ -1311,6 +1316,9 @@ TEST_F(BillPrint, EveryGroupWithDataPrintsItsValue) {
         // The party owed 15,000.00 before the bill (its opening) and the bill's 51,152.00 more after.
         "66152.00 Dr|15000.00 Dr|APRIL|31|4-Apr-" + y,
         "No.: 31 Dtd:4-Apr-" + y + "|15|A" + yy + "|000001",
+        // The header names H049 and H050: a detail row for the bill's challan before the lines.
+        "|||||",
+        "|||||",
         "1  |||||",
         "||42000.00|42000.00||",
         // 3 x 449.75 = 1349.25 less the line's 1214.33: a discount of 134.92 at 10 %.
@@ -1764,4 +1772,126 @@ TEST_F(BillPrint, TheSignedQrScansFromThePrintedPdf) {
         }
         EXPECT_GE(count, 10);
     }
+}
+
+// The rows the further switches add, a format a case: a row a challan of the bill before the
+// lines (H049, H050); a dairy row after each milk line of business "9" (HM01 in the header or
+// C093 in the detail) with its figures, and the dairy totals and averages in the footer; the
+// goods heads three to a row after the lines (C224); a discount row worded by how it is worked;
+// and a format naming none of them printing a line a bill line, as before.
+TEST_F(BillPrint, TheFurtherSwitchRowsAndTheDairyFigures) {
+    // Two milk lines: 10 at 30.00 with fat 4, CLR 28; 30 at 35.00 with fat 6, CLR 30; fat at 6.50
+    // and CLR at 0.50 a unit.
+    const std::string milk = save("S0001", day(15), {{"00001", 10, 30, "G0002"}, {"00004", 30, 35, "G0002"}});
+    for (const auto& [ent, fat, clr] : {std::tuple{"001", 4.0, 28.0}, {"002", 6.0, 30.0}})
+        setFields("bills", "BBN", milk + ent,
+                  {{"BQY1", Value::num(fat, 3)},
+                   {"BQY2", Value::num(clr, 3)},
+                   {"FATRATE", Value::num(6.5, 4)},
+                   {"CLRRATE", Value::num(0.5, 4)}});
+    billChallan(milk, 31, day(4));
+    billChallan(milk, 32, day(6));
+    // A bill of two goods heads, and one with three discount rows: a percentage, a net figure and
+    // a rate a unit (the twelfth character of the option text).
+    const std::string heads = save("S0002", day(16), {{"00002", 1, 500, "G0001"}, {"00004", 2, 100, "G0002"}});
+    const std::string discounts = save("S0001", day(17), {{"00004", 4, 250, "G0002"}});
+    for (const auto& [letter, amount, option, base] : {std::tuple{"P", -50.0, "      5.00 1", 1000.0},
+                                                       {"Q", -30.0, "     30.00 0", 0.0},
+                                                       {"R", -8.0, "      2.00 2", 4.0}})
+        billVarsChargeRow(discounts, letter, amount, option, base, "");
+    const std::string y = std::to_string(year);
+    // Each stored piece of a line holds 70 characters: the pieces after the first go on with it.
+    const auto pieces = [](char section, const std::vector<std::string>& texts) {
+        std::vector<FLine> out;
+        for (const std::string& t : texts) {
+            EXPECT_LE(t.size(), 70u) << t;
+            out.push_back({section, t, "", "", "", out.empty() ? 1 : 0});
+        }
+        return out;
+    };
+    const auto with = [](std::vector<FLine> a, const std::vector<FLine>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const std::vector<std::string> figures = {"'|'+ALLTRIM(CM01)+'|'+ALLTRIM(CM02)+'|'+ALLTRIM(CM03)",
+                                              "'|'+ALLTRIM(CM04)+'|'+ALLTRIM(CM05)+'|'+ALLTRIM(CM06)",
+                                              "'|'+ALLTRIM(CM07)+'|'+ALLTRIM(CM08)+'|'+ALLTRIM(CM09)"};
+    const auto dairyLine = [&](const std::string& lead) {
+        std::vector<std::string> t = {lead};
+        t.insert(t.end(), figures.begin(), figures.end());
+        return pieces('L', t);
+    };
+    const std::vector<FLine> plainDairy = dairyLine("IIF(EMPTY(C001),'ROW','LINE '+ALLTRIM(C001))"),
+                             textDairy = dairyLine("IIF(EMPTY(C001),'ROW '+ALLTRIM(C093),'LINE '+ALLTRIM(C001))"),
+                             totals = pieces('B', {"ALLTRIM(BM01)+'|'+ALLTRIM(BM02)+'|'+ALLTRIM(BM03)",
+                                                   "'|'+ALLTRIM(BM04)+'|'+ALLTRIM(BM08)+'|'+ALLTRIM(BM09)"});
+    // The milk lines' figures worked by hand: fat value = fat x 6.50, CLR value = CLR x 0.50.
+    const std::string figures1 = "|4.000|28.000|6.50|0.50|26.00|14.00|10.000|30.00|40.00",
+                      figures2 = "|6.000|30.000|6.50|0.50|39.00|15.00|30.000|35.00|54.00";
+    // 40 in all; fat (10 x 4 + 30 x 6) / 40, CLR (10 x 28 + 30 x 30) / 40, amount 1,350.00 / 40.
+    const std::string dairyTotals = "40.000|5.500|29.500|33.75|65.00|29.00";
+    struct Case {
+        std::string name, business, letter;
+        std::vector<FLine> lines;
+        std::string bill;
+        std::vector<std::string> want;
+    };
+    const std::vector<Case> cases = {
+        {"H049 in the header: a row a challan before the lines",
+         "",
+         "D",
+         {{'H', "'HEAD '+H049+' '+H050"}, {'L', "IIF(EMPTY(C001),'ROW '+H049+' '+H050,'LINE '+C001)"}},
+         milk,
+         {"HEAD 31 4-Apr-" + y, "ROW 31 4-Apr-" + y, "ROW 32 6-Apr-" + y, "LINE 1", "LINE 2"}},
+        {"HM01 in business 9: a dairy row after each milk line, the totals in the footer",
+         "9",
+         "E",
+         with(with({{'H', "'HEAD'+HM01"}}, plainDairy), totals),
+         milk,
+         {"HEAD", "LINE 1" + figures1, "ROW" + figures1, "LINE 2" + figures2, "ROW" + figures2, dairyTotals}},
+        {"C093 in the detail: the same rows with the line's fats, CLR and quantity",
+         "9",
+         "F",
+         with(with({{'H', "'HEAD'"}}, textDairy), totals),
+         milk,
+         {"HEAD", "LINE 1" + figures1, "ROW Fats:4.000 CLR:28.000 Qty:10.000" + figures1, "LINE 2" + figures2,
+          "ROW Fats:6.000 CLR:30.000 Qty:30.000" + figures2, dairyTotals}},
+        {"HM01 outside business 9: no dairy rows, no dairy figures",
+         "",
+         "E",
+         {},
+         milk,
+         {"HEAD", "LINE 1|||||||||", "LINE 2|||||||||", "|||||"}},
+        {"no switch in business 9: a line a bill line, with its dairy figures",
+         "9",
+         "G",
+         with(with({{'H', "'HEAD'"}}, plainDairy), totals),
+         milk,
+         {"HEAD", "LINE 1" + figures1, "LINE 2" + figures2, dairyTotals}},
+        {"C224: the goods heads three to a row after the lines",
+         "",
+         "H",
+         {{'L', "IIF(EMPTY(C001),'ROW '+C224,'LINE '+C001)"}},
+         heads,
+         // Each head's name in 20 characters, then the amount of its lines.
+         {"LINE 1", "LINE 2", "ROW SALES INTER-STATE 18 500.00 SALES LOCAL 18% 200.00"}},
+        {"discount rows by how they are worked",
+         "",
+         "I",
+         {{'D', "ALLTRIM(D003)+'|'+ALLTRIM(D004)", "A0000"}},
+         discounts,
+         {"Discount on Rs.1000.00 @ 5.00%|-50.00", "Discount (Net)|-30.00", "Discount @ 2.00 Per unit|-8.00"}},
+    };
+    const std::string business = kx::rs::MFCODE.text();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kx::rs::MFCODE.set(Value::str(c.business));
+        if (!c.lines.empty()) format(c.letter, c.lines);
+        std::vector<std::string> got;
+        for (const std::string& l : printed(c.bill, c.letter)) got.push_back(squeeze(l));
+        std::string joined;
+        for (const std::string& l : got) joined += l + "\n";
+        EXPECT_EQ(got, c.want) << joined;
+    }
+    kx::rs::MFCODE.set(Value::str(business));
 }

@@ -38,8 +38,8 @@ TEST(BillVars, TheShippedTableReads) {
     ASSERT_TRUE(find("H017"));
     EXPECT_EQ(find("H017")->source, "p:CDL");
     EXPECT_EQ(find("H017")->size, 15);
-    ASSERT_TRUE(find("BM09"));
-    EXPECT_EQ(find("BM09")->blankGroup(), "dairy");
+    ASSERT_TRUE(find("H104"));
+    EXPECT_EQ(find("H104")->blankGroup(), "orders");
 }
 
 // Every variable has a filler (a field, or the printer's own) or names the feature group that
@@ -51,12 +51,12 @@ TEST(BillVars, EveryVariableHasAFillerOrABlankGroup) {
         EXPECT_FALSE(v.source.empty()) << v.name << " has neither a filler nor a blank feature group";
         if (!v.blankGroup().empty()) ++groups[v.blankGroup()];
     }
-    for (const auto& [g, n] : groups)
-        EXPECT_TRUE(g == "dairy" || g == "orders" || g == "unnamed") << g << " (" << n << ")";
+    for (const auto& [g, n] : groups) EXPECT_TRUE(g == "orders" || g == "unnamed") << g << " (" << n << ")";
     // The variables the printing of a bill names with a meaning are filled.
-    for (const char* name : {"H002", "H004", "H006", "H058", "H059", "H099", "H073", "H074", "H075", "H136",
-                             "H272", "H273", "C004", "C012", "C015", "C016", "C017", "C024", "C027", "C040",
-                             "C047", "C096", "B022", "B023", "B102", "B108", "HG09", "HG11"}) {
+    for (const char* name :
+         {"H002", "H004", "H006", "H058", "H059", "H099", "H073", "H074", "H075", "H136", "H272", "H273",
+          "C004", "C012", "C015", "C016", "C017", "C024", "C027", "C040", "C047", "C096", "B022", "B023",
+          "B102", "B108", "HG09", "HG11", "CM01", "CM09", "BM01", "BM09", "C093", "C224", "HM01"}) {
         const auto it = std::find_if(vars.begin(), vars.end(), [&](const kx::BillVar& v) { return v.name == name; });
         ASSERT_NE(it, vars.end()) << name;
         EXPECT_TRUE(it->blankGroup().empty() && !it->source.empty()) << name << " " << it->source;
