@@ -165,7 +165,9 @@ void expandAreaGroups(std::vector<std::string>& codes) {
 
 // Opens the pick list of a code (WIND) with multiple selection; the picked codes joined by ",".
 // Nothing comes back after Esc, when all was chosen (not supported) or when nothing was picked.
-std::optional<std::string> pickCodes(const char* fl, const char* ystart, bool groups = false) {
+// A filter narrows the listed table to the rows that may be picked while the list is open.
+std::optional<std::string> pickCodes(const char* fl, const char* ystart, bool groups = false,
+                                     const char* filter = nullptr) {
     areas::Keep keep;
     const std::string screen = xb::saveScreen();
     std::optional<std::string> out;
@@ -183,6 +185,7 @@ std::optional<std::string> pickCodes(const char* fl, const char* ystart, bool gr
             return;
         }
         keep.keep(xb::currentArea());
+        if (filter) xb::dbSetFilter(filter);
         WIND(c);
         xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, screen);
         if (c.k == xb::K_ESC) return;
@@ -217,6 +220,13 @@ std::optional<std::string> pickCodes(const char* fl, const char* ystart, bool gr
 // A list option: the picked codes (with a prefix) into the variable.
 void pickInto(const char* var, const char* fl, const char* ystart, const char* prefix = "", bool groups = false) {
     if (auto codes = pickCodes(fl, ystart, groups)) putText(var, prefix + *codes);
+}
+
+// The trucks of one owner type picked into P_TRK: a truck's row keeps its owner after its user
+// code ("1" self, else an outsider's).
+void trucksOf(bool self) {
+    if (auto codes = pickCodes("9", "E", false, self ? "SUBSTR(ANE1,7,1)==\"1\"" : "SUBSTR(ANE1,7,1)<>\"1\""))
+        putText("P_TRK", *codes);
 }
 
 // A list option that marks the sale (or purchase) bills: the picked codes, then the pass over the
@@ -749,6 +759,12 @@ void gstSections() {
     putText("GST_SEC", "Y");
 }
 
+// The workshop's bills with a line under warranty (the line's WARRANTY "1").
+void underWarranty() {
+    markSaleLines("P_WARR", [](const MarkLine& l) { return l.warranty; });
+    putText("P_WARR", "Y");
+}
+
 void otherItemDetail(bool purchases) {
     askText("I_DTL", "Item detail   ", 15);
     const std::string want = xb::upper(text("I_DTL"));
@@ -803,8 +819,8 @@ std::vector<Row> salesRows() {
     r.push_back(sub("Transport wise  ",
                     {{"A. Transport-wise", [] { pickInto("TW_1", "9", "B"); }},
                      {mf == "i" ? "B. Truck wise    " : "B. Vehicle wise  ", [] { pickInto("P_TRUCK", "9", "E"); }},
-                     {"C. Trucks (self)", [] { pickInto("P_TRK", "9", "E"); }},
-                     {"D. Trucks (Outside)", notBuilt}}));
+                     {"C. Trucks (self)", [] { trucksOf(true); }},
+                     {"D. Trucks (Outside)", [] { trucksOf(false); }}}));
     r.push_back(row("Godown wise     ", [] { pickAndMark("GW_1", "9", "D", lineGodown); }));
     r.push_back(row("Sale head wise  ", [] { pickAndMark("SHW_1", "A", "G", lineHead); }));
     r.push_back(sub("Item  wise      ", {{"A. Other Item detail", [] { pickAndMark("IW_1", "5", "", lineItem); }},
@@ -835,7 +851,7 @@ std::vector<Row> salesRows() {
                                             {"K.Job wise     ", [] { askList("P_JOB", "Jobs          "); }},
                                             {"L.Vehicle no.  ", [] { askList("P_VEHNO", "Vehicle no.   "); }},
                                             {"M.Chassis no.  ", [] { askList("P_CHASS", "Chassis no.   "); }},
-                                            {"N.Warranty     ", notBuilt},
+                                            {"N.Warranty     ", underWarranty},
                                             {"O.Job Date wise", jobDates}}));
     else if (mf == "i")
         r.push_back(sub("Advance Filters", {{"I.Driver wise  ", [] { askList("P_DRIV", "Drivers       "); }},
@@ -1133,6 +1149,7 @@ std::vector<MarkLine> linesOf(const BillKind& kind, const std::string& bbn) {
         l.detail = ftext("BBH") + ftext("BBH1");
         l.amount = fnum("BAT") + fnum("BAX") + fnum("BAX1");
         l.rate = fnum("BPE");
+        l.warranty = ftextTrim("WARRANTY") == "1";
         out.push_back(std::move(l));
     }
     return out;

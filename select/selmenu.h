@@ -39,9 +39,10 @@ bool DRANGE(std::string& first, std::string& last, bool fromYearStart = false);
 struct MarkLine {
     uint32_t rec = 0;
     std::string item, head, godown, salesman;
-    std::string detail;  // the other item detail, BBH + BBH1
-    double amount = 0;   // BAT + BAX + BAX1
-    double rate = 0;     // BPE
+    std::string detail;     // the other item detail, BBH + BBH1
+    double amount = 0;      // BAT + BAX + BAX1
+    double rate = 0;        // BPE
+    bool warranty = false;  // WARRANTY "1": the line is under warranty
 };
 
 // Walks the sale headers of the period (DR_1 to DR_2, else the firm's year): a header is marked

@@ -750,3 +750,76 @@ TEST_F(SelMenus, OrderStockVoucherAndBillRowsKeepTheRightRecords) {
 }
 
 }  // namespace
+
+namespace {
+
+// "Trucks (self)" and "Trucks (Outside)" list only the trucks of their owner type and keep the
+// bills of the trucks picked; the workshop's "Warranty" keeps the bills with a line under
+// warranty, and only those lines.
+TEST_F(SelMenus, TruckRowsByOwnerAndTheWarrantyRowKeepTheirBills) {
+    makeTable("area");
+    for (const auto& [code, name, owner] :
+         std::vector<std::tuple<const char*, const char*, const char*>>{{"E0001", "OWN TRUCK ONE", "MH01  1"},
+                                                                        {"E0002", "HIRED TRUCK", "MH02  0"},
+                                                                        {"E0003", "OWN TRUCK TWO", "      1"}})
+        addRow({{"ACE", Value::str(code)}, {"ANE", Value::str(name)}, {"ANE1", Value::str(xb::padr(owner, 7))}});
+    makeTable("btemp");
+    makeTable("bills");
+    // Bill 1 on a truck of its own with no warranty line; 2 on the hired truck, its line under
+    // warranty; 3 on the second own truck, one line of two under warranty; 4 without a truck.
+    const std::vector<std::tuple<const char*, const char*, std::vector<const char*>>> bills = {
+        {"0000001", "E0001", {"0"}},
+        {"0000002", "E0002", {"1"}},
+        {"0000003", "E0003", {"0", "1"}},
+        {"0000004", "", {" "}}};
+    for (const auto& [key, truck, warranty] : bills) {
+        xb::dbSelectArea(std::string_view("btemp"));
+        addRow({{"BBN", Value::str(key)}, {"BDE", Value::str("20240501")}, {"D13", Value::str(truck)}});
+        xb::dbSelectArea(std::string_view("bills"));
+        int ent = 0;
+        for (const char* w : warranty)
+            addRow({{"BBN", Value::str(key)},
+                    {"ENT", Value::str("00" + std::to_string(++ent))},
+                    {"WARRANTY", Value::str(w)}});
+    }
+    struct Case {
+        const char *label, *business;
+        std::vector<kxtest::Answer> keys;
+        const char *var, *value;
+        std::vector<std::string> shownBills, shownLines;
+    };
+    const std::vector<Case> cases = {
+        {"own trucks: the two are listed, both picked",
+         "0",
+         {{"row", "{Down 7}{Enter}"}, {"variant", "{Down 2}{Enter}"}, {"pick both", "{Enter}{Enter}G"}},
+         "P_TRK",
+         "E0001,E0003",
+         {"0000001", "0000003"},
+         {"0000001", "0000002", "0000003", "0000003", "0000004"}},
+        {"outside trucks: the hired one alone is listed",
+         "0",
+         {{"row", "{Down 7}{Enter}"}, {"variant", "{Down 3}{Enter}"}, {"pick the first", "{Enter}G"}},
+         "P_TRK",
+         "E0002",
+         {"0000002"},
+         {"0000001", "0000002", "0000003", "0000003", "0000004"}},
+        {"warranty",
+         "g",
+         {{"row", "{Down 22}{Enter}"}, {"variant", "{Down 5}{Enter}"}},
+         "P_WARR",
+         "Y",
+         {"0000002", "0000003"},
+         {"0000002", "0000003"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        kx::VR00();
+        setVar("MFCODE", c.business);
+        ASSERT_TRUE(menuFromTop("MRP5X", c.keys)) << h.stoppedAt() << h.dump();
+        EXPECT_EQ(var(c.var), c.value);
+        EXPECT_EQ(shownBy("btemp", "BBN", kx::MRP5XX), c.shownBills);
+        EXPECT_EQ(shownBy("bills", "BBN", [] {}), c.shownLines);
+    }
+}
+
+}  // namespace
