@@ -76,6 +76,43 @@ int digitOf(const std::string& choice) {
     return 0;
 }
 
+// The light-bar choice of the option picker with the mark "\x1A" at markCol beside the highlighted
+// option (the first at row first): the arrow keys end the menu for a moment so that the mark can
+// follow the highlight, and the menu goes on from the new row. The caller's exit keys end it as
+// before. The option chosen (1..n), 0 after Esc.
+int chooseMarked(const Value& prompts, int start, int first, int markCol) {
+    const int n = int(prompts.a().items.size());
+    const Value callerKeys = rs::EXITKEYS.exists() ? rs::EXITKEYS.get() : Value::array();
+    const Value procKey = rs::PROCKEY.exists() ? rs::PROCKEY.get() : Value::num(0);
+    const std::vector<int> theirs = ui::keyList(callerKeys);
+    const auto moves = [&](int key) {
+        return (key == xb::K_UP || key == xb::K_DOWN || key == xb::K_LEFT || key == xb::K_RIGHT) &&
+               std::find(theirs.begin(), theirs.end(), key) == theirs.end();
+    };
+    Value armed = Value::array();
+    if (callerKeys.isArray()) armed.a().items = callerKeys.a().items;
+    for (const int k : {xb::K_UP, xb::K_DOWN, xb::K_LEFT, xb::K_RIGHT})
+        if (moves(k)) armed.a().items.push_back(Value::num(k));
+    int at = std::clamp(start, 1, std::max(n, 1));
+    for (;;) {
+        const int row = first + at - 1;
+        const bool markOn = markCol >= 0 && row >= 0 && row < xb::kRows;
+        const xb::Cell under = markOn ? xb::screen().at(row, markCol) : xb::Cell{};
+        if (markOn) xb::dispOutAt(row, markCol, "\x1A", rs::COLR4.text());
+        rs::EXITKEYS.setPublic(armed);
+        const int ch = MENUCH(prompts, at, false);
+        const int key = xb::lastKey();
+        rs::EXITKEYS.set(callerKeys);
+        if (markOn) {
+            xb::screen().at(row, markCol) = under;
+            xb::screen().touched();
+        }
+        if (ch <= 0 || !moves(key)) return ch;
+        rs::PROCKEY.setPublic(procKey);
+        at = key == xb::K_DOWN || key == xb::K_RIGHT ? std::min(n, ch + 1) : std::max(1, ch - 1);
+    }
+}
+
 }  // namespace
 
 // --- option picker ------------------------------------------------------------------------------
@@ -145,7 +182,6 @@ void SPC(SpcCall& c) {
     const int saveTop = std::max(0, top), saveBottom = std::min(xb::kRows - 1, bottom + 1);
     const std::string saved = xb::saveScreen(saveTop, 0, saveBottom, xb::kCols - 1);
     if (top >= 0 && bottom < 25) BOX(top, left, bottom, right);
-    if (c.col >= 2) xb::dispOutAt(c.row, c.col - 2, "\x1A", rs::COLR4.text());
     Value prompts = Value::array();
     int start = 1;
     for (int i = 0; i < n; ++i) {
@@ -153,7 +189,7 @@ void SPC(SpcCall& c) {
                                                c.options[size_t(shown[size_t(i)])]));
         if (shown[size_t(i)] == cur) start = i + 1;
     }
-    const int ch = MENUCH(prompts, start, false);
+    const int ch = chooseMarked(prompts, start, c.row, c.col - 2);
     xb::restScreen(saveTop, 0, saveBottom, xb::kCols - 1, saved);
     if (ch <= 0) {
         c.esc = true;

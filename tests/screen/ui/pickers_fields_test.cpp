@@ -29,6 +29,16 @@ protected:
         addRow({{"VN", Value::str("7A")}, {"VV", Value::str("Seven")}});
     }
     static std::string text(const Value& v) { return v.isStr() ? v.s() : std::string("<not text>"); }
+    // The picker of "Yes" and "No" at row 6, column 20, on the remembered choice.
+    static kx::SpcCall yesNo(const char* choice = "0") {
+        kx::SpcCall c;
+        c.options = {"Yes", "No"};
+        c.row = 6;
+        c.col = 20;
+        c.count = 2;
+        c.choice = choice;
+        return c;
+    }
 };
 
 // --- PASSWD ----------------------------------------------------------------------------------------
@@ -133,11 +143,7 @@ TEST_F(PickerTest, OptionPickerReadsTheOptionsPastTheFifthFromTheRunState) {
 }
 
 TEST_F(PickerTest, OptionPickerMenuDrawsFrameArrowAndHelpThenWritesTheChoice) {
-    kx::SpcCall c;
-    c.options = {"Yes", "No"};
-    c.row = 6;
-    c.col = 20;
-    c.count = 2;
+    kx::SpcCall c = yesNo();
     ASSERT_TRUE(h.run("{Down}{Enter}", [&] { kx::SPC(c); }));
     EXPECT_EQ(c.choice, "1");
     const kxtest::Shot& s = rec.shots[0];
@@ -148,6 +154,23 @@ TEST_F(PickerTest, OptionPickerMenuDrawsFrameArrowAndHelpThenWritesTheChoice) {
     EXPECT_EQ(h.text(6, 20, 3), "No ");  // the choice at the position in the normal colour
     EXPECT_EQ(h.attr(6, 20), attrOf(rs::COLR1));
     EXPECT_EQ(h.text(7, 20, 3), "   ");  // the menu is gone
+}
+
+// A remembered choice puts the highlight on its row, and the mark stands beside it and follows it.
+TEST_F(PickerTest, OptionPickerMarkFollowsTheHighlight) {
+    kx::SpcCall c = yesNo("1");
+    ASSERT_TRUE(h.run({{"No remembered", "{Up}"}, {"up to Yes", "{Down}"}, {"down to No", "{Up}{Enter}"}}, [&] {
+        kx::SPC(c);
+    })) << h.stoppedAt();
+    EXPECT_EQ(c.choice, "0");  // Enter takes the row the mark stands beside
+    ASSERT_GE(rec.shots.size(), 3u);
+    const std::vector<std::pair<int, int>> markedRow = {{0, 7}, {1, 6}, {2, 7}};
+    for (const auto& [shot, row] : markedRow) {
+        const kxtest::Shot& s = rec.shots[size_t(shot)];
+        EXPECT_EQ(s.ch(row, 18), 0x1A) << "shot " << shot;
+        EXPECT_EQ(s.ch(row == 6 ? 7 : 6, 18), ' ') << "shot " << shot;
+        EXPECT_EQ(s.attr(row, 20), attrOf(rs::COLR4R)) << "shot " << shot;  // the highlight
+    }
 }
 
 TEST_F(PickerTest, OptionPickerInPlaceMarksTheCurrentOption) {
