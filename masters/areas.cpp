@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <set>
+#include <span>
 #include <vector>
 
 #include "core/locking.h"
@@ -571,13 +572,84 @@ void AreaScreen::store() {
     xb::dbUnlock();
 }
 
+// The title of a kind's list, as its prompts name it, when the list gives none.
+std::string listTitle(char kind, bool area1) {
+    struct Title {
+        char kind;
+        const char* title;
+    };
+    static const Title kArea[] = {{'0', "Area"},
+                                  {'1', "Subject of work"},
+                                  {'2', "Handling person"},
+                                  {'3', "Task name"},
+                                  {'4', "Post"},
+                                  {'5', "Department"},
+                                  {'6', "Leave"},
+                                  {'7', "Salary head"},
+                                  {'8', "Range"},
+                                  {'9', "Id proof type"},
+                                  {'A', "Town"},
+                                  {'B', "Battery make"},
+                                  {'C', "Tyre make"},
+                                  {'D', "Region"},
+                                  {'E', "Truck/CC no"},
+                                  {'F', "Activity"},
+                                  {'G', "Location"},
+                                  {'H', "ModVat head"},
+                                  {'I', "Mktg.Person"},
+                                  {'J', "Phrase"},
+                                  {'K', "Phrase"},
+                                  {'O', "Bank"},
+                                  {'P', "Sch-1"},
+                                  {'Q', "Phrase"},
+                                  {'S', "Name"},
+                                  {'T', "book"},
+                                  {'Y', "Aadl-group"},
+                                  {'Z', "Country"},
+                                  {'!', "Vehicle type"},
+                                  {'@', "Goods type"},
+                                  {'#', "Formula"},
+                                  {'%', "HSNCode"},
+                                  {'^', "UQC-Code"}};
+    static const Title kArea1[] = {
+        {'A', "City"},          {'B', "Transport"},  {'C', "Stock group"}, {'D', "Godown"},      {'E', "Heading"},
+        {'G', "Do no."},        {'H', "Footer"},     {'K', "Discount"},    {'L', "Other group"}, {'M', "Policy no."},
+        {'N', "Form-18 book"},  {'O', "Bank"},       {'R', "Time slab"},   {'U', "VAT group"},   {'V', "District"},
+        {'W', "Special group"}, {'X', "Letter body"}};
+    for (const Title& t : area1 ? std::span<const Title>(kArea1) : std::span<const Title>(kArea))
+        if (t.kind == kind) return t.title;
+    return "code";
+}
+
+// The kind of the row Ins was pressed on in the browse (ZNW3 "i" and its record number); "" when
+// the add did not start on a row.
+std::string kindOfInsertRow() {
+    const std::string znw3 = rs::ZNW3.text();
+    if (znw3.size() < 2 || znw3[0] != 'i') return {};
+    const long rec = std::atol(znw3.substr(1).c_str());
+    if (rec <= 0 || uint32_t(rec) > xb::lastRec()) return {};
+    const uint32_t here = xb::recNo();
+    xb::dbGoTo(uint32_t(rec));
+    const std::string kind = xb::left(ftext("ACE"), 1);
+    xb::dbGoTo(here);
+    return xb::rtrim(kind);
+}
+
 Value areaProc(xb::Args& a) {
     const std::string mode = a.text(1);
+    const bool edit = mode == "2" || mode == "D";
     std::string table = rs::FL.text() == "f" ? "area1" : rs::FL.text() == "e" ? "area" : xb::lower(xb::aliasName());
+    // The browse's kind; a list of no one kind adds to the kind of the row Ins was pressed on.
     std::string kind = xb::left(rs::V2.text(), 1);
-    const std::string code = rs::MVAR.text();
-    if ((mode == "2" || mode == "D") && !code.empty()) kind = code.substr(0, 1);
-    AREA(mode, kind, table, rs::MES3.text(), code);
+    std::string code = rs::MVAR.text();
+    // F2 and Dels on a row of the list stand on that row.
+    if (edit && xb::rtrim(code).empty() && xb::areaOf(table) == xb::currentArea() && !xb::eof())
+        code = ftextRtrim("ACE");
+    if (edit && !code.empty()) kind = code.substr(0, 1);
+    if (!edit && xb::rtrim(kind).empty() && xb::areaOf(table) == xb::currentArea()) kind = kindOfInsertRow();
+    std::string title = rs::MES3.text();
+    if (xb::alltrim(title).empty() && !kind.empty()) title = listTitle(kind[0], table == "area1");
+    AREA(mode, xb::rtrim(kind), table, title, code);
     return {};
 }
 
@@ -626,8 +698,19 @@ void AREA(std::string_view mode, std::string_view kind, std::string_view table, 
           std::string_view code) {
     const int saved = xb::currentArea();
     const int area = xb::areaOf(table);
-    if (area == 0 || kind.empty()) {
+    if (area == 0) {
         BWARN(23, "List table not open");
+        return;
+    }
+    if (kind.empty()) {
+        // No kind to add to: Enter on the first line of a list of no one kind.
+        xb::dbSelectArea(area);
+        const uint32_t rec = xb::recNo();
+        xb::dbGoTop();
+        const bool empty = xb::eof();
+        xb::dbGoTo(rec);
+        xb::dbSelectArea(saved);
+        BWARN(23, empty ? "The list is empty" : "Press <Ins> on a row of the list to add a code of its kind");
         return;
     }
     xb::dbSelectArea(area);

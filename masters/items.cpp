@@ -244,7 +244,7 @@ enum Screen { kMain, kGst, kGroups, kSecond, kVehicle };
 
 // How a question is answered: typed, a date, one of the options, a code-book letter of a kind or
 // a code of a list (area1 group, or area "#" formulas).
-enum class Ask { Typed, Date, Choice, Book, List, Formula, Hsn, Head };
+enum class Ask { Typed, Date, Choice, Book, List, Formula, Hsn, Head, Uqc };
 
 // One question of the item screens.
 struct ItemQuestion {
@@ -277,7 +277,7 @@ const std::vector<ItemQuestion>& questions() {
         {"CHKUNIT", 12, "Check-out rule", kMain, 19, 40, "", "Pickup check-out rule of room", Ask::Choice},
         {"CHKTIME", 13, "Check-out hour", kMain, 20, 40, "'99'", "Enter check-out hour (1-24)"},
         {"SIZERULE", 0, "Size rule", kMain, 19, 40, "x", "Enter size rule code of product", Ask::Book, "\x97"},
-        {"UQC", 14, "UQC", kGst, 11, 10, "x", "Enter UQC code of GST-System"},
+        {"UQC", 14, "UQC", kGst, 11, 10, "x", "Enter UQC code of GST-System", Ask::Uqc},
         {"UQCNO", 15, "Units per UQC", kGst, 12, 10, "'99999.9999'", "Enter units per UQC"},
         {"SGSTSALE", 16, "Sales head", kGst, 13, 10, "x", "Enter goods head for sales within the state", Ask::Head},
         {"IGSTSALE", 17, "Sales head IGST", kGst, 14, 10, "x", "Enter goods head for sales across states", Ask::Head},
@@ -854,9 +854,39 @@ Answer readListCode(const ItemQuestion& q, Value& val) {
     }
     // F1 opens the list at what the field holds, as letters shorter than the field do.
     const int letters = listAsked ? int(code.size()) + 1 : width;
-    if (lookUpIn(hsn ? "area" : "master", hsn ? "e" : "1", code, letters, hsn ? "%" : "") == LookUp::Left)
-        return Answer::Again;
+    LookUp found = lookUpIn(hsn ? "area" : "master", hsn ? "e" : "1", code, letters, hsn ? "%" : "");
+    if (found == LookUp::Unknown && listAsked) {
+        // F1 on a code the list lacks opens the whole list, where Ins adds it.
+        code.clear();
+        found = lookUpIn(hsn ? "area" : "master", hsn ? "e" : "1", code, 1, hsn ? "%" : "");
+    }
+    if (found == LookUp::Left) return Answer::Again;
     val = Value::str(xb::padr(code, stored.size()));
+    return Answer::Taken;
+}
+
+// The unit quantity code: typed as the GST unit code, or F1 opens the list of the unit codes
+// (where Ins adds one) and the code of the row taken is written.
+Answer readUqc(const ItemQuestion& q, Value& val) {
+    GetsField f;
+    f.row = q.row;
+    f.col = valueCol(q);
+    f.mode = q.mode;
+    const bool listAsked = getsWithList(val, f);
+    if (f.esc) return Answer::Left;
+    if (f.back && !f.valid) return Answer::Back;
+    if (!listAsked) return Answer::Taken;
+    std::string key;
+    const LookUp found = lookUpIn("area", "e", key, 1, "^");
+    if (found == LookUp::Left) return Answer::Again;
+    if (found != LookUp::Taken) return Answer::Taken;
+    areas::Keep area;
+    if (!selectIfOpen("area")) return Answer::Again;
+    PositionKeeper keep;
+    xb::dbSetOrder(1);
+    if (!xb::dbSeek(Value::str(key), 0)) return Answer::Again;
+    const std::string name = xb::upper(xb::alltrim(ftext("ANE")));
+    val = Value::str(xb::padr(name.substr(0, name.find_first_of(" -")), val.s().size()));
     return Answer::Taken;
 }
 
@@ -879,6 +909,7 @@ Answer readAnswer(const ItemQuestion& q, Value& val) {
     }
     if (q.ask == Ask::Book) return readBookLetter(q, val);
     if (q.ask == Ask::Hsn || q.ask == Ask::Head) return readListCode(q, val);
+    if (q.ask == Ask::Uqc) return readUqc(q, val);
     GetsField f;
     f.row = q.row;
     f.col = valueCol(q);
@@ -910,7 +941,12 @@ Answer readAnswer(const ItemQuestion& q, Value& val) {
         if (listAsked) {
             // F1 shows the group's list at what the field holds.
             std::string code = xb::rtrim(val.s());
-            const LookUp r = lookUpIn("area1", "f", code, int(code.size()) + 1, q.arg);
+            LookUp r = lookUpIn("area1", "f", code, int(code.size()) + 1, q.arg);
+            if (r == LookUp::Unknown) {
+                // Letters of no row of the group: the whole group's list, where Ins adds one.
+                code.clear();
+                r = lookUpIn("area1", "f", code, 1, q.arg);
+            }
             if (r == LookUp::Left) return Answer::Again;
             if (r == LookUp::Taken) val = Value::str(xb::padr(code, val.s().size()));
         }

@@ -108,6 +108,29 @@ struct Line {
     char first = ' ';
 };
 
+// The list's code and key prefix as the browse's FL and V2, seen by the add, edit and delete
+// procedures the browser calls (the code lists' entry takes its table and kind from them); what
+// they held before comes back when the procedure returns.
+const xb::Var kListPrefix{"V2"};
+class ListSeen {
+public:
+    explicit ListSeen(const ViewCall& c)
+        : fl_(rs::FL.exists() ? rs::FL.get() : Value::str(" ")),
+          v2_(kListPrefix.exists() ? kListPrefix.get() : Value::str("")) {
+        rs::FL.setPublic(Value::str(c.fl.substr(0, 1)));
+        kListPrefix.setPublic(Value::str(c.v2));
+    }
+    ~ListSeen() {
+        rs::FL.setPublic(fl_);
+        kListPrefix.setPublic(v2_);
+    }
+    ListSeen(const ListSeen&) = delete;
+    ListSeen& operator=(const ListSeen&) = delete;
+
+private:
+    Value fl_, v2_;
+};
+
 // The browser state that a nested browser must not disturb.
 struct SavedState {
     int area = 0;
@@ -332,6 +355,7 @@ void VIEW(ViewCall& c) {
             selectCodeTable(vc, c.v1);
             rs::MVAR.setPublic(codeOf(vc));
         }
+        const ListSeen seen(c);
         if (vc.add) {
             vc.add(addProc, c);
         } else if (vc.flags & kViewCallerAdd) {
@@ -479,6 +503,7 @@ void VIEW(ViewCall& c) {
             rs::MVAR.setPublic(mvar);
             rs::ZNW.setPublic(Value::str("N"));
             rs::ZNW00.setPublic(Value::str(act));
+            const ListSeen seen(c);
             if (vc.edit)
                 vc.edit(addProc, mvar, act);
             else if (!addProc.empty())

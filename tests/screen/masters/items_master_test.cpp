@@ -142,6 +142,13 @@ constexpr int kAfterName = kBeforeGst + kGstCount + kMainCount + kGroupsCount + 
 const std::string kToGst = restOfScreen(kBeforeGst);
 // The GST screen's questions answered as they stand.
 const std::string kGstScreen = restOfScreen(kGstCount);
+// The keys of the n-th new item "Tea n": the goods heads' answers, then the HSN code's, the other
+// questions as they stand, stored with Y.
+std::string itemThroughHsn(int n, const std::string& heads, const std::string& hsn) {
+    return "{Enter}{Enter}Tea " + std::to_string(n) + "{Enter}" + kToGst + "{Enter}{Enter}" + heads +
+           restOfScreen(kGstCount - 4) + restOfScreen(kMainCount + kGroupsCount + 1) + hsn + restOfScreen(20) +
+           "Y{Esc}";
+}
 
 TEST_F(ItemsTest, NewItemIsStoredWithItsUnitsPackingAndTaxHeadsAfterConfirm) {
     addItem("00001", "SUGAR");
@@ -324,10 +331,7 @@ TEST_F(ItemsTest, HsnCodesAndGoodsHeadsAreTypedOrPickedFromTheirLists) {
         SCOPED_TRACE(c.label);
         rec.shots.clear();
         const std::string code = "0000" + std::to_string(++n);
-        const std::string keys = "{Enter}{Enter}Tea " + std::to_string(n) + "{Enter}" + kToGst + "{Enter}{Enter}" +
-                                 c.heads + restOfScreen(kGstCount - 4) + restOfScreen(kMainCount + kGroupsCount + 1) +
-                                 c.hsn + restOfScreen(20) + "Y{Esc}";
-        ASSERT_TRUE(h.run(keys, [] { kx::AIPRG1(); })) << h.dump();
+        ASSERT_TRUE(h.run(itemThroughHsn(n, c.heads, c.hsn), [] { kx::AIPRG1(); })) << h.dump();
         EXPECT_EQ(h.keysLeft(), 0u) << h.dump();
         EXPECT_FALSE(sawMessage("does not exist"));
         EXPECT_EQ(xb::rtrim(field(code.c_str(), "HSNCODE")), c.stored);
@@ -336,6 +340,50 @@ TEST_F(ItemsTest, HsnCodesAndGoodsHeadsAreTypedOrPickedFromTheirLists) {
         for (const auto& shot : rec.shots) seen = seen || kxtest::anywhere(shot, c.seen);
         EXPECT_TRUE(seen) << c.seen;
     }
+}
+
+// A code the HSN list lacks is added there: Ins in the list F1 opens asks the new row's code and
+// description, stores it under the next key of the kind, and the item takes it; Esc in the new
+// row adds nothing and the HSN code is asked again.
+TEST_F(ItemsTest, InsInTheHsnListAddsTheCodeAndTheItemTakesIt) {
+    xb::registerProcs(kx::kAreaProcs);
+    xb::dbSelectArea("area");
+    addRow({{"ACE", Value::str("%0002")}, {"ANE", Value::str("30049099")}, {"ANE1", Value::str("MEDICINES")}});
+    struct Case {
+        const char* label;
+        std::string hsn;
+        const char* stored;
+        std::vector<std::string> hsnRows;  // the HSN list afterwards, key and code
+    };
+    const Case cases[] = {
+        {"Ins, the new code and its description",
+         "85395000{Enter}y{F1}{Ins}85395000{Enter}LED LAMPS{Enter}",
+         "%0003",
+         {"%0001 HSN 1001", "%0002 30049099", "%0003 85395000"}},
+        {"Esc in the new row, then a code the list has",
+         "{F1}{Ins}{Esc}30049099{Enter}",
+         "%0002",
+         {"%0001 HSN 1001", "%0002 30049099", "%0003 85395000"}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        rec.shots.clear();
+        const std::string code = "0000" + std::to_string(++n);
+        ASSERT_TRUE(h.run(itemThroughHsn(n, "{Enter}{Enter}", c.hsn), [] { kx::AIPRG1(); })) << h.dump();
+        EXPECT_EQ(h.keysLeft(), 0u) << h.dump();
+        EXPECT_EQ(xb::rtrim(field(code.c_str(), "HSNCODE")), c.stored);
+        std::vector<std::string> rows;
+        xb::dbSelectArea("area");
+        xb::dbSetOrder(1);
+        for (xb::dbSeek(Value::str("%"), 1); !xb::eof() && xb::fieldGet("ACE").s()[0] == '%'; xb::dbSkip())
+            rows.push_back(xb::fieldGet("ACE").s() + " " + xb::rtrim(xb::fieldGet("ANE").s()));
+        EXPECT_EQ(rows, c.hsnRows);
+    }
+    // The typed code was refused before the list added it; the new row asked its code.
+    xb::dbSelectArea("area");
+    ASSERT_TRUE(xb::dbSeek(Value::str("%0003"), 0));
+    EXPECT_EQ(xb::rtrim(xb::fieldGet("ANE1").s()), "LED LAMPS");
 }
 
 TEST_F(ItemsTest, RefusedAnswersKeepTheQuestionOpenWithTheirMessages) {
