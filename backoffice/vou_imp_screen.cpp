@@ -173,6 +173,19 @@ bool editMapping(const std::string& key, ImportMapping& m) {
 }  // namespace
 
 bool editMappingCells(const std::string& key, ImportMapping& m, const std::vector<MappingCell>& cells) {
+    // F2 in a cell shows the help box of the cells' forms; the key's binding and the box's switch
+    // are put back on leaving.
+    struct HelpKey {
+        Value key = xb::getKey(xb::K_F2), allowed = rs::HELPBX.exists() ? rs::HELPBX.get() : Value::logic(false);
+        HelpKey() {
+            xb::setKey(xb::K_F2, Value::str("HELPBOX"));
+            rs::HELPBX.setPublic(Value::logic(true));
+        }
+        ~HelpKey() {
+            xb::setKey(xb::K_F2, key);
+            rs::HELPBX.set(allowed);
+        }
+    } help;
     ImportMapping edited = m;
     BOX(kTop + 1, 2, kTop + 3 + int(cells.size()), 77);
     for (;;) {
