@@ -337,7 +337,8 @@ bool dbUseArea(bool newArea, std::string_view file, std::string_view alias, int 
             int err = 0;
             for (;;) {
                 if (a->dbf.open(path, !readOnly, false, &err)) break;
-                dbf::setNetErrFlag(true);
+                // A file that is missing or may not be read is no network failure: the handler
+                // is told the file and the reason, and NETERR() says the open failed after it.
                 Error e;
                 e.genCode = EG_OPEN;
                 e.subSystem = "DBFNTX";
@@ -348,7 +349,13 @@ bool dbUseArea(bool newArea, std::string_view file, std::string_view alias, int 
                 e.osCode = err;
                 e.canDefault = true;
                 e.canRetry = true;
-                ErrorAnswer ans = raise(e);
+                ErrorAnswer ans;
+                {
+                    struct FailedAfter {
+                        ~FailedAfter() { dbf::setNetErrFlag(true); }
+                    } failed;  // also when the handler throws
+                    ans = raise(e);
+                }
                 if (ans.kind != ErrorAnswer::Retry) return false;
             }
             if (!a->dbf.lock(dbf::kOpenLockPos, 1, !sh && !readOnly, false)) {

@@ -2,14 +2,18 @@
 // drive and directory.
 #include "runtime/sys/paths.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <mutex>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "runtime/vars/procs.h"
@@ -74,6 +78,12 @@ void loadLocked(DosState& st) {
     // drive; otherwise in C:\.
     std::error_code ec;
     fs::path cwd = fs::current_path(ec);
+    // The folder as the shell reached it (through a link, say) when it is the working folder.
+    struct stat here, shell;
+    const char* pwd = std::getenv("PWD");
+    if (!ec && pwd && *pwd == '/' && ::stat(cwd.c_str(), &here) == 0 && ::stat(pwd, &shell) == 0 &&
+        here.st_dev == shell.st_dev && here.st_ino == shell.st_ino && !dosFormLocked(st, pwd, nullptr).empty())
+        cwd = pwd;
     if (!ec) {
         int drive = -1;
         std::string dos = dosFormLocked(st, cwd, &drive);
@@ -89,32 +99,54 @@ DosState& state() {
     return gState;
 }
 
+// The real place of a host path: symbolic links resolved, the parts that do not exist yet kept
+// as written ("" when it cannot be worked out).
+std::string realHost(const fs::path& p) {
+    std::error_code ec;
+    fs::path r = fs::weakly_canonical(p, ec);
+    if (ec) return "";
+    std::string s = r.lexically_normal().string();
+    while (s.size() > 1 && s.back() == '/') s.pop_back();
+    return s;
+}
+
+// The rest of hs below the folder rs ("/" for the folder itself), or nullopt when hs is not
+// under it.
+std::optional<std::string> restUnder(const std::string& hs, const std::string& rs) {
+    if (rs == "/") return hs;
+    if (hs == rs) return std::string("/");
+    if (hs.size() > rs.size() && hs.compare(0, rs.size(), rs) == 0 && hs[rs.size()] == '/') return hs.substr(rs.size());
+    return std::nullopt;
+}
+
 std::string dosFormLocked(const DosState& st, const fs::path& host, int* driveOut) {
     fs::path h = normalHost(host);
-    std::string hs = h.string();
+    const std::string hs = h.string();
     int best = -1;
     size_t bestLen = 0;
     std::string bestRest;
-    for (int d = 0; d < 26; ++d) {
-        auto root = rootOf(st, d);
-        if (!root) continue;
-        std::string rs = root->string();
-        std::string rest;
-        if (rs == "/") {
-            rest = hs;
-        } else if (hs == rs) {
-            rest = "/";
-        } else if (hs.size() > rs.size() && hs.compare(0, rs.size(), rs) == 0 && hs[rs.size()] == '/') {
-            rest = hs.substr(rs.size());
-        } else {
-            continue;
-        }
-        // The most specific mapping wins (C:=/ covers everything).
-        if (best < 0 || rs.size() > bestLen) {
+    // The most specific mapping wins (C:=/ covers everything).
+    auto consider = [&](int d, const std::string& hostForm, const std::string& rootForm) {
+        std::optional<std::string> rest = restUnder(hostForm, rootForm);
+        if (rest && (best < 0 || rootForm.size() > bestLen)) {
             best = d;
-            bestLen = rs.size();
-            bestRest = rest;
+            bestLen = rootForm.size();
+            bestRest = *rest;
         }
+    };
+    for (int d = 0; d < 26; ++d)
+        if (auto root = rootOf(st, d)) consider(d, hs, root->string());
+    // A folder reached through a symbolic link: the drive's folder and the path are both taken
+    // to their real places (the process's working folder is always the real one, while a
+    // mapping names the folder as the user reached it, or the reverse).
+    if (bestLen <= 1) {
+        const std::string real = realHost(h);
+        if (!real.empty())
+            for (int d = 0; d < 26; ++d)
+                if (st.roots[d] && st.roots[d]->string() != "/") {
+                    const std::string rootReal = realHost(*st.roots[d]);
+                    if (!rootReal.empty() && rootReal != "/") consider(d, real, rootReal);
+                }
     }
     if (best < 0) return "";
     if (driveOut) *driveOut = best;
@@ -131,6 +163,76 @@ bool entryExists(const fs::path& p) {
     return ::lstat(p.c_str(), &sb) == 0;
 }
 
+// The names of a folder that hold an upper-case letter, as last listed, each under its
+// lower-case spelling (the byte-wise smallest of those that differ only in case): a name spelt
+// all in lower case is found without them. They are kept while the folder is unchanged: a name
+// made, removed or renamed in it, by this process or another, changes the folder's modification
+// time, and the folder is read again. A listing read within a moment of the folder's last change
+// is not trusted (the file system's clock may give a change just after it the same time).
+struct Listing {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    timespec mtime{};
+    bool trusted = false;
+    std::unordered_map<std::string, std::string> names;
+};
+
+std::unordered_map<std::string, Listing>& listings() {  // under gMutex
+    static std::unordered_map<std::string, Listing> l;
+    return l;
+}
+
+bool sameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+// Whether a listing read at 'read' may stand for a folder last changed at 'changed'.
+bool settledBefore(const timespec& changed, const timespec& read) {
+    constexpr long long kMarginNs = 100'000'000;  // well over a tick of the file system's clock
+    const long long gap = (read.tv_sec - changed.tv_sec) * 1'000'000'000LL + (read.tv_nsec - changed.tv_nsec);
+    return gap > kMarginNs;
+}
+
+bool hasUpper(const char* n) {
+    for (; *n; ++n)
+        if (*n >= 'A' && *n <= 'Z') return true;
+    return false;
+}
+
+// The listing of dir, read again when the folder changed since (or always, with fresh); nullptr
+// when it cannot be read.
+const Listing* listingOf(const fs::path& dir, bool fresh) {
+    struct stat sb;
+    if (::stat(dir.c_str(), &sb) != 0 || !S_ISDIR(sb.st_mode)) return nullptr;
+    auto& all = listings();
+    auto found = all.find(dir.string());
+    if (!fresh && found != all.end() && found->second.trusted && found->second.dev == sb.st_dev &&
+        found->second.ino == sb.st_ino && sameTime(found->second.mtime, sb.st_mtim))
+        return &found->second;
+    timespec read{};
+    ::clock_gettime(CLOCK_REALTIME, &read);
+    Listing l;
+    l.dev = sb.st_dev;
+    l.ino = sb.st_ino;
+    l.mtime = sb.st_mtim;
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return nullptr;
+    errno = 0;
+    for (const dirent* e; (e = ::readdir(d)) != nullptr; errno = 0) {
+        if (!hasUpper(e->d_name)) continue;
+        std::string n = e->d_name;
+        auto [at, added] = l.names.emplace(lowerName(n), n);
+        if (!added && n < at->second) at->second = std::move(n);
+    }
+    const bool whole = errno == 0;
+    ::closedir(d);
+    if (!whole) return nullptr;
+    // Changed while it was read: kept, but read again at the next use.
+    struct stat after;
+    l.trusted =
+        settledBefore(sb.st_mtim, read) && ::stat(dir.c_str(), &after) == 0 && sameTime(after.st_mtim, sb.st_mtim);
+    if (all.size() >= 512) all.clear();
+    return &(all[dir.string()] = std::move(l));
+}
+
 // The name of the entry of dir that matches name case-insensitively: the exact spelling when
 // it exists, else the all-lower-case spelling, else the byte-wise smallest of the names that
 // differ only in case. Empty when nothing matches.
@@ -138,17 +240,16 @@ std::string matchEntry(const fs::path& dir, const std::string& name) {
     if (entryExists(dir / name)) return name;
     std::string low = lowerName(name);
     if (low != name && entryExists(dir / low)) return low;
-    std::error_code ec;
-    fs::directory_iterator it(dir, ec), end;
-    if (ec) return "";
-    std::string best;
-    for (; it != end; it.increment(ec)) {
-        if (ec) break;
-        std::string n = it->path().filename().string();
-        if (n.size() != name.size() || lowerName(n) != low) continue;
-        if (best.empty() || n < best) best = n;
+    // A name the kept listing holds that is gone since (removed or renamed within a tick of the
+    // folder's time) sends for a fresh listing.
+    for (bool fresh : {false, true}) {
+        const Listing* l = listingOf(dir, fresh);
+        if (!l) return "";
+        auto it = l->names.find(low);
+        if (it == l->names.end()) return "";
+        if (entryExists(dir / it->second)) return it->second;
     }
-    return best;
+    return "";
 }
 
 struct Parsed {

@@ -2,7 +2,9 @@
 // damaged files.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "dbf_test_util.h"
 #include "runtime/err/error.h"
@@ -462,6 +464,32 @@ TEST_F(DbfTable, MissingTableIsAnOpenErrorAndSetsNetErr) {
     }
     EXPECT_TRUE(xb::netErr());
     EXPECT_FALSE(xb::used());
+}
+
+// A table that is not there is no network failure: the handler is told the file and the reason
+// with NETERR() still false (a handler that asks NETERR() offers no pointless retry), and the
+// caller sees NETERR() once the open has failed.
+TEST_F(DbfTable, MissingTableIsToldAsAFileNotANetworkFailure) {
+    for (const char* dos : {"C:\\NOSUCH", "C:\\NOFOLDER\\NOSUCH"}) {
+        SCOPED_TRACE(dos);
+        std::vector<xb::Error> seen;
+        std::vector<bool> netErrSeen;
+        {
+            xb::ErrorBlockScope scope([&](xb::Error& e) {
+                seen.push_back(e);
+                netErrSeen.push_back(xb::netErr());
+                return xb::ErrorAnswer::byDefault();
+            });
+            EXPECT_FALSE(xb::dbUseArea(true, dos, "", 1));
+        }
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_FALSE(netErrSeen[0]);
+        EXPECT_EQ(seen[0].genCode, xb::EG_OPEN);
+        EXPECT_EQ(seen[0].osCode, ENOENT);
+        EXPECT_NE(xb::lower(seen[0].filename).find("nosuch.dbf"), std::string::npos) << seen[0].filename;
+        EXPECT_TRUE(xb::netErr());
+        EXPECT_FALSE(xb::used());
+    }
 }
 
 TEST_F(DbfTable, WorkAreasAliasesAndLetters) {

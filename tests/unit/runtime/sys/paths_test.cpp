@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -178,6 +180,107 @@ TEST_F(DosPaths, StartStateFromTheEnvironment) {
     fs::current_path(oldCwd);
     xb::reloadDosState();
     xb::setDriveMapping('C', root);
+}
+
+// A data tree reached through a symbolic link: the working folder the system finds is the real
+// one, while the drive may be named through the link (or the reverse, or the shell's PWD names
+// the link): each start takes the same DOS folder.
+TEST_F(DosPaths, StartThroughASymbolicLink) {
+    const fs::path oldCwd = fs::current_path();
+    const std::string oldPwd = std::getenv("PWD") ? std::getenv("PWD") : "";
+    const fs::path link = root.string() + "_link";  // beside the tree: a link to it
+    fs::create_directory_symlink(root, link);
+    fs::create_directory_symlink(root / "kx/data", root / "datalink");  // a link inside the drive
+    struct Case {
+        const char* what;
+        fs::path drive;  // KX_DRIVE_C
+        fs::path cwd;    // where the process starts (the system sees its real place)
+        fs::path pwd;    // the shell's PWD ("" unset)
+        const char* dir;
+    };
+    const std::vector<Case> cases = {
+        {"drive through the link, real working folder", link, root / "kx/data/a1", "", "\\KX\\DATA\\A1"},
+        {"drive through the link, PWD through it", link, root / "kx/data/a1", link / "kx/data/a1", "\\KX\\DATA\\A1"},
+        {"real drive, PWD through the link", root, root / "kx/data", link / "kx/data", "\\KX\\DATA"},
+        {"a link inside the drive", root, root / "kx/data/a1", root / "datalink/a1", "\\DATALINK\\A1"},
+        {"a PWD that is another folder", root, root / "kx/data/a1", root / "kx", "\\KX\\DATA\\A1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::setenv("KX_DRIVE_C", c.drive.c_str(), 1);
+        fs::current_path(c.cwd);
+        if (c.pwd.empty())
+            ::unsetenv("PWD");
+        else
+            ::setenv("PWD", c.pwd.c_str(), 1);
+        xb::reloadDosState();
+        EXPECT_EQ(xb::currentDosFolder(), std::string("C:") + c.dir);
+        // The current folder is the working folder, and a host path on either side of the link
+        // has the one DOS form.
+        EXPECT_TRUE(fs::equivalent(xb::hostPath("."), c.cwd));
+        EXPECT_EQ(xb::dosPath(root / "kx/data/a1/master.dbf"), "C:\\KX\\DATA\\A1\\MASTER.DBF");
+        EXPECT_EQ(xb::dosPath(link / "kx/data/a1/master.dbf"), "C:\\KX\\DATA\\A1\\MASTER.DBF");
+    }
+    ::unsetenv("KX_DRIVE_C");
+    if (oldPwd.empty())
+        ::unsetenv("PWD");
+    else
+        ::setenv("PWD", oldPwd.c_str(), 1);
+    fs::current_path(oldCwd);
+    xb::reloadDosState();
+    xb::setDriveMapping('C', root);
+    fs::remove(link);
+}
+
+// The names of a folder are read once and kept while the folder is unchanged; whatever another
+// copy makes, renames or removes in it is seen at the next look, within the same moment too.
+TEST_F(DosPaths, KeptNamesFollowTheFolder) {
+    const fs::path dir = root / "kept";
+    fs::create_directory(dir);
+    // The folder's time set well back: its names, once read, are kept.
+    auto ageFolder = [&](time_t secondsAgo) {
+        struct timespec t[2];
+        ::clock_gettime(CLOCK_REALTIME, &t[0]);
+        t[0].tv_sec -= secondsAgo;
+        t[1] = t[0];
+        ASSERT_EQ(::utimensat(AT_FDCWD, dir.c_str(), t, 0), 0);
+    };
+    auto resolve = [](const char* dos) { return xb::hostPath(dos).filename().string(); };
+    ageFolder(60);
+    EXPECT_EQ(resolve("C:\\KEPT\\REPORT.TXT"), "REPORT.TXT");  // none yet: as written
+    put("kept/Report.Txt");                                    // made by another copy
+    EXPECT_EQ(resolve("C:\\KEPT\\REPORT.TXT"), "Report.Txt");
+    ageFolder(60);
+    EXPECT_EQ(resolve("C:\\KEPT\\REPORT.TXT"), "Report.Txt");  // from the kept names
+    fs::rename(dir / "Report.Txt", dir / "Ledger.TXT");
+    EXPECT_EQ(resolve("C:\\KEPT\\REPORT.TXT"), "REPORT.TXT");
+    EXPECT_EQ(resolve("C:\\KEPT\\ledger.txt"), "Ledger.TXT");
+    // Removed and the folder's time put back as it was (a change within one tick of its clock):
+    // the kept name that is gone is not given.
+    ageFolder(60);
+    EXPECT_EQ(resolve("C:\\KEPT\\LEDGER.TXT"), "Ledger.TXT");
+    struct stat before;
+    ASSERT_EQ(::stat(dir.c_str(), &before), 0);
+    fs::remove(dir / "Ledger.TXT");
+    put("kept/LEDGER.txt");
+    struct timespec same[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, dir.c_str(), same, 0), 0);
+    EXPECT_EQ(resolve("C:\\KEPT\\LEDGER.TXT"), "LEDGER.txt");  // not the name that went
+    fs::remove(dir / "LEDGER.txt");
+    ASSERT_EQ(::utimensat(AT_FDCWD, dir.c_str(), same, 0), 0);
+    EXPECT_EQ(resolve("C:\\KEPT\\Ledger.Txt"), "Ledger.Txt");
+    // A name made in a folder whose time the change left as it was, read within a moment of it:
+    // such a folder is read again at each look.
+    put("kept/Fresh.Txt");
+    EXPECT_EQ(resolve("C:\\KEPT\\FRESH.TXT"), "Fresh.Txt");
+    put("kept/Other.Txt");
+    struct stat now;
+    ASSERT_EQ(::stat(dir.c_str(), &now), 0);
+    put("kept/Third.Txt");
+    struct timespec keep[2] = {now.st_atim, now.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, dir.c_str(), keep, 0), 0);
+    EXPECT_EQ(resolve("C:\\KEPT\\OTHER.TXT"), "Other.Txt");
+    EXPECT_EQ(resolve("C:\\KEPT\\THIRD.TXT"), "Third.Txt");
 }
 
 }  // namespace

@@ -34,6 +34,7 @@ std::string readAll(const fs::path& p) {
 class KxevalFirm : public ::testing::Test {
 protected:
     fs::path tmp, tree;
+    fs::path driveAs, pwdAs;  // drive C: and the shell's PWD as named (default: the tree, unset)
     void SetUp() override {
         tmp = fs::temp_directory_path() / ("kx_kxeval_firm_" + std::to_string(::getpid()));
         fs::remove_all(tmp);
@@ -54,7 +55,8 @@ protected:
             for (const auto& l : lines) f << l << '\n';
         }
         const std::string tool = (fs::path(KX_BINARY_DIR) / "tools" / "kxeval").string();
-        const std::string folder = (tree / "kx").string(), drive = tree.string();
+        const std::string folder = (tree / "kx").string();
+        const std::string drive = driveAs.empty() ? tree.string() : driveAs.string();
         Outcome r;
         const pid_t pid = ::fork();
         if (pid == 0) {
@@ -66,6 +68,10 @@ protected:
             ::dup2(fo, 1);
             ::dup2(fe, 2);
             ::setenv("KX_DRIVE_C", drive.c_str(), 1);
+            if (pwdAs.empty())
+                ::unsetenv("PWD");
+            else
+                ::setenv("PWD", pwdAs.c_str(), 1);
             ::setenv("m_vl", "A", 1);
             ::unsetenv("l_n");
             std::vector<char*> argv{const_cast<char*>(tool.c_str())};
@@ -168,6 +174,32 @@ TEST_F(KxevalFirm, ARefusalEndsTheRunWithItsText) {
         EXPECT_EQ(r.err.rfind("kxeval: " + c.expected, 0), 0u) << r.err;
         EXPECT_EQ(inUseLists(), before);
         EXPECT_EQ(copiesLeft(), 0u);
+    }
+}
+
+// A tree reached through a symbolic link (the drive named through it, the working folder the
+// real one, or the reverse) opens the firm in its own folder.
+TEST_F(KxevalFirm, OpensTheFirmOfATreeReachedThroughALink) {
+    const fs::path link = tmp / "work";
+    fs::create_directory_symlink(tree, link);
+    struct Case {
+        const char* what;
+        fs::path drive, pwd;
+    };
+    const Case cases[] = {
+        {"drive through the link", link, {}},
+        {"drive through the link, the shell in it", link, link / "kx"},
+        {"real drive, the shell through the link", tree, link / "kx"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        driveAs = c.drive;
+        pwdAs = c.pwd;
+        const Outcome r = kxeval({"--firm", "A"}, {"XDI", "ZDI"});
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.out.rfind("C:\\KX\\A", 0), 0u) << r.out;
+        EXPECT_NE(r.out.find("\nC:\\KX"), std::string::npos) << r.out;
     }
 }
 
