@@ -3,6 +3,7 @@
 
 #include "core/libstate.h"
 #include "core/locking.h"
+#include "core/workareas.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/vars/memvar.h"
 
@@ -28,28 +29,14 @@ std::string rtrimNarration(std::string_view s) {
 // Selects nara (opening it when needed) for the life of the guard, then the caller's area again.
 class NaraArea {
 public:
-    NaraArea() : caller_(xb::currentArea()) {
-        if (xb::areaOf("NARA") > 0) {
-            xb::dbSelectArea(std::string_view("NARA"));
-            return;
-        }
-        const std::string& xdi = rs::XDI.text();
-        std::string base = xdi.empty() ? std::string() : xdi + "\\";
-        if (xb::dbUseArea(true, base + "nara", "NARA", 1)) {
-            xb::dbSetIndex(base + "nara");
-            opened_ = true;
-        }
-    }
-    ~NaraArea() {
-        if (opened_) xb::dbCloseArea();
-        xb::dbSelectArea(caller_);
-    }
+    NaraArea() { xb::dbSelectArea(xb::areaOf("NARA")); }  // a free area when it cannot be opened
+    ~NaraArea() { xb::dbSelectArea(caller_); }
     NaraArea(const NaraArea&) = delete;
     NaraArea& operator=(const NaraArea&) = delete;
 
 private:
-    int caller_;
-    bool opened_ = false;
+    int caller_ = xb::currentArea();
+    areas::OpenIfNeeded nara_{"NARA", "nara"};
 };
 
 // Gives up every row of the key: each is locked, checked again under the lock (another node may
@@ -71,6 +58,8 @@ void releaseRows(const std::string& key) {
 }
 
 }  // namespace
+
+NarrationsOpen::NarrationsOpen() : nara_("NARA", "nara") {}
 
 void NARA0(std::string_view mode, xb::Value& text, std::string_view tvr, std::string_view ent) {
     std::string t8 = fit(tvr, 8), e3 = fit(ent, 3);

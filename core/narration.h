@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/workareas.h"
 #include "runtime/value/value.h"
 
 namespace kx {
@@ -18,5 +19,17 @@ void NARA0(std::string_view mode, xb::Value& text, std::string_view tvr, std::st
 std::string readNarration(std::string_view tvr, std::string_view ent);
 void writeNarration(std::string_view tvr, std::string_view ent, std::string_view text);
 void deleteNarration(std::string_view tvr, std::string_view ent);
+
+// Holds nara open with its index for a run that reads the narrations of many rows (a ledger, a
+// book): the calls above find it open instead of opening and closing it each time. Opened here
+// (shared, from the firm folder) when no area holds it, closed when the holder ends; the caller's
+// work area stays selected.
+class NarrationsOpen {
+public:
+    NarrationsOpen();
+
+private:
+    areas::OpenIfNeeded nara_;
+};
 
 }  // namespace kx

@@ -46,7 +46,7 @@ void sumRows(const std::string& key, const std::string& period, bool through, Po
 
 std::string areaName(std::string_view code) {
     Keep keep;
-    OpenIfNeeded a("AREA", "area");
+    OpenIfNeeded a("AREA", "ace");
     if (!keep.select("AREA")) return {};
     xb::dbSetOrder(1);
     return xb::dbSeek(xb::Value::str(std::string(code)), 0) ? xb::rtrim(ftext("ANE")) : std::string();
@@ -99,6 +99,9 @@ Posted postedThrough(char kind, std::string_view account, std::string_view date)
     return p;
 }
 
+TotalsOpen::TotalsOpen()
+    : cash1_("CASH1", "cde1"), cash2_("CASH2", "cde2"), cstock_("CSTOCK", "cstock"), area_("AREA", "ace") {}
+
 double stockValue(std::string_view head, std::string_view date, bool* found) {
     if (found) *found = false;
     Keep keep;
@@ -131,6 +134,7 @@ BalanceSet asOn(std::string_view date, std::string_view start, const std::vector
     const std::string openingDay = dayBefore(start);
 
     Keep keep;
+    const TotalsOpen totals;
     OpenIfNeeded m("MASTER", "mce");
     if (!keep.select("MASTER")) return set;
     keep.keep(xb::currentArea());

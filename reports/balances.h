@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/workareas.h"
+
 namespace kx::balances {
 
 // Amounts are credit-positive where signed.
@@ -43,6 +45,18 @@ struct Posted {
     double debit = 0, credit = 0;
 };
 Posted postedThrough(char kind, std::string_view account, std::string_view date);
+
+// Holds the day and month totals (cash1, cash2), the closing-stock table and the special groups
+// (area) open for a run over the accounts: each not open yet is opened once here, the calls
+// above find it open, and it is closed when the holder ends. Without one each call opens and
+// closes what it reads.
+class TotalsOpen {
+public:
+    TotalsOpen();
+
+private:
+    areas::OpenIfNeeded cash1_, cash2_, cstock_, area_;
+};
 
 // The value of the stock head on the date ("yyyymmdd") from the closing-stock table, debit
 // negative; found false and zero when no value was stored for that day.

@@ -837,6 +837,7 @@ const std::string& stock4Refusal() { return g_refusal; }
 
 RunResult valueFromTotals(std::string_view dateArg, char method, double pct, NegativeAsk ask) {
     if (!mayRun()) return RunResult::Busy;
+    const RunOpen run;
     g_lastWarnings.clear();
     const std::string date = xb::alltrim(dateArg);
     const std::string month = date.substr(0, 6);
@@ -934,7 +935,17 @@ RunResult valueFromTotals(std::string_view dateArg, char method, double pct, Neg
     return RunResult::Done;
 }
 
+struct RunOpen::Held {
+    xb::DeferredSync sync;
+    OpenIfNeeded master{"MASTER", "mce"}, cstock{"CSTOCK", "cstock"};
+};
+
+RunOpen::RunOpen() : held_(std::make_unique<Held>()) {}
+
+RunOpen::~RunOpen() = default;
+
 RunResult openingStock() {
+    const RunOpen run;
     const std::string start = yearStart();
     const std::map<std::string, Item> items = loadItems();
     std::map<std::string, HeadTotal> totals;
@@ -957,6 +968,7 @@ RunResult openingStock() {
 
 RunResult process(const ProcessChoice& c) {
     if (!mayRun()) return RunResult::Busy;
+    const RunOpen run;
     g_lastWarnings.clear();
     const Heads heads = loadHeads();
     const std::map<std::string, Item> items = loadItems();

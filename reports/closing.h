@@ -6,6 +6,7 @@
 
 #include <array>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -109,6 +110,21 @@ void showWarnings();
 RunResult openingStock();
 // The closing-stock menu's processing into stock4 (no head totals).
 RunResult process(const ProcessChoice& c);
+// What a valuation run (the three above) holds for its length, and a caller running several of
+// them in a row holds around them: the accounts and the closing-stock table, each opened once here
+// when no area holds it (closed when the holder ends), and one disk sync, at the end, for all the
+// run writes (each commit still reaches the system at once).
+class RunOpen {
+public:
+    RunOpen();
+    ~RunOpen();
+    RunOpen(const RunOpen&) = delete;
+    RunOpen& operator=(const RunOpen&) = delete;
+
+private:
+    struct Held;
+    std::unique_ptr<Held> held_;
+};
 
 // The first and last date of the open firm's year, "yyyymmdd".
 std::string yearStart();

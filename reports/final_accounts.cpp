@@ -265,6 +265,7 @@ void applyAccountSelection(const std::vector<ListAccount>& list, TradingChoice& 
 }
 
 bool valueStock(const TradingChoice& c, NegativeAsk ask) {
+    const closing::RunOpen run;  // the opening's and the closing's valuation open their tables once
     const std::string yearStart = closing::yearStart();
     // Refused before anything is written while another node reviews stock4.
     const bool values = c.opening == StockOption::Calculate ||
@@ -284,6 +285,7 @@ bool valueStock(const TradingChoice& c, NegativeAsk ask) {
 
 TwoColumns buildTrading(const TradingChoice& c, double* grossOut) {
     TwoColumns t;
+    const balances::TotalsOpen totals;  // the totals read for every account, opened once
     Side left{t.left, t.leftTotal}, right{t.right, t.rightTotal};
     const std::vector<CodeGroup> groups = codeBookGroups();
     const std::vector<Account> all = accounts();
@@ -417,6 +419,7 @@ double headField(const std::string& head, const std::string& date, const char* f
 }  // namespace
 
 std::vector<StockHeadRow> buildStockHeadWise(const TradingChoice& c, bool bulk, double* grossOut) {
+    const balances::TotalsOpen totals;  // the totals read for every account, opened once
     std::map<std::string, StockHeadRow> rows;
     const std::vector<Account> all = accounts();
     std::map<std::string, std::string> names;
@@ -502,6 +505,7 @@ std::vector<StockHeadRow> buildStockHeadWise(const TradingChoice& c, bool bulk, 
 
 TwoColumns buildProfitAndLoss(const std::string& date, double gross, double* netOut) {
     TwoColumns t;
+    const balances::TotalsOpen totals;  // the totals read for every account, opened once
     Side left{t.left, t.leftTotal}, right{t.right, t.rightTotal};
     if (gross < 0)
         left.heading("To GROSS  LOSS", -gross);
@@ -514,6 +518,7 @@ TwoColumns buildProfitAndLoss(const std::string& date, double gross, double* net
 
 TwoColumns buildBalanceSheet(const std::string& date, double net) {
     TwoColumns t;
+    const balances::TotalsOpen totals;  // the totals read for every account, opened once
     Side left{t.left, t.leftTotal}, right{t.right, t.rightTotal};
     const std::vector<CodeGroup> groups = codeBookGroups();
     const std::vector<Account> all = accounts();

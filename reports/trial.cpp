@@ -22,7 +22,7 @@ struct AreaText {
 
 AreaText areaRow(const std::string& code) {
     Keep keep;
-    OpenIfNeeded a("AREA", "area");
+    OpenIfNeeded a("AREA", "ace");
     if (code.empty() || !keep.select("AREA")) return {};
     xb::dbSetOrder(1);
     if (!xb::dbSeek(xb::Value::str(code), 0)) return {};
@@ -50,6 +50,7 @@ Result build(const Options& o, const std::function<void(const std::string&)>& wa
     };
 
     Keep keep;
+    const balances::TotalsOpen totals;
     OpenIfNeeded m("MASTER", "mce");
     if (!keep.select("MASTER")) return res;
     keep.keep(xb::currentArea());

@@ -645,6 +645,7 @@ std::vector<Line> carriedOverBills(std::string_view account) {
 Ledger build(const std::vector<std::string>& accounts, std::string_view first, std::string_view last, char consolidate,
              Shown shown) {
     Ledger l;
+    const NarrationsOpen narrations;  // read for each voucher row, opened once
     const std::string d1 = xb::alltrim(first), d2 = xb::alltrim(last);
     l.opening = opening(accounts, d1);
     // A stock account closing its books values its goods at the head's closing stock: the stock of

@@ -1,8 +1,14 @@
 // The narration store.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
 #include "core/narration.h"
+#include "runtime/sys/paths.h"
+#include "runtime/value/numbers.h"
 #include "runtime/vars/procs.h"
+#include "support/folder_opens.h"
 #include "table_fixture.h"
 
 namespace {
@@ -115,6 +121,38 @@ TEST_F(Narration, ByNameAndWithTheTableAlreadyOpen) {
     args.add(Value::num(3));
     xb::callProc("NARA0", std::move(args));
     EXPECT_EQ(back.s(), padded("Being goods returned"));
+    EXPECT_EQ(xb::areaOf("NARA"), nara) << "left open when it was open";
+    EXPECT_EQ(xb::currentArea(), caller_);
+}
+
+// A run that reads and writes many narrations (a ledger, a book) holds the store open: nara and
+// its index are opened once for the run, the caller's area stays selected, and the store is
+// closed when the run ends; a store the caller had open is left open.
+TEST_F(Narration, HeldOpenForARunItIsOpenedOnce) {
+    kxtest::FolderOpens opens(xb::hostPath("C:\\FIRM").string());
+    ASSERT_TRUE(opens.ok());
+    {
+        const kx::NarrationsOpen held;
+        EXPECT_EQ(xb::currentArea(), caller_);
+        EXPECT_NE(xb::areaOf("NARA"), 0);
+        for (int n = 1; n <= 20; ++n) {
+            const std::string ent = xb::strZero(double(n), 3);
+            kx::writeNarration("k0000002", ent, text(size_t(n) * 10));
+            EXPECT_EQ(kx::readNarration("k0000002", ent), padded(text(size_t(n) * 10)));
+            EXPECT_EQ(xb::currentArea(), caller_);
+        }
+    }
+    const std::map<std::string, int> taken = opens.taken();
+    for (const char* file : {"nara.dbf", "nara.ntx"}) {
+        const auto it = taken.find(file);
+        EXPECT_EQ(it == taken.end() ? 0 : it->second, 1) << file;
+    }
+    EXPECT_EQ(xb::areaOf("NARA"), 0) << "closed when the run ends";
+
+    ASSERT_TRUE(xb::dbUseArea(true, "C:\\FIRM\\nara", "NARA", 1));
+    const int nara = xb::currentArea();
+    xb::dbSelectArea(caller_);
+    { const kx::NarrationsOpen held; }
     EXPECT_EQ(xb::areaOf("NARA"), nara) << "left open when it was open";
     EXPECT_EQ(xb::currentArea(), caller_);
 }

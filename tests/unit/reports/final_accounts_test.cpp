@@ -267,6 +267,21 @@ TEST_F(ClosingProcess, EachMethodOnTheItemsPurchases) {
     }
 }
 
+// The run's writes (stock4, every item's closing rate, the heads' totals) reach the system at
+// each commit and the disk once at the run's end, however many items it costs.
+TEST_F(ClosingProcess, OneDiskSyncHoweverManyItemCostsItWrites) {
+    const char* const items[] = {"00011", "00012", "00013", "00014", "00015", "00016"};
+    for (int i = 0; i < 6; ++i) {
+        item(items[i], "PART", 1);
+        bought(("00000" + std::to_string(20 + i)).c_str(), items[i], "20260405", 10, 100.0 * (i + 1));
+    }
+    const xb::DiskSyncCounts before = xb::diskSyncCounts();
+    ASSERT_EQ(kx::closing::process(choice('0')), kx::closing::RunResult::Done);
+    const xb::DiskSyncCounts after = xb::diskSyncCounts();
+    for (int i = 0; i < 6; ++i) EXPECT_DOUBLE_EQ(number("PRODUCT", items[i], "PCOST0"), 10.0 * (i + 1)) << items[i];
+    EXPECT_LE((after.files - before.files) + (after.fileSystems - before.fileSystems), 1u);
+}
+
 TEST_F(ClosingProcess, ZeroQuantityRowsTypeThreeItemsAndSwitchedOffCategories) {
     item("00003", "BOLT", 2);
     bought("0000004", "00003", "20260405", 5, 10);
