@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "core/copies.h"
 #include "core/exit.h"
@@ -16,6 +18,7 @@
 #include "runtime/dbf/dbf.h"
 #include "runtime/err/error.h"
 #include "runtime/sys/files.h"
+#include "runtime/sys/paths.h"
 #include "runtime/term/keys.h"
 #include "runtime/term/screen.h"
 #include "runtime/value/dates.h"
@@ -68,6 +71,20 @@ bool askProceedWithoutPdf() {
 
 // --- the machine probe ------------------------------------------------------------------------
 
+namespace {
+
+constexpr std::string_view kDiskFull = "Disk full: ";
+
+// The full disk of a folder said with the room left on it.
+std::string diskFullText(const std::string& folder) {
+    std::error_code ec;
+    const std::filesystem::space_info room = std::filesystem::space(xb::hostPath(folder), ec);
+    const std::string free = ec ? std::string("unknown") : std::to_string(room.available / 1024) + " KB";
+    return std::string(kDiskFull) + "nothing can be written in " + folder + " (free room " + free + ")";
+}
+
+}  // namespace
+
 std::string probeMachine(std::string* why) {
     message(23, "Executing external fenwick.exe,plz wait a little!");
     // The probe's file is this copy's own: copies opening a firm together never read or erase
@@ -81,9 +98,15 @@ std::string probeMachine(std::string* why) {
         ran = false;
         failed = "fenwick.exe wrote no answer into " + file;
     }
-    if (why) *why = ran ? std::string() : failed;
     std::string text = ran ? xb::memoRead(file) : std::string();
     xb::fErase(file);
+    // The probe's answer always holds its "|": an empty file is a write that failed, which here
+    // is a full disk, never a missing runtime.
+    if (ran && text.empty()) {
+        ran = false;
+        failed = diskFullText(folders::ydi());
+    }
+    if (why) *why = ran ? std::string() : failed;
     for (char& c : text)
         if (c == '\r' || c == '\n') c = ' ';
     const auto parts = split(text, '|');
@@ -215,7 +238,7 @@ void MOPRG1(std::string_view arg) {
     std::string probeFault;
     const std::string runtime = probeMachine(&probeFault);
     if (!probeFault.empty()) {
-        box(23, "Machine probe failed: " + probeFault);
+        box(23, probeFault.rfind(kDiskFull, 0) == 0 ? probeFault : "Machine probe failed: " + probeFault);
         firm::quitPlain();
     }
     if (runtime.empty()) {

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <functional>
 #include <set>
 #include <tuple>
@@ -347,6 +348,25 @@ TEST_F(FirmOpen, RefusalsShowTheirTextAndEnd) {
     SetUp();
     EXPECT_EQ(open("Q"), 0);
     EXPECT_TRUE(Kit::get().boxes.empty());
+}
+
+// A probe that can write nothing (its writes fail as on a full disk: a file-size limit of 0, the
+// signal ignored) leaves an empty answer: the firm opening says the disk is full and where, not
+// that the runtime is missing.
+TEST_F(FirmOpen, AProbeThatCannotWriteItsAnswerSaysTheDiskIsFull) {
+    fs::rename(home / "fenwick.exe", home / "fenwick.real");
+    {
+        std::ofstream script(home / "fenwick.exe");
+        script << "#!/bin/sh\ntrap '' XFSZ\nulimit -f 0\nexec '" << (home / "fenwick.real").string() << "' \"$@\"\n";
+    }
+    fs::permissions(home / "fenwick.exe", fs::perms::owner_all);
+    EXPECT_EQ(open("A"), 0);
+    ASSERT_FALSE(Kit::get().boxes.empty());
+    const std::string said = Kit::get().boxes.back();
+    EXPECT_EQ(said.rfind("Disk full: nothing can be written in C:\\KX (free room ", 0), 0u) << said;
+    EXPECT_EQ(said.find(".NET"), std::string::npos) << said;
+    fs::remove(home / "fenwick.exe");
+    fs::rename(home / "fenwick.real", home / "fenwick.exe");
 }
 
 TEST_F(FirmOpen, MachineWithoutPdfPrinterAsksBeforeGoingOn) {
