@@ -108,12 +108,13 @@ private:
 
 bool warningAccepted() {
     const std::string saved = xb::saveScreen();
-    BOX(8, 8, 16, 72, "N", "Y");
+    // The box is as wide as its longest line and a blank either side.
+    BOX(8, 4, 16, 77, "N", "Y");
     const char* const lines[] = {"Warning !", "Before proceeding this option ,please confirm that TYPE and STATE",
                                  "of each dealer is correctly defined. And State of your business unit",
                                  "is also defined in firms-mgmt.", "Press <Y> to accept message"};
     int r = 9;
-    for (const char* l : lines) xb::dispOutAt(r++, 10, l);
+    for (const char* l : lines) xb::dispOutAt(r++, 6, l);
     const std::string k = WAIT0();
     xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, saved);
     return k == "Y" || k == "y";
@@ -166,7 +167,7 @@ void openFirmTables() {
                                    {12, "bills", {"bbn", "bic"}},
                                    {14, "pbills", {"pbbn", "pbic"}},
                                    {15, "pbtemp", {"pbde", "pbbn1", "pbsc"}},
-                                   {0, "nara1", {}}};
+                                   {0, "nara1", {"nara1", "nara2", "nara2a"}}};
     for (const T& t : tables) {
         if (xb::areaOf(t.file) != 0) continue;
         if (!xb::fileExists(x + "\\" + t.file + ".dbf")) continue;

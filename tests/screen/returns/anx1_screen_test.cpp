@@ -9,6 +9,7 @@
 
 #include "core/runstate_firm.h"
 #include "core/runstate_main.h"
+#include "menu_run.h"
 #include "returns/gstmenu.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/sys/paths.h"
@@ -56,8 +57,6 @@ protected:
     }
     // Runs ANX-1 of the form (1 Normal, 2 Sahaj, 3 Sugam) on the first month, Excel or JSON.
     bool run(int form, bool json = false, const std::string& folderKeys = "{Enter}", bool confirmNo = false) {
-        shots.clear();
-        kxtest::KeyRecorder rec(h.term());
         const std::vector<kxtest::Answer> answers = {
             {"warning", "Y"},
             {"form", form == 1 ? std::string("{Enter}") : "{Down " + std::to_string(form - 1) + "}{Enter}"},
@@ -76,16 +75,10 @@ protected:
         std::vector<kxtest::Answer> used;
         for (const auto& a : answers)
             if (!a.keys.empty()) used.push_back(a);
-        const bool done = h.run(used, [] { kx::NRPRG26(); });
-        shots = rec.shots;
-        return done;
+        return kxtest::runKeepingScreens(
+            h, used, [] { kx::NRPRG26(); }, shots);
     }
-    bool shown(const std::string& text) const {
-        for (const auto& s : shots)
-            for (const auto& r : s.rows)
-                if (r.find(text) != std::string::npos) return true;
-        return false;
-    }
+    bool shown(const std::string& text) const { return kxtest::shownIn(shots, text); }
     // A file of a folder of drive D: as the programs name it (the host keeps names in lower case).
     static fs::path out(const std::string& folder, const std::string& name) {
         return xb::hostPath("D:\\GST_REPO\\" + folder + "\\" + name);

@@ -8,6 +8,7 @@
 
 #include "core/runstate_firm.h"
 #include "core/runstate_main.h"
+#include "menu_run.h"
 #include "returns/gstmenu.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/sys/paths.h"
@@ -85,18 +86,10 @@ protected:
     }
     // Runs the menu with the answers; the screens it showed are kept in shots.
     bool menu(const std::vector<kxtest::Answer>& answers) {
-        shots.clear();
-        kxtest::KeyRecorder rec(h.term());
-        const bool done = h.run(answers, [] { kx::RPRG26(); });
-        shots = rec.shots;
-        return done;
+        return kxtest::runKeepingScreens(
+            h, answers, [] { kx::RPRG26(); }, shots);
     }
-    bool shown(const std::string& text) const {
-        for (const auto& s : shots)
-            for (const auto& r : s.rows)
-                if (r.find(text) != std::string::npos) return true;
-        return false;
-    }
+    bool shown(const std::string& text) const { return kxtest::shownIn(shots, text); }
     // The user's filter and switch are as they were.
     void unchanged() const {
         EXPECT_EQ(kx::rs::SAL_F.text(), " bti $ 'A' ");
@@ -143,6 +136,25 @@ TEST_F(GstMenu, AnyKeyButYEndsAtTheWarning) {
     EXPECT_TRUE(shown("Press <Y> to accept message"));
     EXPECT_FALSE(shown("GSTR-1 "));
     unchanged();
+}
+
+// Each line of the warning stands inside its box: the box's right border follows it on its row.
+TEST_F(GstMenu, TheWarningLinesStandInsideTheirBox) {
+    EXPECT_TRUE(menu({{"warning", "N"}}));
+    int rows = 0;
+    for (const char* line : {"Before proceeding this option ,please confirm that TYPE and STATE",
+                             "of each dealer is correctly defined. And State of your business unit"}) {
+        for (const auto& s : shots)
+            for (const auto& r : s.rows) {
+                const size_t at = r.find(line);
+                if (at == std::string::npos) continue;
+                ++rows;
+                const std::string after = r.substr(at + std::string(line).size());
+                EXPECT_NE(after.find_first_not_of(' '), std::string::npos) << r;  // the border
+                EXPECT_LT(at, 10u) << r;
+            }
+    }
+    EXPECT_GT(rows, 0);
 }
 
 TEST_F(GstMenu, RefusedReturns) {
