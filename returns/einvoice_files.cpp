@@ -136,12 +136,15 @@ std::string EINVOICE(const std::string& folderIn, const std::string& from, const
     if (sales == "2") return {};
     std::vector<std::string> errors;
     E_PART0(errors);
+    // A fault of the firm stops the run; a bill's faults leave that bill out (refused) and the
+    // others go on.
+    const bool firmFaulty = !errors.empty();
     const int hsnSize = [] {
         const Value v = xb::Var{"MHSNSIZE"}.value();
         return v.isNum() && v.n() > 0 ? int(v.n()) : eInvoiceHsnSize();
     }();
-    int bills = 0, unregistered = 0;
-    {
+    int bills = 0, unregistered = 0, refused = 0;
+    if (!firmFaulty) {
         areas::Keep keep;
         if (!rcSelect("btemp")) return {};
         // The sale bills the selection memory lets through.
@@ -156,18 +159,25 @@ std::string EINVOICE(const std::string& folderIn, const std::string& from, const
                 ++unregistered;
                 return true;
             }
-            if (addEInvoiceBill(eInvoiceRows(), bill, hsnSize, errors)) ++bills;
+            if (addEInvoiceBill(eInvoiceRows(), bill, hsnSize, errors))
+                ++bills;
+            else
+                ++refused;
             return true;
         });
         for (const char* alias : {"btemp", "bills"})
             if (rcSelect(alias)) xb::dbClearFilter();
     }
-    if (!errors.empty()) {
+    if (firmFaulty) {
         ERRORMES(errors, folder, to);
         return "E-Invoice not created";
     }
+    // The refused bills are listed in the error file; the closing box says so.
+    const std::string errorFile = refused > 0 ? ERRORMES(errors, folder, to, false) : std::string();
     std::vector<std::string> box = {"Important !"};
-    if (bills == 0) {
+    if (bills == 0 && refused > 0) {
+        box.push_back("E-Invoice not created ,plz see " + errorFile + " for errors");
+    } else if (bills == 0) {
         box.push_back("No bill of the period takes an e-invoice");
     } else if (fileType == "2") {
         const std::string file = ENVJSON(false, folder, to);
@@ -181,6 +191,9 @@ std::string EINVOICE(const std::string& folderIn, const std::string& from, const
         if (!files.empty()) box.push_back("Files in " + folder + ".." + names);
         if (!why.empty()) box.push_back(why);
     }
+    if (refused > 0)
+        box.push_back(std::to_string(bills) + " bills written, " + std::to_string(refused) + " refused: see " +
+                      errorFile);
     if (unregistered > 0)
         box.push_back(std::to_string(unregistered) + " bills to unregistered parties left out (no e-invoice)");
     box.push_back("Press <Y> to accept message");

@@ -13,8 +13,10 @@ namespace kx {
 
 // The sale bills from..to ("yyyymmdd") the sales choice takes ("0" all, "1" those picked in the
 // pick list, "2" none). A bill with a total of zero is left out, and with sales "0" so is a bill
-// to an unregistered party (counted in the closing box); any other fault of the firm or of a bill
-// goes to the error file (ERRORMES) and nothing is written. fileType "2" (JSON): the requests in
+// to an unregistered party (counted in the closing box). A fault of the firm goes to the error file
+// (ERRORMES) and nothing is written; a bill with a fault is refused: its faults go to the error
+// file and the other bills are written, the closing box telling how many were written and how
+// many refused. fileType "2" (JSON): the requests in
 // folder + "\JSO_" + mmdd + ".json" (mmdd of "to"); "1" (CSV) the portal's bulk-upload sheets,
 // format 1 one sheet EINVmmdd.csv (layout IRN1), format 2 an invoice sheet INV_mmdd.csv (IRN2)
 // and an item sheet ITM_mmdd.csv (IRN3); "0" (Excel) those sheets and their workbook

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -217,6 +218,55 @@ TEST_F(EInvoiceSheets, TheRunWritesTheSheetsAndTheWorkbook) {
     ASSERT_EQ(itm.size(), 4u);
     EXPECT_EQ((Line{itm[0], itm[1]}["HSN Code (HsnCd)"]), "84713010");
     EXPECT_EQ((Line{itm[0], itm[3]}["Assessable Value (AssAmt)"]), 19600);
+}
+
+}  // namespace
+
+namespace {
+
+// A bill whose buyer has no name is refused, and only it: the other bill's request is written,
+// the error file names the refused one and the closing box tells both counts.
+TEST_F(EInvoiceSheets, ABillWithoutItsBuyersNameIsRefusedAndTheOthersAreWritten) {
+    {
+        kx::areas::Keep keep;
+        xb::dbSelectArea(0);
+        ASSERT_TRUE(xb::dbUseArea(true, "C:\\KX\\gstr1h", "gstr1h", true));
+        ASSERT_TRUE(keep.select("master"));
+        ASSERT_TRUE(xb::dbSeek(Value::str("S0002"), 0));
+        ASSERT_TRUE(xb::rLock());
+        xb::fieldPut("MNE", Value::str(""));
+        xb::dbCommit();
+        xb::dbRUnlock(xb::recNo());
+    }
+    for (const char* fileType : {"1", "2"}) {
+        SCOPED_TRACE(fileType);
+        for (const auto& e : fs::directory_iterator(root / "out")) fs::remove(e.path());
+        xb::HeadlessTerminal term;
+        // The screen as the closing box shows it.
+        struct AtTheBox : r1test::RecordedBoxes {
+            xb::HeadlessTerminal* term = nullptr;
+            std::string box(int row, std::string_view text) override {
+                said.push_back(term->dump());
+                return RecordedBoxes::box(row, text);
+            }
+        } boxes;
+        boxes.term = &term;
+        const std::string said = kx::EINVOICE("C:\\OUT", day(1), day(10), "0", 1, fileType);
+        const std::string made = std::string(fileType) == "1" ? "EINV0410.csv" : "JSO_0410.json";
+        EXPECT_EQ(said, "Files in C:\\OUT.." + (std::string(fileType) == "1" ? made : "C:\\OUT\\" + made));
+        ASSERT_FALSE(boxes.said.empty());
+        EXPECT_NE(boxes.said.front().find("1 bills written, 1 refused: see C:\\OUT\\Err_0410.txt"), std::string::npos)
+            << boxes.said.front();
+        std::ifstream in(xb::hostPath("C:\\OUT\\" + made), std::ios::binary);
+        const std::string request((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(request.find("A-1"), std::string::npos) << request;
+        EXPECT_EQ(request.find("A-2"), std::string::npos) << request;
+        std::ifstream err(xb::hostPath("C:\\OUT\\Err_0410.txt"), std::ios::binary);
+        const std::string errors((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+        EXPECT_NE(errors.find("Name of the buyer is empty after removing special characters: A-2"), std::string::npos)
+            << errors;
+        EXPECT_EQ(errors.find("A-1"), std::string::npos) << errors;
+    }
 }
 
 }  // namespace

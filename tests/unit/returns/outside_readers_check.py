@@ -175,17 +175,22 @@ elif not near(amount(out05, "N"), amount(out04, "N") + amount(out05, "M") - amou
 elif not near(amount(out05, "N"), 11399.50 + 5000 + 2000 + 1215):
     fault("GSTR-9 5N is %s" % amount(out05, "N"))
 
-# The e-invoices: the bill of the party named "," is refused into the error file, and no request
-# of the month is written; the others' requests meet the schema 1.1.
+# The e-invoices: the bill of the party named "," is refused into the error file, and the
+# requests of the month's other bills are written without it; the others' requests meet the
+# schema 1.1.
 p = find("EIERR", "Err_%s.txt" % MMDD)
 if p:
     with open(p, encoding="cp437") as f:
         err = f.read()
     if "Name of the buyer is empty after removing special characters: " not in err:
         fault("Err_%s.txt: %r" % (MMDD, err))
-for d in os.listdir(OUT):
-    if d.lower() == "eierr" and any(f.lower().endswith(".json") for f in os.listdir(os.path.join(OUT, d))):
-        fault("a request was written in spite of the refused bill")
+p = find("EIERR", "JSO_%s.json" % MMDD)
+if p:
+    month = load_json(p)
+    if not isinstance(month, list) or len(month) < 5:
+        fault("the month's requests beside the refused bill: %s" % month)
+    elif any(doc.get("BuyerDtls", {}).get("Gstin") == "27AAACQ9876K1ZN" for doc in month):
+        fault("a request of the refused bill of the party named \",\"")
 p = find("EIJSON", "JSO_%s.json" % BEFORE)
 if p:
     docs = load_json(p)

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/screenkit.h"
 #include "print/jsontemplate.h"
 #include "returns/gstr1files.h"
 #include "returns/gstr1rows.h"
@@ -115,5 +116,20 @@ inline kx::R1Bill bill(const char* key, long serial, const char* section, const 
     for (const kx::R1Line& l : b.lines) b.headerTotal += l.taxable + l.igst + l.cgst + l.sgst;
     return b;
 }
+
+// The boxes a run shows, each answered Y at once, installed for the life of the object.
+struct RecordedBoxes : kx::ScreenKit {
+    std::vector<std::string> said;
+    kx::ScreenKit* before = kx::screenKit();
+    RecordedBoxes() { kx::setScreenKit(this); }
+    ~RecordedBoxes() override { kx::setScreenKit(before); }
+    RecordedBoxes(const RecordedBoxes&) = delete;
+    RecordedBoxes& operator=(const RecordedBoxes&) = delete;
+    void message(int, std::string_view) override {}
+    std::string box(int, std::string_view text) override {
+        said.emplace_back(text);
+        return "Y";
+    }
+};
 
 }  // namespace r1test
