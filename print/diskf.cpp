@@ -167,8 +167,9 @@ void DISKF(std::string& file, bool& disk, std::string& control, std::string& pdf
     const std::string base = (dir.empty() ? std::string() : dir + "\\") + xb::alltrim(name.s());
     file = base + kExt[choice[0] - '0'];
     pdfName = base + ".pdf";
+    // The file itself is made whole when the print closes (OPRINT): until then an earlier file
+    // of the name stays as it was.
     WARN(23, "Making DISK FILE " + file + " Please wait!");
-    xb::setPrinterTo(file);
     emptyViewerTable();
 }
 

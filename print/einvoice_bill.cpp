@@ -344,7 +344,7 @@ std::string ENVJSON(bool returnText, const std::string& folder, const std::strin
     }
     if (returnText) return text;
     const std::string file = folderOf(folder) + "\\JSO_" + eInvoiceMmdd(date) + ".json";
-    return WRITFILE(file, text) ? file : std::string();
+    return writeOutsideFile(file, text) ? file : std::string();
 }
 
 std::string ERRORMES(const std::vector<std::string>& errors, const std::string& folder, const std::string& date,
@@ -352,7 +352,7 @@ std::string ERRORMES(const std::vector<std::string>& errors, const std::string& 
     const std::string file = folderOf(folder) + "\\Err_" + eInvoiceMmdd(date) + ".txt";
     std::string text;
     for (const std::string& e : errors) text += e + "\r\n";
-    WRITFILE(file, text);
+    writeOutsideFile(file, text);
     if (show) {
         BWARN(23, "E-Invoice not created ,plz see " + file + " for errors");
         DVIEW(file);

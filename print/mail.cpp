@@ -20,6 +20,7 @@
 #include "masters/party.h"
 #include "print/billrows.h"
 #include "print/diskf.h"
+#include "print/output.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/out/printer.h"
 #include "runtime/sys/paths.h"
@@ -286,10 +287,10 @@ bool EMAILTXT() {
                 lines.push_back(mailLineForSender(xb::alltrim(line)));
             }
         }
-        std::ofstream out(xb::hostPath(name, true), std::ios::binary | std::ios::trunc);
-        for (const std::string& l : lines) out << l << "\r\n";
-        if (!out) {
-            BWARN(23, "Email not sent: " + name + " cannot be written");
+        std::string text;
+        for (const std::string& l : lines) text += l + "\r\n";
+        if (!writeOutsideFile(name, text)) {
+            WARN(23, "Email not sent: " + name + " cannot be written");
             return false;
         }
     }

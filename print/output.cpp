@@ -6,6 +6,8 @@
 // same way and becomes a PDF in DVIEW. The port code chooses LPT1..LPT3 for kind "2" only.
 #include "print/output.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <utility>
 
@@ -14,6 +16,7 @@
 #include "core/printfiles.h"
 #include "core/runstate.h"
 #include "core/runstate_firm.h"
+#include "core/screenkit.h"
 #include "core/tables.h"
 #include "core/taxheads.h"
 #include "core/workareas.h"
@@ -41,6 +44,7 @@ struct Open {
     bool direct = false;     // straight to the printer (not a file the user asked for)
     bool toTemp = false;     // written to tempfile.prn
     std::string callerFile;  // the file the caller asked for ("" when none)
+    std::string passing;     // the name the caller's file is written under until it is whole
     std::string device;      // the printer printed to directly
 };
 Open gOpen;
@@ -180,6 +184,9 @@ void OPRINT(const std::string& mode) {
         }
         gOpen.direct = !toFile;
         if (gOpen.direct && !gOpen.toTemp) gOpen.device = target;
+        // A print file asked for is written under a passing name beside it and takes its own
+        // name only when whole: a run stopped on the way leaves the earlier file as it was.
+        if (toFile && !gOpen.toTemp && !target.empty()) target = gOpen.passing = passingName(target);
         xb::setConsole(false);
         // A printer takes job after job: straight printing adds to what it holds.
         xb::setPrinterTo(target, !toFile && !gOpen.toTemp);
@@ -217,12 +224,21 @@ void OPRINT(const std::string& mode) {
         gPrinterNotice = "No printer here: the print is in the file " + printerFileName(gOpen.device);
         WARN(23, gPrinterNotice);
     }
-    // A disk file of kind TXT or CSV carries no printer codes.
-    if (!gOpen.direct && !gOpen.toTemp && !gOpen.callerFile.empty() && textKind(trimmedOutput(rs::PCONTROL)))
-        PRN_REM(gOpen.callerFile);
+    if (!gOpen.passing.empty()) {
+        // A disk file of kind TXT or CSV carries no printer codes.
+        const std::string passing = std::exchange(gOpen.passing, {});
+        if (textKind(trimmedOutput(rs::PCONTROL))) PRN_REM(passing);
+        const int failed = xb::printerWriteError();
+        if (failed != 0 || xb::copyFiles(passing, gOpen.callerFile) != 1)
+            writeErrorBox(gOpen.callerFile, failed != 0 ? xb::dosErrorOf(failed) : xb::fError());
+        xb::fErase(passing);
+    }
     std::string printed = tempFile();
     if (gOpen.toTemp && !gOpen.callerFile.empty() && !sameFile(gOpen.callerFile, printed)) {
-        if (xb::copyFiles(printed, gOpen.callerFile) != 1) {
+        if (const int failed = xb::printerWriteError(); failed != 0) {
+            writeErrorBox(gOpen.callerFile, xb::dosErrorOf(failed));
+            printed.clear();
+        } else if (xb::copyFiles(printed, gOpen.callerFile) != 1) {
             WARN(23, "Print file not copied to " + gOpen.callerFile);
             printed.clear();
         }
@@ -235,6 +251,47 @@ void OPRINT(const std::string& mode) {
             WARN(23, why);
     }
     if (gOpen.direct) rs::SCN1.set(xb::Value::logic(false));
+}
+
+std::string passingName(const std::string& dosName) {
+    const size_t cut = dosName.find_last_of("\\:");
+    const std::string folder = cut == std::string::npos ? std::string() : dosName.substr(0, cut + 1);
+    const std::string name = cut == std::string::npos ? dosName : dosName.substr(cut + 1);
+    return folder + ".~" + name + "." + std::to_string(::getpid());
+}
+
+std::string writeErrorText(const std::string& dosName, int dosError) {
+    std::string why;
+    switch (dosError) {
+    case xb::DOSERR_WRITE:
+        why = "the disk is full";
+        break;
+    case xb::DOSERR_ACCESS:
+    case xb::DOSERR_WRPROTECT:
+        why = "no right to write there";
+        break;
+    case xb::DOSERR_NOPATH:
+    case xb::DOSERR_NOFILE:
+        why = "no such folder";
+        break;
+    default:
+        why = "DOS error " + std::to_string(dosError);
+    }
+    return "Write error: " + xb::alltrim(dosName) + " not written (" + why + "), the earlier file stays";
+}
+
+void writeErrorBox(const std::string& dosName, int dosError) {
+    const std::string text = writeErrorText(dosName, dosError);
+    if (ScreenKit* k = screenKit())
+        k->box(23, text);
+    else
+        BWARN(23, text);
+}
+
+bool writeOutsideFile(const std::string& dosName, std::string_view bytes) {
+    if (xb::memoWrit(dosName, bytes, false)) return true;
+    writeErrorBox(dosName, xb::fError());
+    return false;
 }
 
 std::string takePrinterNotice() { return std::exchange(gPrinterNotice, {}); }

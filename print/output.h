@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "runtime/vars/procs.h"
 
@@ -29,6 +30,18 @@ void DVIEW(const std::string& file, bool drillDown = false);
 // taken or an output was opened. A caller that redraws row 23 at once (a list) shows it so that
 // it stays readable.
 std::string takePrinterNotice();
+
+// Files for outside programs are whole or not there. A file is written under its passing name
+// (".~" + its name + "." + the process number, in its own folder), synced and renamed over its
+// name; writeOutsideFile writes bytes so (memoWrit) and, when that fails (a full disk, no right to
+// write), shows the write error box naming the file and returns false, the earlier file as it was.
+// A print file asked for (SCN1 with MFNAME) is printed under its passing name and copied whole
+// over its name at OPRINT("1"), or the box is shown.
+bool writeOutsideFile(const std::string& dosName, std::string_view bytes);
+std::string passingName(const std::string& dosName);
+// "Write error: <file> not written (<why>), the earlier file stays" for a DOS error code.
+std::string writeErrorText(const std::string& dosName, int dosError);
+void writeErrorBox(const std::string& dosName, int dosError);
 
 // True while the output goes to a disk file of kind TXT or CSV, which carries no printer codes.
 bool plainTextOutput();

@@ -1,6 +1,11 @@
 // The record of each call of an outside-program stand-in.
 #include "print/standin.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
@@ -17,6 +22,41 @@ void recordStandInCall(const char* program, int argc, char** argv) {
     out << program;
     for (int i = 1; i < argc; ++i) out << '\t' << argv[i];
     out << '\n';
+}
+
+bool replaceWhole(const std::filesystem::path& target, const std::function<bool(const std::filesystem::path&)>& write) {
+    if (target.empty()) return false;
+    const std::filesystem::path passing =
+        target.parent_path() / (".~" + target.filename().string() + "." + std::to_string(::getpid()));
+    bool ok = write(passing);
+    if (ok) {
+        const int fd = ::open(passing.c_str(), O_RDONLY | O_CLOEXEC);
+        ok = fd >= 0 && ::fsync(fd) == 0;
+        if (fd >= 0 && ::close(fd) != 0) ok = false;
+    }
+    if (ok) ok = std::rename(passing.c_str(), target.c_str()) == 0;
+    if (!ok) {
+        std::error_code ec;
+        std::filesystem::remove(passing, ec);
+    }
+    return ok;
+}
+
+bool writeWhole(const std::filesystem::path& target, std::string_view bytes) {
+    return replaceWhole(target, [&](const std::filesystem::path& passing) {
+        const int fd = ::open(passing.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd < 0) return false;
+        bool ok = true;
+        for (size_t done = 0; ok && done < bytes.size();) {
+            const ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0)
+                ok = false;
+            else
+                done += size_t(w);
+        }
+        return ::close(fd) == 0 && ok;
+    });
 }
 
 }  // namespace kx

@@ -59,22 +59,31 @@ std::string ANXR1(const std::string& folderIn, const std::string& from, const st
     const std::string mm = to.size() >= 6 ? to.substr(4, 2) : std::string("00");
     const std::vector<R1Cell> layout = readLayout("ANXR1");
     std::vector<std::string> made;
+    // The first file that cannot be written (its box said why) ends the writing: the form is not
+    // made, and no workbook or JSON is made of the files as they stand.
+    std::string unwritten;
     for (const std::string& s : anx1Sections(form)) {
         const std::string file = folder + "\\" + s + "_" + mm + ".csv";
-        if (writeReturnText(file, sectionText(rows, layout, s, excel))) made.push_back(file);
+        if (!writeReturnText(file, sectionText(rows, layout, s, excel))) {
+            unwritten = file;
+            break;
+        }
+        made.push_back(file);
     }
     const std::string list = folder + "\\SECTNR1_" + mm + ".csv";
-    writeReturnText(list, billListText(rows, false));
+    if (unwritten.empty() && !writeReturnText(list, billListText(rows, false))) unwritten = list;
     auto eraseSections = [&] {
         for (const std::string& f : made) eraseReturnFile(f);
     };
 
     const std::string word = anx1Word(form);
     std::string note;
-    if (excel) {
+    if (!unwritten.empty()) {
+        note = anx1Word(form) + " not made: cannot write " + unwritten;
+    } else if (excel) {
+        // The workbook maker replaces an earlier book only with a whole one.
         const std::string book = folder + "\\" + word + "_" + mm + ".xlsx";
         say(23, "Creating excel file " + book);
-        eraseReturnFile(book);
         std::string why;
         const bool ran = runOutside("sextant.exe", {folder + "|" + mm + "|" + word}, &why, true);
         if (ran && returnFileThere(book))
@@ -85,7 +94,6 @@ std::string ANXR1(const std::string& folderIn, const std::string& from, const st
     } else {
         const std::string json = folder + "\\" + word + "_" + mm + ".json";
         say(23, "Creating excel file " + json);
-        eraseReturnFile(json);
         std::string why;
         const bool ran = runOutside("halyard.exe", {"0|" + to + "|" + folder + "|" + firm.gstin}, &why, true);
         if (ran && returnFileThere(json)) {
@@ -99,11 +107,13 @@ std::string ANXR1(const std::string& folderIn, const std::string& from, const st
     }
     std::vector<std::string> box = {"Important !", "Details of bills of sections B2C", "are available in " + list,
                                     "GST-Reports(NEW) are prepared in the folder " + folder};
+    // A form not made points to no file of its own.
+    if (!unwritten.empty()) box = {"Important !"};
     if (!note.empty()) box.push_back(note);
     box.push_back("Press <Y> to accept message");
     returnBox(box);
     std::string why;
-    if (!runViewer("sarnop.exe", list, true, &why)) say(23, why);
+    if (unwritten.empty() && !runViewer("sarnop.exe", list, true, &why)) say(23, why);
     return note.empty() ? box[3] : note;
 }
 

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <system_error>
@@ -429,22 +428,31 @@ std::string GSTR1(const std::string& folderIn, const std::string& from, const st
     const std::string mm = to.size() >= 6 ? to.substr(4, 2) : std::string("00");
     const std::vector<R1Cell> layout = amendLayout(readLayout("GSTR1"));
     std::vector<std::string> made;
+    // The first file that cannot be written (its box said why) ends the writing: the return is
+    // not made, and no workbook or JSON is made of the files as they stand.
+    std::string unwritten;
     for (const std::string& s : gstr1Sections()) {
         const std::string file = folder + "\\" + s + "_" + mm + ".csv";
-        if (writeReturnText(file, sectionText(rows, layout, s, excel))) made.push_back(file);
+        if (!writeReturnText(file, sectionText(rows, layout, s, excel))) {
+            unwritten = file;
+            break;
+        }
+        made.push_back(file);
     }
     const std::string list = folder + "\\SECTNR1_" + mm + ".csv";
-    writeReturnText(list, billListText(rows));
+    if (unwritten.empty() && !writeReturnText(list, billListText(rows))) unwritten = list;
     auto eraseSections = [&] {
         for (const std::string& f : made) eraseReturnFile(f);
     };
 
     std::string last = list;
     std::string note;
-    if (excel) {
+    if (!unwritten.empty()) {
+        note = "GSTR-1 not made: cannot write " + unwritten;
+    } else if (excel) {
         const std::string book = folder + "\\GSTR1_" + mm + ".xlsx";
+        // The workbook maker replaces an earlier book only with a whole one.
         sayGstr1(23, "Creating excel file " + book);
-        eraseReturnFile(book);
         std::string why;
         const bool ran = runOutside("sextant.exe", {folder + "|" + mm + "|GSTR1"}, &why, true);
         if (ran && returnFileThere(book)) {
@@ -488,12 +496,14 @@ std::string GSTR1(const std::string& folderIn, const std::string& from, const st
     }
     std::vector<std::string> box = {"Important !", "Details of bills of sections B2CS,EXEMP,HSN,CDNUR ",
                                     "are available in " + list, "GST-Reports are prepared in the folder " + folder};
+    // A return not made points to no file of its own.
+    if (!unwritten.empty()) box = {"Important !"};
     if (!note.empty()) box.push_back(note);
     if (last != list) box.push_back("The return is in " + last);
     for (const std::string& l : refusedNumbersBox(refusedNumbers, errors)) box.push_back(l);
     box.push_back("Press <Y> to accept message");
     showBox(box);
-    if (head == "1") {
+    if (head == "1" && unwritten.empty()) {
         std::string why;
         if (!runViewer("sarnop.exe", list, true, &why)) sayGstr1(23, why);
     }

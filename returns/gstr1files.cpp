@@ -15,6 +15,7 @@
 #include "core/folders.h"
 #include "returns/gstr1amend.h"
 #include "runtime/dbf/dbf.h"
+#include "runtime/value/codepage.h"
 #include "runtime/value/strings.h"
 
 namespace kx {
@@ -80,8 +81,9 @@ bool noteSection(const std::string& section) {
 }
 
 // A text added to out as csvCell() makes it a cell.
-void appendCsvCell(std::string& out, std::string_view text) {
-    if (text.find_first_of("\",\r\n") == std::string_view::npos)
+void appendCsvCell(std::string& out, std::string_view stored) {
+    const std::string text = xb::outsideText(stored);
+    if (text.find_first_of("\",") == std::string::npos)
         out += text;
     else
         out += csvCell(text);

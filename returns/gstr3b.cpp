@@ -221,9 +221,9 @@ std::string GSTR3B(const std::string& folderIn, const std::string& from, const s
         return box[1];
     }
     std::string note;
-    // A converter that fails or leaves no file is told; the sheet stays.
+    // A converter that fails or leaves no file is told; the sheet stays, and so does an earlier
+    // file of the converter, which it replaces only with a whole one.
     auto convert = [&](const char* program, const std::vector<std::string>& args, const std::string& made) {
-        eraseReturnFile(made);
         std::string why;
         const bool ran = runOutside(program, args, &why, true);
         if (ran && returnFileThere(made)) {

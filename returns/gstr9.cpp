@@ -358,8 +358,8 @@ std::string GSTR9(const std::string& folderIn, const std::string& from, const st
         }
     }
     const std::string book = folder + "\\GSTR9_" + mm + ".xlsx";
+    // The workbook maker replaces an earlier book only with a whole one.
     WARN(23, "Creating excel file " + book);
-    eraseReturnFile(book);
     std::string why, note;
     const bool ran = runOutside("sextant.exe", {folder, mm, "GSTR9"}, &why, true);
     if (ran && returnFileThere(book)) {

@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 #include "core/csv.h"
 #include "core/screenkit.h"
+#include "print/output.h"
 #include "runtime/sys/files.h"
 #include "runtime/term/screen.h"
 #include "runtime/value/codepage.h"
@@ -96,7 +96,7 @@ std::string rowCodedSheet(const RcRows& rows, const std::vector<R1Cell>& layout,
                     cell = quoted(c->content);
                 } else if (c->valType == "X") {
                     auto t = r->text.find(p);
-                    if (t != r->text.end()) cell = csvCell(t->second);
+                    if (t != r->text.end()) cell = csvCell(xb::outsideText(t->second));
                 } else {
                     auto n = r->num.find(p);
                     if (n != r->num.end() || c->valType == "Y") cell = r1num(n != r->num.end() ? n->second : 0, c->dec);
@@ -111,13 +111,7 @@ std::string rowCodedSheet(const RcRows& rows, const std::vector<R1Cell>& layout,
     return joinLines(lines);
 }
 
-bool writeReturnFile(const std::string& dosName, const std::string& text) {
-    const std::filesystem::path host = xb::hostFileName(dosName, true);
-    if (host.empty()) return false;
-    std::ofstream out(host, std::ios::binary | std::ios::trunc);
-    out << text;
-    return bool(out);
-}
+bool writeReturnFile(const std::string& dosName, const std::string& text) { return writeOutsideFile(dosName, text); }
 
 bool writeReturnText(const std::string& dosName, const std::string& cp437Text) {
     return writeReturnFile(dosName, xb::cp437ToUtf8(cp437Text));

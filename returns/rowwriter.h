@@ -53,7 +53,8 @@ std::string rowCodedSheet(const RcRows& rows, const std::vector<R1Cell>& layout,
 
 namespace kx {
 
-// A file of the data tree (DOS name) written with the bytes; false when it cannot be.
+// A file of the data tree (DOS name) written with the bytes, whole or not at all (writeOutsideFile:
+// a failure shows the write error box and leaves the earlier file); false when it cannot be.
 bool writeReturnFile(const std::string& dosName, const std::string& text);
 // A file for another program (a CSV sheet) written from text in the tables' code page: the file
 // holds it as UTF-8. False when it cannot be written.

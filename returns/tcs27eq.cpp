@@ -17,6 +17,7 @@
 #include "returns/returntables.h"
 #include "returns/rowwriter.h"
 #include "runtime/dbf/dbf.h"
+#include "runtime/value/codepage.h"
 #include "runtime/value/dates.h"
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
@@ -104,13 +105,13 @@ std::string tcs27Sheet(const Tcs27Rows& rows, const std::vector<R1Cell>& layout,
         lines.push_back(line("HEADE", n, [&](const R1Cell& c) {
             if (c.valType == "S") return csvCell(c.content);
             auto v = values.find({n, c.colSeq});
-            return v == values.end() ? std::string() : csvCell(v->second);
+            return v == values.end() ? std::string() : csvCell(xb::outsideText(v->second));
         }));
     for (const TcsRow& r : rows.rows())
         lines.push_back(line("DLINE", 5, [&](const R1Cell& c) {
             if (c.valType == "X" || c.valType == "S") {
                 auto t = r.text.find(c.colNo);
-                return t == r.text.end() ? std::string() : csvCell(t->second);
+                return t == r.text.end() ? std::string() : csvCell(xb::outsideText(t->second));
             }
             auto n = r.num.find(c.colNo);
             return n == r.num.end() ? std::string() : r1num(n->second, c.dec);

@@ -53,6 +53,7 @@ public:
                 f_ = std::fopen(p.c_str(), additive ? "ab" : "wb");
                 if (f_) {
                     host_ = p.string();
+                    error_ = 0;
                     return;
                 }
                 os = errno;
@@ -71,22 +72,24 @@ public:
         }
     }
     void close() {
-        if (f_) std::fclose(f_);
+        if (f_ && std::fclose(f_) != 0 && error_ == 0) error_ = errno;
         f_ = nullptr;
         host_.clear();
     }
     bool isOpen() const { return f_ != nullptr; }
     void write(std::string_view s) {
         if (f_ && !s.empty()) {
-            std::fwrite(s.data(), 1, s.size(), f_);
-            std::fflush(f_);
+            if (std::fwrite(s.data(), 1, s.size(), f_) != s.size() && error_ == 0) error_ = errno ? errno : EIO;
+            if (std::fflush(f_) != 0 && error_ == 0) error_ = errno ? errno : EIO;
         }
     }
     const std::string& host() const { return host_; }
+    int error() const { return error_; }
 
 private:
     std::FILE* f_ = nullptr;
     std::string host_;
+    int error_ = 0;  // the first failed write since the file was opened, kept after its close
 };
 
 struct OutState {
@@ -293,5 +296,7 @@ void setPrinterDiscard(bool on) { st().discard = on; }
 bool printerDiscard() { return st().discard; }
 
 std::string printerHostPath() { return st().printer.host(); }
+
+int printerWriteError() { return st().printer.error(); }
 
 }  // namespace xb

@@ -53,5 +53,8 @@ void setPrinterDiscard(bool on);
 bool printerDiscard();
 // The host path the printer writes to now ("" when none is open).
 std::string printerHostPath();
+// The errno of the first write (or the close) of the printer file that failed since that file was
+// opened, kept after it is closed; 0 when every byte reached it.
+int printerWriteError();
 
 }  // namespace xb

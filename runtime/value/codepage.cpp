@@ -74,6 +74,19 @@ std::string cp437ToUtf8(std::string_view cp437) {
     return out;
 }
 
+std::string outsideText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if (c == '\r' || c == '\n')
+            out += ' ';
+        else if (b >= 0x20 && b != 0x7F)
+            out += c;
+    }
+    return out;
+}
+
 std::string utf8ToCp437(std::string_view text, size_t* missing) {
     static const Cp437Back back;
     std::string out;

@@ -150,7 +150,5 @@ int main(int argc, char** argv) {
     xmlFreeDoc(d);
     std::filesystem::path out = book;
     out.replace_extension(".csv");
-    std::ofstream o(out, std::ios::binary | std::ios::trunc);
-    o << csv;
-    return o ? 0 : 1;
+    return kx::writeWhole(out, csv) ? 0 : 1;
 }

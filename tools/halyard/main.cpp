@@ -20,6 +20,7 @@
 #include "returns/gstr3bjson.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/runtime.h"
+#include "runtime/sys/files.h"
 #include "runtime/sys/paths.h"
 
 namespace fs = std::filesystem;
@@ -72,10 +73,7 @@ int gstr3b(const std::string& param) {
     const size_t slash = csv.find_last_of('\\');
     const std::string out = (slash == std::string::npos ? std::string() : csv.substr(0, slash + 1)) + "GSTR3B_" +
                             to.substr(4, 2) + to.substr(0, 4) + ".json";
-    const fs::path outHost = xb::hostPath(out, true);
-    std::ofstream o(outHost, std::ios::binary | std::ios::trunc);
-    o << json;
-    if (outHost.empty() || !o) {
+    if (!xb::memoWrit(out, json, false)) {
         std::cerr << "halyard: cannot write " << out << "\n";
         return 1;
     }
@@ -130,10 +128,7 @@ int anx1(const std::string& param) {
         return 1;
     }
     const std::string out = folder + "\\" + kx::anx1Word(doc.form) + "_" + mm + ".json";
-    const fs::path outHost = xb::hostPath(out, true);
-    std::ofstream o(outHost, std::ios::binary | std::ios::trunc);
-    o << doc.json;
-    if (outHost.empty() || !o) {
+    if (!xb::memoWrit(out, doc.json, false)) {
         std::cerr << "halyard: cannot write " << out << "\n";
         return 1;
     }

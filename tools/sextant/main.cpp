@@ -22,6 +22,7 @@
 #include "core/csv.h"
 #include "print/standin.h"
 #include "runtime/sys/paths.h"
+#include "runtime/value/codepage.h"
 
 namespace fs = std::filesystem;
 
@@ -100,7 +101,7 @@ bool addSheet(lxw_workbook* book, const fs::path& csv, const std::string& name) 
     std::vector<bool> textColumn;
     for (size_t r = 0; r < rows.size(); ++r) {
         for (size_t c = 0; c < rows[r].size(); ++c) {
-            std::string cell = rows[r][c];
+            std::string cell = xb::outsideText(rows[r][c]);
             if (cell.empty()) continue;
             const auto rr = static_cast<lxw_row_t>(r);
             const auto cc = static_cast<lxw_col_t>(c);
@@ -136,14 +137,16 @@ int writeBook(const fs::path& out, const std::vector<std::pair<fs::path, std::st
         std::cerr << "sextant: no CSV files to join\n";
         return 1;
     }
-    std::error_code ec;
-    fs::remove(out, ec);
-    lxw_workbook* book = workbook_new(out.string().c_str());
-    if (!book) return 1;
-    bool ok = true;
-    for (const auto& [file, name] : sheets) ok = addSheet(book, file, name) && ok;
-    const lxw_error e = workbook_close(book);
-    if (e != LXW_NO_ERROR || !ok) {
+    // The workbook is made under a passing name and takes its own when whole: an earlier book
+    // stays as it was when this one cannot be written.
+    const bool written = kx::replaceWhole(out, [&](const fs::path& passing) {
+        lxw_workbook* book = workbook_new(passing.string().c_str());
+        if (!book) return false;
+        bool ok = true;
+        for (const auto& [file, name] : sheets) ok = addSheet(book, file, name) && ok;
+        return workbook_close(book) == LXW_NO_ERROR && ok;
+    });
+    if (!written) {
         std::cerr << "sextant: cannot write " << out << "\n";
         return 1;
     }

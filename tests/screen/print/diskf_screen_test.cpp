@@ -68,7 +68,8 @@ TEST_F(DiskFile, TheFourTypes) {
         EXPECT_EQ(r.file, std::string("C:\\REPORTS\\BILL") + t.ext);
         EXPECT_EQ(r.pdf, "C:\\REPORTS\\BILL.pdf");
         EXPECT_TRUE(fs::is_directory(root / "reports"));
-        EXPECT_TRUE(fs::exists(xb::hostPath(r.file)));
+        // The file is made whole when the print closes, not by the dialogue.
+        EXPECT_FALSE(fs::exists(xb::hostPath(r.file)));
         EXPECT_EQ(storedFolder(), "C:\\REPORTS");
     }
 }

@@ -101,6 +101,7 @@ protected:
         rs::SCN1.set(Value::logic(true));
         rs::MFNAME.set(Value::str(dos));
         kx::A_PRINT1(key);
+        kx::OPRINT("1");  // the print file is whole under its name once the print is closed
         xb::closePrinterFiles();
         std::vector<std::string> lines;
         std::string all = readAll(xb::hostPath(dos)), cur;

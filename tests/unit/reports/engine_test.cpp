@@ -14,6 +14,7 @@
 #include "core/runstate.h"
 #include "core/runstate_firm.h"
 #include "print/format.h"
+#include "print/output.h"
 #include "print/section.h"
 #include "reports/engine.h"
 #include "runtime/dbf/dbf.h"
@@ -300,8 +301,10 @@ TEST_F(ReportsEngine, BodiesByCode) {
     xb::setPrint(true);
     xb::printerOut("+MORE");
     xb::setPrint(false);
-    xb::setPrinterTo("");
-    EXPECT_EQ(readAll(root / "items.txt"), "BODY+MORE");
+    // Closed as the item ledger closes it: the file is whole under its name then, its lines
+    // ended as a text file's.
+    kx::OPRINT("1");
+    EXPECT_EQ(readAll(root / "items.txt"), "BODY+MORE\r\n");
     EXPECT_EQ(log(), "");
 
     // A body not built: the message, and no file.

@@ -312,6 +312,22 @@ TEST_F(Gstr1Run, FaultyTemplateKeepsTheCsvFiles) {
     EXPECT_EQ(sectionFiles().size(), kx::gstr1Sections().size());
 }
 
+// A bill-wise list that cannot be written (a folder holds its name): the write error box names
+// it, the return says it was not made, and no JSON is made of the files as they stand. The
+// sections written before it are whole.
+TEST_F(Gstr1Run, AFileThatCannotBeWrittenIsSaidAndTheReturnIsNotMade) {
+    r1test::RecordedBoxes boxes;
+    sale("0000001", 1, "20240405", "R0000", 1000);
+    fs::create_directories(dir_ / "out" / "sectnr1_04.csv");
+    EXPECT_EQ(run(), "GSTR-1 not made: cannot write C:\\OUT\\SECTNR1_04.csv");
+    const std::string want =
+        "Write error: C:\\OUT\\SECTNR1_04.csv not written (no right to write there), the earlier file stays";
+    EXPECT_NE(std::find(boxes.said.begin(), boxes.said.end(), want), boxes.said.end());
+    EXPECT_FALSE(fs::exists(out("GSTR1_JSO0430.json")));
+    EXPECT_EQ(sectionFiles().size(), kx::gstr1Sections().size());
+    EXPECT_EQ(read(out("B2B_04.csv")).substr(0, 25), "\"GSTIN/UIN of Recipient\",");
+}
+
 TEST_F(Gstr1Run, SectionTheJsonCannotCarryKeepsTheCsvFiles) {
     sale("0000001", 1, "20240405", "R0000", 1000);
     sale("0000002", 2, "20240410", "R0000", 1000, "3", "0000001");
