@@ -2,19 +2,32 @@
 // over 20,000 bills, 5,000 receipts, 200 parties, 500 items), each job run in a process of its
 // own that opens the firm from the tables as kxeval --firm opens it on a LAN node, with the disk's
 // syncs on, beside one plain pass over the tables the job reads (in the same process, before the
-// job). Prints job, seconds, floor (the plain pass), ratio and the target.
+// job). Prints job, seconds, floor (the plain pass), ratio and the target, and what the job asked
+// of the disk in its first run: the most opens of one table or index file (and which) and the disk
+// syncs (fsync, fdatasync and syncfs), counted from outside the system's code by the shim
+// bench/shim/file_counts.cpp that the program loads ahead of the C library (it starts itself
+// again with LD_PRELOAD naming it). Below a job's row: every file it opened more than twice, and
+// every sync by the file's name.
 //
 //   bench_year_workloads [folder] [job ...]
 //
 // folder keeps the year between runs (default: $TMPDIR/kx_year); without jobs every job runs.
-// Targets: every report within 10 times its plain pass; the year's recalculation within 60 s.
+// Targets: every report within 5 times its plain pass; the year's recalculation within 60 s; no
+// table or index opened more than twice a job; no disk sync of a table by a report beyond the
+// results it stores (a saving job syncs what it saves). With KX_YEAR_OUTPUTS set each job runs once and the reports'
+// results are written into the tree's YEAROUT folder beside the files the jobs print there, for comparing two builds
+// with cmp.
+#include <dlfcn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -48,6 +61,46 @@ xb::HeadlessTerminal* gTerm = nullptr;  // the job's screen
 double gSink = 0;                       // what the plain passes read, kept from the optimiser
 
 double since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+// The opens and disk syncs counted so far by the shim, by file name ("syncfs" for a whole file
+// system's); empty without the shim.
+struct FileCount {
+    unsigned long opens = 0, syncs = 0;
+};
+using FileCounts = std::map<std::string, FileCount>;
+
+FileCounts fileCounts() {
+    FileCounts out;
+    using Read = size_t (*)(char*, size_t);
+    const auto read = reinterpret_cast<Read>(::dlsym(RTLD_DEFAULT, "kx_file_counts"));
+    if (!read) return out;
+    std::string text(read(nullptr, 0) + 1, '\0');
+    read(text.data(), text.size());
+    char name[256];
+    unsigned long opens = 0, syncs = 0;
+    for (const char* p = text.c_str(); std::sscanf(p, "%lu %lu %255s", &opens, &syncs, name) == 3;) {
+        out[name] = {opens, syncs};
+        p = std::strchr(p, '\n');
+        if (!p) break;
+        ++p;
+    }
+    return out;
+}
+
+// What changed from before to after.
+FileCounts countsSince(const FileCounts& before, const FileCounts& after) {
+    FileCounts d;
+    for (const auto& [name, c] : after) {
+        const auto b = before.find(name);
+        const FileCount was = b == before.end() ? FileCount{} : b->second;
+        if (c.opens > was.opens || c.syncs > was.syncs) d[name] = {c.opens - was.opens, c.syncs - was.syncs};
+    }
+    return d;
+}
+
+// With the results asked for (KX_YEAR_OUTPUTS), a report's text written into the tree's YEAROUT
+// folder.
+bool gRecord = false;
 
 // One pass over every record of the firm's tables, in natural order, each record's first field
 // read: the floor a job reading those tables is set against.
@@ -138,6 +191,31 @@ std::string outFolder() {
     return f;
 }
 
+void record(const char* file, const std::function<void(std::ostream&)>& write) {
+    if (!gRecord) return;
+    std::ofstream out(xb::hostPath(outFolder() + "\\" + file, true), std::ios::binary);
+    out.setf(std::ios::fixed);
+    out.precision(2);
+    write(out);
+}
+
+void recordFigures(std::ostream& o, const kx::balances::Figures& f) {
+    o << ' ' << f.opening << ' ' << f.closing << ' ' << f.openDr << ' ' << f.openCr << ' ' << f.periodDr << ' '
+      << f.periodCr << ' ' << f.closeDr << ' ' << f.closeCr << ' ' << f.pdebit << ' ' << f.pcredit << ' ' << f.polddpr
+      << '\n';
+}
+
+void recordColumns(const char* file, const kx::finals::TwoColumns& t) {
+    record(file, [&](std::ostream& o) {
+        for (const auto* side : {&t.left, &t.right}) {
+            for (const kx::finals::Entry& e : *side)
+                o << e.text << ' ' << e.amount << ' ' << e.member << e.blank << '\n';
+            o << "--\n";
+        }
+        o << t.leftTotal << ' ' << t.rightTotal << '\n';
+    });
+}
+
 // What a job needs in hand before its clock starts: nothing, the bill entry's tables with a
 // bill filled, or those tables and the year's sales.
 enum class Setup { None, Bill, Sales };
@@ -149,7 +227,16 @@ struct Job {
     std::function<bool(std::string& why)> run;
     Setup setup = Setup::None;
     int repeat = 5;  // runs in the job's process; the best is shown
+    // The files a report stores its results in ("syncfs": a valuation's one sync of what it
+    // stores): their syncs are the job's own output.
+    std::vector<std::string> stores = {};
 };
+
+// Whether a sync of the file is the job's own: any of a job that saves, of a report only its
+// stored results'.
+bool ownSync(const Job& j, const std::string& file) {
+    return j.setup != Setup::None || std::find(j.stores.begin(), j.stores.end(), file) != j.stores.end();
+}
 
 bool gstr1(std::string& why) {
     returnsOptions();
@@ -173,6 +260,17 @@ bool trialBalance(std::string& why) {
     o.end = yearTo();
     const kx::trial::Result r = kx::trial::build(o);
     if (r.rows.empty()) why = "no rows";
+    record("trial.txt", [&](std::ostream& out) {
+        for (const kx::trial::Row& row : r.rows) {
+            out << row.code << ' ' << row.name << ' ' << row.group << ' ' << row.sortKey << ' ' << row.flag;
+            recordFigures(out, row.f);
+        }
+        for (const kx::trial::Group& g : r.groups) {
+            out << g.key << ' ' << g.name << ' ' << g.sortKey << ' ' << g.flag;
+            recordFigures(out, g.f);
+        }
+        recordFigures(out, r.totals);
+    });
     return !r.rows.empty();
 }
 
@@ -188,13 +286,15 @@ bool tradingAccount(std::string& why) {
     const kx::finals::TradingChoice c = trading();
     if (!kx::finals::valueStock(c)) return why = "the closing stock was not valued", false;
     const kx::finals::TwoColumns t = kx::finals::buildTrading(c);
+    recordColumns("trading.txt", t);
     return !t.left.empty();
 }
 
 bool balanceSheet(std::string&) {
     double net = 0;
-    kx::finals::buildProfitAndLoss(yearTo(), 0, &net);
+    recordColumns("profit.txt", kx::finals::buildProfitAndLoss(yearTo(), 0, &net));
     const kx::finals::TwoColumns b = kx::finals::buildBalanceSheet(yearTo(), net);
+    recordColumns("balance.txt", b);
     return !b.left.empty() || !b.right.empty();
 }
 
@@ -204,6 +304,11 @@ bool stockStatement(std::string& why) {
     o.last = yearTo();
     o.values = true;
     const std::vector<kx::stock::StatementRow> rows = kx::stock::buildStatement(o);
+    record("stock.txt", [&](std::ostream& out) {
+        for (const kx::stock::StatementRow& r : rows)
+            out << r.item << ' ' << r.head << ' ' << r.date << ' ' << r.opening << ' ' << r.purchases << ' ' << r.sales
+                << ' ' << r.purchaseValue << ' ' << r.saleValue << ' ' << r.openingValue << '\n';
+    });
     if (rows.size() < size_t(kxyear::kItems)) why = "rows: " + std::to_string(rows.size());
     return rows.size() >= size_t(kxyear::kItems);
 }
@@ -219,12 +324,19 @@ bool pendingAll(std::string& why) {
     term.type("A");                                    // every bill
     term.type("{Esc}");                                // the view left
     kx::pending::KRPRG10();
+    record("pending.txt", [&](std::ostream& out) { out << term.dump(); });
     if (term.keysLeft()) why = "the report left keys:\n" + term.dump();
     return term.keysLeft() == 0;
 }
 
 bool busiestLedger(std::string& why) {
     const kx::ledger::Ledger l = kx::ledger::build({kxyear::busiestParty()}, yearFrom(), yearTo());
+    record("ledger.txt", [&](std::ostream& out) {
+        out << l.title << ' ' << l.opening << ' ' << l.closing << '\n';
+        for (const kx::ledger::Line& x : l.lines)
+            out << x.date << ' ' << x.text << ' ' << x.credit << ' ' << x.debit << ' ' << x.balance << ' ' << x.link
+                << ' ' << x.account << ' ' << x.source << ' ' << x.settlement << ' ' << x.due << '\n';
+    });
     if (l.lines.size() < 1000) why = "lines: " + std::to_string(l.lines.size());
     return l.lines.size() >= 1000;
 }
@@ -314,33 +426,44 @@ bool recalculation(std::string& why) {
 
 const std::vector<Job>& jobs() {
     static const std::vector<Job> all = {
-        {"GSTR-1 of the year", {"btemp", "bills", "nara1", "pbtemp", "pbills", "master", "customer"}, 10, gstr1},
-        {"GSTR-3B of a month", {"btemp", "bills", "nara1", "pbtemp", "pbills", "master", "customer"}, 10, gstr3b},
-        {"trial balance", {"master", "cash1", "cash2", "stock1", "stock2", "area"}, 10, trialBalance},
+        {"GSTR-1 of the year", {"btemp", "bills", "nara1", "pbtemp", "pbills", "master", "customer"}, 5, gstr1},
+        {"GSTR-3B of a month", {"btemp", "bills", "nara1", "pbtemp", "pbills", "master", "customer"}, 5, gstr3b},
+        {"trial balance", {"master", "cash1", "cash2", "stock1", "stock2", "area"}, 5, trialBalance},
         {"trading account",
          {"master", "cash1", "cash2", "product", "bills", "pbills", "godown", "cstock", "stock1", "stock2"},
-         10,
-         tradingAccount},
-        {"balance sheet", {"master", "cash1", "cash2", "stock1", "stock2", "cstock"}, 10, balanceSheet},
+         5,
+         tradingAccount,
+         Setup::None,
+         5,
+         {"sysmain.dbf", "sysmain.ntx", "syncfs"}},  // the gross result; the closing stock valued
+        {"balance sheet",
+         {"master", "cash1", "cash2", "stock1", "stock2", "cstock"},
+         5,
+         balanceSheet,
+         Setup::None,
+         5,
+         {"sysmain.dbf", "sysmain.ntx"}},  // the net result
         {"stock statement with values",
          {"bills", "pbills", "godown", "nara1", "product", "master", "cstock"},
-         10,
+         5,
          stockStatement},
         {"pending bills \"A\"", {"btemp", "nara1", "bpaid", "trans"}, 3, pendingAll},
-        {"busiest party's ledger", {"master", "trans", "btemp", "pbtemp", "cash1", "cash2"}, 10, busiestLedger},
+        {"busiest party's ledger", {"master", "trans", "btemp", "pbtemp", "cash1", "cash2"}, 5, busiestLedger},
         {"day book",
          {"trans", "btemp", "pbtemp", "bills", "pbills", "nara1", "nara", "master", "cash1", "cash2"},
-         10,
+         5,
          dayBook},
-        {"sales register of a month", {"btemp", "bills", "nara1", "master"}, 10, salesRegister},
+        {"sales register of a month", {"btemp", "bills", "nara1", "master"}, 5, salesRegister},
         {"saving a bill", {}, 0.1, saveBill, Setup::Bill},
         {"recalculation of the year", {}, 60, recalculation, Setup::Sales, 1},
     };
     return all;
 }
 
-// Runs job in a process of its own; its seconds and floor come back through a pipe.
-bool runJob(const fs::path& base, const Job& job, double& seconds, double& floor, std::string& why) {
+// Runs job in a process of its own; its seconds, floor and the files its first run opened and
+// synced come back through a pipe.
+bool runJob(const fs::path& base, const Job& job, double& seconds, double& floor, FileCounts& counts,
+            std::string& why) {
     int fds[2];
     if (::pipe(fds) != 0) return why = "no pipe", false;
     std::fflush(nullptr);  // the child must not print what this process holds to print
@@ -349,6 +472,7 @@ bool runJob(const fs::path& base, const Job& job, double& seconds, double& floor
         ::close(fds[0]);
         std::string reason;
         double s = -1, f = 0;
+        FileCounts first;
         // The screen of the job's process: a question no job answers is left with Esc.
         xb::HeadlessTerminal term({xb::HeadlessTerminal::OnEmpty::ReturnKey, xb::K_ESC, 100, 1000});
         gTerm = &term;
@@ -364,7 +488,8 @@ bool runJob(const fs::path& base, const Job& job, double& seconds, double& floor
                     gRecalc = yearSales();
             }
             // Taken turn about, the best of each: the machine's load falls on both alike.
-            for (int i = 0; i < job.repeat && reason.empty(); ++i) {
+            const int repeat = gRecord ? 1 : job.repeat;
+            for (int i = 0; i < repeat && reason.empty(); ++i) {
                 if (!job.reads.empty()) {
                     const auto t = Clock::now();
                     gSink += plainPass(job.reads);
@@ -372,9 +497,11 @@ bool runJob(const fs::path& base, const Job& job, double& seconds, double& floor
                 }
                 try {
                     if (job.setup == Setup::Bill && i > 0) kxyear::detail::fillSale(kxyear::kSales + i);
+                    const FileCounts before = fileCounts();
                     const auto t = Clock::now();
                     if (!job.run(reason)) break;
                     s = s < 0 ? since(t) : std::min(s, since(t));
+                    if (i == 0) first = countsSince(before, fileCounts());
                 } catch (const std::exception& e) {
                     reason = std::string("stopped: ") + e.what() + "\n" + term.dump();
                 }
@@ -387,7 +514,10 @@ bool runJob(const fs::path& base, const Job& job, double& seconds, double& floor
             kx::closeFirmForScript();
         } catch (const std::exception&) {
         }
-        const std::string out = std::to_string(s) + " " + std::to_string(f) + " " + reason;
+        std::string out = std::to_string(s) + " " + std::to_string(f) + "\n";
+        for (const auto& [name, c] : first)
+            out += std::to_string(c.opens) + " " + std::to_string(c.syncs) + " " + name + "\n";
+        out += "\x1e" + reason;
         (void)!::write(fds[1], out.data(), out.size());
         ::close(fds[1]);
         std::fflush(nullptr);
@@ -400,18 +530,35 @@ bool runJob(const fs::path& base, const Job& job, double& seconds, double& floor
     ::close(fds[0]);
     int st = 0;
     ::waitpid(child, &st, 0);
-    char reason[2048] = "";
-    if (std::sscanf(got.c_str(), "%lf %lf %2047[^\n]", &seconds, &floor, reason) < 2) {
+    const size_t end = got.find('\x1e');
+    if (end == std::string::npos || std::sscanf(got.c_str(), "%lf %lf", &seconds, &floor) < 2) {
         why = "the job's process ended without a figure";
         return false;
     }
-    why = got.substr(got.find(' ', got.find(' ') + 1) + 1);
+    counts.clear();
+    char name[256];
+    unsigned long opens = 0, syncs = 0;
+    for (size_t at = got.find('\n') + 1; at < end; at = got.find('\n', at) + 1)
+        if (std::sscanf(got.c_str() + at, "%lu %lu %255s", &opens, &syncs, name) == 3) counts[name] = {opens, syncs};
+    why = got.substr(end + 1);
     return seconds >= 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef KX_FILE_COUNTS_LIB
+    // The counting shim loaded ahead of the C library: the program starts itself again with it.
+    if (!::dlsym(RTLD_DEFAULT, "kx_file_counts") && !std::getenv("KX_YEAR_NO_COUNTS") &&
+        fs::exists(KX_FILE_COUNTS_LIB)) {
+        ::setenv("KX_YEAR_NO_COUNTS", "1", 1);  // once: a shim that does not load is not asked for again
+        const char* pre = std::getenv("LD_PRELOAD");
+        ::setenv("LD_PRELOAD", (std::string(KX_FILE_COUNTS_LIB) + (pre && *pre ? std::string(":") + pre : "")).c_str(),
+                 1);
+        ::execv("/proc/self/exe", argv);
+    }
+#endif
+    gRecord = std::getenv("KX_YEAR_OUTPUTS") != nullptr;
     const char* tmp = std::getenv("TMPDIR");
     const fs::path base = argc > 1 ? fs::path(argv[1]) : fs::path(tmp && *tmp ? tmp : "/tmp") / "kx_year";
     std::vector<std::string> only(argv + (argc > 1 ? 2 : 1), argv + argc);
@@ -424,12 +571,16 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("ready (%.1f s)\n\n", since(made));
-    std::printf("%-30s %10s %10s %8s  %s\n", "job", "seconds", "floor", "ratio", "target");
+    const bool counted = ::dlsym(RTLD_DEFAULT, "kx_file_counts") != nullptr;
+    if (!counted) std::printf("(the opens and syncs are not counted: the shim did not load)\n");
+    std::printf("%-30s %8s %8s %7s %9s  %-18s %5s\n", "job", "seconds", "floor", "ratio", "target", "most opens",
+                "syncs");
     bool met = true;
     for (const Job& j : jobs()) {
         if (!only.empty() && std::find(only.begin(), only.end(), j.name) == only.end()) continue;
         double seconds = 0, floor = 0;
-        if (!runJob(fs::absolute(base), j, seconds, floor, why)) {
+        FileCounts counts;
+        if (!runJob(fs::absolute(base), j, seconds, floor, counts, why)) {
             std::printf("%-30s failed: %s\n", j.name, why.c_str());
             met = false;
             continue;
@@ -439,18 +590,37 @@ int main(int argc, char** argv) {
         // A shorter recalculation is judged by its time scaled to the year.
         const bool scaled = j.setup == Setup::Sales && recalcLimit() && recalcLimit() < size_t(kxyear::kSales);
         const double judged = scaled ? seconds * kxyear::kSales / double(recalcLimit()) : seconds;
-        const bool ok = hasFloor ? ratio <= j.target : judged <= j.target;
+        // The disk: no file opened more than twice; a report syncs no table (nor a file system).
+        unsigned long most = 0, syncs = 0, tableSyncs = 0;
+        std::string mostName = "-", often, synced;
+        for (const auto& [name, c] : counts) {
+            if (c.opens > most) most = c.opens, mostName = name;
+            if (c.opens > 2) often += " " + name + " " + std::to_string(c.opens);
+            if (c.syncs) synced += " " + name + " " + std::to_string(c.syncs);
+            syncs += c.syncs;
+            const bool table = name == "syncfs" || (name.size() > 4 && (name.compare(name.size() - 4, 4, ".dbf") == 0 ||
+                                                                        name.compare(name.size() - 4, 4, ".ntx") == 0));
+            if (table && !ownSync(j, name)) tableSyncs += c.syncs;
+        }
+        const bool diskOk = !counted || (most <= 2 && tableSyncs == 0);
+        const bool ok = (hasFloor ? ratio <= j.target : judged <= j.target) && diskOk;
         met = met && ok;
-        char target[32], floorText[32] = "-", ratioText[32] = "-";
+        char target[32], floorText[32] = "-", ratioText[32] = "-", opensText[64] = "-", syncText[32] = "-";
         std::snprintf(target, sizeof target, hasFloor ? "<= %.0fx" : "<= %.1f s", j.target);
         if (hasFloor) {
             std::snprintf(floorText, sizeof floorText, "%.3f", floor);
             std::snprintf(ratioText, sizeof ratioText, "%.1fx", ratio);
         }
-        std::printf("%-30s %10.3f %10s %8s  %s%s\n", j.name, seconds, floorText, ratioText, target,
-                    ok ? "" : "  MISSED");
+        if (counted) {
+            std::snprintf(opensText, sizeof opensText, "%lu %s", most, mostName.c_str());
+            std::snprintf(syncText, sizeof syncText, "%lu", syncs);
+        }
+        std::printf("%-30s %8.3f %8s %7s %9s  %-18s %5s%s\n", j.name, seconds, floorText, ratioText, target, opensText,
+                    syncText, ok ? "" : "  MISSED");
+        if (!often.empty()) std::printf("%-30s opened more than twice:%s\n", "", often.c_str());
+        if (!synced.empty()) std::printf("%-30s synced:%s\n", "", synced.c_str());
         if (scaled)
-            std::printf("%-30s %10.3f  (%zu bills timed, scaled to the year's %d)\n", "", judged, recalcLimit(),
+            std::printf("%-30s %8.3f  (%zu bills timed, scaled to the year's %d)\n", "", judged, recalcLimit(),
                         kxyear::kSales);
         std::fflush(stdout);
     }
