@@ -379,6 +379,10 @@ std::string LoggedImport::post(size_t i, const std::string& account, const std::
         }
         savedBill = it->second.bill;
     }
+    // One disk sync for the row: its log row taken, its bill and voucher, its log row done. Each
+    // commit still reaches the system at once, so a kill loses nothing of it; the log tells a
+    // row's voucher by its mark as before.
+    xb::DeferredSync sync;
     std::string mark, why;
     const uint32_t rec = log.begin(id, line, rows.mainFile, savedBill, mark, why);
     if (rec == 0) {
@@ -565,6 +569,7 @@ bool ImportLog::claim(const std::string& id, std::string& why) {
     xb::dbSelectArea(area_);
     xb::dbSetOrder(1);
     {
+        xb::DeferredSync sync;  // the file's row and its index synced at once
         TableLock lock;
         if (xb::dbSeek(Value::str(logKey(id, 0)), 0)) {
             header_ = xb::recNo();
