@@ -24,6 +24,7 @@
 #include "core/libstate.h"
 #include "core/locking.h"
 #include "core/narration.h"
+#include "core/runstate_firm.h"
 #include "core/runstate_main.h"
 #include "core/taxheads.h"
 #include "masters/recordsave.h"
@@ -87,6 +88,7 @@ bool emptyBuffers() { return emptyVoucherBuffers(); }
 struct Account {
     bool found = false;
     std::string name, vref, gp1, costc, gdisc, deductionHead, groupKind;
+    bool bank = false;  // a bank account: GP1 "1" in a balance-sheet group (M_BS)
 };
 Account accountOf(const std::string& code) {
     areas::Keep keep;
@@ -103,6 +105,8 @@ Account accountOf(const std::string& code) {
     // The kind of the account's group: the code book's row "g" + its first letter.
     if (selectOrder(keep, "SYSFIRM", "VN") && xb::dbSeek(Value::str("g" + code.substr(0, 1)), 0))
         a.groupKind = ftextTrim("CH1").substr(0, 1);
+    const std::string sheet = xb::alltrim(rs::M_BS.text());
+    a.bank = a.gp1 == "1" && !code.empty() && sheet.find(code[0]) != std::string::npos;
     return a;
 }
 
@@ -492,6 +496,8 @@ bool keyLineFields(const std::string& key, const std::string& series, bool edit,
     // bills, paid with rate difference and cash discount; the line takes what they come to.
     Differences picks;
     if (billWise && acct.vref == "2") {
+        // The amount is shown where it is keyed while the first key is awaited.
+        xb::dispOutAt(row, 41, xb::strNum(amount.n(), 10, 2));
         WARN(23, "<F2>=Unpaid bills");
         if (const int first = xb::inkey(0); first != xb::K_F2) {
             xb::keyPut(first);
@@ -507,6 +513,7 @@ bool keyLineFields(const std::string& key, const std::string& series, bool edit,
     }
     // An amount of 0 or less is refused and asked again; only Esc leaves the line.
     while (picks.paid <= 0) {
+        if (!billWise || acct.vref != "2") WARN(23, "Enter amount");
         if (fieldEscaped(amount, row, 41, "'9999999.99'", "mvar <= 0", "Invalid amount ")) {
             restoreLineRows(ent, rowsBefore);
             return false;
@@ -534,7 +541,7 @@ bool keyLineFields(const std::string& key, const std::string& series, bool edit,
     // The receipt number of a credit on a bank account in a plain series.
     const double formerReceipt = lineField(rec, "RNO", Value::num(0)).n();
     Value receipt = Value::numw(formerReceipt, 6, 0);
-    const bool receipted = credit && acct.gp1 == "1" && seriesKind(series) == "0";
+    const bool receipted = credit && acct.bank && seriesKind(series) == "0";
     if (receipted) {
         if (!rec) receipt = Value::numw(nextReceipt(), 6, 0);
         if (!askReceipt(receipt, formerReceipt, rec)) {
@@ -544,6 +551,7 @@ bool keyLineFields(const std::string& key, const std::string& series, bool edit,
         if (receipt.n() > 0) defaultText = receiptNarration(defaultText, receipt.n());
     }
     Value text = Value::str(xb::padr(defaultText, 40));
+    WARN(23, "Enter narration");
     if (fieldEscaped(text, row, 53, "X")) {
         restoreLineRows(ent, rowsBefore);
         return false;

@@ -108,6 +108,18 @@ SaveResult saveParty(PartyEntry& p, std::string* why = nullptr);
 // The party of the current master record (and its customer row), with what was seen of both.
 PartyEntry partyFromRecord();
 
+// The claim a copy holds on a party it has opened for change (kind "M" of the claim register), so
+// that two copies never edit one party at once. claimParty: "" when this copy holds the party now
+// (or keeps no claims), else the number of the node that holds it. releasePartyClaims lets go of
+// this copy's claims on parties.
+inline constexpr std::string_view kPartyClaim = "M";
+std::string claimParty(std::string_view code);
+void releasePartyClaims();
+// The refusal of a party another node holds: "Party is being modified at another node no. : " with
+// its number; the administrator (user "0") is offered "X=To remove", which clears the claim only
+// when that node is no longer running.
+void refuseClaimedParty(std::string_view code, std::string_view holder);
+
 // MCPRG1: the party entry screen; mode "Y" from the menu, "N" from a look-up (action "2"/"E"
 // edits the current account of master, "D" offers its deletion).
 void MCPRG1(std::string_view mode = "Y", std::string_view action = {});

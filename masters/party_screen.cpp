@@ -5,7 +5,9 @@
 #include <functional>
 #include <vector>
 
+#include "core/folders.h"
 #include "core/formulas_areas.h"
+#include "core/inuse.h"
 #include "core/locking.h"
 #include "core/runstate_firm.h"
 #include "core/runstate_main.h"
@@ -624,7 +626,8 @@ PartyOutcome editParty(PartyEntry p, bool menu) {
         const int r = textField(19, L(24, "GSTIN"), g, 15);
         if (r != 0) return r;
         g = xb::upper(g);
-        if (type != 1 && !g.empty()) {
+        // Every type but unregistered needs a GSTIN, or "." to give it later.
+        if (type != 1) {
             std::string gst, why;
             stateCode(p.state, gst);
             if (!partyGstinOk(g, gst, &why)) {
@@ -657,6 +660,19 @@ PartyOutcome editParty(PartyEntry p, bool menu) {
         return r;
     });
     const size_t openingAt = qs.size();
+    // The entries as the screen showed them: Esc throws typed entries away only when told to.
+    const PartyEntry shownFirst = p;
+    const double amountFirst = amount;
+    const std::string sideFirst = side;
+    const auto typedOver = [&] {
+        const auto same = [](const FieldValues& a, const FieldValues& b) {
+            return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+                return x.first == y.first && sameValue(x.second, y.second);
+            });
+        };
+        return !same(partyValues(p), partyValues(shownFirst)) || !same(detailValues(p), detailValues(shownFirst)) ||
+               amount != amountFirst || side != sideFirst;
+    };
     add([&] {
         double v = amount;
         const int r = numberField(21, kLeft, L(29, "Opening balance"), v, 13, 2);
@@ -715,12 +731,19 @@ PartyOutcome editParty(PartyEntry p, bool menu) {
 
     size_t at = 0;
     for (;;) {
-        if (!runQuestions(qs, at)) return PartyOutcome::Left;
+        if (!runQuestions(qs, at)) {
+            if (!typedOver() || leaveUnsaved()) return PartyOutcome::Left;
+            continue;  // the entries stay, on the question left
+        }
         p.opening = side == "1" ? -amount : amount;
         std::string q = "Confirm Informations<Y>  <H>=to exclude for billing";
         if (menu) q += "  <U>=Prev.A/c  <D>=Next A/c";
         const std::string ans = xb::upper(BWARN(23, q));
-        if (ans == "\x1B") return PartyOutcome::Left;
+        if (ans == "\x1B") {
+            if (!typedOver() || leaveUnsaved()) return PartyOutcome::Left;
+            at = openingAt + 1;
+            continue;
+        }
         if (menu && !isNew && ans == "U") return PartyOutcome::Prev;
         if (menu && !isNew && ans == "D") return PartyOutcome::Next;
         if (ans == "H")
@@ -747,8 +770,18 @@ PartyOutcome editParty(PartyEntry p, bool menu) {
 }
 
 // The entry screen over p, shown again from the stored rows each time another node changed them
-// meanwhile.
+// meanwhile. A party on file is held for this copy while it is open; one another copy holds is
+// refused.
 PartyOutcome editStoredPartyScreen(PartyEntry p, bool menu) {
+    if (!p.code.empty()) {
+        if (const std::string holder = claimParty(p.code); !holder.empty()) {
+            refuseClaimedParty(p.code, holder);
+            return PartyOutcome::Left;
+        }
+    }
+    struct Release {
+        ~Release() { releasePartyClaims(); }
+    } release;
     for (;;) {
         const PartyOutcome o = editParty(p, menu);
         if (o != PartyOutcome::Reload) return o;
@@ -806,6 +839,26 @@ bool searchParty(PartyEntry& p, bool& leave) {
 }
 
 }  // namespace
+
+std::string claimParty(std::string_view code) {
+    const std::string holder = CHKOPEN(kPartyClaim, code, true);
+    // A copy sees its own claim (a party it left without letting go): it is still this copy's.
+    if (holder.empty() || xb::upper(holder) == xb::upper(folders::ydi())) return {};
+    const long n = NUMRIGHT(holder);
+    return n != 0 ? std::to_string(n) : holder;
+}
+
+void releasePartyClaims() { CHKOPEN(kPartyClaim, "", false); }
+
+void refuseClaimedParty(std::string_view code, std::string_view holder) {
+    const bool admin = xb::alltrim(rs::MUCODE.text()) == "0";
+    std::string text = "Party is being modified at another node no. : " + std::string(holder);
+    if (admin) text += rs::V_1.text() + "X=To remove";
+    const std::string answer = xb::upper(BWARN(23, text));
+    if (admin && answer == "X")
+        if (const std::string still = removeStoppedClaim(kPartyClaim, code); !still.empty())
+            BWARN(23, "Node " + std::to_string(NUMRIGHT(still)) + " is still working on this party" + rs::GM.text());
+}
 
 bool MCPRG1A(PartyEntry& p) {
     const std::string saved = xb::saveScreen(0, 0, xb::kRows - 1, xb::kCols - 1);

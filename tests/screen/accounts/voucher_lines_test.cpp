@@ -5,6 +5,7 @@
 #include "accounts/ventry.h"
 #include "accounts/voucher_summary.h"
 #include "core/narration.h"
+#include "core/runstate_firm.h"
 #include "core/taxheads.h"
 #include "entry_fixture.h"
 #include "runtime/value/dates.h"
@@ -285,6 +286,7 @@ TEST_F(VoucherLines, AnInsuranceLineKeepsItsPolicyAndBudget) {
 // number.
 TEST_F(VoucherLines, AReceiptNumberMustBeNew) {
     add("master", {{"MCE", Value::str("B9001")}, {"MNE", Value::str("TEST BANK")}, {"GP1", Value::str("1")}});
+    kx::rs::M_BS.set(Value::str("ABCS"));  // the bank's group "B" is a balance-sheet group
     add("trans", {{"TVR", Value::str("T0000900")},
                   {"ENT", Value::str("001")},
                   {"TDE", Value::str(dayOf(2))},

@@ -2,16 +2,20 @@
 // refusals, ACCFIND and STRJOIN; the party master's GSTIN check character and dealer classes.
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "core/libstate.h"
 #include "core/procs.h"
+#include "core/runstate_firm.h"
 #include "core/taxheads.h"
 #include "masters/accounts.h"
 #include "masters/party.h"
 #include "masters/procs.h"
 #include "nodes_fixture.h"
+#include "runtime/sys/paths.h"
 #include "runtime/value/strings.h"
 #include "shots.h"
 #include "ui/pickers.h"
@@ -61,6 +65,14 @@ protected:
         xb::dbSelectArea("MASTER");
         xb::dbSetOrder(1);
         return xb::dbSeek(Value::str(code), 0);
+    }
+    // The party becomes an unregistered dealer, whom the party screen asks no GSTIN.
+    void unregistered(const char* code) {
+        ASSERT_TRUE(on(code));
+        ASSERT_TRUE(xb::rLock());
+        xb::fieldPut("PVAT", Value::str("2"));
+        xb::dbCommit();
+        xb::dbUnlock();
     }
     std::string fld(const char* f) { return xb::rtrim(xb::fieldGet(f).s()); }
     double num(const char* f) { return xb::fieldGet(f).n(); }
@@ -632,6 +644,32 @@ TEST_F(AccountsTest, NewPartyWithGstinAndClass) {
     EXPECT_EQ(fld("CDL"), "27AAPFU0939F1ZV");
 }
 
+// The keys of a new party of the name and dealer type given (its picker's keys, then its
+// location's) from its name to the GSTIN, and from the credit limit to the confirmation.
+std::vector<kxtest::Answer> partyUpToGstin(const std::string& name, const std::string& dealer) {
+    return {{"search: blank, a new party", "{Enter}"},
+            {"user code, prefix", "{Enter}{Enter}"},
+            {"name", name + "{Enter}"},
+            {"dealer type and location", dealer},
+            {"address, three lines", "SHOP 1{Enter}{Enter}{Enter}"},
+            {"creation date, address 4, rate factor", "{Enter}{Enter}{Enter}"},
+            {"group", "H"},
+            {"price list", "{Enter}"},
+            {"state", "M"},
+            {"item discount, brief address, route serial", "{Enter}{Enter}{Enter}"},
+            {"phone, billing term, PAN, e-mail, contact", "{Enter}{Enter}{Enter}{Enter}{Enter}"}};
+}
+std::vector<kxtest::Answer> partyAfterGstin() {
+    return {{"credit limit, TIN, over-due days", "{Enter}{Enter}{Enter}"},
+            {"opening balance, Cr/Dr", "{Enter}{Enter}"},
+            {"agent, TCS and TDS heads", "{Enter}{Enter}{Enter}"},
+            {"PIN: six figures fill the field", "400001"},
+            {"dealer type", "A"},
+            {"ECC, general and cash discount", "{Enter}{Enter}{Enter}"},
+            {"bill reference", "{Enter}"},
+            {"confirm", "Y"}};
+}
+
 // The state field takes a state letter of the code book; F1, or a letter the book lacks, opens the
 // list of the states, where Enter takes the state under the bar and Esc asks the field again.
 TEST_F(AccountsTest, PartyStateOpensItsListOnF1OrLetters) {
@@ -665,15 +703,9 @@ TEST_F(AccountsTest, PartyStateOpensItsListOnF1OrLetters) {
         keys.insert(keys.end(), c.state.begin(), c.state.end());
         keys.insert(keys.end(), {{"item discount, brief address, route serial", "{Enter}{Enter}{Enter}"},
                                  {"phone, billing term, PAN, e-mail, contact", "{Enter}{Enter}{Enter}{Enter}{Enter}"},
-                                 {"GSTIN", "{Enter}"},
-                                 {"credit limit, TIN, over-due days", "{Enter}{Enter}{Enter}"},
-                                 {"opening balance, Cr/Dr", "{Enter}{Enter}"},
-                                 {"agent, TCS and TDS heads", "{Enter}{Enter}{Enter}"},
-                                 {"PIN: six figures fill the field", "400001"},
-                                 {"dealer type", "A"},
-                                 {"ECC, general and cash discount", "{Enter}{Enter}{Enter}"},
-                                 {"bill reference", "{Enter}"},
-                                 {"confirm", "Y"}});
+                                 {"GSTIN: to be given later", ".{Enter}"}});
+        const auto rest = partyAfterGstin();
+        keys.insert(keys.end(), rest.begin(), rest.end());
         h.run(keys, [] { kx::MCPRG1("N"); });
         EXPECT_FALSE(h.exhausted()) << h.stoppedAt() << "\n" << h.dump();
         EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
@@ -699,12 +731,185 @@ TEST_F(AccountsTest, PartyRefusesRestrictedGroups) {
            {"creation date, address 4, rate factor", "{Enter}{Enter}{Enter}"},
            {"restricted group, and the warning", "Ex"},
            {"group: leave", "{Esc}"},
+           {"exit without save", "Y"},
            {"search: leave", "{Esc}"}},
           [] { kx::MCPRG1("Y"); });
     EXPECT_FALSE(h.exhausted()) << h.stoppedAt();
     EXPECT_TRUE(shown("Restricted group accounts:To modify select Accounts mgmt."));
     EXPECT_TRUE(shown("Restricted group:Select Accounts mgmt."));
     EXPECT_EQ(xb::lastRec(), 1u);
+}
+
+// A dealer of every type but unregistered needs a GSTIN (or "." to give it later): Enter on a blank
+// one is refused with the field's check and the field asked again.
+TEST_F(AccountsTest, ARegisteredDealerIsNotSavedWithABlankGstin) {
+    xb::dbSelectArea("sysfirm");
+    addRow({{"VN", Value::str("fA")}, {"VV", Value::str("WHOLESALER")}});
+    struct Case {
+        const char* label;
+        const char* dealer;
+        std::vector<kxtest::Answer> gstin;
+        bool refused;
+        const char* stored;
+    } cases[] = {
+        {"registered: blank refused, then given later",
+         "{Enter}{Enter}",
+         {{"GSTIN: blank", "{Enter}"}, {"the refusal", "x"}, {"GSTIN: later", ".{Enter}"}},
+         true,
+         "."},
+        {"composition: blank refused, then given",
+         "{Down}{Down}{Enter}{Enter}",
+         {{"GSTIN: blank", "{Enter}"}, {"the refusal", "x"}, {"GSTIN", "27AAPFU0939F1ZV"}, {"GSTIN from", "{Enter}"}},
+         true,
+         "27AAPFU0939F1ZV"},
+        {"unregistered: blank passes", "{Down}{Enter}{Enter}", {{"GSTIN: blank", "{Enter}"}}, false, ""},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        rec.shots.clear();
+        auto keys = partyUpToGstin(std::string("party ") + char('a' + n), c.dealer);
+        keys.insert(keys.end(), c.gstin.begin(), c.gstin.end());
+        const auto rest = partyAfterGstin();
+        keys.insert(keys.end(), rest.begin(), rest.end());
+        h.run(keys, [] { kx::MCPRG1("N"); });
+        EXPECT_FALSE(h.exhausted()) << h.stoppedAt();
+        EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+        EXPECT_EQ(shown("Invalid gstin size"), c.refused);
+        ASSERT_TRUE(on(("H000" + std::to_string(++n)).c_str()));
+        xb::dbSelectArea("CUSTOMER");
+        xb::dbSetOrder(1);
+        ASSERT_TRUE(xb::dbSeek(Value::str("H000" + std::to_string(n)), 0));
+        EXPECT_EQ(fld("CDL"), c.stored);
+    }
+}
+
+// Esc on a question of a party with entries typed asks before they are thrown away: Y leaves with
+// nothing stored, any other key keeps the entries on the question; with nothing typed Esc leaves
+// at once.
+TEST_F(AccountsTest, EscInANewPartyAsksBeforeTheEntriesGo) {
+    xb::dbSelectArea("sysfirm");
+    addRow({{"VN", Value::str("fA")}, {"VV", Value::str("WHOLESALER")}});
+    struct Case {
+        const char* label;
+        std::vector<kxtest::Answer> keys;
+        bool asked;
+        const char* stored;  // the name of the party saved, "" none
+    } cases[] = {
+        {"nothing typed", {{"search: blank, a new party", "{Enter}"}, {"user code: leave", "{Esc}"}}, false, ""},
+        {"Y throws the entries away",
+         {{"search: blank, a new party", "{Enter}"},
+          {"user code, prefix", "{Enter}{Enter}"},
+          {"name", "gita{Enter}"},
+          {"dealer type", "{Enter}{Enter}"},
+          {"address", "MAIN ROAD{Enter}"},
+          {"address line 2: leave", "{Esc}"},
+          {"exit without save", "Y"}},
+         true,
+         ""},
+        {"another key keeps them, and the party is saved",
+         [] {
+             std::vector<kxtest::Answer> keys = {{"search: blank, a new party", "{Enter}"},
+                                                 {"user code, prefix", "{Enter}{Enter}"},
+                                                 {"name", "gita{Enter}"},
+                                                 {"dealer type: unregistered", "{Down}{Enter}{Enter}"},
+                                                 {"address", "MAIN ROAD{Enter}"},
+                                                 {"address line 2: leave", "{Esc}"},
+                                                 {"exit without save: no", "N"},
+                                                 {"address lines 2 and 3", "{Enter}{Enter}"},
+                                                 {"creation date, address 4, rate factor", "{Enter}{Enter}{Enter}"},
+                                                 {"group", "H"},
+                                                 {"price list", "{Enter}"},
+                                                 {"state", "M"},
+                                                 {"item discount, brief, route", "{Enter}{Enter}{Enter}"},
+                                                 {"phone .. contact", "{Enter}{Enter}{Enter}{Enter}{Enter}"},
+                                                 {"GSTIN: none", "{Enter}"}};
+             const auto rest = partyAfterGstin();
+             keys.insert(keys.end(), rest.begin(), rest.end());
+             return keys;
+         }(),
+         true, "GITA"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        rec.shots.clear();
+        h.run(c.keys, [] { kx::MCPRG1("N"); });
+        EXPECT_FALSE(h.exhausted()) << h.stoppedAt();
+        EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+        EXPECT_EQ(shown("Press <Y> to exit without save"), c.asked);
+        xb::dbSelectArea("MASTER");
+        EXPECT_EQ(xb::lastRec(), c.stored[0] ? 1u : 0u);
+        if (c.stored[0]) {
+            ASSERT_TRUE(on("H0001"));
+            EXPECT_EQ(fld("MNE"), c.stored);
+            xb::dbSelectArea("CUSTOMER");
+            xb::dbSetOrder(1);
+            ASSERT_TRUE(xb::dbSeek(Value::str("H0001"), 0));
+            EXPECT_EQ(fld("CA1"), "MAIN ROAD");
+        }
+    }
+}
+
+// Two copies on one party, each a real process with a work folder of its own (NODE1 and NODE11):
+// while the first has the party open the second is refused it at once with the first's number;
+// once the first has saved the address and let the party go, the second opens it as stored and
+// saves the phone over it, and both changes stand.
+TEST_F(AccountsTest, APartyOpenInOneCopyIsRefusedToAnother) {
+    account("H0007", "SITA", 100, 100);
+    xb::dbSelectArea("CUSTOMER");
+    addRow({{"CCC", Value::str("H0007")}, {"CA1", Value::str("SHOP")}});
+    makeTable("chkopen");
+    xb::dbCloseArea();
+    kx::rs::L_NET.set(Value::logic(true));
+    for (const xb::Var* v : {&kx::rs::ZDI, &kx::rs::C_ZDI}) v->set(Value::str("C:"));
+    kx::rs::XVN.set(Value::str("cA"));
+    const auto asNode = [](const char* folder) {
+        const std::string work = std::string("C:\\") + folder;
+        std::filesystem::create_directories(xb::hostPath(work, true));
+        kx::rs::YDI.set(Value::str(work));
+    };
+    const auto party = [this] {
+        EXPECT_TRUE(on("H0007"));
+        return kx::partyFromRecord();
+    };
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    kxtest::OtherNode first([&](const std::function<void()>& ready) {
+        ::close(go[1]);
+        asNode("NODE1");
+        if (!kx::claimParty("H0007").empty()) ::_exit(3);
+        kx::PartyEntry p = party();
+        ready();
+        char c = 0;
+        if (::read(go[0], &c, 1) != 1) ::_exit(4);  // the second copy has been refused
+        p.addr2 = "MARKET ROAD";
+        if (kx::saveParty(p) != kx::SaveResult::Saved) ::_exit(5);
+        kx::releasePartyClaims();
+    });
+    first.start();
+    ::close(go[0]);
+    asNode("NODE11");
+    h.run({{"search: the party", "H0007{Enter}"}, {"the refusal", "x"}, {"search: leave", "{Esc}"}},
+          [] { kx::MCPRG1("Y"); });
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(shown("Party is being modified at another node no. : 1"));
+    EXPECT_EQ(kx::claimParty("H0007"), "1");
+    ASSERT_EQ(::write(go[1], "g", 1), 1);
+    ::close(go[1]);
+    ASSERT_TRUE(first.finish());
+
+    EXPECT_EQ(kx::claimParty("H0007"), "") << "let go by the first copy";
+    kx::PartyEntry p = party();
+    EXPECT_EQ(p.addr2, "MARKET ROAD");
+    p.phone = "022-2430000";
+    EXPECT_EQ(kx::saveParty(p), kx::SaveResult::Saved);
+    kx::releasePartyClaims();
+    xb::dbSelectArea("CUSTOMER");
+    xb::dbSetOrder(1);
+    ASSERT_TRUE(xb::dbSeek(Value::str("H0007"), 0));
+    EXPECT_EQ(fld("CA1"), "SHOP");
+    EXPECT_EQ(fld("CA4"), "MARKET ROAD");
+    EXPECT_EQ(fld("CPE"), "022-2430000");
 }
 
 TEST_F(AccountsTest, EditingPartyShowsStoredClass) {
@@ -1051,6 +1256,7 @@ xb::Value stubPendb(xb::Args& a) {
 
 TEST_F(AccountsTest, OpeningBalanceOfAPartyOpensItsOpeningBillsByName) {
     account("H0005", "RAM", 1000, 1500);
+    unregistered("H0005");
     std::string toSide;  // party master: user code .. side, every answer kept
     for (int i = 0; i < 27; ++i) toSide += "{Enter}";
     struct Case {
@@ -1120,7 +1326,7 @@ TEST_F(AccountsTest, EditionKPartyGodownIsMadeAndReused) {
             {"state", "M"},
             {"brief address, route serial", "{Enter}{Enter}"},
             {"phone, billing term, PAN, e-mail, contact", "{Enter}{Enter}{Enter}{Enter}{Enter}"},
-            {"bank, GSTIN", "{Enter}{Enter}"},
+            {"bank, GSTIN: to be given later", "{Enter}.{Enter}"},
             {"credit limit, TIN, over-due days", "{Enter}{Enter}{Enter}"},
             {"opening balance and side", "{Enter}{Enter}"},
             {"agent, transport", "{Enter}{Enter}"},
@@ -1188,6 +1394,7 @@ TEST_F(AccountsTest, LookUpListOfThePartyScreenIsClearedWhenItCloses) {
            {"opening balance, Cr/Dr", "{Enter}{Enter}"},
            {"agent", "{Enter}"},
            {"transport", "{Esc}"},
+           {"exit without save", "Y"},
            {"leave", "{Esc}"}},
           [] { kx::MCPRG1("N"); });
     bool listed = false, asked = false;
@@ -1224,6 +1431,7 @@ TEST_F(AccountsTest, PartyScreenTakesTheFirmsCaptionsAndSettings) {
     EXPECT_FALSE(h.run("{Enter}", [] { kx::MCPRG1("N"); }));
     EXPECT_EQ(h.cursorRow(), 3) << h.dump();
     account("H0005", "RAM");
+    unregistered("H0005");
     rec.shots.clear();
     // Prefix .. transport answered as they stand (the user code passed over), then the TCS head
     // on the second screen.

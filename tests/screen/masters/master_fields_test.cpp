@@ -247,6 +247,12 @@ TEST_F(MasterFieldsTest, AccountFieldsAskedByKindTypeAndVariant) {
 // is given.
 TEST_F(MasterFieldsTest, PartyFieldsAskedByEdition) {
     account("H0001", "RAM");
+    // An unregistered dealer: every answer kept as it stands passes the GSTIN.
+    ASSERT_TRUE(on("H0001"));
+    ASSERT_TRUE(xb::rLock());
+    xb::fieldPut("PVAT", Value::str("2"));
+    xb::dbCommit();
+    xb::dbUnlock();
     struct Case {
         const char *mvl, *mvl0, *caption;
         bool asked;
@@ -320,6 +326,7 @@ TEST_F(MasterFieldsTest, PartyAgentAndBriefAddressAreChecked) {
         {"", "CAMP", "000000000000000500", "Empty breif name", false},
         {"", "", "000000000000000100", "Empty breif name", false},
     };
+    put("H0003", "PVAT", Value::str("2"));  // an unregistered dealer: every answer kept passes the GSTIN
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.agent) + "/" + c.brief + "/" + c.digits + " " + c.message);
         put("H0003", "TCE", Value::str(c.agent));
@@ -782,6 +789,7 @@ TEST_F(MasterFieldsTest, GstinClearedClearsItsDate) {
     xb::assignMemvar("MVL", Value::str("A"));
     account("H0001", "RAM");
     put("H0001", "DIST", Value::str("M"));
+    put("H0001", "PVAT", Value::str("2"));  // unregistered: the GSTIN may be blank
     put("H0001", "GSTNDT", Value::str("20170701"));
     add("customer", {{"CCC", Value::str("H0001")}, {"CDL", Value::str("27AAPFU0939F1ZV")}});
     std::string toGstin, rest;
