@@ -64,12 +64,14 @@ void selectCodeTable(const ViewCode& v, const Value& keyValue) {
     if (xb::areaOf(t) > 0 && xb::currentArea() != xb::areaOf(t)) xb::dbSelectArea(std::string_view(t));
 }
 
-// The row-24 key help of a code ("" for the codes that show totals there).
-std::string keyHelp(const ViewCode& v) {
+// The row-24 key help of a code ("" for the codes that show totals there). A code list whose
+// rows the caller's entry adds (adds) says that Ins adds one.
+std::string keyHelp(const ViewCode& v, bool adds) {
     if (v.flags & kViewNoKeyHelp) return {};
     const std::string sep = rs::V_.text().empty() ? std::string("\xBA") : rs::V_.text();
-    const std::vector<std::string> t =
+    std::vector<std::string> t =
         v.keys ? v.keys() : std::vector<std::string>{"PGUP=Pre. page  ", " PGDN=Next page ", "  ESC=Exit"};
+    if (adds && !v.keys && (v.flags & kViewCodeKeys) && (v.flags & kViewCallerAdd)) t.push_back("<Ins>=Add new");
     std::string out;
     for (size_t i = 0; i < t.size(); ++i) out += (i ? sep : std::string()) + t[i];
     return out;
@@ -247,7 +249,7 @@ void VIEW(ViewCall& c) {
     auto totals = [&] {
         if (vc.totals) vc.totals(c.mbr, c.mcl);
     };
-    const std::string help = keyHelp(vc);
+    const std::string help = keyHelp(vc, !addProc.empty());
     if (!help.empty()) WARN(24, help, "/w");
     totals();
 

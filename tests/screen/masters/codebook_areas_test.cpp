@@ -7,6 +7,7 @@
 #include "masters/codebook.h"
 #include "masters/procs.h"
 #include "runtime/value/strings.h"
+#include "ui/browse.h"
 #include "ui/pickers.h"
 #include "ui/procs.h"
 #include "ui/ui.h"
@@ -350,6 +351,55 @@ TEST_F(AreaTest, LettersOfACodeListFieldOpenTheGroupsListAtThem) {
         EXPECT_TRUE(listed) << c.keys;
         EXPECT_EQ(v.s(), c.chosen) << c.keys;
     }
+}
+
+}  // namespace
+
+namespace {
+
+using xb::Value;
+
+// The code list as the look-ups open it: Ins on a row adds a code of the list's kind under the
+// kind's title, F2 changes the row under the bar, and Enter on the first line of an empty list of
+// no one kind says the list is empty; row 24 says that Ins adds.
+TEST_F(AreaTest, TheCodeListAddsAndChangesItsRows) {
+    add("area", {{"ACE", Value::str("E0001")}, {"ANE", Value::str("TRUCK ONE")}, {"ANE1", Value::str("MH01  1")}});
+    struct Case {
+        const char *label, *code, *prefix;
+        std::string keys;
+        const char *message, *row, *name, *ane1;
+    };
+    const Case cases[] = {
+        {"Ins on a row", "e", "E", "{Ins}TRUCK TWO{Enter}MH02{Enter}{Enter}", "Enter name of Truck/CC no", "E0002",
+         "TRUCK TWO", "MH02  0"},
+        {"F2 on the row", "e", "E", "{F2}{Ctrl-Y}TRUCK 1{Enter}{Enter}{Enter}", "Enter name of Truck/CC no", "E0001",
+         "TRUCK 1", "MH01  1"},
+        {"Enter on an empty list of no kind", "f", "", "{Enter}x", "The list is empty", nullptr, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        rec.shots.clear();
+        const std::string table = *c.code == 'e' ? "area" : "area1";
+        xb::dbSelectArea(std::string_view(table));
+        xb::dbSetOrder(1);
+        xb::dbSeek(Value::str(c.prefix), 1);
+        kx::ViewCall v;
+        v.fl = c.code;
+        v.mes1 = "<Select code>";
+        v.prg = "AREA";
+        v.v2 = c.prefix;
+        v.co = *c.prefix ? "LEFT(ACE,1)" : "";
+        ASSERT_TRUE(h.run(c.keys, [&] { kx::VIEW(v); })) << h.dump();
+        EXPECT_EQ(h.keysLeft(), 0u);
+        EXPECT_TRUE(warned(c.message));
+        EXPECT_TRUE(rec.shots.front().has(24, "<Ins>=Add new"));
+        if (!c.row) continue;
+        ASSERT_TRUE(row(table, c.row));
+        EXPECT_EQ(f("ANE"), c.name);
+        EXPECT_EQ(f("ANE1"), c.ane1);
+    }
+    // The list's kind stays the browse's own: nothing of it is left for the next entry.
+    EXPECT_EQ(xb::findMemvar("V2") ? xb::rtrim(xb::findMemvar("V2")->s()) : std::string(), "");
 }
 
 }  // namespace
