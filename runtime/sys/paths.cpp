@@ -3,7 +3,10 @@
 #include "runtime/sys/paths.h"
 
 #include <dirent.h>
+#include <pthread.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -163,23 +166,112 @@ bool entryExists(const fs::path& p) {
     return ::lstat(p.c_str(), &sb) == 0;
 }
 
+bool hasUpper(const char* n) {
+    for (; *n; ++n)
+        if (*n >= 'A' && *n <= 'Z') return true;
+    return false;
+}
+
 // The names of a folder that hold an upper-case letter, as last listed, each under its
 // lower-case spelling (the byte-wise smallest of those that differ only in case): a name spelt
-// all in lower case is found without them. They are kept while the folder is unchanged: a name
-// made, removed or renamed in it, by this process or another, changes the folder's modification
-// time, and the folder is read again. A listing read within a moment of the folder's last change
-// is not trusted (the file system's clock may give a change just after it the same time).
+// all in lower case is found without them. They are kept while the folder is unchanged:
+// - on a local file system the folder is watched (inotify), and a name with an upper-case letter
+//   made, removed or renamed in it, by this process or another, sends for a fresh listing at the
+//   next look; names spelt in lower case (all the system makes) leave the listing as it is;
+// - elsewhere (a network share, or no watch to be had) a name made, removed or renamed changes
+//   the folder's modification time, and the folder is read again. A listing read within a moment
+//   of the folder's last change is not trusted (the file system's clock may give a change just
+//   after it the same time).
 struct Listing {
     dev_t dev = 0;
     ino_t ino = 0;
     timespec mtime{};
     bool trusted = false;
+    int watch = -1;      // the folder's watch (-1: none, the modification time tells)
+    bool stale = false;  // a watched change since it was read
     std::unordered_map<std::string, std::string> names;
 };
 
 std::unordered_map<std::string, Listing>& listings() {  // under gMutex
     static std::unordered_map<std::string, Listing> l;
     return l;
+}
+
+// The watches of this process (under gMutex). A child made by fork() has its parent's queue of
+// changes: it takes a queue of its own and forgets what its parent had read.
+struct Watches {
+    int fd = -1;
+    bool forked = false;
+    bool atForkSet = false;
+};
+Watches gWatches;
+
+void forgetAfterFork() { gWatches.forked = true; }
+
+void resetAfterFork() {
+    if (!gWatches.forked) return;
+    gWatches.forked = false;
+    if (gWatches.fd >= 0) ::close(gWatches.fd);
+    gWatches.fd = -1;
+    listings().clear();
+}
+
+bool localFileSystem(const fs::path& dir) {
+    struct statfs f;
+    if (::statfs(dir.c_str(), &f) != 0) return false;
+    switch (static_cast<unsigned long>(f.f_type)) {
+    case 0xEF53UL:      // ext2, ext3, ext4
+    case 0x01021994UL:  // tmpfs
+    case 0x858458F6UL:  // ramfs
+    case 0x58465342UL:  // xfs
+    case 0x9123683EUL:  // btrfs
+    case 0xF2F52010UL:  // f2fs
+    case 0x794C7630UL:  // overlay
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A watch on dir's names (-1 when none can be had).
+int watchFolder(const fs::path& dir) {
+    if (!gWatches.atForkSet) {
+        gWatches.atForkSet = true;
+        ::pthread_atfork(nullptr, nullptr, forgetAfterFork);
+    }
+    if (!localFileSystem(dir)) return -1;
+    if (gWatches.fd < 0) gWatches.fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (gWatches.fd < 0) return -1;
+    return ::inotify_add_watch(
+        gWatches.fd, dir.c_str(),
+        IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR);
+}
+
+// Takes in the watched changes since the last look.
+void readChanges() {
+    if (gWatches.fd < 0) return;
+    alignas(inotify_event) char buf[16384];
+    auto& all = listings();
+    for (;;) {
+        const ssize_t n = ::read(gWatches.fd, buf, sizeof buf);
+        if (n <= 0) {
+            if (n < 0 && errno == EINTR) continue;
+            // EAGAIN: nothing more. Anything else: the queue cannot be read, so no listing is
+            // trusted by its watch any longer.
+            if (n == 0 || errno != EAGAIN)
+                for (auto& [dir, l] : all) l.stale = true;
+            return;
+        }
+        for (ssize_t at = 0; at < n;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
+            at += ssize_t(sizeof(inotify_event) + e->len);
+            const bool all_ = e->mask & IN_Q_OVERFLOW;
+            const bool folder = e->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_UNMOUNT);
+            if (!all_ && !folder && !(e->len && hasUpper(e->name))) continue;  // a lower-case name
+            for (auto& [dir, l] : all)
+                if (all_ || l.watch == e->wd) l.stale = true;
+        }
+    }
 }
 
 bool sameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
@@ -191,28 +283,28 @@ bool settledBefore(const timespec& changed, const timespec& read) {
     return gap > kMarginNs;
 }
 
-bool hasUpper(const char* n) {
-    for (; *n; ++n)
-        if (*n >= 'A' && *n <= 'Z') return true;
-    return false;
-}
-
 // The listing of dir, read again when the folder changed since (or always, with fresh); nullptr
 // when it cannot be read.
 const Listing* listingOf(const fs::path& dir, bool fresh) {
+    resetAfterFork();
     struct stat sb;
     if (::stat(dir.c_str(), &sb) != 0 || !S_ISDIR(sb.st_mode)) return nullptr;
+    readChanges();
     auto& all = listings();
     auto found = all.find(dir.string());
-    if (!fresh && found != all.end() && found->second.trusted && found->second.dev == sb.st_dev &&
-        found->second.ino == sb.st_ino && sameTime(found->second.mtime, sb.st_mtim))
-        return &found->second;
+    // The same folder (not another one now under its name, a folder above it renamed, say).
+    if (!fresh && found != all.end() && found->second.dev == sb.st_dev && found->second.ino == sb.st_ino) {
+        const Listing& l = found->second;
+        if (l.watch >= 0 ? !l.stale : l.trusted && sameTime(l.mtime, sb.st_mtim)) return &l;
+    }
     timespec read{};
     ::clock_gettime(CLOCK_REALTIME, &read);
     Listing l;
     l.dev = sb.st_dev;
     l.ino = sb.st_ino;
     l.mtime = sb.st_mtim;
+    // Watched before it is read: a change made while it is read sends for another reading.
+    l.watch = watchFolder(dir);
     DIR* d = ::opendir(dir.c_str());
     if (!d) return nullptr;
     errno = 0;
@@ -229,7 +321,12 @@ const Listing* listingOf(const fs::path& dir, bool fresh) {
     struct stat after;
     l.trusted =
         settledBefore(sb.st_mtim, read) && ::stat(dir.c_str(), &after) == 0 && sameTime(after.st_mtim, sb.st_mtim);
-    if (all.size() >= 512) all.clear();
+    if (all.size() >= 512) {
+        for (auto& [folder, old] : all)
+            if (old.watch >= 0 && gWatches.fd >= 0) ::inotify_rm_watch(gWatches.fd, old.watch);
+        all.clear();
+        l.watch = watchFolder(dir);
+    }
     return &(all[dir.string()] = std::move(l));
 }
 

@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -281,6 +283,23 @@ TEST_F(DosPaths, KeptNamesFollowTheFolder) {
     ASSERT_EQ(::utimensat(AT_FDCWD, dir.c_str(), keep, 0), 0);
     EXPECT_EQ(resolve("C:\\KEPT\\OTHER.TXT"), "Other.Txt");
     EXPECT_EQ(resolve("C:\\KEPT\\THIRD.TXT"), "Third.Txt");
+    // Made by another process that looks names up in the folder too, itself started from this
+    // one (it takes the changes it is told of for itself alone).
+    EXPECT_EQ(resolve("C:\\KEPT\\MADE.TXT"), "MADE.TXT");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::ofstream(dir / "Made.Txt") << "x";
+        ::_exit(xb::hostPath("C:\\KEPT\\NONE.TXT").filename() == "NONE.TXT" ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(resolve("C:\\KEPT\\MADE.TXT"), "Made.Txt");
+    // The folder put in another's place under its name.
+    fs::rename(dir, root / "kept.old");
+    fs::create_directory(dir);
+    put("kept/MADE.txt");
+    EXPECT_EQ(resolve("C:\\KEPT\\made.TXT"), "MADE.txt");
 }
 
 }  // namespace
