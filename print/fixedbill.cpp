@@ -212,7 +212,8 @@ struct Layout {
         const std::string cash = xb::rtrim(text(header, "CNAME"));
         if (text(header, "BCE") == "1" && !cash.empty()) name = cash;
         const std::string cst = xb::alltrim(text(party, "CDL"));
-        put("H4", name + (cst.empty() ? std::string() : " (PARTY'S CST:" + cst + ")"));
+        // Under GST the party's number is its GSTIN.
+        put("H4", name + (cst.empty() ? std::string() : (gst ? " (PARTY'S GSTIN:" : " (PARTY'S CST:") + cst + ")"));
         const char* const address[] = {"CA1", "CA2", "CA3", "CA4"};
         for (int i = 0; i < 4; ++i) put("A" + std::to_string(i), xb::rtrim(text(party, address[i])));
         if (text(party, "CA1").empty()) put("A0", xb::rtrim(text(account, "CA2")));
@@ -536,8 +537,10 @@ struct Layout {
             }
             body(rule());
             body(labelled("Net Amount :-", net));
-            if (billTax != 0) body("Tax: " + trimNum(billTax, 2));
-            if (billSurcharge != 0) body("Surcharge: " + trimNum(billSurcharge, 2));
+            // A GST bill's heads after the first (SGST beside CGST) are its tax, not a surcharge.
+            const double footTax = gst ? round2(billTax + billSurcharge) : billTax;
+            if (footTax != 0) body("Tax: " + trimNum(footTax, 2));
+            if (!gst && billSurcharge != 0) body("Surcharge: " + trimNum(billSurcharge, 2));
             std::string words;
             WORD0(words, net);
             std::string all = "RUPEES" + words;
