@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -219,6 +221,11 @@ void BM_ImportAgainstSaving(benchmark::State& state) {
     state.counters["floor_s"] = floor;
     state.counters["ratio"] = floor > 0 ? import / floor : 0;
 }
-BENCHMARK(BM_ImportAgainstSaving)->Arg(2000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+// The rows of the import (KX_IMPORT_BENCH_ROWS for another count, e.g. a year's 20,000).
+int64_t importRows() {
+    const char* n = std::getenv("KX_IMPORT_BENCH_ROWS");
+    return n && std::atol(n) > 0 ? int64_t(std::atol(n)) : 2000;
+}
+BENCHMARK(BM_ImportAgainstSaving)->Arg(importRows())->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

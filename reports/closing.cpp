@@ -937,7 +937,9 @@ RunResult valueFromTotals(std::string_view dateArg, char method, double pct, Neg
 
 struct RunOpen::Held {
     xb::DeferredSync sync;
-    OpenIfNeeded master{"MASTER", "mce"}, cstock{"CSTOCK", "cstock"};
+    // The items by code, as the item look-ups of the run find them; the run's own passes read them
+    // in natural order.
+    OpenIfNeeded master{"MASTER", "mce"}, product{"PRODUCT", editionK() ? "kiic" : "xiic"}, cstock{"CSTOCK", "cstock"};
 };
 
 RunOpen::RunOpen() : held_(std::make_unique<Held>()) {}

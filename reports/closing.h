@@ -111,9 +111,9 @@ RunResult openingStock();
 // The closing-stock menu's processing into stock4 (no head totals).
 RunResult process(const ProcessChoice& c);
 // What a valuation run (the three above) holds for its length, and a caller running several of
-// them in a row holds around them: the accounts and the closing-stock table, each opened once here
-// when no area holds it (closed when the holder ends), and one disk sync, at the end, for all the
-// run writes (each commit still reaches the system at once).
+// them in a row holds around them: the accounts, the items and the closing-stock table, each
+// opened once here when no area holds it (closed when the holder ends), and one disk sync, at the
+// end, for all the run writes (each commit still reaches the system at once).
 class RunOpen {
 public:
     RunOpen();
