@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "core/locking.h"
+#include "masters/areas.h"
 #include "masters/items.h"
 #include "masters/procs.h"
 #include "nodes_fixture.h"
@@ -142,10 +144,11 @@ constexpr int kAfterName = kBeforeGst + kGstCount + kMainCount + kGroupsCount + 
 const std::string kToGst = restOfScreen(kBeforeGst);
 // The GST screen's questions answered as they stand.
 const std::string kGstScreen = restOfScreen(kGstCount);
-// The keys of the n-th new item "Tea n": the goods heads' answers, then the HSN code's, the other
-// questions as they stand, stored with Y.
-std::string itemThroughHsn(int n, const std::string& heads, const std::string& hsn) {
-    return "{Enter}{Enter}Tea " + std::to_string(n) + "{Enter}" + kToGst + "{Enter}{Enter}" + heads +
+// The keys of the n-th new item "Tea n": the UQC's answer, the goods heads', then the HSN code's,
+// the other questions as they stand, stored with Y.
+std::string itemThroughHsn(int n, const std::string& heads, const std::string& hsn,
+                           const std::string& uqc = "{Enter}") {
+    return "{Enter}{Enter}Tea " + std::to_string(n) + "{Enter}" + kToGst + uqc + "{Enter}" + heads +
            restOfScreen(kGstCount - 4) + restOfScreen(kMainCount + kGroupsCount + 1) + hsn + restOfScreen(20) +
            "Y{Esc}";
 }
@@ -384,6 +387,90 @@ TEST_F(ItemsTest, InsInTheHsnListAddsTheCodeAndTheItemTakesIt) {
     xb::dbSelectArea("area");
     ASSERT_TRUE(xb::dbSeek(Value::str("%0003"), 0));
     EXPECT_EQ(xb::rtrim(xb::fieldGet("ANE1").s()), "LED LAMPS");
+}
+
+// The count of keys a script types: a {Name} or {Name n} is one key or n, any other character one.
+size_t keysOf(const std::string& script) {
+    size_t n = 0;
+    for (size_t i = 0; i < script.size(); ++i) {
+        if (script[i] != '{') {
+            ++n;
+            continue;
+        }
+        const size_t end = script.find('}', i);
+        const size_t blank = script.find(' ', i);
+        n += blank < end ? size_t(std::stoul(script.substr(blank + 1, end - blank - 1))) : 1;
+        i = end;
+    }
+    return n;
+}
+
+// The key of a new code is taken again when the row is stored, under the table lock: a code of
+// the kind that another node adds while the row is being typed does not make two rows of one key,
+// and the item takes the key the row was stored under.
+TEST_F(ItemsTest, ACodeAddedAtAnotherNodeMeanwhileLeavesTheNewRowTheNextKey) {
+    xb::registerProcs(kx::kAreaProcs);
+    kxtest::OtherNode other([](const std::function<void()>&) {
+        xb::dbSelectArea("area");
+        kx::FILELOCK();
+        const std::string code = kx::nextAreaCode('%');
+        kx::ADDREC();
+        xb::fieldPut("ACE", Value::str(code));
+        xb::fieldPut("ANE", Value::str("99999999"));
+        xb::dbCommit();
+        kx::UN_LOCK();
+    });
+    // The other node runs just before the Enter that stores the new row.
+    const std::string typing = "{F1}{Ins}85395000{Enter}LED LAMPS";
+    const std::string keys = itemThroughHsn(1, "{Enter}{Enter}", typing + "{Enter}");
+    kxtest::HookAtKey hook(rec, keysOf(keys.substr(0, keys.find(typing) + typing.size())), [&] {
+        other.start();
+        other.finish();
+    });
+    ASSERT_TRUE(h.run(keys, [] { kx::AIPRG1(); })) << h.dump();
+    ASSERT_TRUE(hook.done());
+    ASSERT_TRUE(other.finish());
+    bool shown = false;
+    for (const auto& shot : rec.shots) shown = shown || kxtest::anywhere(shot, "Code : %0002");
+    EXPECT_TRUE(shown);  // the key the screen proposed, taken meanwhile
+    std::vector<std::string> rows;
+    xb::dbSelectArea("area");
+    xb::dbSetOrder(1);
+    for (xb::dbSeek(Value::str("%"), 1); !xb::eof() && xb::fieldGet("ACE").s()[0] == '%'; xb::dbSkip())
+        rows.push_back(xb::fieldGet("ACE").s() + " " + xb::rtrim(xb::fieldGet("ANE").s()));
+    EXPECT_EQ(rows, (std::vector<std::string>{"%0001 HSN 1001", "%0002 99999999", "%0003 85395000"}));
+    EXPECT_EQ(xb::rtrim(field("00001", "HSNCODE")), "%0003");
+}
+
+// The UQC is typed as the unit code, or F1 opens the list of the unit codes (in the order of
+// their descriptions), where Ins adds one; the item takes the unit code of the row.
+TEST_F(ItemsTest, UqcIsTypedOrTakenFromItsListWhereInsAddsOne) {
+    xb::registerProcs(kx::kAreaProcs);
+    xb::dbSelectArea("area");
+    addRow({{"ACE", Value::str("^0001")}, {"ANE", Value::str("NOS")}, {"ANE1", Value::str("NUMBERS")}});
+    addRow({{"ACE", Value::str("^0002")}, {"ANE", Value::str("KGS")}, {"ANE1", Value::str("KILOGRAMS")}});
+    struct Case {
+        const char* label;
+        std::string uqc;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"typed", "NOS{Enter}", "NOS"},
+        {"F1, the first row", "{F1}{Enter}", "KGS"},
+        {"F1, Ins, a new unit code", "{F1}{Ins}BTL{Enter}", "BTL"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string code = "0000" + std::to_string(++n);
+        ASSERT_TRUE(h.run(itemThroughHsn(n, "{Enter}{Enter}", "{Enter}", c.uqc), [] { kx::AIPRG1(); })) << h.dump();
+        EXPECT_EQ(h.keysLeft(), 0u) << h.dump();
+        EXPECT_EQ(xb::rtrim(field(code.c_str(), "UQC")), c.stored);
+    }
+    xb::dbSelectArea("area");
+    xb::dbSetOrder(1);
+    ASSERT_TRUE(xb::dbSeek(Value::str("^0003"), 0));
+    EXPECT_EQ(xb::rtrim(xb::fieldGet("ANE").s()), "BTL");
 }
 
 TEST_F(ItemsTest, RefusedAnswersKeepTheQuestionOpenWithTheirMessages) {
