@@ -16,8 +16,9 @@ bool openTempbill();
 // Fills tempbill with the open credit bills of the account for a line of the direction ("A" a
 // credit: sale bills and negative purchase bills; "B" a debit: the other way). PFLAG holds the
 // side of the bill ("A" sale, "B" purchase), BTOT its absolute total, ZDIFF what other vouchers
-// adjusted (with mode "O" the rows of voucherKey are left out), CASHR the part of that made by
-// notes and date-keyed rows. Returns the number of bills offered.
+// adjusted (with mode "O" the rows of voucherKey are left out) and the notes settled on it
+// (DB_CRAMT), CASHR the part of that made by notes and date-keyed rows. Returns the number of
+// bills offered.
 int ADDTEMP(std::string_view account, std::string_view direction, std::string_view voucherKey, std::string_view mode,
             std::string_view line);
 
