@@ -11,12 +11,15 @@
 
 #include "accounts/godown.h"
 #include "accounts/stock_row.h"
+#include "billing/tablesets.h"
 #include "core/fields.h"
+#include "core/folders.h"
 #include "core/locking.h"
 #include "core/runstate.h"
 #include "core/runstate_main.h"
 #include "core/workareas.h"
 #include "runtime/dbf/dbf.h"
+#include "runtime/sys/files.h"
 #include "runtime/value/strings.h"
 
 namespace kx {
@@ -394,6 +397,52 @@ std::string lotPickRefusal(const LotPick& p) {
 
 std::string issueQtyRefusal(double wanted, double balance, double before) {
     return wanted > balance + before + 0.0005 ? "Issue qty exceeds" : std::string();
+}
+
+std::vector<std::string> makerFigureLines(std::string_view keyEnt, bool fromSale) {
+    std::map<std::string, Value> f;
+    {
+        // A tree made before the details table has none to show.
+        if (xb::areaOf(kMakerTable) == 0 && !xb::fileExists(folders::xdi() + "\\" + kMakerTable + ".dbf")) return {};
+        areas::Keep keep;
+        const areas::OpenIfNeeded details(kMakerTable, "pbmfr");
+        if (!keep.select(kMakerTable)) return {};
+        SETORDER("BBN+ENT");
+        if (!xb::dbSeek(Value::str(std::string(keyEnt)), 0) || xb::deleted()) return {};
+        for (const char* name : kMakerFields) f[name] = xb::fieldGet(name);
+    }
+    const auto text = [&f](const char* name) { return xb::alltrim(f[name].isStr() ? f[name].s() : std::string()); };
+    const auto num = [&f](const char* name, int dec) {
+        char b[48];
+        std::snprintf(b, sizeof b, "%.*f", dec, f[name].isNum() ? f[name].n() : 0.0);
+        return std::string(b);
+    };
+    if (fromSale) {
+        // The producer is the supplier himself: his figures are the supplier's.
+        std::string party, partyName;
+        {
+            areas::Keep keep;
+            if (keep.select("PBILLS")) {
+                SETORDER("BBN+ENT");
+                if (xb::dbSeek(Value::str(std::string(keyEnt)), 0)) party = ftextTrim("BSC");
+            }
+            if (!party.empty() && keep.select("MASTER")) {
+                SETORDER("MCE");
+                if (xb::dbSeek(Value::str(xb::padr(party, 5)), 0)) partyName = ftextTrim("MNE");
+            }
+        }
+        const std::string maker = xb::upper(text("MFRNAME"));
+        if (f["MFRQTY"].n() == 0 || maker.empty() || maker == xb::upper(party) || maker == xb::upper(partyName))
+            return {};
+    }
+    std::string date = text("MFRDATE");
+    if (date.size() == 8) date = date.substr(6, 2) + "/" + date.substr(4, 2) + "/" + date.substr(0, 4);
+    return {
+        "Manufacturer: " + text("MFRNAME") + "  Inv: " + text("MFRINV") + " " + date + " " + text("MFRTIME"),
+        "Id. mark: " + text("IDMARK") + "  Excise sub-head: " + text("EXSUBHD"),
+        "Mfr qty: " + num("MFRQTY", 3) + "  Assessable value: " + num("MFRASSV", 2) +
+            "  Excise duty: " + num("MFRDUTY", 2),
+        "ED cess: " + num("MFRCESS", 2) + "  H.ED cess: " + num("MFRHCESS", 2) + "  Addl.duty: " + num("MFRADDL", 2)};
 }
 
 namespace {

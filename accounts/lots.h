@@ -103,6 +103,13 @@ std::string lotPickRefusal(const LotPick& p);
 // gives "Issue qty exceeds".
 std::string issueQtyRefusal(double wanted, double balance, double before);
 
+// The manufacturer's figures of the purchase line keyEnt (bill key + line) for the lot display:
+// manufacturer, invoice, identification mark and excise sub-head, quantity, assessable value and
+// duties, from its row of the details table (opened when needed). None when the line has no row;
+// fromSale (a lot seen from a sale line): only when the manufacturer is not the purchase's party
+// and the row carries a quantity.
+std::vector<std::string> makerFigureLines(std::string_view keyEnt, bool fromSale);
+
 // Procedures of this file.
 extern const xb::ProcTable kLotProcs;
 

@@ -713,6 +713,7 @@ void LOTDISP() {
                         if (from.size() == 11 && from[0] == 'p') {
                             const std::string f = lineFigures("PBILLS", from.substr(1));
                             if (!f.empty()) lines.push_back("Supplier: " + f);
+                            for (const std::string& m : makerFigureLines(from.substr(1), true)) lines.push_back(m);
                         }
                         break;
                     }
@@ -721,6 +722,7 @@ void LOTDISP() {
             for (const std::string& s : salesOfLot(lot)) lines.push_back(s);
             const std::string f = lineFigures("PBILLS", owner.substr(1));
             if (!f.empty()) lines.push_back("Supplier: " + f);
+            for (const std::string& m : makerFigureLines(owner.substr(1), false)) lines.push_back(m);
         }
     }
     const std::string under = xb::saveScreen(0, 0, xb::kRows - 1, xb::kCols - 1);

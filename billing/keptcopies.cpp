@@ -78,13 +78,15 @@ const char* headerTable(const std::string& cch) { return purchaseCopy(cch) ? "pb
 // The rows of a sale: header, lines, bottom, challan and text rows, forms rows, lot rows,
 // cost-centre shares, a credit note's mark on its invoice ("Y" + key), narrations (bags, the spot
 // payment's note) and the vouchers the bill posted (its spot payment and consignment voucher)
-// with their narrations and shares. Those of a purchase (cch "x"): header, lines, bottom rows,
-// forms rows, lot rows, cost-centre shares, a debit note's mark ("X" + key) and bag narrations.
+// with their narrations and shares. Those of a purchase (cch "x"): header, lines, the lines'
+// manufacturer's details, bottom rows, forms rows, lot rows, cost-centre shares, a debit note's mark ("X" + key) and
+// bag narrations.
 std::vector<RowSpan> saleSpans(const std::string& key, const std::string& cch,
                                const std::vector<std::string>& vouchers) {
     if (purchaseCopy(cch))
         return {{"pbtemp", "BBN", key},
                 {"pbills", "BBN", key},
+                {kMakerTable, "BBN", key},
                 {"nara1", "BBN", "x" + key},
                 {"forms", "FBN", key},
                 {"packing", "ROEN", "p" + key},

@@ -50,6 +50,18 @@ uint32_t copyRow(const char* alias, const char* from, uint32_t rec) {
     return xb::recNo();
 }
 
+// The manufacturer's details of the purchase line keyEnt (key + line) into the work line w.
+void loadMakerDetails(const std::string& keyEnt, uint32_t w) {
+    if (xb::areaOf(kMakerTable) == 0 || xb::areaOf("tbill") == 0) return;
+    xb::dbSelectArea(std::string_view(kMakerTable));
+    SETORDER("BBN+ENT");
+    if (!xb::dbSeek(Value::str(keyEnt), 0)) return;
+    xb::dbSelectArea(std::string_view("tbill"));
+    xb::dbGoTo(w);
+    copyFields(kMakerTable);  // its key and line are the line's own
+    xb::dbCommit();
+}
+
 }  // namespace
 
 void PURADD() {
@@ -80,6 +92,7 @@ void PURADD() {
         const std::string line = ftext("ENT"), goods = ftext("BGC");
         ent = std::max(ent, std::atof(line.c_str()));
         const uint32_t w = copyRow("tbill", "pbills", r);
+        loadMakerDetails(key + line, w);
         MODPACK("p" + key + line, w);
         MODCOST("P" + key + line, w);
         GETOLDGST(oldGst, goods);

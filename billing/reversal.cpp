@@ -186,7 +186,8 @@ void ERBILL(bool cancel, std::string* voucher) {
 
 namespace {
 
-// Gives up the purchase line rows of records lines (their lot or cost-centre rows first).
+// Gives up the purchase line rows of records lines (their lot or cost-centre rows and their
+// manufacturer's details first).
 void giveUpPurchaseLines(const std::string& key, const std::vector<uint32_t>& lines) {
     for (uint32_t r : lines) {
         selectKeyed("pbills", "BBN+ENT");
@@ -198,6 +199,11 @@ void giveUpPurchaseLines(const std::string& key, const std::vector<uint32_t>& li
             removeLots("p" + key + ftext("ENT"));
         else if (accountField(ftext("BGC"), "COSTC") == "1")
             REVCOST("P" + key + ftext("ENT"));
+        selectKeyed("pbills", "BBN+ENT");
+        xb::dbGoTo(r);
+        const std::string ent = ftext("ENT");
+        // The line's manufacturer's details go before the line.
+        if (xb::areaOf(kMakerTable) != 0 && seekKey(kMakerTable, "BBN+ENT", key + ent)) giveUpRow("BBN", kZeroKey);
         selectKeyed("pbills", "BBN+ENT");
         xb::dbGoTo(r);
         giveUpRow("BBN", kZeroKey);

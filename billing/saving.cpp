@@ -306,6 +306,24 @@ void clearSaveMark(const char* alias, uint32_t head) {
     billRowWritten();
 }
 
+// The manufacturer's details of the work line rec, when it holds any, written as the row of the
+// purchase line key + ent in the details table (a free row reused under the table lock).
+void writeMakerDetails(const std::string& key, const std::string& ent, uint32_t rec) {
+    if (xb::areaOf(kMakerTable) == 0) return;
+    xb::dbSelectArea(std::string_view("tbill"));
+    xb::dbGoTo(rec);
+    if (!holdsMakerDetails()) return;
+    selectKeyed(kMakerTable, "BBN+ENT");
+    FILELOCK();
+    GHOST2();
+    copyFields("tbill");
+    xb::fieldPut("BBN", Value::str(key));
+    xb::fieldPut("ENT", Value::str(ent));
+    xb::dbCommit();
+    UN_LOCK();
+    billRowWritten();
+}
+
 // Writes the row of a bottom row or text row into nara1 (a free row reused under the table lock).
 void newNara1Row() {
     selectKeyed("nara1", "BBN+BDC");
@@ -887,6 +905,7 @@ bool PNTBILL(std::optional<double> keptTotal) {
         xb::fieldPut("BBH", Value::str(xb::left(ftextOf("tbill", "BBH"), 15)));
         xb::dbCommit();
         UN_LOCK();
+        writeMakerDetails(key, ent, r);
         post.trade(purchaseKind(ptype), goods, -bat);
         if (stock == "0" || xb::rtrim(stock).empty()) {
             rs::GOD_S.setPublic(Value::str(rs::I_GOD.text() == "Y" ? ftextOf("tbill", "BED") : std::string()));

@@ -51,6 +51,7 @@ const std::vector<ListedTable>& indexList() {
         {"trans", {{"tde1", 1}, {"tvr", 2}, {"tce", 3}, {"tde0", 4}, {"tte1", 5}, {"tvno", 6}, {"rno", 7}}},
         {"nara", {{"nara", 1}}},
         {"pbills", {{"pbbn", 1}, {"pbic", 2}, {"pbic1", 3}, {"pchln", 4}, {"pchld", 5}, {"pcref", 6}, {"pborec1", 7}}},
+        {"pbmfr", {{"pbmfr", 1}}},
         {"bprod", {{"bprod", 1}}},
         {"pbtemp", {{"pbsc", 1}, {"pbde", 2}, {"pbbn1", 3}, {"pbte1", 4}, {"pbnk", 5}, {"pvno", 6}, {"pbce1", 7}}},
         {"order", {{"ood", 1}, {"oen", 2}, {"obc", 3}, {"opc", 4}, {"ovno", 5}, {"ovnx", 6, 'K'}, {"ovnc", 7, 'K'}}},
@@ -143,6 +144,7 @@ const std::vector<SetTable>& purchaseTables() {
         {23, "pbills", {"pbbn", "pbic", "pbic1", "pchln", "pchld", "pcref", "pborec1"}},
         {0, "order4", {"obc4", "oen4", "opc4"}},
         {13, "btemp", {"bbn1", "bsc", "bpbsc"}},
+        {0, kMakerTable, {"pbmfr"}},
     };
     return t;
 }
@@ -249,16 +251,18 @@ bool makeWorkTable(int area, const char* name, const char* from, const char* key
     return ok;
 }
 
-// The fields of the bill's line table: every field of bills, then those of pbills that bills
-// lacks, so that a purchase line keeps all its fields through the work table.
+// The fields of the bill's line table: every field of bills, then those of pbills and of the
+// purchase lines' manufacturer's details that bills lacks, so that a purchase line keeps all its
+// fields through the work table.
 std::vector<xb::FieldDef> lineFields() {
     const int keep = xb::currentArea();
     std::vector<xb::FieldDef> fields;
     if (xb::dbSelectArea("bills")) fields = xb::dbStruct();
-    if (xb::areaOf("pbills") != 0 && xb::dbSelectArea("pbills"))
-        for (const xb::FieldDef& f : xb::dbStruct())
-            if (std::none_of(fields.begin(), fields.end(), [&](const xb::FieldDef& g) { return g.name == f.name; }))
-                fields.push_back(f);
+    for (const char* more : {"pbills", kMakerTable})
+        if (xb::areaOf(more) != 0 && xb::dbSelectArea(more))
+            for (const xb::FieldDef& f : xb::dbStruct())
+                if (std::none_of(fields.begin(), fields.end(), [&](const xb::FieldDef& g) { return g.name == f.name; }))
+                    fields.push_back(f);
     xb::dbSelectArea(keep);
     return fields;
 }
@@ -325,6 +329,16 @@ bool openWorkTables(std::string* why) {
 }
 
 }  // namespace
+
+bool holdsMakerDetails() {
+    for (const char* f : kMakerFields) {
+        const int pos = xb::fieldPos(f);
+        if (pos == 0) continue;
+        const Value v = xb::fieldGet(pos);
+        if (v.isStr() ? !xb::alltrim(v.s()).empty() : v.isNum() && v.n() != 0) return true;
+    }
+    return false;
+}
 
 void declareBillVariables(bool purchase) {
     const int keep = xb::currentArea();

@@ -18,6 +18,17 @@ namespace kx {
 bool openSaleTables(std::string* why = nullptr);
 // The table part of PUROPEN1: the sale set plus the purchase tables and orders.
 bool openPurchaseTables(std::string* why = nullptr);
+// The manufacturer's details of purchase lines (identification mark, excise sub-head and the
+// producer's excise figures), one row a line keyed BBN + ENT as the line (index "pbmfr"), opened
+// with the purchase set. The work line (tbill) carries the same fields while the bill is in hand.
+inline constexpr const char* kMakerTable = "pbmfr";
+// Its fields besides the key, in the order the entry asks them.
+inline constexpr const char* kMakerFields[] = {"IDMARK",   "EXSUBHD", "MFRNAME", "MFRINV",  "MFRDATE",
+                                               "MFRTIME",  "MFRQTY",  "MFRASSV", "MFRDUTY", "MFRCESS",
+                                               "MFRHCESS", "MFRADDL", "MFRRATE"};
+// Whether the current record of the selected table (a work line or a detail row) holds any of them.
+bool holdsMakerDetails();
+
 // Declares the bill's variables empty: "M" + every field of the header table (btemp for sales,
 // pbtemp for purchase, which must be open) and the bill's state variables.
 void declareBillVariables(bool purchase);

@@ -161,10 +161,13 @@ bool gridPurchase(bool isNew) {
         xb::dbGoTop();
         ViewCall c;
         c.fl = "5";
-        c.mes1 = std::string(isNew ? "NEW PURCHASE " : "MODIFY PURCHASE ") + gridTitle(rs::SBBN.text());
+        // Row 23 names the key of the lines' manufacturer's details.
+        c.mes1 = std::string(isNew ? "NEW PURCHASE " : "MODIFY PURCHASE ") + gridTitle(rs::SBBN.text()) +
+                 "  <F8>=Maker's details";
         c.mes2 = "New Item";
         c.gch = count + 1;
-        ADDKEYS(std::vector<int>{xb::K_F3, '-', xb::K_F4, '+', xb::K_DEL, xb::K_F6, '/', '#', '@', xb::K_F10});
+        ADDKEYS(
+            std::vector<int>{xb::K_F3, '-', xb::K_F4, '+', xb::K_DEL, xb::K_F6, '/', '#', '@', xb::K_F10, xb::K_F8});
         VIEW(c);
         if (c.prg == "E") {
             if (xb::upper(BWARN(23, "Press <Y> to exit without completion of invoice")) == "Y") {
@@ -207,6 +210,10 @@ bool gridPurchase(bool isNew) {
                 continue;
             case xb::K_F10:
                 callLater("FCHALL01");
+                continue;
+            case xb::K_F8:
+                // The manufacturer's details of the line.
+                if (!xb::eof()) PUR2(xb::recNo());
                 continue;
             default:
                 break;

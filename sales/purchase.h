@@ -132,6 +132,16 @@ bool purchaseLineCosts(uint32_t rec);
 // purchase account of the supplier's state, the rate by its price type, the account's tax heads.
 void purchaseLineDefaults();
 
+// PUR2: the manufacturer's details of the tbill line rec (F8 on a line of the grid): identification
+// mark, excise sub-head, manufacturer, invoice number, date and time, quantity, assessable value,
+// excise duty, education and higher-education cess, additional duty (kMakerFields). A duty at
+// another rate than the line's (EPRATE) asks makerRateQuestion; "Y" works the duty at the line's
+// rate. Written into the work line when the last is taken; false when left with Esc.
+bool PUR2(uint32_t rec);
+// "Producer's excisable rate differ's from supplier:<Y>=for supplier rate" when the duty over the
+// assessable value is another rate than the supplier's (above 0); else "".
+std::string makerRateQuestion(double assessable, double duty, double supplierRate);
+
 // The key "\\" in the rate of a purchase line (bound while the rate is read): the read ends and
 // the rate is asked as tax paid (TAXPAID).
 void PTAXPAID_();

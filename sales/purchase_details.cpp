@@ -1,5 +1,5 @@
 // The purchase's further details (PUR1), its tax-form rows (OTHR2), the truck and weight step,
-// and the lot rows and sold-lot checks of its lines.
+// the lot rows and sold-lot checks of its lines and their manufacturer's details (PUR2).
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +12,7 @@
 #include "accounts/godown.h"
 #include "accounts/lots.h"
 #include "accounts/packing.h"
+#include "billing/tablesets.h"
 #include "core/dates_text.h"
 #include "core/fields.h"
 #include "core/formulas_areas.h"
@@ -510,6 +511,102 @@ bool purchaseLineCosts(uint32_t rec) {
     }
     if (!lineTakesCostCentres(goods, stock)) return true;
     return VCOST(rec, qty, "5", ent);
+}
+
+// --- PUR2 -------------------------------------------------------------------------------------------
+
+std::string makerRateQuestion(double assessable, double duty, double supplierRate) {
+    if (supplierRate <= 0 || assessable == 0 || duty == 0) return {};
+    const double producer = duty / assessable * 100;
+    return std::fabs(producer - supplierRate) < 0.005
+               ? std::string()
+               : "Producer's excisable rate differ's from supplier:<Y>=for supplier rate";
+}
+
+bool PUR2(uint32_t rec) {
+    // The work line's details, changed here and written back whole when the last is taken.
+    std::map<std::string, Value> v;
+    double supplierRate = 0;
+    {
+        areas::Keep keep;
+        if (rec == 0 || !keep.select("tbill")) return false;
+        xb::dbGoTo(rec);
+        if (xb::eof() || xb::deleted()) return false;
+        for (const char* f : kMakerFields) {
+            if (xb::fieldPos(f) == 0) return false;  // a work table made without the details table
+            v[f] = xb::fieldGet(f);
+        }
+        supplierRate = fnum("EPRATE");
+    }
+    const auto text = [&v](const char* f, int row, const char* label, const char* help, int width) {
+        return [&v, f, row, label, help, width] {
+            std::string s = xb::rtrim(v[f].s());
+            bool back = false;
+            if (!kit::askText(row, label, help, s, width, back)) return kit::kBack;
+            v[f] = Value::str(xb::rtrim(s));
+            return kit::kNext;
+        };
+    };
+    // Quantities and values keep the pictures of the line's quantity and amount.
+    const auto number = [&v](const char* f, int row, const char* label, const char* help, bool qty) {
+        return [&v, f, row, label, help, qty] {
+            double n = v[f].n();
+            bool back = false;
+            if (!kit::askNumber(row, label, help, n, qty ? "99999999.999" : "9999999999.99", back)) return kit::kBack;
+            v[f] = Value::num(n, qty ? 3 : 2);
+            return kit::kNext;
+        };
+    };
+    const int r = kRowPurchaseDetails;
+    const auto date = [&v, r] {
+        std::string d = xb::rtrim(v["MFRDATE"].s());
+        bool back = false;
+        if (!kit::askDate(r + 4, "Invoice date", "Enter manufacturer's invoice date", d, back)) return kit::kBack;
+        v["MFRDATE"] = Value::str(d);
+        return kit::kNext;
+    };
+    const auto dutyStep = number("MFRDUTY", r + 8, "Excise duty", "Enter excise duty paid by the manufacturer", false);
+    // A duty at another rate than the supplier's asks which rate the line keeps.
+    const auto duty = [&] {
+        if (Step s = dutyStep(); s != kit::kNext) return s;
+        v["MFRRATE"] = Value::str("");
+        const double assessable = v["MFRASSV"].n();
+        const std::string q = makerRateQuestion(assessable, v["MFRDUTY"].n(), supplierRate);
+        if (q.empty()) return kit::kNext;
+        const bool supplier = yes(q);
+        v["MFRRATE"] = Value::str(supplier ? "Y" : "N");
+        if (supplier) {
+            v["MFRDUTY"] = Value::num(std::round(assessable * supplierRate) / 100, 2);
+            xb::dispOutAt(r + 8, kit::kField, xb::alltrim(MAKESTR(v["MFRDUTY"].n(), 13, 2)));
+        }
+        return kit::kNext;
+    };
+    const std::vector<kit::Question> qs = {
+        text("IDMARK", r, "Ident. mark", "Enter identification mark of the goods", 20),
+        text("EXSUBHD", r + 1, "Excise sub-head", "Enter excise sub-head (tariff heading) of the goods", 10),
+        text("MFRNAME", r + 2, "Manufacturer", "Enter name of the manufacturer", 35),
+        text("MFRINV", r + 3, "Invoice no.", "Enter manufacturer's invoice no.", 16),
+        date,
+        text("MFRTIME", r + 5, "Invoice time", "Enter time of manufacturer's invoice", 5),
+        number("MFRQTY", r + 6, "Quantity", "Enter quantity of manufacturer's invoice", true),
+        number("MFRASSV", r + 7, "Assessable value", "Enter assessable value of manufacturer's invoice", false),
+        duty,
+        number("MFRCESS", r + 9, "Education cess", "Enter education cess", false),
+        number("MFRHCESS", r + 10, "H.Edu. cess", "Enter higher education cess", false),
+        number("MFRADDL", r + 11, "Additional duty", "Enter additional duty", false),
+    };
+    const std::string screen = xb::saveScreen();
+    xb::clearArea(r - 1, 0, 22, 79);
+    xb::dispOutAt(r - 1, kit::kLabel, "Manufacturer's details");
+    const Step s = kit::runChain(qs);
+    xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, screen);
+    if (s != kit::kNext) return false;
+    areas::Keep keep;
+    if (!keep.select("tbill")) return false;
+    xb::dbGoTo(rec);
+    for (const auto& [f, value] : v) xb::fieldPut(f, value);
+    xb::dbCommit();
+    return true;
 }
 
 }  // namespace kx

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "accounts/godown.h"
+#include "accounts/packing.h"
+#include "billing/tablesets.h"
 #include "core/folders.h"
 #include "purchase_fixture.h"
 
@@ -435,6 +437,98 @@ TEST_F(PurchaseDetails, ReturnSeriesIssuesALot) {
     EXPECT_NEAR(fnum("IQY"), 3, 0.001);
     xb::dbGoTo(receipt);
     EXPECT_NEAR(fnum("IBAL"), 2, 0.001);
+}
+
+// F8 on a line of the grid asks the line's manufacturer's details (row 23 helps each field); the
+// purchase's save writes them in one row of the details table keyed by the purchase and the line,
+// and the lot display of the saved line shows them. Esc in the details leaves the line as it was.
+TEST_F(PurchaseDetails, ManufacturersDetailsOfALine) {
+    setItem("00004", "LOTDTL", Value::str("1"));
+    const auto lineWithLot = [](const std::string& invoice, std::vector<kxtest::Answer> details) {
+        std::vector<kxtest::Answer> s = {{"list: a new purchase", "{Home}{Enter}"}};
+        for (auto& a : header("C0001", invoice)) s.push_back(a);
+        s.push_back({"grid: a new item", "{Home}{Enter}"});
+        s.push_back({"item, purchase account, quantity, rate, discount", "00004{Enter}2{Enter}{Enter}{Enter}"});
+        s.push_back({"lots: add a row", "{Enter}"});
+        s.push_back({"lot", "LOT-M{Enter}"});
+        s.push_back({"quantity: the line's 2 proposed", "{Enter}"});
+        s.push_back({"confirm entries", "Y"});
+        s.push_back({"lots: finish", "{F3}"});
+        s.push_back({"grid: F8 on the line", "{End}{F8}"});
+        for (auto& a : details) s.push_back(a);
+        s.push_back({"grid: F4 finishes", "{F4}"});
+        return module(s);
+    };
+    const auto detailRows = [](const std::string& key) {
+        std::vector<std::string> out;
+        xb::dbSelectArea(kx::kMakerTable);
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (!xb::deleted() && ftext("BBN") == key) out.push_back(ftext("ENT"));
+        return out;
+    };
+    runModule(
+        lineWithLot("971", {{"identification mark, excise sub-head", "MK-7{Enter}8539{Enter}"},
+                            {"manufacturer, invoice", "ACME WORKS{Enter}EX/55{Enter}"},
+                            {"invoice date, time: a full field goes on by itself", "{Enter}10:30"},
+                            {"quantity, assessable value", "2{Enter}2900{Enter}"},
+                            {"excise duty, cesses, additional duty", "290{Enter}5.8{Enter}2.9{Enter}116{Enter}"}}));
+    EXPECT_TRUE(shown("<F8>=Maker's details")) << "row 23 names the key" << h.dump();
+    EXPECT_TRUE(shown("Manufacturer's details")) << h.dump();
+    EXPECT_TRUE(shown("Enter name of the manufacturer")) << h.dump();
+    ASSERT_TRUE(onLast());
+    const std::string key = ftext("BBN");
+    ASSERT_EQ(detailRows(key), std::vector<std::string>{"001"}) << "one row, the line's";
+    xb::dbSelectArea(kx::kMakerTable);
+    kx::SETORDER("BBN+ENT");
+    ASSERT_TRUE(xb::dbSeek(Value::str(key + "001"), 0));
+    EXPECT_EQ(xb::rtrim(ftext("IDMARK")), "MK-7");
+    EXPECT_EQ(xb::rtrim(ftext("EXSUBHD")), "8539");
+    EXPECT_EQ(xb::rtrim(ftext("MFRNAME")), "ACME WORKS");
+    EXPECT_EQ(xb::rtrim(ftext("MFRINV")), "EX/55");
+    EXPECT_EQ(xb::rtrim(ftext("MFRTIME")), "10:30");
+    EXPECT_NEAR(fnum("MFRQTY"), 2, 0.0005);
+    EXPECT_NEAR(fnum("MFRASSV"), 2900, 0.005);
+    EXPECT_NEAR(fnum("MFRDUTY"), 290, 0.005);
+    EXPECT_NEAR(fnum("MFRCESS"), 5.8, 0.005);
+    EXPECT_NEAR(fnum("MFRHCESS"), 2.9, 0.005);
+    EXPECT_NEAR(fnum("MFRADDL"), 116, 0.005);
+
+    // The lot display of the saved line (pbills selected, as the purchase's F4 view calls it).
+    xb::dbSelectArea("pbills");
+    kx::SETORDER("BBN+ENT");
+    ASSERT_TRUE(xb::dbSeek(Value::str(key + "001"), 0));
+    rec.shots.clear();
+    EXPECT_TRUE(h.run({{"the lots: any key", " "}}, [] { kx::LOTDISP(); })) << h.stoppedAt();
+    EXPECT_TRUE(shown("Manufacturer: ACME WORKS  Inv: EX/55")) << h.dump();
+    EXPECT_TRUE(shown("Mfr qty: 2.000  Assessable value: 2900.00  Excise duty: 290.00")) << h.dump();
+    EXPECT_TRUE(shown("Id. mark: MK-7  Excise sub-head: 8539")) << h.dump();
+
+    // Esc on the details' first field keeps the line without them.
+    runModule(lineWithLot("972", {{"identification mark: Esc", "{Esc}"}}));
+    ASSERT_TRUE(onLast());
+    EXPECT_NE(ftext("BBN"), key);
+    EXPECT_TRUE(detailRows(ftext("BBN")).empty());
+}
+
+// The producer's rate question: asked only when the line has an excise rate and the duty over the
+// assessable value is another rate.
+TEST(PurchaseMakerRate, AskedWhenTheProducersRateDiffers) {
+    struct Case {
+        double assessable, duty, supplierRate;
+        bool asked;
+    } const cases[] = {
+        {2900, 290, 10, false},  // the same rate
+        {2900, 348, 10, true},   // 12% against 10%
+        {2900, 290, 0, false},   // the line keeps no excise rate
+        {0, 290, 10, false},     // no assessable value to rate
+        {2900, 0, 10, false},    // no duty
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.assessable) + " " + std::to_string(c.duty) + " " +
+                     std::to_string(c.supplierRate));
+        EXPECT_EQ(kx::makerRateQuestion(c.assessable, c.duty, c.supplierRate),
+                  c.asked ? "Producer's excisable rate differ's from supplier:<Y>=for supplier rate" : "");
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // in the variables and work tables.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -48,13 +49,37 @@ struct Case {
     bool form;            // a tax-form ("6") row
     bool lot;             // the second line of a lot item
     bool extra;           // the line fields purchases alone keep
+    bool maker;           // the second line's manufacturer's details
 };
 
 const Case kCases[] = {
-    {"plain", " ", false, false, false, false},         {"challan", "1", false, false, false, false},
-    {"bottom charges", " ", true, false, false, false}, {"tax-form row", " ", true, true, false, false},
-    {"lot item", " ", false, false, true, false},       {"purchase-only line fields", " ", false, false, false, true},
+    {"plain", " ", false, false, false, false, false},
+    {"challan", "1", false, false, false, false, false},
+    {"bottom charges", " ", true, false, false, false, false},
+    {"tax-form row", " ", true, true, false, false, false},
+    {"lot item", " ", false, false, true, false, false},
+    {"purchase-only line fields", " ", false, false, false, true, false},
+    {"manufacturer's details", " ", false, false, false, false, true},
 };
+
+// The manufacturer's details of a work line: the fields of the details table.
+Fields makerDetails(const char* maker, double qty) {
+    return {{"IDMARK", Value::str("MK-7")},  {"EXSUBHD", Value::str("8539.50")},  {"MFRNAME", Value::str(maker)},
+            {"MFRINV", Value::str("EX/55")}, {"MFRDATE", Value::str("20261130")}, {"MFRTIME", Value::str("10:30")},
+            {"MFRQTY", Value::num(qty, 3)},  {"MFRASSV", Value::num(2900, 2)},    {"MFRDUTY", Value::num(290, 2)},
+            {"MFRCESS", Value::num(5.8, 2)}, {"MFRHCESS", Value::num(2.9, 2)},    {"MFRADDL", Value::num(116, 2)},
+            {"MFRRATE", Value::str("N")}};
+}
+
+// The live rows of the details table of purchase key: line, manufacturer and quantity.
+std::set<std::string> makerRows(const std::string& key) {
+    std::set<std::string> out;
+    xb::dbSelectArea(kx::kMakerTable);
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (!xb::deleted() && ftext("BBN") == key)
+            out.insert(ftext("ENT") + ":" + xb::alltrim(ftext("MFRNAME")) + ":" + std::to_string(int(fnum("MFRQTY"))));
+    return out;
+}
 
 class PurchaseReload : public kxtest::DemoFirm {
 protected:
@@ -100,13 +125,12 @@ protected:
                                  {"EPRATE1", Value::num(1.25, 5)}})
                 first.push_back(f);
         put("tbill", first);
-        put("tbill", {{"BBN", Value::str("z000000")},
-                      {"ENT", Value::str("002")},
-                      {"BIC", Value::str("00004")},
-                      {"BQY", Value::num(10, 3)},
-                      {"BPE", Value::num(310, 2)},
-                      {"BAT", Value::num(3100, 2)},
-                      {"BGC", Value::str("G0004")}});
+        Fields second = {{"BBN", Value::str("z000000")}, {"ENT", Value::str("002")},  {"BIC", Value::str("00004")},
+                         {"BQY", Value::num(10, 3)},     {"BPE", Value::num(310, 2)}, {"BAT", Value::num(3100, 2)},
+                         {"BGC", Value::str("G0004")}};
+        if (c.maker)
+            for (auto f : makerDetails("ACME WORKS", 10)) second.push_back(f);
+        put("tbill", second);
         if (c.lot) {
             xb::dbSelectArea("product");
             kx::SETORDER("IIC");
@@ -135,7 +159,7 @@ protected:
     }
 };
 
-constexpr const char* kTables[] = {"pbtemp", "pbills", "nara1",  "forms",  "packing",
+constexpr const char* kTables[] = {"pbtemp", "pbills", "pbmfr",  "nara1",  "forms", "packing",
                                    "cash1",  "cash2",  "stock1", "stock2", "master"};
 
 TEST_F(PurchaseReload, SavedUnchangedLeavesEveryTable) {
@@ -167,6 +191,9 @@ TEST_F(PurchaseReload, SavedUnchangedLeavesEveryTable) {
         EXPECT_EQ(ftext("BBN"), key);
         EXPECT_DOUBLE_EQ(fnum("VAT"), c.extra ? 12.5 : 0);
         EXPECT_DOUBLE_EQ(fnum("EPRATE1"), c.extra ? 1.25 : 0);
+        xb::dbGoTo(2);
+        EXPECT_EQ(xb::alltrim(ftext("MFRNAME")), c.maker ? "ACME WORKS" : "") << "the details come back with the line";
+        EXPECT_EQ(makerRows(key).size(), c.maker ? 1u : 0u);
         xb::dbSelectArea("nara3");
         EXPECT_EQ(xb::lastRec(), (c.charges ? 1u : 0u) + (c.form ? 1u : 0u));
         xb::dbSelectArea("tpacking");
@@ -243,12 +270,72 @@ TEST_F(PurchaseReload, ASoldLotKeepsItsNumberWhenThePurchaseIsSavedAgain) {
     EXPECT_NEAR(fnum("P_REC"), receipt, 0.1);
 }
 
-// The line work table holds every field of a purchase line.
+// The line work table holds every field of a purchase line and of its manufacturer's details.
 TEST_F(PurchaseReload, LineTableHoldsEveryPurchaseField) {
-    xb::dbSelectArea("pbills");
-    const std::vector<xb::FieldDef> fields = xb::dbStruct();
-    xb::dbSelectArea("tbill");
-    for (const xb::FieldDef& f : fields) EXPECT_GT(xb::fieldPos(f.name), 0) << f.name;
+    for (const char* table : {"pbills", kx::kMakerTable}) {
+        xb::dbSelectArea(table);
+        const std::vector<xb::FieldDef> fields = xb::dbStruct();
+        xb::dbSelectArea("tbill");
+        for (const xb::FieldDef& f : fields) EXPECT_GT(xb::fieldPos(f.name), 0) << table << "." << f.name;
+    }
+}
+
+// The manufacturer's details of a purchase's lines are written and given up with the lines: one
+// row a line that holds them, keyed by the purchase and the line, through a new save, an edit
+// that keeps them, one that changes them, one that moves them to another line and a cancellation.
+TEST_F(PurchaseReload, TheLinesManufacturerDetailsGoWithTheLines) {
+    newPurchase(kCases[6]);
+    ASSERT_TRUE(kx::PNTBILL());
+    const std::string key = kx::rs::SBBN.text();
+    EXPECT_EQ(makerRows(key), (std::set<std::string>{"002:ACME WORKS:10"})) << "saved with its line";
+    // Each step changes the purchase in hand after its reload and saves it again (edit), or
+    // reverses it (cancel).
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        bool cancel;
+        std::set<std::string> rows;
+    };
+    const auto onLine = [](uint32_t rec, const Fields& fields) {
+        xb::dbSelectArea("tbill");
+        xb::dbGoTo(rec);
+        for (const auto& [f, v] : fields) xb::fieldPut(f, v);
+        xb::dbCommit();
+    };
+    const Step steps[] = {
+        {"an edit that keeps them", [] {}, false, {"002:ACME WORKS:10"}},
+        {"their quantity changed",
+         [&] {
+             onLine(2, {{"MFRQTY", Value::num(9, 3)}});
+         },
+         false,
+         {"002:ACME WORKS:9"}},
+        {"moved to the first line",
+         [&] {
+             Fields blank;
+             xb::dbSelectArea("tbill");
+             for (const char* f : kx::kMakerFields)
+                 blank.emplace_back(f, xb::fieldInfo(xb::fieldPos(f)).type == 'N' ? Value::num(0, 2) : Value::str(""));
+             onLine(2, blank);
+             onLine(1, makerDetails("BETA MILLS", 5));
+         },
+         false,
+         {"001:BETA MILLS:5"}},
+        {"cancelled", [] {}, true, {}},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        xb::dbSelectArea("pbtemp");
+        kx::SETORDER("BBN");
+        ASSERT_TRUE(xb::dbSeek(Value::str(key), 0));
+        kx::PURADD();
+        s.change();
+        kx::PNRBILL(s.cancel);
+        if (!s.cancel) {
+            ASSERT_TRUE(kx::PNTBILL());
+        }
+        EXPECT_EQ(makerRows(key), s.rows);
+    }
 }
 
 }  // namespace

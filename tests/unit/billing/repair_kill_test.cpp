@@ -2,8 +2,9 @@
 // rebuild's repair: what the change moves outside the bill is as before or as after, as the bill
 // is. A sale in transit keeps its purchases marked with its key and its items' and party's last
 // transaction dates follow its date; a credit note keeps its one mark on its invoice, of its
-// total; a purchase keeps its order's executed quantity at its line's quantity; a new bill made
-// from two challans is whole with the challans gone, or absent with the challans as they were.
+// total; a purchase keeps its order's executed quantity and its line's manufacturer's details at
+// its line's quantity; a new bill made from two challans is whole with the challans gone, or
+// absent with the challans as they were.
 // The saved copy of a bill being changed is on the disk before its header is marked.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -216,7 +217,8 @@ TEST_F(RepairKill, ACreditNoteKeepsItsOneMarkOnItsInvoice) {
 }
 
 // The demo's purchase z000001 executes 10 of our order's 100: its first line's quantity changed
-// (each run one more), killed at each moment: the order's executed quantity is the line's.
+// (each run one more) with the line's manufacturer's details, killed at each moment: the order's
+// executed quantity is the line's, and so is the quantity of the line's one row of details.
 class RepairKillPurchase : public RepairKill {
 protected:
     void SetUp() override {
@@ -225,7 +227,7 @@ protected:
     }
 };
 
-TEST_F(RepairKillPurchase, APurchaseKeepsItsOrderExecutedAsItsLine) {
+TEST_F(RepairKillPurchase, APurchaseKeepsItsOrderExecutedAndItsLinesDetailsAsItsLine) {
     const std::string key = "z000001", order = "P0000001";
     const std::string item = firstLineOf("pbills", key, "BIC");
     xb::dbSelectArea("order4");
@@ -242,12 +244,26 @@ TEST_F(RepairKillPurchase, APurchaseKeepsItsOrderExecutedAsItsLine) {
     put("pbills", "BBN+ENT", key, "OREC1", Value::str(order + "001"));
     auto executed = [&] { return number("order4", "OEN+OREC1", order + "001", "OEX"); };
     auto lineQty = [&] { return number("pbills", "BBN+ENT", key, "BQY"); };
+    // The quantities of the rows of the line's manufacturer's details.
+    auto details = [&] {
+        std::vector<double> qty;
+        xb::dbSelectArea(kx::kMakerTable);
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (!xb::deleted() && ftext("BBN") == key) {
+                EXPECT_EQ(ftext("ENT"), "001");
+                EXPECT_EQ(xb::alltrim(ftext("MFRNAME")), "ACME WORKS");
+                qty.push_back(fnum("MFRQTY"));
+            }
+        return qty;
+    };
     ASSERT_DOUBLE_EQ(lineQty(), 10);
     ASSERT_DOUBLE_EQ(executed(), 10);
     auto change = [&](double qty) {
         return [=] {
             kxtest::loadPurchaseForChange(key);
             kxtest::setFirstWorkLine("BQY", Value::num(qty, 3));
+            kxtest::setFirstWorkLine("MFRNAME", Value::str("ACME WORKS"));
+            kxtest::setFirstWorkLine("MFRQTY", Value::num(qty, 3));
         };
     };
     bool killed = false;
@@ -255,6 +271,7 @@ TEST_F(RepairKillPurchase, APurchaseKeepsItsOrderExecutedAsItsLine) {
     ASSERT_GT(moments, 5) << "the change was not saved";
     EXPECT_DOUBLE_EQ(lineQty(), 11);
     EXPECT_DOUBLE_EQ(executed(), 11);
+    EXPECT_EQ(details(), std::vector<double>{11});
     for (long at = 1; at <= moments; ++at) {
         SCOPED_TRACE("killed at moment " + std::to_string(at) + " of " + std::to_string(moments));
         const double was = lineQty(), qty = 11 + double(at);
@@ -264,6 +281,7 @@ TEST_F(RepairKillPurchase, APurchaseKeepsItsOrderExecutedAsItsLine) {
         EXPECT_TRUE(lineQty() == was || lineQty() == qty) << lineQty();
         EXPECT_DOUBLE_EQ(executed(), lineQty()) << "the order's executed quantity is not its line's";
         EXPECT_EQ(field("order4", "OEN+OREC1", order + "001", "FLG"), "1");
+        EXPECT_EQ(details(), std::vector<double>{lineQty()}) << "the line's details are not the line's";
         if (HasFailure()) return;
     }
 }
