@@ -5,6 +5,7 @@
 
 #include "accounts/lots.h"
 #include "billing/charges.h"
+#include "billing/posting.h"
 #include "billing/purreload.h"
 #include "billing/reload.h"
 #include "billing/roundoff.h"
@@ -100,8 +101,13 @@ std::string recalcSale(const RecalcRequest& r) {
     LotTableLock lots;  // the lots the bill draws on are freed and taken back as one hold
     std::optional<KEngineRun> engine;
     if (k) engine.emplace();
+    // The reversal's postings are written with the save's, while the bill still carries its save
+    // mark: a row of the totals the bill moves by the same figures as before is left as it was.
+    PostingCarry carry;
     ERBILL(false);
+    carry.handOver();
     const bool saved = ETBILL(r.roundOff ? std::optional<double>(stored) : std::nullopt);
+    carry.finish();
     if (!r.leaveWork) emptyBillWork();
     return saved ? std::string() : std::string("Bill could not be saved again");
 }

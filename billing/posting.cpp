@@ -156,11 +156,9 @@ Split negated(Split s) { return {-s.in, -s.out}; }
 
 PostingCapture* g_capture = nullptr;
 
-// Counts a row's movement in the capture; true when the tables are to be left as they are.
-bool captured(const char* alias, const std::string& kind, const std::string& code, const std::string& godown,
-              const std::string& date, const TotalsAmounts& by) {
-    if (!g_capture) return false;
-    TotalsAmounts& a = g_capture->rows[{alias, kind, code, godown, xb::padr(date, 8)}];
+PostingCarry* g_carry = nullptr;  // the carry handed over, until a batch takes its rows
+
+void addAmounts(TotalsAmounts& a, const TotalsAmounts& by) {
     a.crat += by.crat;
     a.drat += by.drat;
     a.crat1 += by.crat1;
@@ -169,6 +167,22 @@ bool captured(const char* alias, const std::string& kind, const std::string& cod
     a.bags += by.bags;
     a.fats += by.fats;
     a.snfs += by.snfs;
+}
+
+// Whether a row's movements move none of its fields (a reversal and a save of the same figures
+// leave sums far below the fields' last decimal).
+bool movesNothing(const TotalsAmounts& a) {
+    constexpr double kNothing = 1e-9;
+    for (double v : {a.crat, a.drat, a.crat1, a.drat1, a.exqt, a.bags, a.fats, a.snfs})
+        if (std::fabs(v) >= kNothing) return false;
+    return true;
+}
+
+// Counts a row's movement in the capture; true when the tables are to be left as they are.
+bool captured(const char* alias, const std::string& kind, const std::string& code, const std::string& godown,
+              const std::string& date, const TotalsAmounts& by) {
+    if (!g_capture) return false;
+    addAmounts(g_capture->rows[{alias, kind, code, godown, xb::padr(date, 8)}], by);
     return g_capture->divert;
 }
 
@@ -223,23 +237,60 @@ void addRow(const TotalsRow& r, const TotalsAmounts& a) {
 
 }  // namespace
 
-void PostingBatch::post() {
-    if (!capture_) return;
-    TotalsMap rows = std::move(capture_->rows);
-    capture_.reset();  // the rows go to the tables, or to a capture around the batch
+namespace {
+
+// Writes the rows to the tables, or to a capture around them.
+void writeRows(const TotalsMap& rows) {
     xb::DeferredSync deferred;
     areas::Keep keep;
     for (const auto& [r, a] : rows) {
-        if (a == TotalsAmounts{}) continue;
+        if (movesNothing(a)) continue;
         if (captured(r.alias.c_str(), r.kind, r.code, r.godown, r.date, a) || !keep.select(r.alias)) continue;
         addRow(r, a);
     }
 }
 
+}  // namespace
+
+void PostingBatch::post() {
+    if (!capture_) return;
+    TotalsMap rows = std::move(capture_->rows);
+    capture_.reset();  // the rows go to the tables, or to a capture around the batch
+    // A reversal's postings held back for this save go with it.
+    if (g_carry && g_carry->innermost())
+        for (const auto& [r, a] : g_carry->takeRows()) addAmounts(rows[r], a);
+    writeRows(rows);
+}
+
+PostingCarry::PostingCarry() : capture_(true) {}
+
+PostingCarry::~PostingCarry() {
+    if (g_carry == this) g_carry = nullptr;
+    takeRows();
+}
+
+void PostingCarry::handOver() {
+    if (!capture_.detached_) g_carry = this;
+}
+
+TotalsMap PostingCarry::takeRows() {
+    if (capture_.detached_) return {};
+    capture_.detached_ = true;
+    if (g_capture == &capture_) g_capture = capture_.outer_;
+    if (g_carry == this) g_carry = nullptr;
+    return std::move(capture_.rows);
+}
+
+void PostingCarry::finish() { writeRows(takeRows()); }
+
+bool PostingCarry::innermost() const { return !capture_.detached_ && g_capture == &capture_; }
+
 void setAccountRowObserver(AccountRowObserver observer) { g_accountRowWritten = observer; }
 
 PostingCapture::PostingCapture(bool divertPostings) : divert(divertPostings), outer_(g_capture) { g_capture = this; }
-PostingCapture::~PostingCapture() { g_capture = outer_; }
+PostingCapture::~PostingCapture() {
+    if (!detached_) g_capture = outer_;
+}
 
 TotalsScope PostingCapture::scope() const {
     TotalsScope s;

@@ -61,7 +61,9 @@ public:
     const bool divert;
 
 private:
+    friend class PostingCarry;
     PostingCapture* outer_;
+    bool detached_ = false;  // taken out of the chain of captures before its end (a carry's)
 };
 
 // The postings of one bill gathered from the batch's start and written by post() at once, each
@@ -75,6 +77,28 @@ public:
 
 private:
     std::optional<PostingCapture> capture_;
+};
+
+// Holds back the postings of a bill's reversal so that the save which follows writes them with
+// its own: the next batch to post after handOver() (the save's, before the save is marked whole)
+// writes each row of the totals once by what the two move it by together, and leaves a row they
+// move by nothing as it was. finish() writes whatever no batch took (a save refused on the way);
+// a carry that ends without either (an error on the way) writes nothing, as a batch does.
+class PostingCarry {
+public:
+    PostingCarry();
+    ~PostingCarry();
+    PostingCarry(const PostingCarry&) = delete;
+    PostingCarry& operator=(const PostingCarry&) = delete;
+    void handOver();
+    void finish();
+    // Whether this carry is the capture the next batch to post hands its rows to.
+    bool innermost() const;
+    // The rows held back, taken out of the chain of captures (empty once a batch took them).
+    TotalsMap takeRows();
+
+private:
+    PostingCapture capture_;
 };
 
 // Told after each row of the account totals (cash1, cash2) reaches its table: the table's alias,

@@ -264,3 +264,54 @@ TEST_F(Posting, NodesPostingTheFirstAmountOfAKeyAtOnceMakeOneRow) {
 }
 
 }  // namespace
+
+namespace {
+
+int gRowsWritten = 0;
+void countRow(const std::string&, const std::string&, const std::string&) { ++gRowsWritten; }
+
+// A bill's reversal held back for its save: the save's batch writes each row once by what the
+// two move it by together, a row they leave as it was is not written; a save that posts nothing
+// leaves the reversal to finish(), and a carry ended on an error writes nothing.
+TEST_F(Posting, AReversalHeldBackIsWrittenWithItsSave) {
+    struct Case {
+        const char* what;
+        double reversed, saved;  // the bill's account amount before and after
+        bool savePosts, finish;
+        double after;     // the day row's credit after, from 100 before
+        int rowsWritten;  // day and month rows
+    };
+    const Case cases[] = {
+        {"the same figures", 100, 100, true, true, 100, 0},
+        {"a changed figure", 100, 120, true, true, 120, 2},
+        {"a save that posts nothing", 100, 0, false, true, 0, 2},
+        {"an error on the way", 100, 0, false, false, 100, 0},
+    };
+    kx::setAccountRowObserver(countRow);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        postAccount("0", "E0002", 100);
+        const double base = rows("cash1", "0E0002")[0].crat - 100;
+        gRowsWritten = 0;
+        {
+            kx::PostingCarry carry;
+            postAccount("0", "E0002", c.reversed, "1");
+            EXPECT_EQ(rows("cash1", "0E0002")[0].crat, base + 100) << "held back";
+            carry.handOver();
+            if (c.savePosts) {
+                kx::PostingBatch save;
+                postAccount("0", "E0002", c.saved);
+                save.post();
+            }
+            if (c.finish) carry.finish();
+        }
+        EXPECT_EQ(rows("cash1", "0E0002")[0].crat, base + c.after);
+        EXPECT_EQ(rows("cash2", "0E0002")[0].crat, rows("cash1", "0E0002")[0].crat);
+        EXPECT_EQ(gRowsWritten, c.rowsWritten);
+        // Postings after the carry go straight to the tables.
+        postAccount("0", "E0002", c.after, "1");
+    }
+    kx::setAccountRowObserver(nullptr);
+}
+
+}  // namespace
