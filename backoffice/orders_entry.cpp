@@ -90,10 +90,6 @@ ViewLine workLine() {
 std::vector<std::string> workKeys() {
     return {"<F3>=Finish", "<Dels>=To Remove", "<F2>=Prev.Ref", "<F4>=List", "<F9>=Terms"};
 }
-std::vector<std::string> purchaseWorkKeys() {
-    return {"<F3>=Finish",       "<Dels>=To Remove",          "<F2>=Prev.Ref", "<F4>=List",
-            "<F5>=By Spl group", "<F6>=Orderable:SO-PO-OPNG", "<F9>=Terms"};
-}
 
 // The entry list (an order table) and the lines of the entry being edited (trans_2).
 const ViewCode kCodesOrdersEntry[] = {
@@ -107,11 +103,6 @@ const ViewCode kCodesOrdersEntry[] = {
      .heads = {{{0, "No."}, {4, "Item"}, {36, "Quantity"}, {49, "Rate"}, {61, "Disc."}, {69, "A/c"}}},
      .source = "trans_2",
      .keys = workKeys},
-    {.codes = "\xE3",
-     .line = workLine,
-     .heads = {{{0, "No."}, {4, "Item"}, {36, "Quantity"}, {49, "Rate"}, {61, "Disc."}, {69, "A/c"}}},
-     .source = "trans_2",
-     .keys = purchaseWorkKeys},
 };
 
 // trans_2 in the work folder: the lines of the entry, row n for line n, for the line list.
@@ -244,15 +235,15 @@ int agentCommission(OrderEntryLine& l) {
                              [&](int field) {
                                  if (field == 0) {
                                      const int r = askField(
-                                         21, "Comm.   :", "Enter commission rate", rate, "'999999.99'",
+                                         20, "Comm.   :", "Enter commission rate", rate, "'999999.99'",
                                          [](const Value& q) { return q.n() < 0; }, "Invalid rate:");
                                      if (r) l.commission = rate.n();
                                      return r;
                                  }
                                  if (field == 1)
-                                     return designer::askOption(21, "Comm.on :", "Pickup option for base of commission",
+                                     return designer::askOption(20, "Comm.on :", "Pickup option for base of commission",
                                                                 {"Percent", "Per Qty"}, l.commissionBase);
-                                 return designer::askOption(21, "Value   :", "Pickup option for value of commission",
+                                 return designer::askOption(20, "Value   :", "Pickup option for value of commission",
                                                             {"Base value", "Amt with excise", "Amt with tax"},
                                                             l.commissionOn);
                              })
@@ -329,7 +320,7 @@ double rateLessDiscount(double rate, double discount) { return xb::roundHalfAway
 // The fields of a line; false when left with Esc from the first field.
 bool editLine(const OrderEntry& e, OrderEntryLine& line, bool fresh) {
     OrderEntryLine l = line;
-    BOX(12, 0, 22, 79);
+    BOX(11, 0, 22, 79);
     Value ok = Value::str("Y");
     const bool priced = e.pch1 >= 3;
     const bool dated = e.pch1 == 4 || e.pch1 == 5;
@@ -340,7 +331,7 @@ bool editLine(const OrderEntry& e, OrderEntryLine& line, bool fresh) {
     const bool taken = designer::runForm(12, [&](int field) {
         switch (field) {
         case 0: {
-            xb::dispOutAt(13, 2, "Item    :");
+            xb::dispOutAt(12, 2, "Item    :");
             Value code = Value::str(xb::padr(l.item, 5));
             bool found = false;
             WARN(23, "Enter item code or search letters");
@@ -362,13 +353,13 @@ bool editLine(const OrderEntry& e, OrderEntryLine& line, bool fresh) {
                         specs[size_t(i)] =
                             Value::str(xb::padr(seekText("product", item, std::string("D") + char('1' + i)), 60));
             }
-            xb::dispOutAt(13, 56, xb::left(itemName(item), 23));
+            xb::dispOutAt(12, 56, xb::left(itemName(item), 23));
             return 1;
         }
         case 1: {
             if (!variant) {
                 Value v = Value::str(xb::padr(l.extra, 28));
-                const int r = askField(14, "Extra   :", "Enter Extra detail of item", v, "'@S28'");
+                const int r = askField(13, "Extra   :", "Enter Extra detail of item", v, "'@S28'");
                 if (r) l.extra = v.s();
                 return r;
             }
@@ -380,13 +371,13 @@ bool editLine(const OrderEntry& e, OrderEntryLine& line, bool fresh) {
                                       "Enter unit length"};
             for (size_t i = 0; i < 4; ++i) {
                 Value v = Value::str(dims.substr(i * 7, 7));
-                if (!askField(14, dimLabels[i], dimHelps[i], v, "'@S7'")) return 0;
+                if (!askField(13, dimLabels[i], dimHelps[i], v, "'@S7'")) return 0;
                 dims.replace(i * 7, 7, xb::padr(v.s(), 7));
             }
             Value pcs = Value::num(l.pieces), len = Value::num(l.length);
             const auto negative = [](const Value& q) { return q.n() < 0; };
-            if (!askField(14, "Pieces  :", "Enter pieces", pcs, "'99999999'", negative, "Invalid quantity:") ||
-                !askField(14, "Length  :", "Enter total length", len, "'999999.99'", negative, "Invalid quantity:"))
+            if (!askField(13, "Pieces  :", "Enter pieces", pcs, "'99999999'", negative, "Invalid quantity:") ||
+                !askField(13, "Length  :", "Enter total length", len, "'999999.99'", negative, "Invalid quantity:"))
                 return 0;
             l.extra = dims;
             l.pieces = pcs.n();
@@ -394,7 +385,7 @@ bool editLine(const OrderEntry& e, OrderEntryLine& line, bool fresh) {
             for (size_t i = 0; i < specs.size(); ++i) {
                 if (i >= 8 && e.pch1 != 3 && e.pch1 != 4) break;
                 Value v = specs[i];
-                if (!askField(14, "Spec." + std::to_string(i + 1) + (i < 9 ? " :" : ":"),
+                if (!askField(13, "Spec." + std::to_string(i + 1) + (i < 9 ? " :" : ":"),
                               "Enter specification line " + std::to_string(i + 1), v, "'@S30'"))
                     return 0;
                 specs[i] = v;
@@ -404,7 +395,7 @@ bool editLine(const OrderEntry& e, OrderEntryLine& line, bool fresh) {
         case 2: {
             Value v = Value::num(l.qty);
             const int r = askField(
-                15, "Quantity:", orderQuantityPrompt(l.item), v, "'999999999.999'",
+                14, "Quantity:", orderQuantityPrompt(l.item), v, "'999999999.999'",
                 [](const Value& q) { return q.n() < 0; }, "Invalid quantity:");
             if (!r) return r;
             l.qty = v.n();
@@ -412,7 +403,7 @@ bool editLine(const OrderEntry& e, OrderEntryLine& line, bool fresh) {
             // Hire firms: the days the items are given.
             Value d = Value::num(l.days);
             const int h = askField(
-                15, "Days    :", "Enter no. of days for which items given", d, "'999'",
+                14, "Days    :", "Enter no. of days for which items given", d, "'999'",
                 [](const Value& q) { return q.n() < 0; }, "Invalid days");
             if (h) l.days = d.n();
             return h;
@@ -421,7 +412,7 @@ bool editLine(const OrderEntry& e, OrderEntryLine& line, bool fresh) {
             if (!priced) return kNotAsked;
             Value v = Value::num(l.rate);
             const int r = askField(
-                16, "Rate    :", "Enter rate of item", v, "'9999999.99'", [](const Value& q) { return q.n() < 0; },
+                15, "Rate    :", "Enter rate of item", v, "'9999999.99'", [](const Value& q) { return q.n() < 0; },
                 "Invalid rate:");
             if (!r) return r;
             const bool changed = v.n() != l.rate;
@@ -431,7 +422,7 @@ bool editLine(const OrderEntry& e, OrderEntryLine& line, bool fresh) {
             const std::vector<std::string> bases = rateBases(variant);
             if (l.rateBase.empty() || l.rateBase[0] < '0' || l.rateBase[0] >= char('0' + bases.size()))
                 l.rateBase = "0";
-            if (!askOptionAt(16, 22, "Rate on:", "Pickup option for base of rate", bases, l.rateBase)) return 0;
+            if (!askOptionAt(15, 22, "Rate on:", "Pickup option for base of rate", bases, l.rateBase)) return 0;
             if (changed) offerMasterRate(e, l);
             return r;
         }
@@ -439,28 +430,28 @@ bool editLine(const OrderEntry& e, OrderEntryLine& line, bool fresh) {
             if (e.pch1 == 1 || e.pch1 == 2) return kNotAsked;
             // Under client variant "L" a subscription item goes to a subscriber account.
             if (const char* group = lineAccountGroup(l.item); std::string_view(group) == "L")
-                return askCode(17, "A/c     :", "Enter subscriber A/c code or search letters", l.account, group, false,
+                return askCode(16, "A/c     :", "Enter subscriber A/c code or search letters", l.account, group, false,
                                "Such account not exists");
-            return askCode(17, "A/c     :", "Enter Sales/Purchase A/c code or search letters", l.account, "G", false,
+            return askCode(16, "A/c     :", "Enter Sales/Purchase A/c code or search letters", l.account, "G", false,
                            "Such account not exists");
         case 5: {
             if (!priced) return kNotAsked;
             Value v = Value::num(l.discount);
             if (!askField(
-                    18, "Discount:", "Enter Discount rate of Item", v, "'999.99'",
+                    17, "Discount:", "Enter Discount rate of Item", v, "'999.99'",
                     [](const Value& q) { return q.n() < 0; }, "Invalid discount:"))
                 return 0;
             l.discount = v.n();
             if (l.discount == 0) return 1;
             const std::vector<std::string> bases = discountBases();
             if (discountBase.empty() || discountBase[0] >= char('0' + bases.size())) discountBase = "0";
-            if (!askOptionAt(18, 22, "Disc.on:", "Pickup option for base of discount", bases, discountBase)) return 0;
+            if (!askOptionAt(17, 22, "Disc.on:", "Pickup option for base of discount", bases, discountBase)) return 0;
             // A percent discount may go into the rate instead.
             if (priced && discountBase == "0" && designer::confirmed("Press <Y> to apply the discount in Rate")) {
                 l.rate = rateLessDiscount(l.rate, l.discount);
                 l.discount = 0;
-                xb::dispOutAt(16, 48, xb::strNum(l.rate, 10, 2));
-                xb::dispOutAt(18, 48, xb::strNum(0, 6, 2));
+                xb::dispOutAt(15, 48, xb::strNum(l.rate, 10, 2));
+                xb::dispOutAt(17, 48, xb::strNum(0, 6, 2));
             }
             return 1;
         }
@@ -468,7 +459,7 @@ bool editLine(const OrderEntry& e, OrderEntryLine& line, bool fresh) {
             if (e.pch1 != 4 || variant) return kNotAsked;
             Value v = Value::str(xb::padr(l.destination, 5));
             const int r = askField(
-                19, "Dest.   :", "Enter the city of the destination place", v, "'@!'",
+                18, "Dest.   :", "Enter the city of the destination place", v, "'@!'",
                 [](const Value& c) {
                     const std::string code = xb::alltrim(c.s());
                     return !code.empty() && (code[0] != 'A' || seekText("area1", xb::padr(code, 5), "ACE").empty());
@@ -479,7 +470,7 @@ bool editLine(const OrderEntry& e, OrderEntryLine& line, bool fresh) {
         }
         case 7: {
             if (l.consignee.empty()) l.consignee = e.party;
-            const int r = askCode(20, "Consignee:", "Enter consignee code or search letters", l.consignee, "1", true,
+            const int r = askCode(19, "Consignee:", "Enter consignee code or search letters", l.consignee, "1", true,
                                   "Such account not exists");
             if (r && variant && (e.pch1 == 3 || e.pch1 == 4)) rawMaterials(e, l);
             return r;
@@ -487,15 +478,15 @@ bool editLine(const OrderEntry& e, OrderEntryLine& line, bool fresh) {
         case 8: {
             if (e.pch1 == 4 && variant && e.contract == "2") return agentCommission(l);
             if (e.pch1 != 3 || variant) return kNotAsked;
-            return askCode(21, "Supplier:", "Enter supplier or principal code or search letters", l.supplier, "1", true,
+            return askCode(20, "Supplier:", "Enter supplier or principal code or search letters", l.supplier, "1", true,
                            "Such account not exists");
         }
         case 9: {
             if (!dated) return kNotAsked;
             Value a = dateOf(l.start), b = dateOf(l.last);
-            if (!askField(20, "Start dt:", "Enter start date of order", a, "d")) return 0;
+            if (!askField(19, "Start dt:", "Enter start date of order", a, "d")) return 0;
             if (!askField(
-                    21, "Last dt :", hireFirmOrdersEntry() ? "Enter event date of order" : "Enter last date of order",
+                    20, "Last dt :", hireFirmOrdersEntry() ? "Enter event date of order" : "Enter last date of order",
                     b, "d",
                     [&a](const Value& d) { return d.isDate() && d.j() && a.isDate() && a.j() && d.j() < a.j(); },
                     "Start date can not exceeds the ending date"))
@@ -506,17 +497,17 @@ bool editLine(const OrderEntry& e, OrderEntryLine& line, bool fresh) {
         }
         case 10: {
             Value v = Value::str(xb::padr(l.serial, 5));
-            if (!askField(22, "Serial  :", "Enter Customers/Supplier serial no.", v, "'@!'")) return 0;
+            if (!askField(21, "Serial  :", "Enter Customers/Supplier serial no.", v, "'@!'")) return 0;
             l.serial = xb::alltrim(v.s());
             if (e.pch1 != 3) return 1;
             Value q = Value::num(l.quotationSerial);
-            const int r = askField(22, "Quot.sr.:", "Enter Quotation serial no.", q, "'9999'");
+            const int r = askField(21, "Quot.sr.:", "Enter Quotation serial no.", q, "'9999'");
             if (r) l.quotationSerial = q.n();
             return r;
         }
         default:
             return askField(
-                22, "Confirm :", "Confirm entries", ok, "'!'",
+                21, "Confirm :", "Confirm entries", ok, "'!'",
                 [](const Value& v) { return v.s() != "Y" && v.s() != "N"; }, "Press <Y> or <N>");
         }
     });
@@ -830,11 +821,12 @@ bool NORD(OrderEntry& e) {
         if (!fillWorkLines(e.lines)) return false;
         xb::dbGoTop();
         ViewCall c;
-        c.fl = e.pch1 == 5 ? "\xE3" : "\xE2";
-        c.mes1 = "Item lines";
+        c.fl = "\xE2";
+        // A purchase order's further keys are named on row 23: the key row holds the others.
+        c.mes1 = e.pch1 == 5 ? "Item lines  <F5>=By Spl group  <F6>=Orderable:SO-PO-OPNG" : "Item lines";
         c.mes2 = "Add item line";
         c.mcl = 0;
-        c.mbr = 11;
+        c.mbr = 10;
         std::vector<int> keys = {xb::K_F3, xb::K_DEL, xb::K_F4, xb::K_F9};
         if (e.pch1 >= 2) keys.push_back(xb::K_F2);
         if (e.pch1 == 5) {

@@ -70,6 +70,46 @@ protected:
     std::string today;
 };
 
+// The line form asks its last fields (serial, confirmation) inside its box, never on the box's
+// bottom row; the line list of a purchase order names each of its keys, F9 on the key row and F5
+// and F6 on row 23.
+TEST_F(OrderScreens, LineFormsAndListsStayInsideTheirBoxes) {
+    kxtest::ScreenHarness h;
+    kxtest::KeyRecorder rec{h.term()};
+    const std::vector<kxtest::Answer> order = {{"kind: D=Customer orders.", "{Enter}"},
+                                               {"date: today", "{Enter}"},
+                                               {"the list: add", "{Enter}"},
+                                               {"date, series, number: as offered", "{Enter}{Enter}{Enter}"},
+                                               {"party", "S0001{Enter}"},
+                                               {"reference", "{Enter}"},
+                                               {"lines: add", "{Enter}"},
+                                               {"item, extra detail, quantity", "00003{Enter}{Enter}10{Enter}"},
+                                               {"rate and its base, account, discount", "{Enter}{Enter}{Enter}{Enter}"},
+                                               {"destination: none, consignee: the party", "{Enter}{Enter}"},
+                                               {"start and last date", "{Enter}{Enter}"},
+                                               {"serial", "S1{Enter}"}};
+    EXPECT_FALSE(h.run(order, [] { kx::EDPRG1(); }));
+    EXPECT_NE(h.row(21).find("Confirm :"), std::string::npos) << h.dump();
+    bool serial = false;
+    for (const kxtest::Shot& s : rec.shots) {
+        serial = serial || s.has(21, "Serial  :");
+        for (const char* label : {"Serial", "Confirm"}) EXPECT_FALSE(s.has(22, label)) << label;
+    }
+    EXPECT_TRUE(serial);
+
+    rec.shots.clear();
+    const std::vector<kxtest::Answer> purchaseOrder = {{"kind: E=Purchase orders.", "{Down}{Enter}"},
+                                                       {"date: today", "{Enter}"},
+                                                       {"the list: add", "{Enter}"},
+                                                       {"date, series, number: as offered", "{Enter}{Enter}{Enter}"},
+                                                       {"party", "C0001{Enter}"},
+                                                       {"reference", "{Enter}"}};
+    EXPECT_FALSE(h.run(purchaseOrder, [] { kx::EDPRG1(); }));
+    EXPECT_NE(h.row(24).find("<F9>=Terms"), std::string::npos) << h.dump();
+    for (const char* key : {"<F5>=By Spl group", "<F6>=Orderable:SO-PO-OPNG"})
+        EXPECT_NE(h.row(23).find(key), std::string::npos) << key << "\n" << h.dump();
+}
+
 TEST_F(OrderScreens, ANewOrderIsTypedAndSaved) {
     kxtest::ScreenHarness h;
     ASSERT_TRUE(h.run(toTheList({{"the list: add", "{Enter}"},
