@@ -481,6 +481,8 @@ bool askForm(BillBatchRequest* r, std::string& from) {
     int row = 11;
     xb::dispOutAt(row, 16, "Start date         :");
     const int stockRow = r ? ++row : row, seriesRow = stockRow, diffRow = stockRow;
+    // The printing's file kind (files bill to bill) has a row of its own inside the box.
+    const int formatRow = r && r->op == BillBatchOp::Print ? ++row : 0;
     const int confirmRow = ++row;
     if (r && r->op == BillBatchOp::Remove)
         xb::dispOutAt(stockRow, 16, r->purchase ? "Create stock receipts:" : "Create stock issues:");
@@ -519,9 +521,10 @@ bool askForm(BillBatchRequest* r, std::string& from) {
                 }
                 xb::dispOutAt(stockRow, 39, xb::padr(kDevices[c - 1], 20));
                 q.print.to = std::to_string(c - 1);
+                xb::dispOutAt(formatRow, 16, std::string(54, ' '));
                 if (c == 4) {
-                    xb::dispOutAt(stockRow, 60, "File Format:");
-                    if (!askFileKind(stockRow, 73, q.print.control)) continue;
+                    xb::dispOutAt(formatRow, 16, "File Format        :");
+                    if (!askFileKind(formatRow, 39, q.print.control)) continue;
                 }
             } else if (q.op == BillBatchOp::Remove) {
                 const int c = chooseOption(stockRow, 39,

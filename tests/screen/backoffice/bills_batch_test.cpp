@@ -572,6 +572,20 @@ TEST_F(BillBatchScreen, LeavingBeforeTheWindowChangesNothing) {
     }
 }
 
+// The printing form asks the file kind of files bill to bill on a row of its own, inside the box
+// (columns 14 to 70), not over its border.
+TEST_F(BillBatchScreen, TheFileKindIsAskedInsideTheForm) {
+    kxtest::ScreenHarness h;
+    EXPECT_FALSE(h.run({{"menu: A.Multiple bills printing.", "{Enter}"},
+                        {"warning", "Y"},
+                        {"start date", "{Enter}"},
+                        {"device: Files(BillToBill)", "{Down}{Down}{Down}{Enter}"}},
+                       [] { kx::EXSALE(); }));
+    const size_t at = h.row(13).find("File Format");
+    EXPECT_EQ(at, 16u) << h.dump();
+    for (int r = 10; r <= 17; ++r) EXPECT_EQ(xb::rtrim(h.row(r)).size(), 71u) << r << "\n" << h.dump();
+}
+
 }  // namespace
 
 namespace {
