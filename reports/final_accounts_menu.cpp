@@ -133,6 +133,14 @@ void output(const TwoColumns& t, Output out, const std::string& file, const std:
     if (out == Output::View) {
         areas::Keep keep;
         xb::dbSelectArea("vcash1");
+        // The foot row the print has ("P3B"): the totals of both columns.
+        if (xb::dbAppend()) {
+            xb::fieldPut("PART1", Value::str("Total:"));
+            xb::fieldPut("AMT1", Value::num(t.leftTotal, 2));
+            xb::fieldPut("PART2", Value::str("Total:"));
+            xb::fieldPut("AMT2", Value::num(t.rightTotal, 2));
+            xb::dbCommit();
+        }
         xb::dbGoTop();
         SVIEW("9", viewTitle, "");
         return;

@@ -98,6 +98,13 @@ TEST_F(FinalScreens, TradingViewWithTheStockCalculated) {
     EXPECT_TRUE(seen("To GROSS PROFIT"));
     EXPECT_TRUE(seen("By CLOSING  STOCK"));
     EXPECT_DOUBLE_EQ(firmNumber("CHA"), 5200);
+    // The view ends, as the print, with the totals of both sides.
+    bool totals = false;
+    for (const auto& s : rec.shots)
+        for (int r = 0; r < xb::kRows; ++r)
+            if (const size_t at = s.rows[size_t(r)].find("Total:"); at != std::string::npos)
+                totals = totals || s.rows[size_t(r)].find("Total:", at + 1) != std::string::npos;
+    EXPECT_TRUE(totals) << h.dump();
 }
 
 TEST_F(FinalScreens, EscAtThePickListLeavesEveryTableAsItWas) {
