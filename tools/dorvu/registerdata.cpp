@@ -279,6 +279,10 @@ const Line kItemRegister[] = {
 const Line kStockStatement[] = {
     {'H', 1, "H001"},
     {'H', 1, "'STOCK STATEMENT FROM '+H005+' TO '+H006"},
+    {'H', 1, "REPLICATE('-',80)"},
+    {'H', 1, "PADR('Particulars',25)+PADL('Opening',9)+PADL('Purchase',9)"},
+    {'H', 0, "PADL('Receipt',9)+PADL('Sales',9)+PADL('Issue',9)+PADL('Closing',10)"},
+    {'H', 1, "REPLICATE('-',80)"},
     {'C', 1, "PADR(LEFT(C002,24),25)+PADL(C012,9)+PADL(C013,9)+PADL(C014,9)"},
     {'C', 0, "PADL(C017,9)+PADL(C018,9)+PADL(C020,10)"},
     {'B', 1, "PADR('Total',25)+PADL(B012,9)+PADL(B013,9)+PADL(B014,9)"},

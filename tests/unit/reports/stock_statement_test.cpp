@@ -1443,6 +1443,9 @@ TEST_F(StockStatementPrinted, GroupLinesAndSubTotals) {
     const double closing = rows[0].closing() + rows[1].closing();
     o.contents = 2;
     auto lines = printed(o);
+    // The columns are headed.
+    EXPECT_EQ(
+        starting(lines, "Particulars                Opening Purchase  Receipt    Sales    Issue   Closing").size(), 1u);
     const auto soaps = starting(lines, "SOAPS");
     ASSERT_EQ(soaps.size(), 1u);
     const std::string groupClosing = closingOf(soaps[0]);
