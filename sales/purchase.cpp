@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "accounts/lots.h"
+#include "accounts/packing.h"
 #include "billing/charges.h"
 #include "billing/purreload.h"
 #include "billing/saving.h"
@@ -264,18 +265,23 @@ void changePurchase() {
     releasePurchase(key);
 }
 
-// F4: the lines of a purchase, read only.
+// F4: the lines of a purchase, read only; Enter on a line shows its lots (LOTDISP).
 void viewLinesPurchase(const std::string& key) {
     areas::Keep keep;
     xb::dbSelectArea(std::string_view("pbills"));
     SETORDER("BBN+ENT");
     if (!xb::dbSeek(Value::str(key), 0)) return;
-    ViewCall c;
-    c.fl = "5";
-    c.mes1 = "Items of purchase";
-    c.v2 = key;
-    c.co = "BBN";
-    VIEW(c);
+    for (;;) {
+        ViewCall c;
+        c.fl = "5";
+        c.mes1 = "Items of purchase";
+        c.v2 = key;
+        c.co = "BBN";
+        VIEW(c);
+        // Enter on a line shows its lots, with the supplier's and the manufacturer's figures.
+        if (!c.prg.empty() || xb::eof()) return;
+        LOTDISP();
+    }
 }
 
 // F1: the GST verification mark of the current row.

@@ -493,12 +493,12 @@ TEST_F(PurchaseDetails, ManufacturersDetailsOfALine) {
     EXPECT_NEAR(fnum("MFRHCESS"), 2.9, 0.005);
     EXPECT_NEAR(fnum("MFRADDL"), 116, 0.005);
 
-    // The lot display of the saved line (pbills selected, as the purchase's F4 view calls it).
-    xb::dbSelectArea("pbills");
-    kx::SETORDER("BBN+ENT");
-    ASSERT_TRUE(xb::dbSeek(Value::str(key + "001"), 0));
+    // The lot display of the saved line: F4 on the purchase in the list, Enter on its line.
     rec.shots.clear();
-    EXPECT_TRUE(h.run({{"the lots: any key", " "}}, [] { kx::LOTDISP(); })) << h.stoppedAt();
+    runModule(module({{"list: F4 on the purchase", "{End}{F4}"},
+                      {"lines: Enter on the line", "{Enter}"},
+                      {"the lots: any key", " "},
+                      {"lines: leave", "{Esc}"}}));
     EXPECT_TRUE(shown("Manufacturer: ACME WORKS  Inv: EX/55")) << h.dump();
     EXPECT_TRUE(shown("Mfr qty: 2.000  Assessable value: 2900.00  Excise duty: 290.00")) << h.dump();
     EXPECT_TRUE(shown("Id. mark: MK-7  Excise sub-head: 8539")) << h.dump();
