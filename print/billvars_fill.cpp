@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/dates_text.h"
+#include "core/libstate.h"
 #include "core/locking.h"
 #include "core/runstate.h"
 #include "core/runstate_firm.h"
@@ -341,6 +342,86 @@ std::vector<std::string> goodsHeadRows(const std::vector<Row>& lines, size_t per
         rows.push_back(row);
     }
     return rows;
+}
+
+ItemFiguresMap itemFigures(const std::vector<Row>& lines, const std::string& date, bool sale, bool quantities,
+                           bool prices) {
+    ItemFiguresMap out;
+    for (const Row& l : lines) out[text(l, "BIC")];
+    if (date.size() != 8) return out;
+    if (quantities) {
+        const std::string monthStart = date.substr(0, 6) + "01";
+        const xb::Value& first = rs::DATE1.get();
+        const std::string yearStart = first.isDate() && first.j() > 0 ? xb::dateToDtos(first.j()) : std::string();
+        areas::Keep keep;
+        if (keep.select(sale ? "bills" : "pbills")) {
+            SETORDER("BIC");
+            for (auto& [code, f] : out)
+                for (xb::dbSeek(xb::Value::str(code), 1); !xb::eof() && xb::fieldGet("BIC").s() == code; xb::dbSkip()) {
+                    const std::string d = xb::fieldGet("BDE").s();
+                    if (xb::deleted() || d > date || d < yearStart) continue;
+                    const double q = xb::fieldGet("BQY").n();
+                    f.year += q;
+                    if (d >= monthStart) f.month += q;
+                }
+        }
+    }
+    if (prices) {
+        const std::string before = xb::dateToDtos(xb::dateFromDtos(date) - 1);
+        areas::Keep keep;
+        areas::OpenIfNeeded table("CSTOCK", "cstock");
+        if (keep.select("CSTOCK")) {
+            xb::dbSetOrder(1);
+            for (auto& [code, f] : out) {
+                // The latest table of each day wanted: its rate (the last stock head of that date).
+                std::string onDate, beforeDate;
+                const std::string key = "0" + code;
+                for (xb::dbSeek(xb::Value::str(key), 1);
+                     !xb::eof() && xb::fieldGet("CTE").s() + xb::fieldGet("IIC").s() == key; xb::dbSkip()) {
+                    const std::string d = xb::fieldGet("DTE").s();
+                    if (xb::deleted()) continue;
+                    const double rate = xb::fieldGet("RATE").n();
+                    if (d <= date && d >= onDate) onDate = d, f.rateOn = rate;
+                    if (d <= before && d >= beforeDate) beforeDate = d, f.rateBefore = rate;
+                }
+            }
+        }
+    }
+    return out;
+}
+
+void fillFurtherLine(const Row& line, const Row& item, const ItemFigures& f) {
+    const double q = num(line, "BQY");
+    put("C135", xb::strNum(f.month, 10, 3));
+    put("C136", xb::strNum(f.year, 10, 3));
+    put("C158", rateText(f.rateBefore));
+    put("C159", amount(round2(q * f.rateBefore)));
+    put("C160", rateText(f.rateOn));
+    put("C161", amount(round2(q * f.rateOn)));
+    const bool editionK = xb::alltrim(rs::MVL.text()) == "K";
+    put("C132", editionK ? std::string() : amount(num(line, "EVALUE")));
+    // Edition K keeps a line's bags in BED.
+    put("C127", editionK ? xb::strNum(std::atof(xb::alltrim(text(line, "BED")).c_str()) * num(item, "SBAG"), 10, 3)
+                         : std::string());
+    put("C353", xb::alltrim(text(item, "IIN")) + " " + trimNum(q, 3) + " " + xb::alltrim(text(item, "UT1")) + " " +
+                    trimNum(num(line, "BAT"), 2));
+}
+
+void fillFurtherFooter(const std::vector<Row>& lines, const ItemFiguresMap& figures) {
+    double q = 0, value = 0, before = 0, on = 0;
+    for (const Row& l : lines) {
+        const auto it = figures.find(text(l, "BIC"));
+        const double lq = num(l, "BQY");
+        q += lq;
+        value += num(l, "BAT");
+        if (it == figures.end()) continue;
+        before += round2(lq * it->second.rateBefore);
+        on += round2(lq * it->second.rateOn);
+    }
+    put("B159", amount(round2(before)));
+    put("B161", amount(round2(on)));
+    put("B160", q == 0 ? std::string() : rateText(xb::roundHalfAway(on / q, 4)));
+    put("B162", q == 0 ? std::string() : rateText(xb::roundHalfAway(value / q, 4)));
 }
 
 }  // namespace kx::billvars

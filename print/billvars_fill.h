@@ -3,6 +3,7 @@
 // challan, columns by tax, charges and further lots, and the footer's quantities and words.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -49,5 +50,29 @@ void fillDairyFooter(const std::vector<Row>& lines);
 // The bill's goods heads in the order the lines first name them, each with the lines' amount
 // under it, perRow to a row (the C224 rows).
 std::vector<std::string> goodsHeadRows(const std::vector<Row>& lines, size_t perRow);
+
+// What the further detail rows print of an item of the bill, read once a bill.
+struct ItemFigures {
+    // The item's quantity on the bills of the bill's kind (sales or purchases) from the first of
+    // the bill's month, and from the first date of the year, to the bill's date, this bill too.
+    double month = 0, year = 0;
+    // The price table's rate of the item (cstock item rows, the latest table of the item dated on
+    // or before the day) on the day before the bill's date and on it.
+    double rateBefore = 0, rateOn = 0;
+};
+using ItemFiguresMap = std::map<std::string, ItemFigures>;
+// The figures of every item of the lines: the quantities when asked (one walk of the bill lines
+// by item), the price-table rates when asked (one walk of cstock by item).
+ItemFiguresMap itemFigures(const std::vector<Row>& lines, const std::string& date, bool sale, bool quantities,
+                           bool prices);
+// The further figures of a line from its item's: C135, C136 the month's and year's quantities;
+// C158, C160 the price-table rates on the day before the bill's date and on it, C159, C161 the
+// values of the line's quantity at them; C132 the line's excise value (edition A), C127 its bags x
+// the item's bag weight SBAG (edition K); C353 the item's detail: name, quantity and amount.
+void fillFurtherLine(const Row& line, const Row& item, const ItemFigures& f);
+// The footer's price-table totals over the lines: B159 the values on the day before the bill's
+// date, B161 on it, B160 the bill's rate on it (B161 / quantity), B162 the bill's average rate
+// (amount / quantity); blank without a quantity.
+void fillFurtherFooter(const std::vector<Row>& lines, const ItemFiguresMap& figures);
 
 }  // namespace kx::billvars
