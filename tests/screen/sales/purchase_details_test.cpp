@@ -531,4 +531,38 @@ TEST(PurchaseMakerRate, AskedWhenTheProducersRateDiffers) {
     }
 }
 
+// A duty typed at another rate than the line's excise rate asks the producer's rate question: Y
+// works the duty at the line's rate, another answer keeps the duty typed; the answer is kept.
+TEST_F(PurchaseDetails, AProducersOtherRateAsksWhichRateTheDutyTakes) {
+    struct Case {
+        const char* answer;
+        double duty;
+        const char* kept;
+    } const cases[] = {{"Y", 290, "Y"}, {"N", 348, "N"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        kx::declareBillVariables(true);
+        xb::dbSelectArea("tbill");
+        xb::dbZap();
+        xb::dbAppend();
+        xb::fieldPut("BIC", Value::str("00004"));
+        xb::fieldPut("BQY", Value::num(2, 3));
+        xb::fieldPut("EPRATE", Value::num(10, 5));
+        xb::dbCommit();
+        rec.shots.clear();
+        EXPECT_TRUE(h.run({{"mark, sub-head, maker, invoice, date, time", "{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}"},
+                           {"quantity, assessable value", "2{Enter}2900{Enter}"},
+                           {"excise duty at 12%", "348{Enter}"},
+                           {"the producer's rate question", c.answer},
+                           {"cesses, additional duty", "{Enter}{Enter}{Enter}"}},
+                          [] { kx::PUR2(1); }))
+            << h.stoppedAt() << h.dump();
+        EXPECT_TRUE(shown("Producer's excisable rate differ's from supplier:<Y>=for supplier rate")) << h.dump();
+        xb::dbSelectArea("tbill");
+        xb::dbGoTo(1);
+        EXPECT_NEAR(fnum("MFRDUTY"), c.duty, 0.005);
+        EXPECT_EQ(ftext("MFRRATE"), c.kept);
+    }
+}
+
 }  // namespace
