@@ -547,8 +547,9 @@ bool runJob(const fs::path& base, const Job& job, double& seconds, double& floor
 }  // namespace
 
 int main(int argc, char** argv) {
-#ifdef KX_FILE_COUNTS_LIB
-    // The counting shim loaded ahead of the C library: the program starts itself again with it.
+#if defined(KX_FILE_COUNTS_LIB) && !defined(__SANITIZE_ADDRESS__)
+    // The counting shim loaded ahead of the C library: the program starts itself again with it (not
+    // under the address sanitizer, whose runtime must come first).
     if (!::dlsym(RTLD_DEFAULT, "kx_file_counts") && !std::getenv("KX_YEAR_NO_COUNTS") &&
         fs::exists(KX_FILE_COUNTS_LIB)) {
         ::setenv("KX_YEAR_NO_COUNTS", "1", 1);  // once: a shim that does not load is not asked for again
