@@ -50,6 +50,7 @@ struct Open {
 Open gOpen;
 // The notice of the last output that went to a file for want of a printer, until it is taken.
 std::string gPrinterNotice;
+bool gFileMade = true;  // the print file asked for at the last closing was made whole
 
 std::string trimmedOutput(const xb::Var& v) { return xb::alltrim(v.text()); }
 bool dotMatrix() { return trimmedOutput(rs::PRNTYPE) == "0" || trimmedOutput(rs::PRNTYPE) == "2"; }
@@ -224,13 +225,16 @@ void OPRINT(const std::string& mode) {
         gPrinterNotice = "No printer here: the print is in the file " + printerFileName(gOpen.device);
         WARN(23, gPrinterNotice);
     }
+    gFileMade = true;
     if (!gOpen.passing.empty()) {
         // A disk file of kind TXT or CSV carries no printer codes.
         const std::string passing = std::exchange(gOpen.passing, {});
         if (textKind(trimmedOutput(rs::PCONTROL))) PRN_REM(passing);
         const int failed = xb::printerWriteError();
-        if (failed != 0 || xb::copyFiles(passing, gOpen.callerFile) != 1)
+        if (failed != 0 || xb::copyFiles(passing, gOpen.callerFile) != 1) {
             writeErrorBox(gOpen.callerFile, failed != 0 ? xb::dosErrorOf(failed) : xb::fError());
+            gFileMade = false;
+        }
         xb::fErase(passing);
     }
     std::string printed = tempFile();
@@ -238,9 +242,11 @@ void OPRINT(const std::string& mode) {
         if (const int failed = xb::printerWriteError(); failed != 0) {
             writeErrorBox(gOpen.callerFile, xb::dosErrorOf(failed));
             printed.clear();
+            gFileMade = false;
         } else if (xb::copyFiles(printed, gOpen.callerFile) != 1) {
             WARN(23, "Print file not copied to " + gOpen.callerFile);
             printed.clear();
+            gFileMade = false;
         }
     }
     const std::string pc = trimmedOutput(rs::PCONTROL);
@@ -296,6 +302,8 @@ bool writeOutsideFile(const std::string& dosName, std::string_view bytes) {
 
 std::string takePrinterNotice() { return std::exchange(gPrinterNotice, {}); }
 
+bool printFileMade() { return gFileMade; }
+
 bool runPagrel(const std::string& file, const std::string& mode, const std::string& printer, const std::string& font,
                std::string* why) {
     return runOutside("pagrel.exe", {file, mode, printer, font}, why, true);
@@ -326,8 +334,7 @@ void DVIEW(const std::string& fileIn, bool) {
         const size_t dot = pdf.find_last_of(".\\");
         pdf = (dot != std::string::npos && pdf[dot] == '.' ? pdf.substr(0, dot) : pdf) + ".pdf";
         const std::filesystem::path pdfHost = xb::hostPath(pdf);
-        std::error_code ec;
-        if (!pdfHost.empty()) std::filesystem::remove(pdfHost, ec);
+        // pagrel replaces an earlier PDF only with a whole one and fails when it cannot.
         const bool ran = runPagrel(file, "2", xb::alltrim(rs::PDFDRIVER.text()), trimmedOutput(rs::MPFONT), &why);
         if (ran && !pdfHost.empty() && std::filesystem::exists(pdfHost))
             BWARN(12, pdf + " File stored ,Plz open it by Acrobat pdf reader");

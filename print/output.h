@@ -42,6 +42,9 @@ std::string passingName(const std::string& dosName);
 // "Write error: <file> not written (<why>), the earlier file stays" for a DOS error code.
 std::string writeErrorText(const std::string& dosName, int dosError);
 void writeErrorBox(const std::string& dosName, int dosError);
+// False when the print file asked for was not made whole at the last OPRINT("1") (its box said
+// why): the earlier file of the name is as it was, and nothing may be made of it or shown.
+bool printFileMade();
 
 // True while the output goes to a disk file of kind TXT or CSV, which carries no printer codes.
 bool plainTextOutput();

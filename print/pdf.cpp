@@ -7,6 +7,7 @@
 #include <csetjmp>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <iterator>
 #include <vector>
 
+#include "print/standin.h"
 #include "runtime/sys/paths.h"
 #include "runtime/value/codepage.h"
 #include "runtime/value/cp437.h"
@@ -566,12 +568,31 @@ PdfResult renderPrintFileToPdf(const std::filesystem::path& in, const std::files
         }
         if (failed) break;
     }
-    if (!failed) failed = HPDF_SaveToFile(pdf, out.string().c_str()) != HPDF_OK;
+    // The document is made in memory and written under a passing name beside out, synced and
+    // renamed over it: a run stopped on the way or a full disk leaves the earlier PDF as it was.
+    std::string doc;
+    if (!failed) failed = HPDF_SaveToStream(pdf) != HPDF_OK;
+    if (!failed) failed = HPDF_ResetStream(pdf) != HPDF_OK;
+    if (!failed) {
+        doc.resize(HPDF_GetStreamSize(pdf));
+        size_t got = 0;
+        while (!failed && got < doc.size()) {
+            HPDF_UINT32 n = HPDF_UINT32(doc.size() - got);
+            const HPDF_STATUS st = HPDF_ReadFromStream(pdf, reinterpret_cast<HPDF_BYTE*>(doc.data() + got), &n);
+            got += n;
+            if (n == 0 || (st != HPDF_OK && got < doc.size())) failed = true;
+        }
+    }
     HPDF_Free(pdf);
     if (failed) {
-        std::error_code ec;
-        std::filesystem::remove(out, ec);
-        r.error = "cannot write " + out.string();
+        r.error = "PDF library failed to make " + out.string();
+        return r;
+    }
+    errno = 0;
+    if (!writeWhole(out, doc)) {
+        const int why = errno;
+        r.error = "cannot write " + out.string() + (why != 0 ? std::string(" (") + std::strerror(why) + ")" : "") +
+                  ", the earlier file stays";
         return r;
     }
     r.ok = true;
