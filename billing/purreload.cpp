@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "billing/charges.h"
@@ -48,18 +49,6 @@ uint32_t copyRow(const char* alias, const char* from, uint32_t rec) {
     copyFields(from);
     xb::dbCommit();
     return xb::recNo();
-}
-
-// The manufacturer's details of the purchase line keyEnt (key + line) into the work line w.
-void loadMakerDetails(const std::string& keyEnt, uint32_t w) {
-    if (xb::areaOf(kMakerTable) == 0 || xb::areaOf("tbill") == 0) return;
-    xb::dbSelectArea(std::string_view(kMakerTable));
-    SETORDER("BBN+ENT");
-    if (!xb::dbSeek(Value::str(keyEnt), 0)) return;
-    xb::dbSelectArea(std::string_view("tbill"));
-    xb::dbGoTo(w);
-    copyFields(kMakerTable);  // its key and line are the line's own
-    xb::dbCommit();
 }
 
 }  // namespace
@@ -112,6 +101,22 @@ void PURADD() {
 
     xb::dbSelectArea(std::string_view("pbtemp"));
     xb::dbGoTo(head);
+}
+
+void loadMakerDetails(const std::string& keyEnt, uint32_t w) {
+    if (xb::areaOf(kMakerTable) == 0 || xb::areaOf("tbill") == 0) return;
+    areas::Keep keep;
+    xb::dbSelectArea(std::string_view(kMakerTable));
+    SETORDER("BBN+ENT");
+    if (!xb::dbSeek(Value::str(keyEnt), 0) || xb::deleted()) return;
+    std::vector<std::pair<const char*, Value>> details;
+    for (const char* f : kMakerFields) details.emplace_back(f, xb::fieldGet(f));
+    // The work line keeps its own key and line (a challan's line takes the bill's).
+    xb::dbSelectArea(std::string_view("tbill"));
+    xb::dbGoTo(w);
+    for (const auto& [f, v] : details)
+        if (xb::fieldPos(f) > 0) xb::fieldPut(f, v);
+    xb::dbCommit();
 }
 
 namespace {

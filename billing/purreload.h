@@ -4,6 +4,9 @@
 // must be open.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 namespace kx {
 
 // PURADD: loads the purchase of the current pbtemp row: every header field into its "M"
@@ -12,5 +15,8 @@ namespace kx {
 // bottom rows), SBBN and FBBN the key, FONCE and Z_REC the header record, ITEMR the lines'
 // records, A_OLDGST the tax heads in force, OBSC the old supplier, XCW "O".
 void PURADD();
+// The manufacturer's details of the purchase line keyEnt (bill key + line) into the work line w
+// (tbill record), left as they are when the line has none.
+void loadMakerDetails(const std::string& keyEnt, uint32_t w);
 
 }  // namespace kx

@@ -11,6 +11,7 @@
 
 #include "accounts/lots.h"
 #include "accounts/stock.h"
+#include "billing/purreload.h"
 #include "billing/reload.h"
 #include "billing/saving.h"
 #include "billing/tablesets.h"
@@ -174,7 +175,10 @@ bool challanWorkLine(const ChallanBook& book, uint32_t rec, const Source& from) 
         xb::fieldPut("BAX1", Value::num(0, 2));
     }
     xb::dbCommit();
-    MODPACK(owner, xb::recNo());
+    const uint32_t line = xb::recNo();
+    // A purchase challan's line brings its manufacturer's details too.
+    if (book.purchase) loadMakerDetails(owner.substr(1), line);
+    MODPACK(owner, line);
     return true;
 }
 

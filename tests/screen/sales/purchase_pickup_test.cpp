@@ -39,6 +39,14 @@ protected:
             if (!xb::deleted()) out.emplace_back(kx::ftextTrim("BIC"), kx::fnum("BQY"));
         return out;
     }
+    // The manufacturers named by the live rows of the lines' details of purchase key.
+    static std::vector<std::string> makerRowsOf(const std::string& key) {
+        std::vector<std::string> out;
+        xb::dbSelectArea(kx::kMakerTable);
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (!xb::deleted() && kx::ftext("BBN") == key) out.push_back(kx::ftextTrim("MFRNAME"));
+        return out;
+    }
     // The pending purchases (challans) of C0001, oldest key first.
     static std::vector<std::string> purchasePickupChallans() {
         std::vector<std::string> keys;
@@ -247,10 +255,24 @@ TEST_F(PurchasePickup, SupplierChallansPickedAreConsumedIntoThePurchase) {
         purchasePickupChallan(std::to_string(++invoice), {{"00004", 3}});
         ASSERT_EQ(purchasePickupChallans().size(), 2u);
         EXPECT_NEAR(purchasePickupStockIn("00004") - before4, 13, 0.001);
+        // The first challan's line of 10 x 00004 has its manufacturer's details.
+        const std::string first = purchasePickupChallans()[0];
+        xb::dbSelectArea(kx::kMakerTable);
+        xb::dbAppend();
+        xb::fieldPut("BBN", Value::str(first));
+        xb::fieldPut("ENT", Value::str("002"));
+        xb::fieldPut("MFRNAME", Value::str("ACME WORKS"));
+        xb::fieldPut("MFRQTY", Value::num(10, 3));
+        xb::dbCommit();
 
         purchasePickupBill(std::to_string(++invoice), c.pick);
         const std::string key = lastKey();
         EXPECT_EQ(purchasePickupLines(key), c.billed) << h.dump();
+        EXPECT_EQ(makerRowsOf(key), std::vector<std::string>{"ACME WORKS"}) << "the details came with the line";
+        // (The purchase may take the key the first challan gave up.)
+        if (first != key) {
+            EXPECT_TRUE(makerRowsOf(first).empty()) << "the challan's line took its details along";
+        }
         Lines left;
         for (const std::string& k : purchasePickupChallans())
             for (const auto& l : purchasePickupLines(k)) left.push_back(l);
@@ -265,6 +287,7 @@ TEST_F(PurchasePickup, SupplierChallansPickedAreConsumedIntoThePurchase) {
         runModule(module(again));
         EXPECT_EQ(purchasePickupLines(key), c.billed) << h.dump();
         EXPECT_NEAR(purchasePickupStockIn("00004") - before4, 13, 0.001);
+        EXPECT_EQ(makerRowsOf(key), std::vector<std::string>{"ACME WORKS"});
     }
 }
 
