@@ -501,11 +501,13 @@ bool editLine(const OrderEntry& e, OrderEntryLine& line, bool fresh) {
             l.serial = xb::alltrim(v.s());
             if (e.pch1 != 3) return 1;
             Value q = Value::num(l.quotationSerial);
+            xb::dispOutAt(21, 1, std::string(78, ' '));  // the serial's row, asked again
             const int r = askField(21, "Quot.sr.:", "Enter Quotation serial no.", q, "'9999'");
             if (r) l.quotationSerial = q.n();
             return r;
         }
         default:
+            xb::dispOutAt(21, 1, std::string(78, ' '));  // the serials' row, asked again
             return askField(
                 21, "Confirm :", "Confirm entries", ok, "'!'",
                 [](const Value& v) { return v.s() != "Y" && v.s() != "N"; }, "Press <Y> or <N>");

@@ -577,7 +577,6 @@ TEST_F(BillBatchScreen, LeavingBeforeTheWindowChangesNothing) {
 TEST_F(BillBatchScreen, TheFileKindIsAskedInsideTheForm) {
     kxtest::ScreenHarness h;
     EXPECT_FALSE(h.run({{"menu: A.Multiple bills printing.", "{Enter}"},
-                        {"warning", "Y"},
                         {"start date", "{Enter}"},
                         {"device: Files(BillToBill)", "{Down}{Down}{Down}{Enter}"}},
                        [] { kx::EXSALE(); }));
