@@ -84,12 +84,16 @@ void File::close() {
     fd_ = -1;
 }
 
+void File::mapHead() {
+    if (map_ || size() < 64) return;
+    void* m = ::mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+    mapWritable_ = m != MAP_FAILED;
+    if (m == MAP_FAILED) m = ::mmap(nullptr, 4096, PROT_READ, MAP_SHARED, fd_, 0);
+    if (m != MAP_FAILED) map_ = static_cast<uint8_t*>(m);
+}
+
 size_t File::readHead(void* buf, size_t n, uint64_t off) {
-    if (!map_ && size() >= 64) {
-        void* m = ::mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
-        if (m == MAP_FAILED) m = ::mmap(nullptr, 4096, PROT_READ, MAP_SHARED, fd_, 0);
-        if (m != MAP_FAILED) map_ = static_cast<uint8_t*>(m);
-    }
+    mapHead();
     if (map_ && off + n <= 64) {
         std::memcpy(buf, map_ + off, n);
         return n;
@@ -98,7 +102,8 @@ size_t File::readHead(void* buf, size_t n, uint64_t off) {
 }
 
 void File::writeHead(const void* buf, size_t n, uint64_t off) {
-    if (map_ && off + n <= 64) {
+    mapHead();
+    if (map_ && mapWritable_ && off + n <= 64) {
         std::memcpy(map_ + off, buf, n);
         return;
     }
@@ -585,10 +590,7 @@ void Area::writeHeader() {
     Ntx::wr32(h + 4, recCount);
     Ntx::wr16(h + 8, hdrLen);
     Ntx::wr16(h + 10, recLen);
-    if (shared)
-        dbf.writeHead(h, sizeof h, 0);
-    else
-        dbf.writeAt(h, sizeof h, 0);
+    dbf.writeHead(h, sizeof h, 0);
     headerDirty = false;
 }
 

@@ -69,7 +69,8 @@ public:
     // when there is none.
     uint64_t conflictLen(uint64_t pos, uint64_t len) const;
     // The first bytes of the file, read and written through a shared mapping of its first page
-    // (no system call); falls back to pread/pwrite when the file is too short to map.
+    // (no system call); falls back to pread/pwrite when the file is too short to map, or (a write)
+    // is open only to read.
     size_t readHead(void* buf, size_t n, uint64_t off);
     void writeHead(const void* buf, size_t n, uint64_t off);
     // Bytes [off, off + n) through a read-only shared mapping of the whole file, the file's size
@@ -84,10 +85,12 @@ public:
 
 private:
     void dropView();
+    void mapHead();
 
     int fd_ = -1;
     std::string path_;
     uint8_t* map_ = nullptr;
+    bool mapWritable_ = false;
     static constexpr size_t kViewRoom = size_t(1) << 20;
     uint8_t* view_ = nullptr;  // the file and room to grow, viewLen_ bytes mapped
     size_t viewLen_ = 0;

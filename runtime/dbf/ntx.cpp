@@ -197,10 +197,7 @@ void Ntx::flush() {
         wr16(h + 2, version);
         wr32(h + 4, root);
         wr32(h + 8, nextFree);
-        if (shared)
-            file.writeHead(h, sizeof h, 0);
-        else
-            file.writeAt(h, sizeof h, 0);
+        file.writeHead(h, sizeof h, 0);
         headerDirty = false;
     }
 }
