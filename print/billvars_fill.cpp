@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "accounts/fifo.h"
+#include "accounts/godown.h"
 #include "core/dates_text.h"
 #include "core/libstate.h"
 #include "core/locking.h"
@@ -345,7 +347,7 @@ std::vector<std::string> goodsHeadRows(const std::vector<Row>& lines, size_t per
 }
 
 ItemFiguresMap itemFigures(const std::vector<Row>& lines, const std::string& date, bool sale, bool quantities,
-                           bool prices) {
+                           bool prices, bool held) {
     ItemFiguresMap out;
     for (const Row& l : lines) out[text(l, "BIC")];
     if (date.size() != 8) return out;
@@ -366,8 +368,17 @@ ItemFiguresMap itemFigures(const std::vector<Row>& lines, const std::string& dat
                 }
         }
     }
+    const std::string before = xb::dateToDtos(xb::dateFromDtos(date) - 1);
+    if (held) {
+        std::map<std::string, std::string> heads;
+        for (const Row& l : lines) heads.emplace(text(l, "BIC"), stockHeadOf(text(l, "BGC")));
+        for (auto& [code, f] : out)
+            for (const FifoEntry& r : buildFifo(code, heads[code], before).receipts) {
+                f.held += r.qty;
+                f.heldValue += r.qty * r.rate;
+            }
+    }
     if (prices) {
-        const std::string before = xb::dateToDtos(xb::dateFromDtos(date) - 1);
         areas::Keep keep;
         areas::OpenIfNeeded table("CSTOCK", "cstock");
         if (keep.select("CSTOCK")) {
@@ -403,6 +414,9 @@ void fillFurtherLine(const Row& line, const Row& item, const ItemFigures& f) {
     // Edition K keeps a line's bags in BED.
     put("C127", editionK ? xb::strNum(std::atof(xb::alltrim(text(line, "BED")).c_str()) * num(item, "SBAG"), 10, 3)
                          : std::string());
+    put("C111", xb::strNum(f.held, 10, 3));
+    put("C112", f.held == 0 ? std::string() : rateText(xb::roundHalfAway(f.heldValue / f.held, 4)));
+    put("C113", amount(round2(f.heldValue)));
     put("C353", xb::alltrim(text(item, "IIN")) + " " + trimNum(q, 3) + " " + xb::alltrim(text(item, "UT1")) + " " +
                     trimNum(num(line, "BAT"), 2));
 }

@@ -59,16 +59,22 @@ struct ItemFigures {
     // The price table's rate of the item (cstock item rows, the latest table of the item dated on
     // or before the day) on the day before the bill's date and on it.
     double rateBefore = 0, rateOn = 0;
+    // The stock held of the item before the bill's date, from the receipts first-in first-out
+    // leaves (in the stock head the item's first line's goods head feeds), and its value.
+    double held = 0, heldValue = 0;
 };
 using ItemFiguresMap = std::map<std::string, ItemFigures>;
 // The figures of every item of the lines: the quantities when asked (one walk of the bill lines
-// by item), the price-table rates when asked (one walk of cstock by item).
+// by item), the price-table rates when asked (one walk of cstock by item), the stock held when
+// asked (one first-in first-out list an item).
 ItemFiguresMap itemFigures(const std::vector<Row>& lines, const std::string& date, bool sale, bool quantities,
-                           bool prices);
+                           bool prices, bool held = false);
 // The further figures of a line from its item's: C135, C136 the month's and year's quantities;
 // C158, C160 the price-table rates on the day before the bill's date and on it, C159, C161 the
 // values of the line's quantity at them; C132 the line's excise value (edition A), C127 its bags x
-// the item's bag weight SBAG (edition K); C353 the item's detail: name, quantity and amount.
+// the item's bag weight SBAG (edition K); C353 the item's detail: name, quantity and amount;
+// C111, C112, C113 the stock held before the bill's date, its rate and its value at first-in
+// first-out cost.
 void fillFurtherLine(const Row& line, const Row& item, const ItemFigures& f);
 // The footer's price-table totals over the lines: B159 the values on the day before the bill's
 // date, B161 on it, B160 the bill's rate on it (B161 / quantity), B162 the bill's average rate
