@@ -5,7 +5,7 @@
 # closing is its purchases less its sales and the totals line agrees with the lines; then
 # "C.Item Ledger-2" of one item to a disk file through "0271"; the main program is back on the
 # statements menu. "A.Item Ledger-1" drilled down to a bill's entry first; Finals > E "Schedule
-# Print" of a special and an additional group last.
+# Print" last: a blank special or additional group refused, the sundry debtors to a disk file.
 # Arguments: build folder, source folder.
 set -euo pipefail
 BUILD="$1"
@@ -128,45 +128,50 @@ e2e_keys Escape
 e2e_wait "G.Stock Stmt." 30
 e2e_capture | grep -qF "DEMO TRADERS" || e2e_fail "not back in the main program"
 
-# Finals > E "Schedule Print": the schedules of a special group and of an additional group, each to
-# a disk file with its heading (the areas' own index opened, no run-time error).
+# Finals > E "Schedule Print": a special or an additional group must be one (the demo has none: a
+# blank is refused and Esc goes back to the menu, the areas' own index opened, no run-time error);
+# the sundry debtors to a disk file with its heading.
 e2e_step Escape
 e2e_text "F"
 e2e_wait "E.Schedule Print" 20
-schedule() {
-    e2e_text "E"
-    e2e_wait "SELECT CHOICE" 30
-    e2e_step Down Down Down
-    [ "$2" = additional ] && e2e_step Down
-    e2e_step Enter
+e2e_text "E"
+e2e_wait "SELECT CHOICE" 30
+# $1 the moves from the row the menu stands on to the group's row, $2 the kind of group.
+no_group() {
+    e2e_step $1 Enter
     e2e_capture | grep -qF "Open error" && e2e_fail "the $2 groups ended on a run-time error"
     e2e_wait "group name or search letters" 20
     e2e_step Enter
-    e2e_wait "Enter Date"
-    e2e_step Enter
-    e2e_wait "Printer/View/Diskfile?"
-    e2e_step Down Enter
-    e2e_wait "Enter last date of transaction"
-    e2e_step Enter
-    e2e_wait "Enter file name DOS convention permissible" 20
-    e2e_keys C-y
-    e2e_type "$1"
-    # The file's kind, when asked: the proposed one. Then the file in the text viewer, until Esc
-    # (the viewer reads the keys while the program waits for it: no settling on the program).
-    e2e_keys Enter
-    asked_or_shown() { e2e_capture | grep -qF -e "Pickup option to select extension of file" -e "$1.prn"; }
-    e2e_until 30 asked_or_shown "$1" || e2e_fail "neither the file's kind asked nor the $2 groups' file shown"
-    if e2e_capture | grep -qF "Pickup option to select extension of file"; then e2e_keys Enter; fi
-    e2e_wait "$1.prn" 30
+    e2e_wait "Such group does not exists" 20
+    e2e_step x
+    e2e_wait "group name or search letters" 20
     e2e_step Escape
     e2e_wait "SELECT CHOICE" 30
-    local f
-    f=$(find "$WORK/demo" -iname "$1.*" | head -1)
-    [ -n "$f" ] || e2e_fail "no schedule file of the $2 groups"
-    grep -qF "Schedule :" "$f" || { cat "$f"; e2e_fail "the $2 groups' schedule has no heading"; }
-    e2e_step Escape
-    e2e_wait "E.Schedule Print" 30
 }
-schedule SPECIAL special
-schedule ADDITION additional
+no_group "Down Down Down" special
+no_group "Down" additional
+e2e_step Up Up Up Up Enter
+e2e_wait "Enter Date"
+e2e_step Enter
+e2e_wait "Printer/View/Diskfile?"
+e2e_step Down Enter
+e2e_wait "Enter last date of transaction"
+e2e_step Enter
+e2e_wait "Enter file name DOS convention permissible" 20
+e2e_keys C-y
+e2e_type DEBTORS
+# The file's kind, when asked: the proposed one. Then the file in the text viewer, until Esc (the
+# viewer reads the keys while the program waits for it: no settling on the program).
+e2e_keys Enter
+asked_or_shown() { e2e_capture | grep -qF -e "Pickup option to select extension of file" -e "DEBTORS.prn"; }
+e2e_until 30 asked_or_shown || e2e_fail "neither the file's kind asked nor the debtors' file shown"
+if e2e_capture | grep -qF "Pickup option to select extension of file"; then e2e_keys Enter; fi
+e2e_wait "DEBTORS.prn" 30
+e2e_step Escape
+e2e_wait "SELECT CHOICE" 30
+f=$(find "$WORK/demo" -iname "DEBTORS.*" | head -1)
+[ -n "$f" ] || e2e_fail "no schedule file of the sundry debtors"
+grep -qF "Schedule :" "$f" || { cat "$f"; e2e_fail "the sundry debtors' schedule has no heading"; }
+e2e_step Escape
+e2e_wait "E.Schedule Print" 30
 e2e_leave
