@@ -370,6 +370,9 @@ ItemFiguresMap itemFigures(const std::vector<Row>& lines, const std::string& dat
     }
     const std::string before = xb::dateToDtos(xb::dateFromDtos(date) - 1);
     if (held) {
+        // The tables the lists read, opened once for every item (when not open).
+        areas::OpenIfNeeded godown("GODOWN", "gpc"), purchases("PBILLS", "pbbn", "pbic"), bought("PBTEMP", "pbbn1"),
+            sales("BILLS", "bbn", "bic"), products("PRODUCT", "xiic");
         std::map<std::string, std::string> heads;
         for (const Row& l : lines) heads.emplace(text(l, "BIC"), stockHeadOf(text(l, "BGC")));
         for (auto& [code, f] : out)
