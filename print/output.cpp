@@ -244,7 +244,7 @@ void OPRINT(const std::string& mode) {
             printed.clear();
             gFileMade = false;
         } else if (xb::copyFiles(printed, gOpen.callerFile) != 1) {
-            WARN(23, "Print file not copied to " + gOpen.callerFile);
+            writeErrorBox(gOpen.callerFile, xb::fError());
             printed.clear();
             gFileMade = false;
         }
