@@ -76,15 +76,19 @@ TEST_F(OutputSwitch, ALaserPrinterWritesTempfileCopiesItAndRunsThePrintProgram) 
 
 // The caller's file cannot be written (its folder is missing): a message on row 23, and the
 // print program is not run.
-TEST_F(OutputSwitch, AFailedCopyIsAMessageAndNothingPrints) {
+// The copy that fails shows the write error box (it waits for its key), and the print file asked
+// for counts as not made.
+TEST_F(OutputSwitch, AFailedCopyIsAWriteErrorBoxAndNothingPrints) {
     rs::PRNTYPE.set(Value::str("1"));
     rs::PCONTROL.set(Value::str("0"));
     rs::SCN1.set(Value::logic(true));
     rs::MFNAME.set(Value::str("C:\\no such folder\\bill.prn"));
     kx::OPRINT("0");
     xb::qout("BILL LINE");
+    term->type("{Enter}");
     kx::OPRINT("1");
-    EXPECT_NE(term->rowText(23).find("not copied"), std::string::npos) << term->dump();
+    EXPECT_EQ(term->keysLeft(), 0u);
+    EXPECT_FALSE(kx::printFileMade());
     EXPECT_EQ(log(), "");
 }
 
