@@ -418,6 +418,9 @@ std::vector<Bill> gather(const Options& o) {
     // The balances of the parties (BALS) read the totals tables: open for the whole gathering.
     OpenIfNeeded bp("BPAID", "bpaid2"), tr("TRANS", "tvr"), m("MASTER", "mce"), cu("CUSTOMER", "ccc"),
         ar("AREA", "ace"), c1("CASH1", "cde1"), c2("CASH2", "cde2");
+    // Each party's balance is stored in its account as it is worked out (MCB): the writes of the
+    // whole gathering go to the disk at its end, not a sync a party.
+    xb::DeferredSync sync;
     const bool editionK = xb::upper(xb::left(rs::MVL.text(), 1)) == "K";
     // What the settlement rows pay of each bill key by the last credit date: the rows read in one
     // pass, their vouchers in one pass over trans (or sought, when few).

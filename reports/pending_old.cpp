@@ -144,6 +144,10 @@ std::vector<Bill> gatherOld(const OldOptions& o, const std::vector<std::string>&
         if (!partyClass(b.party) || (!chosen.empty() && !chosen.count(b.party))) return false;
         return agents.empty() || agents.count(b.agent) > 0;
     };
+    // The parties' balances read the account and its totals, and each is stored in the account
+    // (MCB): the tables held open for the whole gathering, its writes synced once at its end.
+    OpenIfNeeded m("MASTER", "mce"), cu("CUSTOMER", "ccc"), ar("AREA", "ace"), c1("CASH1", "cde1"), c2("CASH2", "cde2");
+    xb::DeferredSync sync;
     std::vector<Bill> out;
     const bool sales = o.side != Side::Payables, purchases = o.side != Side::Receivables;
     if (o.method == Method::Actual) {
