@@ -310,6 +310,7 @@ void CHKVAR(const std::string& formatKey) {
     if (xb::areaOf("cvftemp") == 0) {
         const std::string file = folders::ydi() + "\\cvftemp";
         if (!openTable(0, file, "cvftemp", {}, false)) return;
+        xb::dbSetWorkTable();  // the node's own cache: its commits wait for no disk
         xb::dbCreateIndex(file, "FNO+FVN+FNO0");
     }
     if (!ensureOpen("chforms") || !ensureOpen("cvforms")) return;

@@ -132,6 +132,7 @@ bool openWorkTable(bool purchase) {
     if (ok) {
         xb::dbSelectArea(0);
         ok = xb::dbUseArea(true, file, "wbtemp", 0) && xb::used();
+        if (ok) xb::dbSetWorkTable();  // the node's own: its commits wait for no disk
     }
     if (caller) xb::dbSelectArea(caller);
     return ok;
