@@ -248,11 +248,14 @@ void openWorkTables(int choice) {
         xb::dbSelectArea(0);
         if (!openTable(0, file, t, {}, layout)) continue;
         if (!layout) xb::dbZap();
+        // Made last to first: each made is the only one open, so the first stays open and the
+        // others are opened after it in their order (each file opened once or twice a return).
         std::vector<std::string> made;
-        for (const Ix& ix : indexes)
-            if (std::string(ix.table) == t && xb::dbCreateIndex(y + "\\" + ix.file, ix.key)) made.push_back(ix.file);
-        xb::dbClearIndex();
-        for (const std::string& f : made) xb::dbSetIndex(y + "\\" + f);
+        for (auto ix = indexes.rbegin(); ix != indexes.rend(); ++ix)
+            if (std::string(ix->table) == t && xb::dbCreateIndex(y + "\\" + ix->file, ix->key))
+                made.insert(made.begin(), ix->file);
+        if (!made.empty() && xb::ordCount() == 0) xb::dbSetIndex(y + "\\" + made.front());  // one not made closed it
+        for (size_t i = 1; i < made.size(); ++i) xb::dbSetIndex(y + "\\" + made[i]);
         xb::dbSetOrder(made.empty() ? 0 : 1);
     }
 }

@@ -361,18 +361,28 @@ private:
     std::vector<std::pair<int, Value>> later_;
 };
 
-// The selected work table's indexes let go while its rows go in, then made again once over them
-// all (one pass an index in place of an insert a row) and opened as they were, the same order
-// in control, on the record it was on.
+// The selected work table's indexes made again once over all its rows, the same order in control,
+// on the record it was on. A table the node holds for itself (as the returns menu opens it) keeps
+// its indexes open while its rows go in and has them made again in place, as a fresh build lays
+// them out: no file opened again. A shared one lets them go while its rows go in (one pass an
+// index in place of an insert a row) and opens them again.
 class IndexesAfterRows {
 public:
-    IndexesAfterRows() : order_(xb::indexOrd()) {
+    IndexesAfterRows() : order_(xb::indexOrd()), inPlace_(!xb::isShared()) {
+        if (inPlace_) return;
         for (int n = 1; n <= xb::ordCount(); ++n) indexes_.push_back({xb::ordBagName(n), xb::indexKey(n)});
         xb::dbClearIndex();
     }
     void remake() const {
-        if (indexes_.empty()) return;
         const uint32_t rec = xb::recNo();
+        if (inPlace_) {
+            if (xb::ordCount() == 0) return;
+            xb::dbReindex();
+            xb::dbSetOrder(order_);
+            xb::dbGoTo(rec);
+            return;
+        }
+        if (indexes_.empty()) return;
         const std::string folder = folders::ydi() + "\\";
         std::vector<std::string> made;
         for (const auto& [bag, key] : indexes_)
@@ -385,7 +395,8 @@ public:
 
 private:
     int order_;
-    std::vector<std::pair<std::string, std::string>> indexes_;  // file and key of each index
+    bool inPlace_;
+    std::vector<std::pair<std::string, std::string>> indexes_;  // file and key of each index let go
 };
 
 }  // namespace
