@@ -1,6 +1,7 @@
 // DBF and DBT files: the header and field descriptors, records, the run of records an exclusive
 // table keeps in memory, field values, and the memo blocks.
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,7 +37,44 @@ void fail(int genCode, int subCode, std::string description, std::string file, s
 
 // --- files ----------------------------------------------------------------------------------
 
+namespace {
+
+// The times this process was made by fork() from the one that started (counted in the child).
+// A file's mappings are not handed to a child: a mapping holds its file open, and with it the
+// file's open lock and every lock taken through the descriptor, after the child let the
+// descriptor go; a table another node opened in the parent could not be opened again while the
+// child ran. A child using a file its parent had mapped maps it again from its own descriptor.
+unsigned gForks = 0;
+void countFork() { ++gForks; }
+
+unsigned forks() {
+    static const bool counted = [] { return ::pthread_atfork(nullptr, nullptr, countFork) == 0; }();
+    (void)counted;
+    return gForks;
+}
+
+// A mapping of this process that no child of it takes.
+uint8_t* mapUnforked(size_t len, int prot, int fd) {
+    void* m = ::mmap(nullptr, len, prot, MAP_SHARED, fd, 0);
+    if (m == MAP_FAILED) return nullptr;
+    ::madvise(m, len, MADV_DONTFORK);
+    return static_cast<uint8_t*>(m);
+}
+
+}  // namespace
+
 File::~File() { close(); }
+
+void File::forgetInheritedMaps() {
+    const unsigned now = forks();
+    if (mapsFork_ == now) return;
+    // Made before the fork: not in this process, and their addresses may hold other mappings by
+    // now, so they are forgotten, never unmapped.
+    mapsFork_ = now;
+    map_ = nullptr;
+    view_ = nullptr;
+    viewLen_ = viewSize_ = 0;
+}
 
 bool File::open(const std::string& path, bool write, bool create, int* err) {
     close();
@@ -69,6 +107,7 @@ bool File::reopenToWrite() {
         fd_ = old;
         return false;
     }
+    forgetInheritedMaps();
     if (map_) ::munmap(map_, 4096);
     map_ = nullptr;
     dropView();
@@ -77,6 +116,7 @@ bool File::reopenToWrite() {
 }
 
 void File::close() {
+    forgetInheritedMaps();
     if (map_) ::munmap(map_, 4096);
     map_ = nullptr;
     dropView();
@@ -85,11 +125,11 @@ void File::close() {
 }
 
 void File::mapHead() {
+    forgetInheritedMaps();
     if (map_ || size() < 64) return;
-    void* m = ::mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
-    mapWritable_ = m != MAP_FAILED;
-    if (m == MAP_FAILED) m = ::mmap(nullptr, 4096, PROT_READ, MAP_SHARED, fd_, 0);
-    if (m != MAP_FAILED) map_ = static_cast<uint8_t*>(m);
+    map_ = mapUnforked(4096, PROT_READ | PROT_WRITE, fd_);
+    mapWritable_ = map_ != nullptr;
+    if (!map_) map_ = mapUnforked(4096, PROT_READ, fd_);
 }
 
 size_t File::readHead(void* buf, size_t n, uint64_t off) {
@@ -111,12 +151,14 @@ void File::writeHead(const void* buf, size_t n, uint64_t off) {
 }
 
 void File::dropView() {
+    forgetInheritedMaps();
     if (view_) ::munmap(view_, viewLen_);
     view_ = nullptr;
     viewLen_ = viewSize_ = 0;
 }
 
 const uint8_t* File::view(uint64_t off, size_t n) {
+    forgetInheritedMaps();
     if (off + n > viewSize_) {
         // Past the size last seen: the file may have grown since.
         const uint64_t len = size();
@@ -126,9 +168,8 @@ const uint8_t* File::view(uint64_t off, size_t n) {
             // within the file's size are ever read through it.
             dropView();
             const size_t mapLen = size_t(len) + kViewRoom;
-            void* m = ::mmap(nullptr, mapLen, PROT_READ, MAP_SHARED, fd_, 0);
-            if (m == MAP_FAILED) return nullptr;
-            view_ = static_cast<uint8_t*>(m);
+            view_ = mapUnforked(mapLen, PROT_READ, fd_);
+            if (!view_) return nullptr;
             viewLen_ = mapLen;
         }
         viewSize_ = size_t(len);

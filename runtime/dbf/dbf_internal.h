@@ -86,6 +86,8 @@ public:
 private:
     void dropView();
     void mapHead();
+    // Forgets the mappings a child made by fork() finds from its parent (none are handed on).
+    void forgetInheritedMaps();
 
     int fd_ = -1;
     std::string path_;
@@ -94,7 +96,8 @@ private:
     static constexpr size_t kViewRoom = size_t(1) << 20;
     uint8_t* view_ = nullptr;  // the file and room to grow, viewLen_ bytes mapped
     size_t viewLen_ = 0;
-    size_t viewSize_ = 0;  // the file's size when last seen: the bytes that may be read
+    size_t viewSize_ = 0;    // the file's size when last seen: the bytes that may be read
+    unsigned mapsFork_ = 0;  // the forks counted when the mappings were made
 };
 
 struct FieldInfo {

@@ -411,6 +411,66 @@ TEST_F(DbfSharing, AForkedChildAtExitDoesNotWriteItsParentsTables) {
     EXPECT_EQ(dbftest::walk("TAG"), (std::vector<std::string>{"new", "old1", "old2"}));
 }
 
+// A forked child (another node of a test) that lets every descriptor it inherited go holds none of
+// its parent's tables open: the parent closes a table it had open, exclusive or shared, its header
+// and records read and written, and opens it exclusive again while the child still runs. A child
+// that keeps the descriptors reads the parent's shared table through the area it inherited.
+TEST_F(DbfSharing, AForkedChildHoldsNoneOfItsParentsTablesOpen) {
+    makeShared("C:\\FO");
+    for (const bool shared : {false, true}) {
+        for (const bool letGo : {true, false}) {
+            ASSERT_TRUE(xb::dbUseArea(false, "C:\\FO", "", shared ? 1 : 0));
+            ASSERT_TRUE(xb::dbCreateIndex("C:\\FOT", "UPPER(TAG)"));
+            if (shared) {
+                ASSERT_TRUE(xb::fLock());
+            }
+            xb::dbAppend(false);
+            xb::fieldPut("TAG", Value::str("row"));
+            xb::dbCommit();
+            if (shared) xb::dbUnlock();
+            const uint32_t rows = xb::lastRec();
+            xb::dbGoTop();
+            ASSERT_EQ(xb::fieldGet("TAG").s().substr(0, 3), "row");
+            int ready[2], done[2];
+            ASSERT_EQ(pipe(ready), 0);
+            ASSERT_EQ(pipe(done), 0);
+            const pid_t pid = fork();
+            if (pid == 0) {
+                close(ready[0]);
+                close(done[1]);
+                char c = 'r';
+                if (letGo) {
+                    for (int fd = 3; fd < 1024; ++fd)
+                        if (fd != ready[1] && fd != done[0]) close(fd);
+                } else if (shared) {
+                    // The inherited area reads the table through the child's own mapping.
+                    xb::dbGoBottom();
+                    if (xb::lastRec() != rows || xb::fieldGet("TAG").s().substr(0, 3) != "row") c = 'x';
+                }
+                (void)!write(ready[1], &c, 1);
+                (void)!read(done[0], &c, 1);
+                _exit(0);
+            }
+            close(ready[1]);
+            close(done[0]);
+            char c = 0;
+            ASSERT_EQ(read(ready[0], &c, 1), 1);
+            EXPECT_EQ(c, 'r') << "the child could not read the table it inherited";
+            xb::dbCloseAll();
+            if (letGo) {
+                EXPECT_TRUE(xb::dbUseArea(false, "C:\\FO", "", 0))
+                    << (shared ? "shared" : "exclusive") << ": the child holds the table open";
+            }
+            close(done[1]);
+            close(ready[0]);
+            int status = 0;
+            waitpid(pid, &status, 0);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+            xb::dbCloseAll();
+        }
+    }
+}
+
 TEST_F(DbfSharing, ProcessesAppendAndUpdateUnderLocks) {
     makeShared("C:\\MP");
     ASSERT_TRUE(xb::dbUseArea(false, "C:\\MP", "", 0));
