@@ -165,12 +165,11 @@ struct ReturnsOpen {
             const std::string file = (layout ? kx::folders::czdi() : y) + "\\" + t;
             if (!xb::fileExists(file + ".dbf") || !xb::dbUseArea(true, file, t, layout ? 1 : 0)) continue;
             if (!layout) xb::dbZap();
-            std::vector<std::string> made;
-            for (const Ix& ix : kIndexes)
-                if (std::string(ix.table) == t && xb::dbCreateIndex(y + "\\" + ix.file, ix.key))
-                    made.push_back(ix.file);
-            xb::dbClearIndex();
-            for (const std::string& f : made) xb::dbSetIndex(y + "\\" + f);
+            std::vector<std::string> made;  // last to first, as the menu makes them: the first made stays open
+            for (auto ix = std::rbegin(kIndexes); ix != std::rend(kIndexes); ++ix)
+                if (std::string(ix->table) == t && xb::dbCreateIndex(y + "\\" + ix->file, ix->key))
+                    made.insert(made.begin(), ix->file);
+            for (size_t i = 1; i < made.size(); ++i) xb::dbSetIndex(y + "\\" + made[i]);
             xb::dbSetOrder(made.empty() ? 0 : 1);
         }
     }

@@ -362,13 +362,14 @@ private:
 };
 
 // The selected work table's indexes made again once over all its rows, the same order in control,
-// on the record it was on. A table the node holds for itself (as the returns menu opens it) keeps
-// its indexes open while its rows go in and has them made again in place, as a fresh build lays
-// them out: no file opened again. A shared one lets them go while its rows go in (one pass an
-// index in place of an insert a row) and opens them again.
+// on the record it was on. A small table the node holds for itself (as the returns menu opens it)
+// keeps its indexes open while its rows go in and has them made again in place, as a fresh build
+// lays them out: no file opened again. Otherwise the indexes are let go while the rows go in (one
+// pass an index in place of an insert a row) and made again last to first: the first made stays
+// open and only the others are opened again.
 class IndexesAfterRows {
 public:
-    IndexesAfterRows() : order_(xb::indexOrd()), inPlace_(!xb::isShared()) {
+    explicit IndexesAfterRows(bool small) : order_(xb::indexOrd()), inPlace_(small && !xb::isShared()) {
         if (inPlace_) return;
         for (int n = 1; n <= xb::ordCount(); ++n) indexes_.push_back({xb::ordBagName(n), xb::indexKey(n)});
         xb::dbClearIndex();
@@ -385,10 +386,10 @@ public:
         if (indexes_.empty()) return;
         const std::string folder = folders::ydi() + "\\";
         std::vector<std::string> made;
-        for (const auto& [bag, key] : indexes_)
-            if (xb::dbCreateIndex(folder + bag, key)) made.push_back(bag);
-        xb::dbClearIndex();
-        for (const std::string& bag : made) xb::dbSetIndex(folder + bag);
+        for (auto ix = indexes_.rbegin(); ix != indexes_.rend(); ++ix)
+            if (xb::dbCreateIndex(folder + ix->first, ix->second)) made.insert(made.begin(), ix->first);
+        if (!made.empty() && xb::ordCount() == 0) xb::dbSetIndex(folder + made.front());  // one not made closed it
+        for (size_t i = 1; i < made.size(); ++i) xb::dbSetIndex(folder + made[i]);
         xb::dbSetOrder(made.empty() ? 0 : std::min(order_, int(made.size())));
         xb::dbGoTo(rec);
     }
@@ -406,7 +407,7 @@ void storeWorkRows(const Gstr1Rows& rows, const std::string& report) {
     if (const int area = xb::areaOf("gstr1d")) {
         xb::dbSelectArea(area);
         xb::dbSetWorkTable();  // the node's own: its commit waits for no disk
-        IndexesAfterRows indexes;
+        IndexesAfterRows indexes(true);
         RecordImages at(workFields());
         std::string cell;
         // Each row's fields written straight from its cells, as workRecord() lays them out: a text
@@ -451,7 +452,7 @@ void storeWorkRows(const Gstr1Rows& rows, const std::string& report) {
     if (const int area = xb::areaOf("gstr1e")) {
         xb::dbSelectArea(area);
         xb::dbSetWorkTable();
-        IndexesAfterRows indexes;
+        IndexesAfterRows indexes(false);
         RecordImages at({"MREPORT", "SREPORT", "BILLDT", "BILLNO", "TAXRATE", "PARTY", "TAXABLE", "IGST", "CGST",
                          "SGST", "CESS", "BILLQTY"});
         for (const auto& [section, list] : billList(rows))
@@ -469,7 +470,7 @@ void storeWorkRows(const Gstr1Rows& rows, const std::string& report) {
     if (const int area = xb::areaOf("gstr1t")) {
         xb::dbSelectArea(area);
         xb::dbSetWorkTable();
-        IndexesAfterRows indexes;
+        IndexesAfterRows indexes(true);
         RecordImages at({"SUMMHEAD"});
         for (const std::string& k : rows.seen()) {
             at.text(0, k);
