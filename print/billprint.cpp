@@ -126,6 +126,9 @@ struct Printer {
     const Charge* currentCharge = nullptr;
     int printedPage = 1;
     int qrLines = 0;  // the print lines the QR image takes
+    // The items' month's and year's quantities and price-table rates, read once a bill when the
+    // format names them.
+    billvars::ItemFiguresMap figures;
 
     std::string side() const { return sale ? "3" : "2"; }
     std::string billPrefix() const { return sale ? "s" : "x"; }
@@ -283,7 +286,24 @@ struct Printer {
         }
         const double ro = round2(num(header, "BTOT") - round2(linesTotal + rows));
         charges.push_back({"D0000", "Round Off", "R/O", ro, 0, 0, ro < 0});
+        figures = billvars::itemFigures(lines, text(header, "BDE"), sale, soldRows(), priceRows() || priceTotals(),
+                                        heldRows());
         return true;
+    }
+
+    // The further detail rows a format turns on after each line: the item's quantities this month
+    // and this year (C135, C136), its price-table rates and values (C159, C160), its excise, bag
+    // weight and detail (C132, C127, C353) and the stock held before the bill (C113); the
+    // footer's price-table totals (B160..B162).
+    bool soldRows() const { return sw.has(sw.detail, "C135") || sw.has(sw.detail, "C136"); }
+    bool heldRows() const { return sw.has(sw.detail, "C113"); }
+    bool priceRows() const { return sw.has(sw.detail, "C159") || sw.has(sw.detail, "C160"); }
+    bool exciseRows() const {
+        return sw.has(sw.detail, "C132") || sw.has(sw.detail, "C127") || sw.has(sw.detail, "C353");
+    }
+    bool priceTotals() const {
+        return sw.has(sw.footer, "B159") || sw.has(sw.footer, "B160") || sw.has(sw.footer, "B161") ||
+               sw.has(sw.footer, "B162");
     }
 
     // Fills the variables whose source is a field of the row of that letter.
@@ -573,6 +593,8 @@ struct Printer {
         putRawRow(nullptr, 0);
         billvars::fillLine(l, item, list, lotCount);
         billvars::fillDairyLine(l);
+        if (soldRows() || priceRows() || exciseRows() || heldRows())
+            billvars::fillFurtherLine(l, item, figures[text(l, "BIC")]);
     }
 
     // The line's GST rates by kind from its goods head (CG08 IGST, CG09 CGST, CG10 SGST, CG15 cess
@@ -758,6 +780,7 @@ struct Printer {
         put("BG67", xb::rtrim(h67));
         billvars::fillFooter(header, lines);
         billvars::fillDairyFooter(lines);
+        if (priceTotals()) billvars::fillFurtherFooter(lines, figures);
     }
 
     void section(const std::string& k) {
@@ -813,6 +836,7 @@ struct Printer {
             printExtraRows(shown[i].row, page, running);
             printPackingRows(shown[i], page, running);
             printDairyRow(shown[i].row, page, running);
+            printFurtherRows(shown[i].row, page, running);
             if (specials) {
                 // One extra detail line per special detail ("~"-separated values of the line's BBH1).
                 const std::vector<std::string> values = SPLIT0(xb::rtrim(text(shown[i].row, "BBH1")), "~");
@@ -1006,6 +1030,35 @@ struct Printer {
         put("C093", billvars::dairyRowText(l));
         section(detailKey);
         put("C093", " ");
+    }
+
+    // After a line, a detail row for each further group the detail names, the line's other
+    // variables blank: its item's quantities this month and this year (C135, C136); the
+    // price-table rates on the day before the bill's date and on it with the values of the line's
+    // quantity (C158..C161); the line's excise value, bag weight and item detail (C132, C127,
+    // C353); the stock held of its item before the bill's date, its rate and value at first-in
+    // first-out cost (C113 with C111, C112).
+    void printFurtherRows(const Row& l, int& page, double running) {
+        static const std::vector<std::pair<bool (Printer::*)() const, std::vector<const char*>>> groups = {
+            {&Printer::soldRows, {"C135", "C136"}},
+            {&Printer::priceRows, {"C158", "C159", "C160", "C161"}},
+            {&Printer::exciseRows, {"C132", "C127", "C353"}},
+            {&Printer::heldRows, {"C111", "C112", "C113"}}};
+        if (!soldRows() && !priceRows() && !exciseRows() && !heldRows()) return;
+        const Row item = Tables::seek("product", "IIC", text(l, "BIC"));
+        for (const auto& [on, names] : groups) {
+            if (!(this->*on)()) continue;
+            if (breakDue()) pageBreak(page, running);
+            blankLine();
+            billvars::fillFurtherLine(l, item, figures[text(l, "BIC")]);
+            // Only the group's own figures print on its row.
+            for (const auto& [other, otherNames] : groups)
+                if (other != on)
+                    for (const char* n : otherNames) put(n, " ");
+            section(detailKey);
+        }
+        for (const auto& g : groups)
+            for (const char* n : g.second) put(n, " ");
     }
 
     // A detail section naming C224: after the lines, the bill's goods heads with their amounts,
@@ -1279,7 +1332,14 @@ void BILLPRNT() {
         }
         rs::SCN1.set(Value::logic(!file.empty()));
         rs::MFNAME.set(Value::str(file));
-        USPRG(choice == 7);
+        const bool printed = USPRG(choice == 7);
+        // A print file that was not made whole (its box named it) leaves the earlier file of the
+        // name: nothing is shown, made into a PDF or mailed of that one.
+        if (!file.empty() && (!printed || !printFileMade())) {
+            rs::SCN1.set(Value::logic(false));
+            if (choice == 6) mailed = false;
+            break;
+        }
         if (choice == 2 || choice == 3) DVIEW(file);
         if (choice == 7 && desktop) {
             std::string why;
@@ -1290,7 +1350,7 @@ void BILLPRNT() {
         if ((choice == 4 || choice == 6) && xb::alltrim(rs::PCONTROL.text()) == "3") {
             std::string why;
             if (!runPagrel(file, "2", xb::alltrim(rs::PDFDRIVER.text()), xb::alltrim(rs::MPFONT.text()), &why))
-                WARN(23, "PDF file not made: " + why);
+                BWARN(23, "PDF file not made: " + (pdf.empty() ? why : pdf + " (" + why + ")"));
         }
         rs::SCN1.set(Value::logic(false));
     }

@@ -1778,7 +1778,11 @@ TEST_F(BillPrint, TheSignedQrScansFromThePrintedPdf) {
 // lines (H049, H050); a dairy row after each milk line of business "9" (HM01 in the header or
 // C093 in the detail) with its figures, and the dairy totals and averages in the footer; the
 // goods heads three to a row after the lines (C224); a discount row worded by how it is worked;
-// and a format naming none of them printing a line a bill line, as before.
+// after each line a row of its item's quantities this month and this year (C135, C136), one of
+// its price-table rates and values (C159, C160; the totals B159..B162 in the footer), one of its
+// excise value, bags' weight and detail (C132, C127, C353), one of the stock held before the
+// bill at first-in first-out cost (C113); and a format naming none of them
+// printing a line a bill line, as before.
 TEST_F(BillPrint, TheFurtherSwitchRowsAndTheDairyFigures) {
     // Two milk lines: 10 at 30.00 with fat 4, CLR 28; 30 at 35.00 with fat 6, CLR 30; fat at 6.50
     // and CLR at 0.50 a unit.
@@ -1791,6 +1795,55 @@ TEST_F(BillPrint, TheFurtherSwitchRowsAndTheDairyFigures) {
                    {"CLRRATE", Value::num(0.5, 4)}});
     billChallan(milk, 31, day(4));
     billChallan(milk, 32, day(6));
+    // A bill of 20 May: 5 of item 00004 at 100.00 and 2 of 00001 at 50.00; 7 more of 00004 on 3
+    // May and 100 on 25 May (after the bill: not counted). The year starts on 1 April.
+    const auto may = [&](int n) { return xb::dateToDtos(xb::dateEncode(year, 5, n)); };
+    const std::string later = save("S0002", may(20), {{"00004", 5, 100, "G0002"}, {"00001", 2, 50, "G0002"}});
+    save("S0002", may(3), {{"00004", 7, 100, "G0002"}});
+    save("S0002", may(25), {{"00004", 100, 100, "G0002"}});
+    kx::rs::DATE1.set(Value::date(xb::dateEncode(year, 4, 1)));
+    // The first line bears an excise value of 123.45 (edition A) and 4 bags (edition K, in BED) of
+    // 25 each (the item's SBAG).
+    setFields("bills", "BBN", later + "001", {{"EVALUE", Value::num(123.45, 2)}, {"BED", Value::str("4")}});
+    setFields("product", "IIC", "00004", {{"SBAG", Value::num(25, 3)}});
+    // Price tables of item 00004: 80.00 on 10 May, 90.00 on 20 May, 95.00 on 25 May (after the
+    // bill); of item 00001: 40.00 on 30 April.
+    open("cstock");
+    for (const auto& [item, date, rate] : {std::tuple{"00004", may(10), 80.0},
+                                           {"00004", may(20), 90.0},
+                                           {"00004", may(25), 95.0},
+                                           {"00001", xb::dateToDtos(xb::dateEncode(year, 4, 30)), 40.0}}) {
+        xb::dbAppend();
+        xb::fieldPut("CTE", Value::str("0"));
+        xb::fieldPut("IIC", Value::str(item));
+        xb::fieldPut("ISH", Value::str("00001"));
+        xb::fieldPut("DTE", Value::str(date));
+        xb::fieldPut("RATE", Value::num(rate, 4));
+    }
+    xb::dbCommit();
+    xb::dbCloseArea();
+    // Item 00001 bought: 10 at 40.00 on 2 April, 10 at 45.00 on 3 April.
+    for (const auto& [key, n, rate] : {std::tuple{"z000091", 2, 40.0}, {"z000092", 3, 45.0}})
+        purchaseBill({{"BBN", Value::str(key)},
+                      {"VTYPE", Value::str("A")},
+                      {"BDE", Value::str(day(n))},
+                      {"BSC", Value::str("C0001")},
+                      {"DOCTYPE", Value::str("0")},
+                      {"BTOT", Value::num(10 * rate, 2)}},
+                     {{{"BBN", Value::str(key)},
+                       {"ENT", Value::str("001")},
+                       {"BIC", Value::str("00001")},
+                       {"BGC", Value::str("G0002")},
+                       {"BDE", Value::str(day(n))},
+                       {"BQY", Value::num(10, 3)},
+                       {"BPE", Value::num(rate, 2)},
+                       {"BAT", Value::num(10 * rate, 2)}}});
+    // The item's detail: its name, the line's quantity, its unit and the line's amount.
+    const auto detail = [](const std::string& code, const std::string& q, const std::string& amount) {
+        const kx::billrows::Row r = kx::billrows::Tables::seek("product", "IIC", code);
+        return squeeze(xb::alltrim(kx::billrows::text(r, "IIN")) + " " + q + " " +
+                       xb::alltrim(kx::billrows::text(r, "UT1")) + " " + amount);
+    };
     // A bill of two goods heads, and one with three discount rows: a percentage, a net figure and
     // a rate a unit (the twelfth character of the option text).
     const std::string heads = save("S0002", day(16), {{"00002", 1, 500, "G0001"}, {"00004", 2, 100, "G0002"}});
@@ -1835,6 +1888,7 @@ TEST_F(BillPrint, TheFurtherSwitchRowsAndTheDairyFigures) {
         std::vector<FLine> lines;
         std::string bill;
         std::vector<std::string> want;
+        std::string edition = "A";
     };
     const std::vector<Case> cases = {
         {"H049 in the header: a row a challan before the lines",
@@ -1881,11 +1935,56 @@ TEST_F(BillPrint, TheFurtherSwitchRowsAndTheDairyFigures) {
          {{'D', "ALLTRIM(D003)+'|'+ALLTRIM(D004)", "A0000"}},
          discounts,
          {"Discount on Rs.1000.00 @ 5.00%|-50.00", "Discount (Net)|-30.00", "Discount @ 2.00 Per unit|-8.00"}},
+        // 00004: 7 + 5 in May to the 20th; 3 + 30 + 2 + 4 in April as well. 00001: 2; 1 + 10.
+        {"C135 or C136: the item's quantities this month and this year to the bill's date",
+         "",
+         "J",
+         {{'L', "IIF(EMPTY(C001),'ROW '+ALLTRIM(C135)+'|'+ALLTRIM(C136),'LINE '+C001)"}},
+         later,
+         {"LINE 1", "ROW 12.000|51.000", "LINE 2", "ROW 2.000|13.000"}},
+        // 00004: 80.00 before the bill's date, 90.00 on it; 00001 40.00 on both. Quantity 7,
+        // amount 600.00: 530.00 / 7 and 600.00 / 7.
+        {"C159 or C160: the price-table rates and values, their totals in the footer",
+         "",
+         "K",
+         with(pieces('L', {"IIF(EMPTY(C001),'ROW '+ALLTRIM(C158)+'|'+ALLTRIM(C159),'LINE '+C001)",
+                           "IIF(EMPTY(C001),'|'+ALLTRIM(C160)+'|'+ALLTRIM(C161),'')"}),
+              pieces('B', {"ALLTRIM(B159)+'|'+ALLTRIM(B160)", "'|'+ALLTRIM(B161)+'|'+ALLTRIM(B162)"})),
+         later,
+         {"LINE 1", "ROW 80.00|400.00|90.00|450.00", "LINE 2", "ROW 40.00|80.00|40.00|80.00",
+          "480.00|75.7143|530.00|85.7143"}},
+        {"C132, C127 or C353 in edition A: the excise value and the item's detail",
+         "",
+         "L",
+         pieces('L', {"IIF(EMPTY(C001),'ROW '+ALLTRIM(C132)+'|'+ALLTRIM(C127),'LINE '+C001)",
+                      "IIF(EMPTY(C001),'|'+ALLTRIM(C353),'')"}),
+         later,
+         {"LINE 1", "ROW 123.45||" + detail("00004", "5.000", "500.00"), "LINE 2",
+          "ROW 0.00||" + detail("00001", "2.000", "100.00")}},
+        // 4 bags of 25.
+        {"the same in edition K: the bags' weight, no excise",
+         "",
+         "L",
+         {},
+         later,
+         {"LINE 1", "ROW |100.000|" + detail("00004", "5.000", "500.00"), "LINE 2",
+          "ROW |0.000|" + detail("00001", "2.000", "100.00")},
+         "K"},
+        // Before 20 May item 00001 went out 1 (5 April) and 10 (15 April): the first purchase and
+        // 1 of the second, 9 at 45.00 held; 00004 went out more than came in.
+        {"C113: the stock held before the bill's date at first-in first-out cost",
+         "",
+         "M",
+         pieces('L', {"IIF(EMPTY(C001),'ROW '+ALLTRIM(C111)+'|'+ALLTRIM(C112),'LINE '+C001)",
+                      "IIF(EMPTY(C001),'|'+ALLTRIM(C113),'')"}),
+         later,
+         {"LINE 1", "ROW 0.000||0.00", "LINE 2", "ROW 9.000|45.00|405.00"}},
     };
     const std::string business = kx::rs::MFCODE.text();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         kx::rs::MFCODE.set(Value::str(c.business));
+        kx::rs::MVL.set(Value::str(c.edition));
         if (!c.lines.empty()) format(c.letter, c.lines);
         std::vector<std::string> got;
         for (const std::string& l : printed(c.bill, c.letter)) got.push_back(squeeze(l));
@@ -1894,4 +1993,5 @@ TEST_F(BillPrint, TheFurtherSwitchRowsAndTheDairyFigures) {
         EXPECT_EQ(got, c.want) << joined;
     }
     kx::rs::MFCODE.set(Value::str(business));
+    kx::rs::MVL.set(Value::str("A"));
 }
