@@ -1,9 +1,9 @@
-// Counts, from outside the system's code, what a process asks of the disk: each open of a table
-// or index file (".dbf", ".ntx", by file name) and each disk sync (fsync and fdatasync by the
-// file's name, syncfs as one name of its own). Loaded ahead of the C library
-// (LD_PRELOAD=libkx_file_counts.so), it passes every call on unchanged. The counts are read in
-// the process through kx_file_counts (found with dlsym) and, when KX_FILE_COUNTS names a file,
-// added there at the process's exit after a line "# process <pid>".
+// Counts, from outside the system's code, what a process asks of the disk: each open that finds
+// a table or index file (".dbf", ".ntx", by file name; an open that fails opens nothing) and each
+// disk sync (fsync and fdatasync by the file's name, syncfs as one name of its own). Loaded ahead
+// of the C library (LD_PRELOAD=libkx_file_counts.so), it passes every call on unchanged. The
+// counts are read in the process through kx_file_counts (found with dlsym) and, when
+// KX_FILE_COUNTS names a file, added there at the process's exit after a line "# process <pid>".
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <pthread.h>
@@ -111,8 +111,9 @@ int open(const char* path, int flags, ...) {
     const mode_t mode = modeOf(flags, ap);
     va_end(ap);
     static auto next = real<int (*)(const char*, int, ...)>("open");
-    countOpen(path, flags);
-    return next(path, flags, mode);
+    const int fd = next(path, flags, mode);
+    if (fd >= 0) countOpen(path, flags);
+    return fd;
 }
 
 int open64(const char* path, int flags, ...) {
@@ -121,8 +122,9 @@ int open64(const char* path, int flags, ...) {
     const mode_t mode = modeOf(flags, ap);
     va_end(ap);
     static auto next = real<int (*)(const char*, int, ...)>("open64");
-    countOpen(path, flags);
-    return next(path, flags, mode);
+    const int fd = next(path, flags, mode);
+    if (fd >= 0) countOpen(path, flags);
+    return fd;
 }
 
 int openat(int dir, const char* path, int flags, ...) {
@@ -131,8 +133,9 @@ int openat(int dir, const char* path, int flags, ...) {
     const mode_t mode = modeOf(flags, ap);
     va_end(ap);
     static auto next = real<int (*)(int, const char*, int, ...)>("openat");
-    countOpen(path, flags);
-    return next(dir, path, flags, mode);
+    const int fd = next(dir, path, flags, mode);
+    if (fd >= 0) countOpen(path, flags);
+    return fd;
 }
 
 int openat64(int dir, const char* path, int flags, ...) {
@@ -141,8 +144,9 @@ int openat64(int dir, const char* path, int flags, ...) {
     const mode_t mode = modeOf(flags, ap);
     va_end(ap);
     static auto next = real<int (*)(int, const char*, int, ...)>("openat64");
-    countOpen(path, flags);
-    return next(dir, path, flags, mode);
+    const int fd = next(dir, path, flags, mode);
+    if (fd >= 0) countOpen(path, flags);
+    return fd;
 }
 
 int fsync(int fd) {
