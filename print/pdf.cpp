@@ -16,7 +16,7 @@
 #include <iterator>
 #include <vector>
 
-#include "print/standin.h"
+#include "runtime/sys/files.h"
 #include "runtime/sys/paths.h"
 #include "runtime/value/codepage.h"
 #include "runtime/value/cp437.h"
@@ -589,7 +589,7 @@ PdfResult renderPrintFileToPdf(const std::filesystem::path& in, const std::files
         return r;
     }
     errno = 0;
-    if (!writeWhole(out, doc)) {
+    if (!xb::writeHostFileWhole(out, doc)) {
         const int why = errno;
         r.error = "cannot write " + out.string() + (why != 0 ? std::string(" (") + std::strerror(why) + ")" : "") +
                   ", the earlier file stays";

@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -40,23 +39,6 @@ bool replaceWhole(const std::filesystem::path& target, const std::function<bool(
         std::filesystem::remove(passing, ec);
     }
     return ok;
-}
-
-bool writeWhole(const std::filesystem::path& target, std::string_view bytes) {
-    return replaceWhole(target, [&](const std::filesystem::path& passing) {
-        const int fd = ::open(passing.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (fd < 0) return false;
-        bool ok = true;
-        for (size_t done = 0; ok && done < bytes.size();) {
-            const ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
-            if (w < 0 && errno == EINTR) continue;
-            if (w <= 0)
-                ok = false;
-            else
-                done += size_t(w);
-        }
-        return ::close(fd) == 0 && ok;
-    });
 }
 
 }  // namespace kx

@@ -3,7 +3,6 @@
 
 #include <filesystem>
 #include <functional>
-#include <string_view>
 
 namespace kx {
 
@@ -16,7 +15,5 @@ void recordStandInCall(const char* program, int argc, char** argv);
 // synced and renamed over the target. False, the passing file removed and the target as it was,
 // when write fails or the file cannot be synced or renamed.
 bool replaceWhole(const std::filesystem::path& target, const std::function<bool(const std::filesystem::path&)>& write);
-// The bytes as the whole file, so.
-bool writeWhole(const std::filesystem::path& target, std::string_view bytes);
 
 }  // namespace kx

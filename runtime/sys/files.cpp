@@ -450,6 +450,11 @@ bool memoWrit(std::string_view dosName, std::string_view text, bool writeEof) {
     return writeReplacing(p, text, writeEof ? std::string_view("\x1A", 1) : std::string_view(), nullptr);
 }
 
+bool writeHostFileWhole(const fs::path& host, std::string_view bytes) {
+    setError(0);
+    return !host.empty() && writeReplacing(host, bytes, {}, nullptr);
+}
+
 int fErase(std::string_view dosName) {
     setError(0);
     fs::path p = resolve(dosName, Use::Existing);

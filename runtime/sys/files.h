@@ -86,6 +86,10 @@ std::string memoRead(std::string_view dosName);
 // the end-of-file byte (26); false on failure. The file is written to a temporary name in the
 // same folder and renamed over the old one, so a failure leaves the old file as it was.
 bool memoWrit(std::string_view dosName, std::string_view text, bool writeEof = true);
+// The same for a host path already resolved (the outside programs' stand-ins, the PDF maker):
+// bytes as the whole file, under a passing name beside it, synced and renamed over it; false on
+// failure (errno and fError() tell why), the old file as it was.
+bool writeHostFileWhole(const std::filesystem::path& host, std::string_view bytes);
 
 // FERASE(): 0, or -1 with fError() set. Erases files only, never folders.
 int fErase(std::string_view dosName);

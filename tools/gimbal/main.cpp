@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "print/standin.h"
+#include "runtime/sys/files.h"
 #include "runtime/sys/paths.h"
 
 namespace {
@@ -150,5 +151,5 @@ int main(int argc, char** argv) {
     xmlFreeDoc(d);
     std::filesystem::path out = book;
     out.replace_extension(".csv");
-    return kx::writeWhole(out, csv) ? 0 : 1;
+    return xb::writeHostFileWhole(out, csv) ? 0 : 1;
 }
