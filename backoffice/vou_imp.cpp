@@ -584,10 +584,15 @@ bool ImportLog::claim(const std::string& id, std::string& why) {
     }
     // Held for the whole import: a live import of the file keeps every other one out, so that a
     // row it has taken is never taken for one left by a kill.
-    if (!xb::dbRLock(header_)) {
-        header_ = 0;
-        why = "The file is being imported at another node";
-        return false;
+    // A table lock held by another node for a moment (its own claim or append) also refuses the
+    // lock: that one is waited for; the claim of another import of the file is not.
+    while (!xb::dbRLock(header_)) {
+        if (xb::recordLockedElsewhere(header_)) {
+            header_ = 0;
+            why = "The file is being imported at another node";
+            return false;
+        }
+        std::this_thread::yield();
     }
     return true;
 }

@@ -166,6 +166,9 @@ bool indexNeedsRebuild(std::string_view file);
 bool rLock();                        // releases other locks, locks the current record
 bool dbRLock(uint32_t recno = 0);    // adds a record lock (0: the current record)
 void dbRUnlock(uint32_t recno = 0);  // 0: all record locks
+// Whether another process holds the record lock of recno in the selected (shared) table; a table
+// lock held elsewhere, which also refuses dbRLock for a moment, is not one.
+bool recordLockedElsewhere(uint32_t recno);
 bool fLock();
 // Whether the selected area holds the table lock (FLOCK), or has the table for itself (opened
 // exclusive): its writes need no record lock. False for an unused area.

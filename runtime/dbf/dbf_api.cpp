@@ -1068,6 +1068,13 @@ bool fLock() {
     });
 }
 
+bool recordLockedElsewhere(uint32_t recno) {
+    Area* a = cur();
+    // Another process's locks never overlap: a conflict of one byte is its record lock, a longer
+    // one its table lock.
+    return a && a->shared && recno > 0 && a->dbf.conflictLen(dbf::kLockBase + recno, 1) == 1;
+}
+
 bool fileLocked() {
     Area* a = cur();
     return a && (a->fileLocked || !a->shared);

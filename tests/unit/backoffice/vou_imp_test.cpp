@@ -421,7 +421,8 @@ TEST_F(VouImpFirm, NamedRowsWithoutAnAccountMakeOne) {
 TEST_F(VouImpFirm, TwoNodesAtOnceTakeTheirOwnKeys) {
     const std::vector<VouImpPosted> before = posted();
     importOnTwoNodes(mapping, statement(), [](const kx::VoucherImport& r) {
-        EXPECT_EQ(kx::importSummary(r), "Imported 3 of 4 rows") << (r.refused.empty() ? "" : r.refused[0].second);
+        EXPECT_EQ(kx::importSummary(r), "Imported 3 of 4 rows")
+            << r.refusal << (r.refused.empty() ? "" : r.refused[0].second);
     });
     open("master");
     open("trans");

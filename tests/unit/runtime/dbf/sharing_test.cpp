@@ -162,14 +162,19 @@ TEST_F(DbfSharing, LocksHoldAcrossProcesses) {
     ASSERT_TRUE(xb::dbUseArea(false, "C:\\XP", "", 1));
     xb::dbGoTo(2);
     EXPECT_FALSE(xb::rLock());
+    EXPECT_TRUE(xb::recordLockedElsewhere(2));
     EXPECT_FALSE(xb::fLock());
     xb::dbGoTo(1);
+    EXPECT_FALSE(xb::recordLockedElsewhere(1));
     EXPECT_TRUE(xb::rLock());
+    EXPECT_FALSE(xb::recordLockedElsewhere(1));  // its own lock
     xb::dbUnlock();
     ASSERT_EQ(write(down[1], "1", 1), 1);
     ASSERT_EQ(read(up[0], &c, 1), 1);  // the child holds the file lock now
     xb::dbGoTo(1);
     EXPECT_FALSE(xb::rLock());
+    // Refused by the table lock, which a claim waits out; no record is held for itself.
+    EXPECT_FALSE(xb::recordLockedElsewhere(1));
     EXPECT_FALSE(xb::dbAppend());  // the new record falls in the locked range
     EXPECT_TRUE(xb::netErr());
     EXPECT_EQ(xb::lastRec(), 3u);
