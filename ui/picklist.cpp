@@ -100,9 +100,9 @@ bool openWorkTable(const std::string& name, const std::vector<WorkField>& fields
         xb::dbSelectArea(a);
         xb::dbCloseArea();
     }
+    std::vector<xb::FieldDef> defs;
+    for (const WorkField& f : fields) defs.push_back({f.name, f.type, f.len, f.dec});
     if (!std::filesystem::exists(xb::hostPath(file + ".dbf"))) {
-        std::vector<xb::FieldDef> defs;
-        for (const WorkField& f : fields) defs.push_back({f.name, f.type, f.len, f.dec});
         if (!xb::dbCreate(file, defs)) {
             WARN(23, "Unable to create " + name);
             return false;
@@ -120,13 +120,15 @@ bool openWorkTable(const std::string& name, const std::vector<WorkField>& fields
         const xb::FieldDef have = xb::fieldInfo(pos);
         return f.type != 'C' || have.type != 'C' || have.len >= f.len;
     };
+    xb::dbSetWorkTable();  // the node's own: its commits wait for no disk
     if (!std::all_of(fields.begin(), fields.end(), fits)) {
+        // Made again in the file it has open; one with a memo field is made anew.
+        if (xb::dbZapAs(defs)) return indexAfterRows || xb::dbCreateIndex(index, key);
         xb::dbCloseArea();
         std::error_code ec;
         std::filesystem::remove(xb::hostPath(file + ".dbf"), ec);
         return openWorkTable(name, fields, ntx, key, indexAfterRows);
     }
-    xb::dbSetWorkTable();  // the node's own: its commits wait for no disk
     xb::dbZap();
     return indexAfterRows || xb::dbCreateIndex(index, key);
 }

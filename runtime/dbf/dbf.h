@@ -131,6 +131,10 @@ void dbCommitAll();
 // take no part in a DeferredSync (the node makes its work tables again on its next run).
 void dbSetWorkTable(bool on = true);
 bool dbZap();
+// ZAP that also gives the table the layout of fields, as dbCreate makes it, in the file already
+// open (exclusive): no second open of the file. False, the table as it was, when either layout
+// holds a memo field.
+bool dbZapAs(const std::vector<FieldDef>& fields);
 bool dbPack();
 
 // LOCATE FOR cond (from the top, or from the current record when rest is true) and CONTINUE;

@@ -119,74 +119,85 @@ void installHook() { setAreaHook(&hook()); }
 
 // --- tables and areas ------------------------------------------------------------------------
 
+namespace {
+
+// The header of a new table of defs (ending in the mark of the file's end): raises on a bad field.
+std::vector<uint8_t> tableHeader(const std::vector<FieldDef>& defs, const std::string& path, bool& hasMemo) {
+    if (defs.empty()) fail(EG_ARG, 1014, "Table has no fields", path, "DBCREATE");
+    std::vector<uint8_t> hdr(32 + 32 * defs.size() + 2, 0);
+    int recLen = 1;
+    hasMemo = false;
+    std::vector<std::string> seen;
+    for (size_t i = 0; i < defs.size(); ++i) {
+        FieldDef f = defs[i];
+        std::string name = upper(trim(f.name));
+        char t = char(std::toupper(uint8_t(f.type)));
+        bool okName = !name.empty() && name.size() <= 10 && std::isalpha(uint8_t(name[0]));
+        for (char c : name)
+            if (!std::isalnum(uint8_t(c)) && c != '_') okName = false;
+        if (!okName || std::find(seen.begin(), seen.end(), name) != seen.end())
+            fail(EG_ARG, 1014, "Bad field name: " + f.name, path, "DBCREATE");
+        seen.push_back(name);
+        int len = f.len, dec = f.dec;
+        switch (t) {
+        case 'C':
+            dec = 0;
+            if (len < 1 || len > 65535) fail(EG_ARG, 1014, "Bad field length: " + name, path, "DBCREATE");
+            break;
+        case 'N':
+            if (len < 1 || len > 255 || dec < 0 || dec > 15 || (dec > 0 && dec > len - 2))
+                fail(EG_ARG, 1014, "Bad field length: " + name, path, "DBCREATE");
+            break;
+        case 'D':
+            len = 8, dec = 0;
+            break;
+        case 'L':
+            len = 1, dec = 0;
+            break;
+        case 'M':
+            len = 10, dec = 0;
+            hasMemo = true;
+            break;
+        default:
+            fail(EG_ARG, 1014, "Bad field type: " + name, path, "DBCREATE");
+        }
+        uint8_t* d = &hdr[32 + 32 * i];
+        std::memcpy(d, name.data(), name.size());
+        d[11] = uint8_t(t);
+        if (t == 'C') {
+            d[16] = uint8_t(len & 0xFF);
+            d[17] = uint8_t(len >> 8);
+        } else {
+            d[16] = uint8_t(len);
+            d[17] = uint8_t(dec);
+        }
+        recLen += len;
+    }
+    if (recLen > 65535) fail(EG_ARG, 1014, "Record too long", path, "DBCREATE");
+    size_t hl = hdr.size();
+    hdr[hl - 2] = 0x0D;
+    hdr[hl - 1] = 0x00;
+    hdr.push_back(0x1A);
+    hdr[0] = hasMemo ? 0x83 : 0x03;
+    std::time_t t = std::time(nullptr);
+    std::tm tmv;
+    localtime_r(&t, &tmv);
+    hdr[1] = uint8_t(tmv.tm_year);
+    hdr[2] = uint8_t(tmv.tm_mon + 1);
+    hdr[3] = uint8_t(tmv.tm_mday);
+    dbf::Ntx::wr16(&hdr[8], uint16_t(hl));
+    dbf::Ntx::wr16(&hdr[10], uint16_t(recLen));
+    return hdr;
+}
+
+}  // namespace
+
 bool dbCreate(std::string_view file, const std::vector<FieldDef>& defs) {
     return guarded(
         [&] {
             std::string path = dbf::tablePathFor(file, true);
-            if (defs.empty()) fail(EG_ARG, 1014, "Table has no fields", path, "DBCREATE");
-            std::vector<uint8_t> hdr(32 + 32 * defs.size() + 2, 0);
-            int recLen = 1;
             bool hasMemo = false;
-            std::vector<std::string> seen;
-            for (size_t i = 0; i < defs.size(); ++i) {
-                FieldDef f = defs[i];
-                std::string name = upper(trim(f.name));
-                char t = char(std::toupper(uint8_t(f.type)));
-                bool okName = !name.empty() && name.size() <= 10 && std::isalpha(uint8_t(name[0]));
-                for (char c : name)
-                    if (!std::isalnum(uint8_t(c)) && c != '_') okName = false;
-                if (!okName || std::find(seen.begin(), seen.end(), name) != seen.end())
-                    fail(EG_ARG, 1014, "Bad field name: " + f.name, path, "DBCREATE");
-                seen.push_back(name);
-                int len = f.len, dec = f.dec;
-                switch (t) {
-                case 'C':
-                    dec = 0;
-                    if (len < 1 || len > 65535) fail(EG_ARG, 1014, "Bad field length: " + name, path, "DBCREATE");
-                    break;
-                case 'N':
-                    if (len < 1 || len > 255 || dec < 0 || dec > 15 || (dec > 0 && dec > len - 2))
-                        fail(EG_ARG, 1014, "Bad field length: " + name, path, "DBCREATE");
-                    break;
-                case 'D':
-                    len = 8, dec = 0;
-                    break;
-                case 'L':
-                    len = 1, dec = 0;
-                    break;
-                case 'M':
-                    len = 10, dec = 0;
-                    hasMemo = true;
-                    break;
-                default:
-                    fail(EG_ARG, 1014, "Bad field type: " + name, path, "DBCREATE");
-                }
-                uint8_t* d = &hdr[32 + 32 * i];
-                std::memcpy(d, name.data(), name.size());
-                d[11] = uint8_t(t);
-                if (t == 'C') {
-                    d[16] = uint8_t(len & 0xFF);
-                    d[17] = uint8_t(len >> 8);
-                } else {
-                    d[16] = uint8_t(len);
-                    d[17] = uint8_t(dec);
-                }
-                recLen += len;
-            }
-            if (recLen > 65535) fail(EG_ARG, 1014, "Record too long", path, "DBCREATE");
-            size_t hl = hdr.size();
-            hdr[hl - 2] = 0x0D;
-            hdr[hl - 1] = 0x00;
-            hdr.push_back(0x1A);
-            hdr[0] = hasMemo ? 0x83 : 0x03;
-            std::time_t t = std::time(nullptr);
-            std::tm tmv;
-            localtime_r(&t, &tmv);
-            hdr[1] = uint8_t(tmv.tm_year);
-            hdr[2] = uint8_t(tmv.tm_mon + 1);
-            hdr[3] = uint8_t(tmv.tm_mday);
-            dbf::Ntx::wr16(&hdr[8], uint16_t(hl));
-            dbf::Ntx::wr16(&hdr[10], uint16_t(recLen));
+            const std::vector<uint8_t> hdr = tableHeader(defs, path, hasMemo);
             dbf::File f;
             int err = 0;
             if (!f.open(path, true, true, &err)) fail(EG_CREATE, 1004, "Create error", path, "DBCREATE", err);
@@ -767,6 +778,37 @@ bool dbZap() {
         char eofMark = 0x1A;
         a->dbf.writeAt(&eofMark, 1, a->hdrLen);
         rebuildOrders(a);
+        a->goTop();
+        return true;
+    });
+}
+
+bool dbZapAs(const std::vector<FieldDef>& defs) {
+    WITH_AREA("ZAP", false, {
+        requireExclusive(a, "ZAP");
+        bool hasMemo = false;
+        const std::vector<uint8_t> hdr = tableHeader(defs, a->hostPath, hasMemo);
+        if (hasMemo || a->memo) return false;  // a memo file is made or dropped by dbCreate alone
+        // The rows go: nothing held of them is written.
+        a->hot = a->isNew = false;
+        a->oldKeys.clear();
+        a->chunkDirty = false;
+        a->chunkCount = 0;
+        a->lastRead = 0;
+        a->orders.clear();
+        a->order = 0;
+        a->filter = Expr();
+        a->filterText.clear();
+        a->locate = Expr();
+        // The new header first, then the file cut after it: a process stopped between the two
+        // leaves a table that opens.
+        a->dbf.writeAt(hdr.data(), hdr.size(), 0);
+        a->dbf.truncate(hdr.size());
+        a->headerDirty = false;
+        a->readHeaderFields(true);
+        a->rec.assign(a->recLen, ' ');
+        a->recValid = false;
+        a->stamp = dbf::nextStamp();  // compiled field positions are found again
         a->goTop();
         return true;
     });
