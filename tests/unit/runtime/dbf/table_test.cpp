@@ -392,14 +392,14 @@ TEST_F(DbfTable, AZappedWorkTableKeepsItsFileUntilClosed) {
 TEST_F(DbfTable, AZapToANewLayoutMakesTheOpenFileANewTable) {
     const std::vector<FieldDef> narrow = {{"CODE", 'C', 5, 0}, {"AMT", 'N', 10, 2}};
     const std::vector<FieldDef> wide = {{"NAME", 'C', 20, 0}, {"CODE", 'C', 12, 0}, {"QTY", 'N', 6, 0}};
-    ASSERT_TRUE(xb::dbCreate("C:\ZA", narrow));
-    ASSERT_TRUE(xb::dbUseArea(true, "C:\ZA", "", 0));
+    ASSERT_TRUE(xb::dbCreate("C:\\ZA", narrow));
+    ASSERT_TRUE(xb::dbUseArea(true, "C:\\ZA", "", 0));
     for (const char* code : {"B", "A", "C"}) {
         ASSERT_TRUE(xb::dbAppend());
         xb::fieldPut("CODE", Value::str(code));
         xb::fieldPut("AMT", Value::num(12.5));
     }
-    ASSERT_TRUE(xb::dbCreateIndex("C:\ZA", "CODE"));
+    ASSERT_TRUE(xb::dbCreateIndex("C:\\ZA", "CODE"));
     const xb::Expr code = xb::compile("CODE");
     EXPECT_EQ(code.eval().s(), "A    ");
     ASSERT_TRUE(xb::dbZapAs(wide));
@@ -413,8 +413,8 @@ TEST_F(DbfTable, AZapToANewLayoutMakesTheOpenFileANewTable) {
     xb::fieldPut("QTY", Value::num(7));
     EXPECT_EQ(code.eval().s(), "LONGER CODE ");
     xb::dbCloseArea();
-    ASSERT_TRUE(xb::dbCreate("C:\ZB", wide));
-    ASSERT_TRUE(xb::dbUseArea(true, "C:\ZB", "", 0));
+    ASSERT_TRUE(xb::dbCreate("C:\\ZB", wide));
+    ASSERT_TRUE(xb::dbUseArea(true, "C:\\ZB", "", 0));
     ASSERT_TRUE(xb::dbAppend());
     xb::fieldPut("CODE", Value::str("LONGER CODE"));
     xb::fieldPut("QTY", Value::num(7));
@@ -424,8 +424,8 @@ TEST_F(DbfTable, AZapToANewLayoutMakesTheOpenFileANewTable) {
     for (const bool memoBefore : {false, true}) {
         SCOPED_TRACE(memoBefore ? "a memo field before" : "a memo field asked");
         const std::vector<FieldDef> withMemo = {{"CODE", 'C', 5, 0}, {"NOTE", 'M', 10, 0}};
-        ASSERT_TRUE(xb::dbCreate("C:\ZM", memoBefore ? withMemo : narrow));
-        ASSERT_TRUE(xb::dbUseArea(true, "C:\ZM", "", 0));
+        ASSERT_TRUE(xb::dbCreate("C:\\ZM", memoBefore ? withMemo : narrow));
+        ASSERT_TRUE(xb::dbUseArea(true, "C:\\ZM", "", 0));
         ASSERT_TRUE(xb::dbAppend());
         xb::fieldPut("CODE", Value::str("KEPT"));
         EXPECT_FALSE(xb::dbZapAs(memoBefore ? wide : withMemo));
