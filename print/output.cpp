@@ -231,11 +231,11 @@ void OPRINT(const std::string& mode) {
         const std::string passing = std::exchange(gOpen.passing, {});
         if (textKind(trimmedOutput(rs::PCONTROL))) PRN_REM(passing);
         const int failed = xb::printerWriteError();
-        if (failed != 0 || xb::copyFiles(passing, gOpen.callerFile) != 1) {
+        if (failed != 0 || xb::fReplace(passing, gOpen.callerFile) != 0) {
             writeErrorBox(gOpen.callerFile, failed != 0 ? xb::dosErrorOf(failed) : xb::fError());
             gFileMade = false;
+            xb::fErase(passing);
         }
-        xb::fErase(passing);
     }
     std::string printed = tempFile();
     if (gOpen.toTemp && !gOpen.callerFile.empty() && !sameFile(gOpen.callerFile, printed)) {

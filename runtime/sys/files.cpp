@@ -160,6 +160,45 @@ bool localTime(time_t secs, struct tm& out) { return ::localtime_r(&secs, &out) 
 
 int32_t dayOf(const struct tm& t) { return dateEncode(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday); }
 
+// Clears the passing files of target that a process stopped on the way left behind: one last
+// written over a day ago, or over an hour ago by a process that runs here no more, unless a
+// lock is held on it. (A process number may be another machine's on a shared folder: its
+// writer touches its passing file as it writes, so an hour unwritten is long stopped.)
+void clearStoppedPassingFiles(const fs::path& target) {
+    const std::string prefix = ".~" + target.filename().string() + ".";
+    const time_t now = ::time(nullptr);
+    auto number = [](std::string_view s) {
+        return !s.empty() && s.size() < 10 &&
+               std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    std::error_code ec;
+    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() <= prefix.size() || !std::equal(prefix.begin(), prefix.end(), name.begin(),
+                                                        [](char x, char y) { return lowerAscii(x) == lowerAscii(y); }))
+            continue;
+        // The process number, and "." with the count of its writes where there is one.
+        const std::string_view rest = std::string_view(name).substr(prefix.size());
+        const size_t dot = rest.find('.');
+        if (!number(rest.substr(0, dot)) || (dot != std::string_view::npos && !number(rest.substr(dot + 1)))) continue;
+        const pid_t pid = pid_t(std::stol(std::string(rest.substr(0, dot))));
+        struct stat st;
+        if (pid == ::getpid() || ::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        const double unwritten = std::difftime(now, st.st_mtime);
+        const bool running = pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM);
+        if (unwritten < 24 * 3600 && (running || unwritten < 3600)) continue;
+        const int held = ::open(it->path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (held < 0) continue;
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        const bool locked = ::fcntl(held, F_GETLK, &lock) != 0 || lock.l_type != F_UNLCK;
+        ::close(held);
+        if (!locked) ::unlink(it->path().c_str());
+    }
+}
+
 // Writes bytes to a new file beside target and renames it over target. mtime, when given, is
 // set on the new file before the rename.
 bool writeReplacing(const fs::path& target, std::string_view a, std::string_view b, const struct timespec* mtime) {
@@ -208,46 +247,7 @@ bool writeReplacing(const fs::path& target, std::string_view a, std::string_view
         ok = false;
     }
     if (!ok) ::unlink(tmp.c_str());
-    // Passing files of this name that a process stopped on the way left behind go: one last
-    // written over a day ago, or over an hour ago by a process that runs here no more, unless a
-    // lock is held on it. (A process number may be another machine's on a shared folder: its
-    // writer touches its passing file as it writes, so an hour unwritten is long stopped.)
-    if (ok) {
-        const std::string prefix = ".~" + target.filename().string() + ".";
-        const time_t now = ::time(nullptr);
-        auto number = [](std::string_view s) {
-            return !s.empty() && s.size() < 10 &&
-                   std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-        };
-        std::error_code ec;
-        const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-            const std::string name = it->path().filename().string();
-            if (name.size() <= prefix.size() ||
-                !std::equal(prefix.begin(), prefix.end(), name.begin(),
-                            [](char x, char y) { return lowerAscii(x) == lowerAscii(y); }))
-                continue;
-            // The process number, and "." with the count of its writes where there is one.
-            const std::string_view rest = std::string_view(name).substr(prefix.size());
-            const size_t dot = rest.find('.');
-            if (!number(rest.substr(0, dot)) || (dot != std::string_view::npos && !number(rest.substr(dot + 1))))
-                continue;
-            const pid_t pid = pid_t(std::stol(std::string(rest.substr(0, dot))));
-            struct stat st;
-            if (pid == ::getpid() || ::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-            const double unwritten = std::difftime(now, st.st_mtime);
-            const bool running = pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM);
-            if (unwritten < 24 * 3600 && (running || unwritten < 3600)) continue;
-            const int held = ::open(it->path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-            if (held < 0) continue;
-            struct flock lock {};
-            lock.l_type = F_WRLCK;
-            lock.l_whence = SEEK_SET;
-            const bool locked = ::fcntl(held, F_GETLK, &lock) != 0 || lock.l_type != F_UNLCK;
-            ::close(held);
-            if (!locked) ::unlink(it->path().c_str());
-        }
-    }
+    if (ok) clearStoppedPassingFiles(target);
     return ok;
 }
 
@@ -586,6 +586,35 @@ bool makeDir(std::string_view dosDir) {
     setError(ec ? dosErrorOf(ec.value()) : DOSERR_ACCESS);
     if (tError == DOSERR_NONE || tError == DOSERR_EXISTS) setError(DOSERR_ACCESS);
     return false;
+}
+
+int fReplace(std::string_view dosSrc, std::string_view dosDst) {
+    setError(0);
+    const fs::path from = resolve(dosSrc, Use::Existing);
+    if (from.empty()) return -1;
+    const fs::path to = resolve(dosDst, Use::Create);
+    if (to.empty()) return -1;
+    const int fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        setError(errno == ENOENT ? missingCode(from) : dosErrorOf(errno));
+        return -1;
+    }
+    // The earlier file's permissions pass to the new one, as a whole-file write keeps them.
+    struct stat old;
+    if (::stat(to.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
+    const bool synced = ::fsync(fd) == 0;
+    const int err = errno;
+    ::close(fd);
+    if (!synced) {
+        setErrno(err);
+        return -1;
+    }
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+        setErrno(errno);
+        return -1;
+    }
+    clearStoppedPassingFiles(to);
+    return 0;
 }
 
 int copyFiles(std::string_view dosSrc, std::string_view dosDst) {

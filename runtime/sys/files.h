@@ -97,6 +97,10 @@ int fErase(std::string_view dosName);
 // name exists; a missing part of the new name is made in lower case. Renaming a file to its
 // own name in another case is a no-op that succeeds.
 int fRename(std::string_view oldDosName, std::string_view newDosName);
+// Syncs the file dosSrc and renames it over dosDst (made whole under a passing name beside it):
+// the earlier dosDst stays whole until then and its permissions pass to the new one. 0, or -1
+// with fError() set, both files as they were.
+int fReplace(std::string_view dosSrc, std::string_view dosDst);
 
 // --- file facts ------------------------------------------------------------------------
 // Size in bytes, -1 when missing (fError() 2 or 3).
